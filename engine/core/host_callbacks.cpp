@@ -1,0 +1,89 @@
+#include "engine/core/host_callbacks.h"
+
+#include "engine/core/messages.h"
+
+namespace kv {
+namespace {
+
+// The plain default: do nothing, answer zero (or null).
+template <typename F>
+struct nothing;
+template <typename R, typename... A>
+struct nothing<R (*)(A...)> {
+    static R call(A...) {
+        if constexpr (!std::is_void_v<R>) return R{};
+    }
+};
+
+std::atomic<stringwidth_measure_fn> stringwidthmeasure{nullptr};
+std::atomic<grsynchronize_work_fn> grsynchronizework{nullptr};
+
+// Without a host every question is answered "yes".
+uint8_t default_yn(const char*, const char*) { return 1; }
+
+void default_getmousepos(int32_t, int32_t* x, int32_t* y) {
+    if (x) *x = 0;
+    if (y) *y = 0;
+}
+
+int32_t default_getstringwidth(int32_t, const char* text) {
+    if (!text) return 0;
+    auto measure = stringwidthmeasure.load(std::memory_order_acquire);
+    return measure ? measure(text) : 0;
+}
+
+intptr_t default_grsynchronize(intptr_t object, intptr_t a, intptr_t b) {
+    auto work = grsynchronizework.load(std::memory_order_acquire);
+    return work ? work(object, a, b) : 0;
+}
+
+int32_t default_paramedit(intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
+                          intptr_t, intptr_t, intptr_t) {
+    txtprintf(0x017F007F, "Default parameters applied.\n");
+    return 1;
+}
+
+}  // namespace
+
+void setstringwidthmeasure(stringwidth_measure_fn f) {
+    stringwidthmeasure.store(f, std::memory_order_release);
+}
+
+void setgrsynchronizework(grsynchronize_work_fn f) {
+    grsynchronizework.store(f, std::memory_order_release);
+}
+
+void resethostcallbacks() {
+#define KV_RESET_SLOT(slot, reg, ret, params, def) hostcb.slot.reset();
+    KV_HOST_SERVICES(KV_RESET_SLOT)
+#undef KV_RESET_SLOT
+}
+
+}  // namespace kv
+
+#define KV_DEFAULT_NOTHING(slot) &kv::nothing<kv_##slot##_fn>::call
+#define KV_DEFAULT_SPECIAL(slot) &kv::default_##slot
+#define KV_SLOT_INIT(slot, reg, ret, params, def) kv::cbslot<kv_##slot##_fn>{KV_DEFAULT_##def(slot)},
+
+kv::hostcallbacktable hostcb{KV_HOST_SERVICES(KV_SLOT_INIT)};
+
+#undef KV_SLOT_INIT
+
+const uint32_t grpalette[16] = {0x000000, 0x7F0000, 0x007F00, 0x7F7F00, 0x00007F, 0x7F007F,
+                                0x007F7F, 0xB0B0B0, 0x555555, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+
+extern "C" {
+
+#define KV_DEFINE_REGISTRATION(slot, reg, ret, params, def) \
+    KV_API kv_##slot##_fn reg(kv_##slot##_fn f) {            \
+        hostcb.slot.store(f);                                \
+        return f;                                            \
+    }
+KV_HOST_SERVICES(KV_DEFINE_REGISTRATION)
+#undef KV_DEFINE_REGISTRATION
+
+KV_API kv_anyfunc setpencolorfunc(kv_anyfunc f) { return f; }
+KV_API kv_anyfunc setbrushfunc(kv_anyfunc f) { return f; }
+
+}  // extern "C"

@@ -1,0 +1,65 @@
+// The host callback table: the engine's only road to its host.
+//
+// Every entry starts at the engine's default, so the engine runs before (or
+// without) a host; the host's registration exports replace entries one by
+// one.  Engine code calls an entry like a function, e.g.
+// `hostcb.txtwrite(0xFF, "text")`, and never checks it for null.
+//
+// Entries are atomics: a host may register while engine threads call, and a
+// call sees either the old or the new function, never a torn pointer.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "engine/korvexa.h"
+
+namespace kv {
+
+template <typename F>
+class cbslot;
+
+template <typename R, typename... A>
+class cbslot<R (*)(A...)> {
+public:
+    using fn = R (*)(A...);
+    explicit constexpr cbslot(fn d) : fn_(d), default_(d) {}
+    R operator()(A... a) const { return fn_.load(std::memory_order_acquire)(a...); }
+    void store(fn f) { fn_.store(f ? f : default_, std::memory_order_release); }
+    fn get() const { return fn_.load(std::memory_order_acquire); }
+    bool isdefault() const { return get() == default_; }
+    // Tests put a slot back to its default; the engine itself never does.
+    void reset() { store(default_); }
+
+private:
+    std::atomic<fn> fn_;
+    fn default_;
+};
+
+struct hostcallbacktable {
+#define KV_SLOT_MEMBER(slot, reg, ret, params, def) cbslot<kv_##slot##_fn> slot;
+    KV_HOST_SERVICES(KV_SLOT_MEMBER)
+#undef KV_SLOT_MEMBER
+};
+
+// Puts every entry back to its default (tests only).
+void resethostcallbacks();
+
+// The drawing layer installs the measuring routine of the default
+// `getstringwidth` service: the width of a text on the current device
+// context.  Until it does, widths are 0.
+using stringwidth_measure_fn = int32_t (*)(const char* text);
+void setstringwidthmeasure(stringwidth_measure_fn f);
+
+// The individual layer installs the graph work run by the default
+// `grsynchronize` service (the same as the export `grsynchronizecall`).
+using grsynchronize_work_fn = intptr_t (*)(intptr_t object, intptr_t a, intptr_t b);
+void setgrsynchronizework(grsynchronize_work_fn f);
+
+}  // namespace kv
+
+extern kv::hostcallbacktable hostcb;
+
+// The engine's 16-colour palette (COLORREF 0x00BBGGRR), indexed by colour
+// number 0..15.
+extern const uint32_t grpalette[16];

@@ -1,0 +1,209 @@
+/*
+ * korvexa.h - the exported interface of the Korvexa engine library.
+ *
+ * Only plain values cross this boundary: integers, zero-terminated byte
+ * strings that stay the caller's (the engine copies what it keeps), function
+ * pointers and opaque handles.  A word that carries an object, a handle or a
+ * pointer is intptr_t (or a typed pointer); counts, coordinates, colours and
+ * flags are fixed-width integers.  No C++ exception leaves an export.
+ *
+ * Threads: the host's GUI thread calls the event, query and registration
+ * exports; its run thread calls the loading, run-control and saving exports.
+ * Host callbacks are called from the GUI thread, the run thread and the
+ * engine's slave threads alike; a host whose widgets belong to one thread must
+ * marshal the calls that arrive on other threads.
+ */
+#ifndef KORVEXA_H
+#define KORVEXA_H
+
+#include <stdint.h>
+
+#ifndef KV_API
+#if defined(__GNUC__)
+#define KV_API __attribute__((visibility("default")))
+#else
+#define KV_API
+#endif
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---------------------------------------------------------------------
+ * Host callback table
+ *
+ * One entry per host service.  Each entry starts at the engine's default and
+ * is replaced by its registration export, which returns its argument.  The
+ * "window" of a service is the host's window index: 0 the main graphics
+ * window, 1 to 24 the further graphics windows and engine dialog windows.
+ *
+ * KV_HOST_SERVICES(X) calls X(slot, registration export, result type,
+ * parameter list, default kind) once per entry, in the table's order.  The
+ * default kind is NOTHING (return zero / do nothing) or SPECIAL (a default
+ * of its own, see host_callbacks.cpp).
+ * ------------------------------------------------------------------- */
+
+/* A user-menu list: title, message, options, then a null pointer. */
+typedef char **kv_menulist;
+
+#define KV_HOST_SERVICES(X)                                                                        \
+    X(CreateDialogWindow, setCreateDialogWindowfunc, int32_t,                                      \
+      (intptr_t dialog, const char *title, int32_t width, int32_t height, intptr_t *hostword,      \
+       const char *helppage),                                                                      \
+      NOTHING)                                                                                     \
+    X(ShowDialogWindow, setShowDialogWindowfunc, int32_t, (int32_t window), NOTHING)               \
+    X(CloseDialogWindow, setCloseDialogWindowfunc, void, (int32_t window, int32_t code), NOTHING)  \
+    X(FreeDialogWindow, setFreeDialogWindowfunc, void, (int32_t window), NOTHING)                  \
+    X(RepaintDialogWindow, setRepaintDialogWindowfunc, void, (int32_t window), NOTHING)            \
+    X(SetCanResizeDialogWindow, setSetCanResizeDialogWindowfunc, void,                             \
+      (int32_t window, int32_t flag), NOTHING)                                                     \
+    X(SetMinSizeDialogWindow, setSetMinSizeDialogWindowfunc, void,                                 \
+      (int32_t window, int32_t width, int32_t height), NOTHING)                                    \
+    X(txtwrite, settxtwritefunc, void, (uint32_t colour, const char *text), NOTHING)               \
+    X(workwrite, setworkwritefunc, void, (const char *text), NOTHING)                              \
+    X(orderlyquitrequest, setorderlyquitrequestfunc, void, (void), NOTHING)                        \
+    X(yn, setynfunc, uint8_t, (const char *text, const char *helppage), SPECIAL)                   \
+    X(msg, setmsgfunc, void, (const char *text, const char *helppage), NOTHING)                    \
+    X(menu, setmenufunc, int32_t, (kv_menulist list), NOTHING)                                     \
+    X(showhelp, setshowhelpfunc, void, (const char *page), NOTHING)                                \
+    X(closehelp, setclosehelpfunc, void, (void), NOTHING)                                          \
+    X(readlocalfile, setreadlocalfilefunc, int32_t,                                                \
+      (const char *path, char *buffer, int32_t capacity), NOTHING)                                 \
+    X(writelocalfile, setwritelocalfilefunc, int32_t,                                              \
+      (const char *path, const char *buffer, int32_t length), NOTHING)                             \
+    X(txt2clipboard, settxt2clipboardfunc, void, (const char *text), NOTHING)                      \
+    X(clipboard2txt, setclipboard2txtfunc, int32_t, (char *buffer, int32_t capacity), NOTHING)     \
+    X(attachinfo, setattachinfo, void, (int32_t flag, int32_t window), NOTHING)                    \
+    X(setfile2load, setsetfile2loadfunc, void, (const char *path), NOTHING)                        \
+    X(ggastate, setggastatefunc, int32_t, (void), NOTHING)                                         \
+    X(closeallgrwins, setcloseallgrwinsfunc, void, (void), NOTHING)                                \
+    X(showgrwinsnow, setshowgrwinsnowfunc, void, (void), NOTHING)                                  \
+    X(showgrwinsnowext, setshowgrwinsnowextfunc, void, (intptr_t word), NOTHING)                   \
+    X(getmainchoice, setgetmainchoicefunc, uint8_t, (uint8_t current), NOTHING)                    \
+    X(selectgrdevice, setselectgrdevice, void, (int32_t window), NOTHING)                          \
+    X(graphrequest, setgraphrequestfunc, intptr_t,                                                 \
+      (intptr_t object, intptr_t argument, int32_t flag), NOTHING)                                 \
+    X(setgrclipping, setsetgrclippingfunc, void,                                                   \
+      (int32_t left, int32_t top, int32_t right, int32_t bottom), NOTHING)                         \
+    X(getgrclipping, setgetgrclippingfunc, int32_t,                                                \
+      (int32_t * left, int32_t * top, int32_t * right, int32_t * bottom), NOTHING)                 \
+    X(getmousepos, setgetmouseposfunc, void, (int32_t window, int32_t * x, int32_t * y), SPECIAL)  \
+    X(processwinmsgs, setprocesswinmsgsfunc, void, (void), NOTHING)                                \
+    X(savegrwinarea, setsavegrwinareafunc, void,                                                   \
+      (int32_t window, int32_t left, int32_t top, int32_t right, int32_t bottom), NOTHING)         \
+    X(getsavegrwinareadata, setgetsavegrwinareadatafunc, int32_t,                                  \
+      (int32_t minwidth, int32_t maxwidth, int32_t minheight, int32_t maxheight, int32_t * width,  \
+       int32_t * height, const char *text),                                                        \
+      NOTHING)                                                                                     \
+    X(savegrwinarea2jpeg, setsavegrwinarea2jpegfunc, void,                                         \
+      (int32_t window, int32_t left, int32_t top, int32_t right, int32_t bottom, const char *path, \
+       int32_t quality),                                                                           \
+      NOTHING)                                                                                     \
+    X(maymouserepeat, setmaymouserepeatfunc, void, (int32_t step), NOTHING)                        \
+    X(getbitmap, setgetbitmapfunc, void *, (int32_t row), NOTHING)                                 \
+    X(getgrrect, setgetgrrectfunc, void,                                                           \
+      (int32_t left, int32_t top, int32_t right, int32_t bottom, void **pixels), NOTHING)          \
+    X(putgrrect, setputgrrectfunc, void,                                                           \
+      (int32_t left, int32_t top, int32_t right, int32_t bottom, void **pixels), NOTHING)          \
+    X(graphclear, setgraphclearfunc, void, (void), NOTHING)                                        \
+    X(repaint, setrepaintfunc, void, (void), NOTHING)                                              \
+    X(winsize, setwinsizefunc, void, (int32_t window, int32_t width, int32_t height), NOTHING)     \
+    X(winprop, setwinpropfunc, void,                                                               \
+      (int32_t window, int32_t w1, int32_t w2, int32_t w3, int32_t w4, int32_t w5, int32_t w6,     \
+       const char *helppage),                                                                      \
+      NOTHING)                                                                                     \
+    X(fontstyle, setfontstylefunc, void, (uint32_t style), NOTHING)                                \
+    X(winstate, setwinstatefunc, void, (int32_t window, int32_t show, int32_t tofront), NOTHING)   \
+    X(getwinhw, setgetwinhwfunc, void, (int32_t window, int32_t * width, int32_t * height),        \
+      NOTHING)                                                                                     \
+    X(grcontrolwin, setgrcontrolwinfunc, void, (int32_t window), NOTHING)                          \
+    X(grstatus, setgrstatusfunc, void, (const char *text), NOTHING)                                \
+    X(popdisplay, setpopdisplayfunc, void, (int32_t count), NOTHING)                               \
+    X(gettext, setgettextfunc, int32_t, (const char *prompt, char *value), NOTHING)                \
+    X(fname2read, setfname2readfunc, int32_t, (char *buffer), NOTHING)                             \
+    X(fname2readmul, setfname2readmulfunc, int32_t,                                                \
+      (char *buffer, int32_t maxfiles, const char *filter), NOTHING)                               \
+    X(fname2write, setfname2writefunc, int32_t, (char *path, const char *extension), NOTHING)      \
+    X(getgrdevice, setgetgrdevicefunc, uint8_t, (void), NOTHING)                                   \
+    X(getstringwidth, setgetstringwidthfunc, int32_t, (int32_t window, const char *text),          \
+      SPECIAL)                                                                                     \
+    X(callback, setcallbackfunc, void, (uint8_t flag, int32_t generation, int32_t age), NOTHING)   \
+    X(grsynchronize, setgrsynchronizefunc, intptr_t, (intptr_t object, intptr_t a, intptr_t b),    \
+      SPECIAL)                                                                                     \
+    X(settoolbarstate, setsettoolbarstatefunc, void,                                               \
+      (const uint8_t *flags, const char *t1, const char *t2, const char *t3, const char *t4,       \
+       const char *t5, const char *t6),                                                            \
+      NOTHING)                                                                                     \
+    X(addonerecentmenu, setaddonerecentmenufunc, void, (const char *path), NOTHING)                \
+    X(runthreadcall, setrunthreadcallfunc, void, (intptr_t ignored, int32_t job, intptr_t object), \
+      NOTHING)                                                                                     \
+    X(runthreadprogress, setrunthreadprogressfunc, void,                                           \
+      (intptr_t a, intptr_t b, uint8_t flag, const char *text), NOTHING)                           \
+    X(wintitle, setwintitlefunc, void, (int32_t window, const char *text), NOTHING)                \
+    X(loadpicfromfile, setloadpicfromfilefunc, intptr_t,                                           \
+      (intptr_t w1, intptr_t w2, intptr_t w3, intptr_t w4, intptr_t w5), NOTHING)                  \
+    X(popinit, setpopinitcallback, void, (int32_t total, int32_t done), NOTHING)                   \
+    X(checklist, setchecklistfunc, void, (intptr_t w1, intptr_t w2, intptr_t w3, intptr_t w4),     \
+      NOTHING)                                                                                     \
+    X(paramedit, setparameditfunc, int32_t,                                                        \
+      (intptr_t w1, intptr_t w2, intptr_t w3, intptr_t w4, intptr_t w5, intptr_t w6, intptr_t w7,  \
+       intptr_t w8, intptr_t w9, intptr_t w10),                                                    \
+      SPECIAL)                                                                                     \
+    X(registertool, setregistertoolfunc, void, (const char *caption), NOTHING)                     \
+    X(registerhelp, setregisterhelpfunc, void, (const char *caption), NOTHING)                     \
+    X(setcursor, setsetcursorfunc, void, (int32_t cursor), NOTHING)                                \
+    X(Ask4Color, setAsk4Colorfunc, int32_t, (uint32_t initial, uint32_t * chosen), NOTHING)        \
+    X(GrOffScreenAlloc, setGrOffScreenAllocfunc, void,                                             \
+      (int32_t window, int32_t width, int32_t height), NOTHING)                                    \
+    X(GrOffScreenFree, setGrOffScreenFreefunc, void, (int32_t window), NOTHING)                    \
+    X(outtextxyvert, setouttextxyvertfunc, void, (int32_t x, int32_t y, const char *text),         \
+      NOTHING)                                                                                     \
+    /* The folder picker has no shell here: the host shows one.  Fills path      */               \
+    /* (capacity bytes) and returns non-zero when the user chose a folder.       */               \
+    X(choosefolder, setchoosefolderfunc, int32_t,                                                  \
+      (char *path, int32_t capacity, const char *title), NOTHING)
+
+/* One function-pointer type per service: kv_<slot>_fn. */
+#define KV_DECLARE_SERVICE_TYPE(slot, reg, ret, params, def) typedef ret(*kv_##slot##_fn) params;
+KV_HOST_SERVICES(KV_DECLARE_SERVICE_TYPE)
+#undef KV_DECLARE_SERVICE_TYPE
+
+/* Registration exports: store the function in its entry and return it. */
+#define KV_DECLARE_REGISTRATION(slot, reg, ret, params, def) KV_API kv_##slot##_fn reg(kv_##slot##_fn f);
+KV_HOST_SERVICES(KV_DECLARE_REGISTRATION)
+#undef KV_DECLARE_REGISTRATION
+
+/* Accepted for compatibility and ignored: the engine draws itself. */
+typedef void (*kv_anyfunc)(void);
+KV_API kv_anyfunc setpencolorfunc(kv_anyfunc f);
+KV_API kv_anyfunc setbrushfunc(kv_anyfunc f);
+
+/* ---------------------------------------------------------------------
+ * Message and log routines
+ * ------------------------------------------------------------------- */
+
+/* The host calls this with 1 when it shows its progress-monitor window and
+ * with 0 when it hides it; the work log is written only while it is 1. */
+KV_API void setmonitoravailable(uint8_t flag);
+
+/* Non-zero while a message, question or user menu of the host is open. */
+KV_API uint8_t dialogrunning(void);
+
+/* Modifier bits of setinputstate and of the engine's key-state query. */
+#define KV_MOD_SHIFT 1u
+#define KV_MOD_CTRL 2u
+#define KV_MOD_ALT 4u
+/* Button bits of setinputstate. */
+#define KV_BUTTON_LEFT 1u
+
+/* The host publishes the state of the modifier keys and of the mouse buttons
+ * whenever it changes (from its event loop); engine code on any thread reads
+ * the latest state.  Before the first call both read as "nothing pressed". */
+KV_API void setinputstate(uint32_t modifiers, uint32_t buttons);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* KORVEXA_H */

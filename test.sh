@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: a plain build, then the tests again
+# under AddressSanitizer + UndefinedBehaviorSanitizer, and the threaded tests
+# under ThreadSanitizer.
+#   ./test.sh          all three builds
+#   ./test.sh quick    the plain build only
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+          libcairo2-dev libjpeg-dev qt6-base-dev fonts-liberation2 binutils)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+fi
+
+jobs=$(nproc)
+mode=${1:-all}
+
+build_and_test() {
+  local dir=$1 sanitize=$2 label=$3
+  echo "=== build $dir (sanitizers: ${sanitize:-none}) ==="
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZM_SANITIZE="$sanitize" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  local args=(--test-dir "$dir" --output-on-failure -j "$jobs")
+  [ -n "$label" ] && args+=(-L "$label")
+  ctest "${args[@]}"
+}
+
+export QT_QPA_PLATFORM=offscreen
+build_and_test build "" ""
+if [ "$mode" = all ]; then
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    build_and_test build-asan "address,undefined" ""
+  # ThreadSanitizer needs a fixed address layout; run it without ASLR.
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    setarch "$(uname -m)" -R bash -c "$(declare -f build_and_test); build_and_test build-tsan thread threads"
+fi
