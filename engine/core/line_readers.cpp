@@ -1,0 +1,143 @@
+#include "engine/core/line_readers.h"
+
+#include <cstdarg>
+#include <cstring>
+
+namespace {
+
+bool islineend(int c) { return c == '\r' || c == '\n'; }
+
+// After the character `c` that ended a line, consumes the second half of a
+// CR LF or LF CR pair.  Deciding here, rather than skipping a leading line
+// end on the next call, keeps empty lines of LF-only and CR-only files.
+void consumepair(FILE* f, int c) {
+    int next = getc_unlocked(f);
+    if (next == EOF) return;
+    if (!((c == '\r' && next == '\n') || (c == '\n' && next == '\r'))) ungetc(next, f);
+}
+
+enum class piece {
+    ended,  // the line end (or the end of the file behind some text) was reached
+    cut,    // `room` characters stored and the line goes on
+    none,   // end of file before any character of a line
+};
+
+// Reads characters of the current line into `buf` (at most `room`, no
+// terminator written); `n` receives the count.  The character behind a full
+// buffer is looked at first, so a line that fills it exactly is reported as
+// ended and its line end is not taken later for an empty line.  The caller
+// holds the file lock.
+piece readpiece(FILE* f, char* buf, size_t room, size_t& n) {
+    n = 0;
+    for (;;) {
+        int c = getc_unlocked(f);
+        if (c == EOF) return n == 0 ? piece::none : piece::ended;
+        if (islineend(c)) {
+            consumepair(f, c);
+            return piece::ended;
+        }
+        if (n == room) {
+            ungetc(c, f);
+            return piece::cut;
+        }
+        buf[n++] = static_cast<char>(c);
+    }
+}
+
+struct filelock {
+    explicit filelock(FILE* f) : f_(f) { flockfile(f_); }
+    ~filelock() { funlockfile(f_); }
+    FILE* f_;
+};
+
+}  // namespace
+
+char* fgetrawline(char* buf, size_t size, FILE* f) {
+    if (!buf || !f || size < 2) return nullptr;
+    filelock lock(f);
+    size_t n = 0;
+    if (readpiece(f, buf, size - 1, n) == piece::none) return nullptr;
+    buf[n] = '\0';
+    return buf;
+}
+
+char* fgetline(char* buf, size_t size, FILE* f) {
+    char* line;
+    do {
+        line = fgetrawline(buf, size, f);
+    } while (line && line[0] == ';');
+    if (!line) return nullptr;
+    size_t n = std::strlen(line);
+    if (n > 0 && line[n - 1] == '\n') line[--n] = '\0';
+    if (n > 0 && line[n - 1] == '\r') line[--n] = '\0';
+    return line;
+}
+
+int fgetwholeline(KvString& line, FILE* f) {
+    line.Clear();
+    if (!f) return 0;
+    filelock lock(f);
+    char chunk[4096];
+    for (;;) {
+        bool first = true;
+        piece r;
+        do {
+            size_t n = 0;
+            r = readpiece(f, chunk, sizeof chunk - 1, n);
+            if (r == piece::none && first) return 0;
+            chunk[n] = '\0';
+            if (!line.Append(chunk)) return -1;
+            first = false;
+        } while (r == piece::cut);
+        if (line.text()[0] != ';') return 1;
+        line.Clear();
+    }
+}
+
+char* sgetline(char* buf, size_t size, const char** cursor) {
+    if (!buf || size == 0 || !cursor || !*cursor) return nullptr;
+    const char* p = *cursor;
+    while (*p) {
+        const char* e = p + std::strcspn(p, "\r\n");
+        const char* next = e;
+        if (*next) {
+            char c = *next++;
+            if ((c == '\r' && *next == '\n') || (c == '\n' && *next == '\r')) ++next;
+        }
+        if (*p != ';') {
+            size_t n = static_cast<size_t>(e - p);
+            if (n > size - 1) n = size - 1;
+            std::memcpy(buf, p, n);
+            buf[n] = '\0';
+            *cursor = next;
+            return buf;
+        }
+        p = next;
+    }
+    *cursor = p;
+    return nullptr;
+}
+
+int32_t cursorprintf(char** cursor, const char* limit, const char* fmt, ...) {
+    if (!cursor || !*cursor || !limit || *cursor >= limit || !fmt) return 0;
+    size_t room = static_cast<size_t>(limit - *cursor);
+    va_list ap;
+    va_start(ap, fmt);
+    int n = std::vsnprintf(*cursor, room, fmt, ap);
+    va_end(ap);
+    if (n < 0) {
+        **cursor = '\0';
+        return 0;
+    }
+    size_t stored = static_cast<size_t>(n) < room ? static_cast<size_t>(n) : room - 1;
+    *cursor += stored;
+    return static_cast<int32_t>(stored);
+}
+
+const char* tenthstohms(uint64_t tenths) {
+    thread_local char buf[48];
+    unsigned long long s = tenths / 10;
+    std::snprintf(buf, sizeof buf, "%02llu:%02llu:%02llu.%llu", s / 3600, (s / 60) % 60, s % 60,
+                  static_cast<unsigned long long>(tenths % 10));
+    return buf;
+}
