@@ -1,15 +1,14 @@
 #include "engine/core/messages.h"
 
-#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string>
 
 #include "engine/core/engine_flags.h"
 #include "engine/core/host_callbacks.h"
+#include "platform/thread/thread.h"
 
 std::atomic<uint8_t> monitorenabled{0};
 std::atomic<int32_t> dialogrunningflag{0};
@@ -18,9 +17,23 @@ namespace {
 
 // Console and work-log output are each serialised; a caller blocked longer
 // than this loses its text rather than stall the computation.
-constexpr auto outputwait = std::chrono::milliseconds(2000);
-std::timed_mutex consolesemaphore;
-std::timed_mutex worklogsemaphore;
+constexpr int32_t outputwaitms = 2000;
+plat::thread::semaphore consolesemaphore(1, 1);
+plat::thread::semaphore worklogsemaphore(1, 1);
+
+// Holds one count of a semaphore for the scope, when it got one in time.
+class semaphorehold {
+public:
+    explicit semaphorehold(plat::thread::semaphore& s) : s_(s), held_(s.acquire(outputwaitms)) {}
+    ~semaphorehold() {
+        if (held_) s_.release();
+    }
+    explicit operator bool() const { return held_; }
+
+private:
+    plat::thread::semaphore& s_;
+    bool held_;
+};
 
 std::atomic<uint32_t> inputmodifiers{0};
 std::atomic<uint32_t> inputbuttons{0};
@@ -102,8 +115,8 @@ bool askyesnohelp(const char* helppage, const char* fmt, ...) {
 
 void txtprintf(uint32_t colour, const char* fmt, ...) {
     if (fastabortflag.load()) return;
-    std::unique_lock lock(consolesemaphore, std::defer_lock);
-    if (!lock.try_lock_for(outputwait)) return;
+    semaphorehold hold(consolesemaphore);
+    if (!hold) return;
     thread_local char buf[kv_consolemax + 1];
     va_list ap;
     va_start(ap, fmt);
@@ -114,8 +127,8 @@ void txtprintf(uint32_t colour, const char* fmt, ...) {
 
 void workprintf(const char* fmt, ...) {
     if (!monitorenabled.load()) return;
-    std::unique_lock lock(worklogsemaphore, std::defer_lock);
-    if (!lock.try_lock_for(outputwait)) return;
+    semaphorehold hold(worklogsemaphore);
+    if (!hold) return;
     thread_local char buf[kv_workmax + 1];
     va_list ap;
     va_start(ap, fmt);
