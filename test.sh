@@ -21,7 +21,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi
 
-jobs=$(nproc)
+export jobs=$(nproc)
 mode=${1:-all}
 
 build_and_test() {

@@ -162,6 +162,7 @@ TEST_F(Messages, MenuSetOptionAndSizedLists) {
     menusetoption(list, 1, nullptr);  // ends the list after option 0
     menuchoose(list);
     EXPECT_EQ(rec.menus[1].size(), 3u);
+    menusetoption(list, 1, "x");  // joins the list up again, so menufree reaches every text
     menufree(list);
 }
 
