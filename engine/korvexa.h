@@ -202,6 +202,29 @@ KV_API uint8_t dialogrunning(void);
  * the latest state.  Before the first call both read as "nothing pressed". */
 KV_API void setinputstate(uint32_t modifiers, uint32_t buttons);
 
+/* ---------------------------------------------------------------------
+ * Drawing state
+ *
+ * The engine draws itself on a device context that the host owns: a
+ * plat::gdi::device_context (platform/gdi/device_context.h) passed as an
+ * intptr_t.  All drawing happens on the host's GUI thread.
+ * ------------------------------------------------------------------- */
+
+/* Pixel format of the host's window bitmaps as the pixel-rectangle services
+ * (setgetgrrectfunc, setputgrrectfunc) exchange them: 0 = 32-bit 0x00RRGGBB,
+ * 15 = 5-5-5, 16 = 5-6-5 (2 bytes a pixel).  A change reallocates the
+ * engine's pixel buffer for the new pixel size. */
+KV_API void setgrdepth16(uint8_t depth);
+
+/* Makes hdc (a plat::gdi::device_context pointer; it stays the host's) the
+ * device context of all further drawing, until the next call; returns it.
+ * The host calls it from its device-selection service and before it lets the
+ * engine draw. */
+KV_API intptr_t pushgrenv(intptr_t hdc);
+
+/* Does nothing; kept for outside callers. */
+KV_API void refreshgrenv(void);
+
 #ifdef __cplusplus
 }
 #endif

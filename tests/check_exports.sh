@@ -5,9 +5,7 @@
 set -euo pipefail
 lib=$1
 header=$2
-declared=$(cc -E -P -DKV_API=KV_EXPORT_MARK -x c "$header" |
-  tr '\n' ' ' | grep -o 'KV_EXPORT_MARK[^(;]*(' |
-  sed -E 's/.*[^A-Za-z0-9_]([A-Za-z_][A-Za-z0-9_]*)[[:space:]]*\($/\1/' | sort -u)
+declared=$("$(dirname "$0")/../engine/list_exports.sh" "$header")
 defined=$(nm -D --defined-only "$lib" | awk '$2 ~ /^[TDBWRVi]$/ {print $3}' |
   grep -v -E '^(_init|_fini|_edata|_end|__bss_start)$' | sort -u)
 status=0

@@ -1,0 +1,230 @@
+// The integer rasterisers of the device context: lines, rectangles,
+// ellipses and polygons, and the brush spans that fill them.
+//
+// Every routine walks only the visible rows or columns (clip rectangle cut
+// to the surface), so a shape far larger than the window costs no more than
+// one that fits.  Intermediate products use 128-bit integers, so any 32-bit
+// coordinates are safe.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/gdi/device_context.h"
+
+namespace plat::gdi {
+namespace {
+
+using i128 = __int128;
+
+// Ceiling of a / b for b > 0.
+int64_t ceil_div(i128 a, i128 b) {
+    i128 q = a / b;
+    if (a % b != 0 && a > 0) ++q;
+    return static_cast<int64_t>(q);
+}
+
+// Largest m >= 0 with m^2 * d^2 <= q (q >= 0, d > 0).
+int64_t scaled_isqrt(i128 q, int64_t d) {
+    const i128 d2 = i128{d} * d;
+    int64_t m = static_cast<int64_t>(std::sqrt(static_cast<double>(q)) / static_cast<double>(d));
+    if (m < 0) m = 0;
+    while (m > 0 && i128{m} * m * d2 > q) --m;
+    while (i128{m + 1} * (m + 1) * d2 <= q) ++m;
+    return m;
+}
+
+// Largest ellipse box handled; a larger one draws nothing.
+constexpr int64_t max_ellipse_size = int64_t{1} << 26;
+
+}  // namespace
+
+void device_context::plot(int64_t x, int64_t y, uint32_t rgb) {
+    const rect v = visible();
+    if (x < v.left || x >= v.right || y < v.top || y >= v.bottom) return;
+    row(static_cast<int32_t>(y))[x] = rgb;
+}
+
+void device_context::hspan(int64_t x0, int64_t x1, int64_t y, uint32_t rgb) {
+    const rect v = visible();
+    if (y < v.top || y >= v.bottom) return;
+    x0 = std::max<int64_t>(x0, v.left);
+    x1 = std::min<int64_t>(x1, v.right);
+    if (x0 >= x1) return;
+    std::fill(row(static_cast<int32_t>(y)) + x0, row(static_cast<int32_t>(y)) + x1, rgb);
+}
+
+void device_context::brush_span(int64_t x0, int64_t x1, int64_t y) {
+    switch (brush_.type) {
+        case brush::kind::null: return;
+        case brush::kind::solid: hspan(x0, x1, y, rgb_from_colorref(brush_.colour)); return;
+        case brush::kind::hatched: break;
+    }
+    const rect v = visible();
+    if (y < v.top || y >= v.bottom) return;
+    x0 = std::max<int64_t>(x0, v.left);
+    x1 = std::min<int64_t>(x1, v.right);
+    uint32_t* r = row(static_cast<int32_t>(y));
+    const uint32_t ink = rgb_from_colorref(brush_.colour);
+    const uint32_t gap = rgb_from_colorref(bk_colour_);
+    const bool opaque = bk_mode_ == bk_mode::opaque;
+    for (int64_t x = x0; x < x1; ++x) {
+        if (hatch_bit(brush_.hatch, static_cast<int32_t>(x), static_cast<int32_t>(y))) {
+            r[x] = ink;
+        } else if (opaque) {
+            r[x] = gap;
+        }
+    }
+}
+
+// The line from (x0, y0) towards (x1, y1) without its end pixel.  Along the
+// major axis step i (0 <= i < length) the minor offset is i * minor / major
+// rounded half up, so axis-parallel and 45-degree lines are exact.
+void device_context::draw_line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t rgb) {
+    const int64_t dx = x1 - x0, dy = y1 - y0;
+    const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    if (adx == 0 && ady == 0) return;
+    const rect v = visible();
+    if (v.right <= v.left || v.bottom <= v.top) return;
+
+    const bool xmajor = adx >= ady;
+    const int64_t major = xmajor ? adx : ady, minor = xmajor ? ady : adx;
+    const int64_t m0 = xmajor ? x0 : y0, n0 = xmajor ? y0 : x0;
+    const int64_t sm = (xmajor ? dx : dy) > 0 ? 1 : -1;
+    const int64_t sn = (xmajor ? dy : dx) >= 0 ? 1 : -1;
+    const int64_t lo = xmajor ? v.left : v.top, hi = (xmajor ? v.right : v.bottom) - 1;
+    const int64_t nlo = xmajor ? v.top : v.left, nhi = (xmajor ? v.bottom : v.right) - 1;
+
+    // Steps whose major coordinate is visible.
+    int64_t ifirst = sm > 0 ? lo - m0 : m0 - hi;
+    int64_t ilast = sm > 0 ? hi - m0 : m0 - lo;
+    ifirst = std::max<int64_t>(ifirst, 0);
+    ilast = std::min<int64_t>(ilast, major - 1);
+    for (int64_t i = ifirst; i <= ilast; ++i) {
+        const int64_t off = static_cast<int64_t>((i128{2} * i * minor + major) / (i128{2} * major));
+        const int64_t m = m0 + sm * i, n = n0 + sn * off;
+        if (n < nlo || n > nhi) continue;
+        const int64_t x = xmajor ? m : n, y = xmajor ? n : m;
+        row(static_cast<int32_t>(y))[x] = rgb;
+    }
+}
+
+void device_context::move_to(int32_t x, int32_t y) { position_ = point{x, y}; }
+
+void device_context::line_to(int32_t x, int32_t y) {
+    draw_line(position_.x, position_.y, x, y, rgb_from_colorref(pen_.colour));
+    position_ = point{x, y};
+}
+
+void device_context::rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    int64_t l = std::min(left, right), r = std::max(left, right);
+    int64_t t = std::min(top, bottom), b = std::max(top, bottom);
+    if (r <= l || b <= t) return;
+    const uint32_t ink = rgb_from_colorref(pen_.colour);
+    hspan(l, r, t, ink);
+    if (b - 1 > t) hspan(l, r, b - 1, ink);
+    const rect v = visible();
+    const int64_t y0 = std::max<int64_t>(t + 1, v.top), y1 = std::min<int64_t>(b - 1, v.bottom);
+    for (int64_t y = y0; y < y1; ++y) {
+        plot(l, y, ink);
+        if (r - 1 > l) plot(r - 1, y, ink);
+        brush_span(l + 1, r - 1, y);
+    }
+}
+
+// The ellipse inscribed in columns left..right-1, rows top..bottom-1.  A
+// pixel row belongs to it over the pixels whose centres lie inside the
+// ellipse at the row's point nearest to the centre, so the shape touches
+// all four sides of its box.  Region pixels with a vertical neighbour
+// outside the region, and the ends of each row, form the outline.
+void device_context::ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    const int64_t l = std::min(left, right), r = std::max(left, right);
+    const int64_t t = std::min(top, bottom), b = std::max(top, bottom);
+    const int64_t w = r - l, h = b - t;
+    if (w <= 0 || h <= 0 || w > max_ellipse_size || h > max_ellipse_size) return;
+
+    auto span = [&](int64_t y, int64_t& lo, int64_t& hi) {
+        if (y < t || y >= b) return false;
+        // Doubled coordinates: centre (l + r, t + b), radii w and h.
+        const int64_t cy2 = t + b, band_lo = 2 * y, band_hi = 2 * y + 2;
+        const int64_t d = cy2 < band_lo ? band_lo - cy2 : (cy2 > band_hi ? cy2 - band_hi : 0);
+        const i128 q = i128{w} * w * (i128{h} * h - i128{d} * d);
+        const int64_t xm = scaled_isqrt(q, h);
+        const int64_t c2 = l + r - 1;  // doubled x of the centre, in pixel indices
+        lo = std::max(l, ceil_div(i128{c2} - xm, 2));
+        hi = std::min(r - 1, static_cast<int64_t>((c2 + xm) >> 1));
+        if (lo > hi) {  // a row too thin for any pixel centre keeps the middle
+            lo = c2 >> 1;
+            hi = (c2 + 1) >> 1;
+        }
+        return true;
+    };
+
+    const uint32_t ink = rgb_from_colorref(pen_.colour);
+    const rect v = visible();
+    const int64_t y0 = std::max<int64_t>(t, v.top), y1 = std::min<int64_t>(b, v.bottom);
+    for (int64_t y = y0; y < y1; ++y) {
+        int64_t lo, hi, ulo, uhi, dlo, dhi;
+        span(y, lo, hi);
+        int64_t ilo = lo + 1, ihi = hi - 1;
+        if (span(y - 1, ulo, uhi) && span(y + 1, dlo, dhi)) {
+            ilo = std::max({ilo, ulo, dlo});
+            ihi = std::min({ihi, uhi, dhi});
+        } else {
+            ihi = ilo - 1;  // top or bottom row: all outline
+        }
+        if (ilo <= ihi) {
+            brush_span(ilo, ihi + 1, y);
+            hspan(lo, ilo, y, ink);
+            hspan(ihi + 1, hi + 1, y, ink);
+        } else {
+            hspan(lo, hi + 1, y, ink);
+        }
+    }
+}
+
+// Alternate (even-odd) fill of the pixels whose centres lie inside, then the
+// closed outline in the pen.
+void device_context::polygon(const point* points, int32_t count) {
+    if (!points || count < 2) return;
+    const rect v = visible();
+    if (brush_.type != brush::kind::null) {
+        int64_t miny = points[0].y, maxy = points[0].y;
+        for (int32_t i = 1; i < count; ++i) {
+            miny = std::min<int64_t>(miny, points[i].y);
+            maxy = std::max<int64_t>(maxy, points[i].y);
+        }
+        const int64_t y0 = std::max<int64_t>(miny, v.top), y1 = std::min<int64_t>(maxy + 1, v.bottom);
+        std::vector<int64_t> starts;
+        for (int64_t y = y0; y < y1; ++y) {
+            starts.clear();
+            const int64_t yc2 = 2 * y + 1;  // doubled pixel-centre row
+            for (int32_t i = 0; i < count; ++i) {
+                const point& a = points[i];
+                const point& c = points[(i + 1) % count];
+                if (a.y == c.y) continue;
+                const int64_t ylo = std::min(a.y, c.y), yhi = std::max(a.y, c.y);
+                if (yc2 < 2 * ylo || yc2 >= 2 * yhi) continue;
+                // First pixel whose centre is at or right of the crossing:
+                // ceil(crossing - 1/2).
+                i128 num = (i128{2} * a.x - 1) * (int64_t{c.y} - a.y) +
+                           (i128{yc2} - 2 * int64_t{a.y}) * (int64_t{c.x} - a.x);
+                i128 den = i128{2} * (int64_t{c.y} - a.y);
+                if (den < 0) {
+                    num = -num;
+                    den = -den;
+                }
+                starts.push_back(ceil_div(num, den));
+            }
+            std::sort(starts.begin(), starts.end());
+            for (size_t k = 0; k + 1 < starts.size(); k += 2) brush_span(starts[k], starts[k + 1], y);
+        }
+    }
+    const uint32_t ink = rgb_from_colorref(pen_.colour);
+    for (int32_t i = 0; i < count; ++i) {
+        const point& a = points[i];
+        const point& c = points[(i + 1) % count];
+        draw_line(a.x, a.y, c.x, c.y, ink);
+    }
+}
+
+}  // namespace plat::gdi
