@@ -225,6 +225,42 @@ KV_API intptr_t pushgrenv(intptr_t hdc);
 /* Does nothing; kept for outside callers. */
 KV_API void refreshgrenv(void);
 
+/* ---------------------------------------------------------------------
+ * Dialog-window events
+ *
+ * The host's form of an engine dialog window passes the dialog's word (the
+ * object given to its CreateDialogWindow service) as the first argument.
+ * The engine acts only on dialogs it created and has not yet freed: a null
+ * or unknown word does nothing and gets the neutral result named below.
+ * Coordinates are client pixels, origin top left.  Key codes: Home 1, End 4,
+ * Backspace 8, Tab 9, Page up 11, Page down 12, Enter 13, Left 28, Right 29,
+ * Up 30, Down 31, Delete 127, Ctrl with a letter as the upper-case letter
+ * with Ctrl; only the low byte of the key is used.  Modifier bits: 2 Shift,
+ * 4 Alt, 8 Ctrl (16 counts as Ctrl).  Wheel deltas are notches, positive
+ * away from the user.  GUI thread only.
+ * ------------------------------------------------------------------- */
+
+KV_API void dynwinFormCreate(intptr_t dialog);
+/* flag 1: the user is still dragging the frame; 0: the size has settled. */
+KV_API void dynwinResize(intptr_t dialog, int32_t width, int32_t height, uint8_t flag);
+KV_API void dynwinKeyDown(intptr_t dialog, int32_t key, uint8_t modifiers, int32_t x, int32_t y);
+KV_API void dynwinMouseDown(intptr_t dialog, int32_t x, int32_t y, int32_t button, uint8_t modifiers);
+KV_API void dynwinMouseUp(intptr_t dialog, int32_t x, int32_t y, int32_t button, uint8_t modifiers);
+/* Asked right after a press; non-zero when a drag begins (0 when unknown). */
+KV_API int32_t dynwinMouseOk4Drag(intptr_t dialog, int32_t x, int32_t y, uint8_t modifiers);
+/* (x0, y0): where the press began. */
+KV_API void dynwinMouseDrag(intptr_t dialog, int32_t x0, int32_t y0, int32_t x, int32_t y);
+KV_API void dynwinMouseDrop(intptr_t dialog, int32_t x0, int32_t y0, int32_t x, int32_t y);
+KV_API void dynwinMouseWheel(intptr_t dialog, int32_t x, int32_t y, int32_t delta);
+/* A tool tip (owned by the dialog, valid until its next event), or null. */
+KV_API const char *dynwinMouseHint(intptr_t dialog, int32_t x, int32_t y);
+/* The user left by Escape or the close box. */
+KV_API void dynwinCloseBoxHit(intptr_t dialog);
+/* The idle tick; ignored while the left button is down. */
+KV_API void dynwinSpendTime(intptr_t dialog);
+/* May the close box end the dialog? 1 when unknown. */
+KV_API uint8_t dynwinCanAutoClose(intptr_t dialog);
+
 #ifdef __cplusplus
 }
 #endif
