@@ -159,6 +159,8 @@ typedef char **kv_menulist;
     X(GrOffScreenFree, setGrOffScreenFreefunc, void, (int32_t window), NOTHING)                    \
     X(outtextxyvert, setouttextxyvertfunc, void, (int32_t x, int32_t y, const char *text),         \
       NOTHING)                                                                                     \
+    /* The completion sound at the end of a run that met its stop condition.     */               \
+    X(beep, setbeepfunc, void, (void), NOTHING)                                                    \
     /* The folder picker has no shell here: the host shows one.  Fills path      */               \
     /* (capacity bytes) and returns non-zero when the user chose a folder.       */               \
     X(choosefolder, setchoosefolderfunc, int32_t,                                                  \
@@ -201,6 +203,22 @@ KV_API uint8_t dialogrunning(void);
  * whenever it changes (from its event loop); engine code on any thread reads
  * the latest state.  Before the first call both read as "nothing pressed". */
 KV_API void setinputstate(uint32_t modifiers, uint32_t buttons);
+
+/* ---------------------------------------------------------------------
+ * Slave threads
+ * ------------------------------------------------------------------- */
+
+/* Pauses every stopwatch, then holds every slave thread at its next job. */
+KV_API void SuspendAllThreads(void);
+/* Lets every slave thread go on, then resumes the stopwatches. */
+KV_API void ResumeAllThreads(void);
+/* 0 normal, 1 higher, 2 highest, -1 lower, -2 lowest; other values change
+ * nothing. */
+KV_API void SetPriorityOfAllThreads(int32_t level);
+/* The thread configuration for ga_startup: value / 10 slave threads (at most
+ * 64); a non-zero last digit lets the run thread take jobs too.  Returns the
+ * value. */
+KV_API int32_t setthreadconfig(int32_t value);
 
 /* ---------------------------------------------------------------------
  * Drawing state

@@ -1,0 +1,448 @@
+// Slave threads and the job dispatcher.
+//
+// Hand-over: the run thread puts a job into a slave's slot and sets its go
+// event; the slave runs it, clears the slot and signals its slot of the done
+// board (a wait-for-any over all slaves) while it waits for the next go, in
+// one step.  Events are latched, so no signal is lost between the two.
+// Suspension is a gate the slave passes before each job.
+#include <chrono>
+#include <new>
+
+#include "engine/core/engine_flags.h"
+#include "engine/core/fatal_exit.h"
+#include "engine/core/fpu_state.h"
+#include "engine/core/individual.h"
+#include "engine/core/instance.h"
+#include "engine/core/messages.h"
+#include "engine/core/population.h"
+#include "engine/core/timerclock.h"
+
+namespace pt = plat::thread;
+
+namespace {
+
+// A job, or the answer to one, usually comes within microseconds - far
+// sooner than a sleeping thread is woken.  So a waiter looks for a short
+// while before it goes to sleep; the sleep is the same wait as always.
+constexpr auto spinfor = std::chrono::microseconds(50);
+
+inline void cpurelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+template <typename F>
+bool spinuntil(F&& ready) {
+    const auto end = std::chrono::steady_clock::now() + spinfor;
+    do {
+        for (int i = 0; i < 32; ++i) {
+            if (ready()) return true;
+            cpurelax();
+        }
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+}
+
+// The next finished slave (its slot number), waiting without limit.  The
+// count of signals not yet taken lets the look-out go without the board's
+// lock, which the slaves need to signal.
+int32_t waitdone(pt::doneboard& board, std::atomic<uint32_t>& signalled) {
+    spinuntil([&] { return signalled.load(std::memory_order_acquire) > 0; });
+    int32_t s = board.waitany(pt::infinite);
+    if (s >= 0) signalled.fetch_sub(1, std::memory_order_acq_rel);
+    return s;
+}
+
+// A finished slave, without waiting; -1 when none.
+int32_t polldone(pt::doneboard& board, std::atomic<uint32_t>& signalled) {
+    if (signalled.load(std::memory_order_acquire) == 0) return -1;
+    int32_t s = board.waitany(0);
+    if (s >= 0) signalled.fetch_sub(1, std::memory_order_acq_rel);
+    return s;
+}
+
+}  // namespace
+
+// ---- pyxathread -------------------------------------------------------------------
+
+pyxathread::pyxathread(uint32_t n, population* p, threaddatatype* d, pt::doneboard* board)
+    : number(n), pop(p), data(d), done(board) {}
+
+pyxathread::~pyxathread() {
+    // Normally the thread has left already (shut-down job); otherwise wake
+    // it wherever it waits so that it sees the request.
+    thread.requestterminate();
+    while (thread.suspended()) thread.resume();
+    go.set();
+    thread.join();
+}
+
+bool pyxathread::initialize() {
+    setenginefpustate();
+    return true;
+}
+
+bool pyxathread::start() {
+    return thread.start([this](pt::worker&) { Execute(); });
+}
+
+void pyxathread::Execute() {
+    initok = initialize() ? 1 : 0;
+    ready.set();
+    go.wait();
+    for (;;) {
+        thread.gate();
+        if (thread.terminaterequested()) {
+            pt::setcurrentthreadpriority(0);
+            if (data) {
+                pop->inst->freethreadwork(data);
+                data = nullptr;
+                if (jobtype* j = slot.load()) j->status = kv_jobdone;
+            }
+            break;
+        }
+        jobtype* job = slot.load();
+        if (!job) {
+            go.wait(5);
+            continue;
+        }
+        if (job->kind == kv_jobshutdown) {
+            pop->inst->freethreadwork(data);
+            slot.store(nullptr);
+            break;
+        }
+        individual* a = pop->indi[job->a];
+        a->bindtothread(static_cast<int32_t>(number));
+        if (job->kind == kv_jobcross) pop->indi[job->b]->bindtothread(static_cast<int32_t>(number));
+        pop->dothejob(job);
+        job->status = abortpending() ? kv_jobaborted : kv_jobdone;
+        slot.store(nullptr);
+        // Done, then the next go (both latched: nothing is lost between).
+        done->signal(number - 1);
+        pop->donesignals.fetch_add(1, std::memory_order_acq_rel);
+        spinuntil([this] { return slot.load(std::memory_order_acquire) != nullptr; });
+        go.wait();
+    }
+    while (!thread.terminaterequested()) pt::sleepms(5);
+}
+
+// ---- start and stop ---------------------------------------------------------------------
+
+bool population::startthreads() {
+    if (doneboard || threadcount == 0) return true;  // none wanted, or started already
+    const uint32_t wanted = threadcount;
+    txtprintf(0, "Starting %u slave thread(s).\n", wanted);
+    try {
+        doneboard = std::make_unique<pt::doneboard>(wanted);
+        threads.reserve(wanted);
+        curjob.assign(wanted, nullptr);
+        avail.assign(wanted, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (uint32_t i = 0; i < wanted; ++i) {
+        threaddatatype* d = nullptr;
+        if (!inst->allocthreaddata(&d) || !d) break;
+        d->thread = static_cast<int32_t>(i + 1);
+        d->holder = -1;
+        auto* t = new (std::nothrow) pyxathread(i + 1, this, d, doneboard.get());
+        if (!t) {
+            inst->freethreaddata(d);
+            break;
+        }
+        threads.emplace_back(t);
+        if (!t->start()) {
+            threads.pop_back();
+            inst->freethreaddata(d);
+            break;
+        }
+    }
+    for (uint32_t i = 0; i < threads.size(); ++i) {
+        txtprintf(0x7F00, "Thread %u is running.\n", i);
+        threads[i]->ready.wait();
+        if (!threads[i]->initok) txtprintf(0xFF, "Thread %u failed initialization.\n", i);
+    }
+    // A slave that could not start is left out; with none at all the
+    // configuration cannot be met.
+    if (threads.empty()) return false;
+    threadcount = static_cast<uint32_t>(threads.size());
+    slavecount = threadcount;
+    slaveprocessors = threadcount;
+
+    if (!threadconfigset) {
+        masterworks = askyesno(-1, "%u active slave processor(s) - should this master work too?", threadcount) ? 1 : 0;
+        if (masterworks)
+            txtprintf(0x7F00, "%u processors active: %u slaves plus this master.\n", threadcount + 1, threadcount);
+    }
+    if (threadcount + masterworks > 1) {
+        txtprintf(0, "\n");
+        txtprintf(0x17F7F00, "Total of %u (%u) processor(s):\n", threadcount + masterworks, masterworks + threadcount);
+        txtprintf(0x7F7F00, "%u processor(s) in %u slave host(s), %u slave thread(s), and %u master.\n",
+                  threadcount, 0u, threadcount, uint32_t(masterworks));
+        txtprintf(0, "\n");
+    }
+    return true;
+}
+
+void population::stopthreads() {
+    for (uint32_t i = 0; i < threads.size(); ++i) {
+        pyxathread& t = *threads[i];
+        jobtype& j = jobs[i];
+        j.kind = kv_jobshutdown;
+        j.status = kv_jobhanded;
+        while (t.slot.load()) pt::sleepms(5);
+        t.slot.store(&j);
+        while (t.thread.suspended()) {
+            t.thread.resume();
+            if (t.thread.suspended()) pt::sleepms(5);
+        }
+        t.go.set();
+    }
+    for (auto& t : threads)
+        while (t->slot.load()) pt::sleepms(5);
+    for (auto& t : threads) t->thread.requestterminate();
+    for (auto& t : threads) t->thread.join();
+    for (auto& t : threads) {
+        if (inst && t->data) inst->freethreaddata(t->data);
+        t->data = nullptr;
+    }
+    // The shut-down records are idle again.
+    for (uint32_t i = 0; i < threads.size(); ++i) {
+        jobs[i].kind = 0;
+        jobs[i].status = kv_jobidle;
+    }
+    slavecount = 0;
+}
+
+void population::endthreads() {
+    if (!threads.empty()) stopthreads();
+    threads.clear();
+    curjob.clear();
+    avail.clear();
+    doneboard.reset();
+    threadcount = 0;
+    if (runthreaddata && inst) {
+        inst->freethreadwork(runthreaddata);
+        inst->freethreaddata(runthreaddata);
+    }
+    runthreaddata = nullptr;
+}
+
+void population::suspendthreads() {
+    for (auto& t : threads) t->thread.suspend();
+}
+
+void population::resumethreads() {
+    for (auto& t : threads)
+        if (t->thread.suspended()) t->thread.resume();
+}
+
+void population::setthreadpriority(int32_t level) {
+    if (level < -2 || level > 2) return;
+    for (auto& t : threads) t->thread.setpriority(level);
+}
+
+// ---- the dispatcher --------------------------------------------------------------------------
+
+// Best-copy update after an initialisation job.
+void population::initbestupdate(individual* m) {
+    if (!m->initialised) return;
+    // The member's slave may already run its next job: the run thread looks
+    // at the member on its own thread's data only.
+    if (m->threadindex != 0) m->bindtothread(0);
+    if (!master->initialised) {
+        m->takestoptest();
+        setbest(m);
+        master->showstatus(-1);
+        graphrequest();
+        return;
+    }
+    m->getfitness();
+    if (m->fitness->isbetter(master->fitness)) {
+        m->takestoptest();
+        setbest(m);
+        master->showstatus(-1);
+        graphrequest();
+    } else {
+        master->showstatus(-1);
+    }
+}
+
+void population::accountfinished(int32_t s) {
+    jobtype* job = curjob[size_t(s)];
+    curjob[size_t(s)] = nullptr;
+    if (job) {
+        if (job->kind == kv_jobinit) {
+            initprogress(progressdone + 1, nbrindis);
+            initbestupdate(indi[job->a]);
+        }
+        if (job->status.load() != kv_jobaborted) job->status = kv_jobidle;
+    }
+    ++avail[size_t(s)];
+    ++freeunits;
+    --outstandingjobs;
+}
+
+int32_t population::runjobs(uint8_t phase) {
+    const uint32_t N = nbrindis;
+    interrupted = 0;
+    interruptedphase = 0;
+    for (jobtype& j : jobs)
+        if (j.status.load() == kv_jobaborted) j.status = kv_jobpending;
+    const bool initmode = (jobs[0].kind == kv_jobinit && jobs[0].status.load() == kv_jobpending) ||
+                          (jobs[N - 1].kind == kv_jobinit && jobs[N - 1].status.load() == kv_jobpending);
+    pendingjobs = countpending();
+    if (pendingjobs == 0) return -1;
+    if (initmode) initprogress(N - pendingjobs, N);
+    const uint32_t units = static_cast<uint32_t>(threads.size());
+    // Every thread's work data starts the batch free: an individual that
+    // kept hold of some since the last batch may be in a job on another
+    // thread by now, and must not be called from this one.
+    for (uint32_t t = 0; t <= units; ++t) {
+        threaddatatype* d = threaddataof(static_cast<int32_t>(t));
+        if (!d || d->holder == -1) continue;
+        if (individual* h = findbyid(d->holder)) h->releasethreaddata();
+        d->holder = -1;
+    }
+    for (uint32_t u = 0; u < units; ++u) avail[u] = 1;
+    freeunits = units;
+    outstandingjobs = 0;
+    justran = 0;
+    bool abortedhere = false;
+    batchrunning = 1;
+
+    for (;;) {
+        if (abortpending() && jobs[0].kind != kv_jobshutdown) pendingjobs = 0;
+        if (interruptflag.load()) {
+            interruptflag = 0;
+            if (!initmode) interruptedphase = phase;
+            pendingjobs = 0;
+            interrupted = 1;
+            break;
+        }
+        if (freeunits == 0) {
+            if (units > 0) {
+                bool block = !masterworks || justran;
+                int32_t s = block ? waitdone(*doneboard, donesignals) : polldone(*doneboard, donesignals);
+                if (s >= 0) {
+                    accountfinished(s);
+                    continue;
+                }
+                if (block) {
+                    pt::sleepms(20);
+                    continue;
+                }
+            }
+            if (pendingjobs > 0) {
+                if (!masterworks || (justran && units > 0)) {
+                    if (pollsleep) pt::sleepms(pollsleep);
+                    continue;
+                }
+                // The run thread runs the first pending job itself.
+                if (abortpending()) {
+                    // Leave, but only after the slaves' jobs are in.
+                    abortedhere = true;
+                    break;
+                }
+                jobtype* job = nullptr;
+                for (jobtype& j : jobs)
+                    if (j.status.load() == kv_jobpending) {
+                        job = &j;
+                        break;
+                    }
+                if (!job) {
+                    txtprintf(0xFF, "Can't find a job with nbrjobs %d.\n", static_cast<int>(pendingjobs));
+                    pendingjobs = 0;
+                    continue;
+                }
+                job->status = kv_jobhanded;
+                indi[job->a]->bindtothread(0);
+                if (job->kind == kv_jobcross) indi[job->b]->bindtothread(0);
+                if (dothejob(job)) {
+                    if (abortpending()) job->status = kv_jobaborted;
+                    --pendingjobs;
+                    if (job->kind == kv_jobinit) {
+                        initprogress(progressdone + 1, N);
+                        initbestupdate(indi[job->a]);
+                    }
+                    if (job->status.load() != kv_jobaborted) job->status = kv_jobidle;
+                    justran = 1;
+                } else {
+                    txtprintf(0xFF, "Master failed job %u (wrkptr %p).\n", job->kind, static_cast<void*>(job));
+                    // Left as it was: counted out so that the batch ends.
+                    job->status = kv_jobidle;
+                    --pendingjobs;
+                }
+                continue;
+            }
+            break;
+        }
+        if (pendingjobs > 0 && !abortpending()) {
+            jobtype* job = nullptr;
+            for (jobtype& j : jobs)
+                if (j.status.load() == kv_jobpending) {
+                    job = &j;
+                    break;
+                }
+            if (!job) {
+                showmsg(-1, "Slave(s) starving with nbrjobs %u.\n", pendingjobs);
+                fatalexit(kv_exitdispatcher);
+            }
+            uint32_t u = 0;
+            while (u < units && avail[u] == 0) ++u;
+            if (u == units) {
+                showmsg(-1, "No free slave available, though nbravail %u.", freeunits);
+                fatalexit(kv_exitdispatcher);
+            }
+            --avail[u];
+            --freeunits;
+            job->status = kv_jobhanded;
+            job->unit = u;
+            --pendingjobs;
+            curjob[u] = job;
+            threads[u]->slot.store(job);
+            threads[u]->go.set();
+            justran = 0;
+            ++outstandingjobs;
+            continue;
+        }
+        break;
+    }
+
+    while (outstandingjobs > 0) {
+        int32_t s = waitdone(*doneboard, donesignals);
+        if (s < 0) {
+            txtprintf(0xFF, "Master wait failed 2.\n");
+            pt::sleepms(20);
+            continue;
+        }
+        accountfinished(s);
+    }
+    batchrunning = 0;
+    return (interrupted || abortedhere) ? 0 : 1;
+}
+
+// ---- exports -----------------------------------------------------------------------------------
+
+extern "C" void SuspendAllThreads(void) {
+    timerclock::pauseall();
+    if (curpopulation) curpopulation->suspendthreads();
+}
+
+extern "C" void ResumeAllThreads(void) {
+    if (curpopulation) curpopulation->resumethreads();
+    timerclock::resumeall();
+}
+
+extern "C" void SetPriorityOfAllThreads(int32_t level) {
+    if (curpopulation) curpopulation->setthreadpriority(level);
+}
+
+extern "C" int32_t setthreadconfig(int32_t value) {
+    threadconfig = value;
+    threadconfigset = 1;
+    return value;
+}

@@ -1,0 +1,81 @@
+// The engine's fatal ends: the help browser is told to close, then the
+// process ends with -1 (no memory for the population), -2 (no slave thread
+// could start) or -3 (inconsistent job dispatcher): exit statuses 255, 254
+// and 253.
+#include "engine/core/fatal_exit.h"
+
+#include <gtest/gtest.h>
+
+#include "ga_testkit.h"
+
+namespace {
+
+using namespace gatest;
+
+void stderrtxt(uint32_t, const char* t) { std::fputs(t, stderr); }
+void stderrmsg(const char* t, const char*) { std::fprintf(stderr, "[msg] %s\n", t); }
+
+struct FatalExit : enginetest {
+    void SetUp() override {
+        enginetest::SetUp();
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        fitnessprototype = &prototypefitness;
+    }
+    // Inside the dying child: report on stderr, where the test reads it.
+    static void tostderr() {
+        settxtwritefunc(stderrtxt);
+        setmsgfunc(stderrmsg);
+    }
+};
+
+TEST_F(FatalExit, ClosesTheHelpBrowserAndExitsWithTheCode) {
+    EXPECT_EXIT(fatalexit(kv_exitdispatcher), ::testing::ExitedWithCode(253), "\\[closehelp\\]");
+    EXPECT_EXIT(fatalexit(kv_exitnomemory), ::testing::ExitedWithCode(255), "\\[closehelp\\]");
+}
+
+TEST_F(FatalExit, APopulationWithoutMemoryEndsWithMinusOne) {
+    EXPECT_EXIT(
+        {
+            tostderr();
+            knobs.newobjectlimit = 3;
+            testindi master;
+            population pop(&master, 8, false, 1);
+        },
+        ::testing::ExitedWithCode(255), "\\[msg\\] Low memory 4\\.\n\n\\[closehelp\\]");
+}
+
+TEST_F(FatalExit, SlavesThatCannotStartEndWithMinusTwo) {
+    EXPECT_EXIT(
+        {
+            tostderr();
+            threadconfig = 20;
+            threadconfigset = 1;
+            testinst inst;
+            inst.allocdatafails = true;
+            testindi master;
+            population pop(&master, 8, false, 1);
+            pop.setinstance(&inst);
+        },
+        ::testing::ExitedWithCode(254), "ParPrologue failed\\.\n\\[closehelp\\]");
+}
+
+// A job body that marks another pending job idle leaves the dispatcher
+// counting a job it cannot find.
+TEST_F(FatalExit, AnInconsistentDispatcherEndsWithMinusThree) {
+    EXPECT_EXIT(
+        {
+            tostderr();
+            world w(4, 10);
+            population* p = w.pop;
+            p->clearjobs();
+            for (uint32_t k = 0; k < 3; ++k) {
+                w.m(k)->markchanged(255);
+                p->addjob(kv_jobevaluate, k, k, 0, 0, 0);
+            }
+            knobs.clobber = &p->jobs[2];
+            p->runjobs(7);
+        },
+        ::testing::ExitedWithCode(253), "\\[msg\\] Slave\\(s\\) starving with nbrjobs 1\\.\n\n\\[closehelp\\]");
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+// The generation step, on the run thread alone (no slave threads), where
+// every job and every draw is determined by the seed.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "ga_testkit.h"
+
+namespace {
+
+using namespace gatest;
+
+using GenerationStep = enginetest;
+
+std::string prefixof(const std::string& line, int words) {
+    size_t p = 0;
+    for (int i = 0; i < words && p != std::string::npos; ++i) p = line.find(' ', p + 1);
+    return line.substr(0, p);
+}
+
+// With every fitness equal, the tournament always drops the member drawn
+// first, so the whole order of draws can be followed by hand: one
+// inversion, the tournament over 8 members, then two crossovers whose
+// children are the last four tournament positions.
+TEST_F(GenerationStep, ExactDrawsAndJobOrderOfAGeneration) {
+    knobs.constantfitness = true;
+    world w(8, 1);
+    const uint32_t id0 = w.pop->firstid;
+    refgen ref(kv_initialrandstate);
+    for (int k = 0; k < 8; ++k) ref.raw();  // the initialisation seeds
+    ASSERT_EQ(w.pop->selorder, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+    ops.clear();
+
+    ASSERT_EQ(w.pop->nextgeneration(true), 0);
+
+    // Inversion: a member, then its thread's seed.
+    uint32_t inverted = ref.below(8);
+    uint32_t invseed = ref.raw();
+    // Tournament.
+    std::vector<uint32_t> work = {0, 1, 2, 3, 4, 5, 6, 7}, sel(8);
+    for (uint32_t c = 8; c > 1; --c) {
+        uint32_t p = ref.below(c), q = ref.below(c);
+        if (p == q) q = q ? q - 1 : 1;
+        (void)q;
+        sel[c - 1] = work[p];  // no member is better: the first drawn loses
+        work.erase(work.begin() + p);
+    }
+    if (work[0] != 0) {
+        for (uint32_t k = 1; k < 8; ++k)
+            if (sel[k] == 0) sel[k] = work[0];
+        sel[0] = 0;
+    } else {
+        sel[0] = 0;
+    }
+    // Crossovers: parent h = j / 2, mate drawn below d = 4 until it is not h.
+    std::vector<std::string> crossings;
+    for (uint32_t j = 0, k = 7; j + 2 < k; j += 2, k -= 2) {
+        uint32_t h = j / 2;
+        uint32_t m = ref.below(4);
+        while (m == h) m = ref.below(4);
+        uint32_t seed = ref.raw();
+        crossings.push_back(
+            fmt("cross %u+%u -> %u,%u state %u", id0 + sel[h], id0 + sel[m], id0 + sel[k], id0 + sel[k - 1], seed));
+    }
+
+    auto inv = ops.with("inv");
+    ASSERT_EQ(inv.size(), 1u);
+    EXPECT_EQ(inv[0], fmt("inv %u state %u", id0 + inverted, invseed));
+    auto cross = ops.with("cross");
+    EXPECT_EQ(cross, crossings);
+    EXPECT_EQ(w.pop->generation, 1);
+}
+
+TEST_F(GenerationStep, SixteenMembersMakeTwoInversionsAndFourCrossoversIntoTheBackHalf) {
+    world w(16, 1);
+    w.inst->recordselection = true;
+    ops.clear();
+    host.clear();
+    w.pop->nextgeneration(false);
+    EXPECT_EQ(ops.with("inv").size(), 2u);
+    auto cross = ops.with("cross");
+    ASSERT_EQ(cross.size(), 4u);
+    // The order after the tournament, as the evaluation phase sees it.
+    ASSERT_EQ(w.inst->selections.size(), 2u);
+    const std::vector<uint32_t>& sel = w.inst->selections[1];
+    std::set<uint32_t> backhalf, children;
+    for (uint32_t p = 8; p < 16; ++p) backhalf.insert(w.pop->firstid + sel[p]);
+    for (auto& line : cross) {
+        unsigned p1, p2, c1, c2, st;
+        ASSERT_EQ(std::sscanf(line.c_str(), "cross %u+%u -> %u,%u state %u", &p1, &p2, &c1, &c2, &st), 5);
+        children.insert(c1);
+        children.insert(c2);
+        EXPECT_EQ(backhalf.count(p1), 0u);
+        EXPECT_EQ(backhalf.count(p2), 0u);
+    }
+    EXPECT_EQ(children, backhalf);
+    for (uint32_t p = 0; p < 16; ++p) EXPECT_EQ(w.pop->replaced[sel[p]] & 1, p >= 8 ? 1 : 0) << p;
+    EXPECT_EQ(host.countwork("** Inv"), 1);
+    EXPECT_EQ(host.countwork("** Cross"), 1);
+    EXPECT_EQ(host.countwork("** MuFresh"), 1);
+}
+
+TEST_F(GenerationStep, FewerThanFourMembersNeverCross) {
+    world w(3, 1);
+    for (int g = 0; g < 10; ++g) w.pop->nextgeneration(false);
+    EXPECT_TRUE(ops.with("cross").empty());
+    EXPECT_EQ(host.countwork("** Cross"), 0);
+    EXPECT_EQ(w.pop->generation, 10);
+}
+
+// Twenty generations without improvement bring a big jump; after one, forty
+// more are needed.
+TEST_F(GenerationStep, BigJumpsAfterTwentyThenFortyGenerationsWithoutImprovement) {
+    knobs.constantfitness = true;
+    world w(6, 1);
+    std::vector<int> jumps;
+    for (int g = 1; g <= 100; ++g) {
+        int before = host.countwork("** BigJump");
+        ASSERT_EQ(w.pop->nextgeneration(false), 0);
+        if (host.countwork("** BigJump") > before) jumps.push_back(g);
+    }
+    EXPECT_EQ(jumps, (std::vector<int>{20, 59, 98}));
+}
+
+TEST_F(GenerationStep, AnImprovementPutsOffTheBigJump) {
+    knobs.constantfitness = true;
+    world w(6, 1);
+    for (int g = 1; g <= 18; ++g) w.pop->nextgeneration(true);
+    EXPECT_EQ(w.pop->stagnation, 19u);
+    // Generation 19 improves: the members are now worth more than the best
+    // copy (all genes 0, worth 0).
+    knobs.constantfitness = false;
+    w.master->reset();
+    w.m(0)->genes[3] = 1;
+    for (uint32_t k = 0; k < 6; ++k) w.m(k)->markchanged(255);
+    ASSERT_EQ(w.pop->nextgeneration(true), 1);
+    EXPECT_EQ(w.pop->stagnation, 1u);
+    EXPECT_EQ(w.pop->age, 1u);
+    knobs.constantfitness = true;
+    std::vector<int> jumps;
+    for (int g = 20; g <= 40; ++g) {
+        int before = host.countwork("** BigJump");
+        w.pop->nextgeneration(false);
+        if (host.countwork("** BigJump") > before) jumps.push_back(g);
+    }
+    EXPECT_EQ(jumps, std::vector<int>{39});
+}
+
+// Members with distinct solutions, none of them in the trace: only the
+// offspring credit decides who is mutated afresh.
+TEST_F(GenerationStep, AMemberCreditedWithSixOffspringIsAlwaysMutated) {
+    for (float credit : {5.9f, 6.0f}) {
+        resetengine();
+        world w(3, 1);
+        for (uint32_t k = 0; k < 3; ++k) {
+            w.m(k)->reset();
+            w.m(k)->genes[k] = 1;
+            w.m(k)->genes[7] = 1;
+            w.m(k)->markchanged(255);
+            w.m(k)->getfitness();
+        }
+        // Selection order 0, 1, 2 with member 0 the best and changed just now.
+        w.m(0)->genes[6] = 1;
+        w.m(0)->markchanged(255);
+        w.pop->selorder = {0, 1, 2};
+        w.pop->alloctrace(0);
+        testindi* target = w.m(2);
+        target->offspringcredit = credit;
+        ops.clear();
+        w.pop->nextgeneration(true);
+        bool mutated = false;
+        for (auto& l : ops.with("mut"))
+            if (prefixof(l, 2) == fmt("mut %u", target->id)) mutated = true;
+        EXPECT_EQ(mutated, credit >= 6.0f) << credit;
+    }
+}
+
+// An interrupt cuts the crossover batch short: the step returns -1 and keeps
+// its phase; the next call runs the crossover jobs still to run (the one the
+// interrupt met, again from its seed, and the one not started) and goes on
+// with the mutation phase of the same generation.
+TEST_F(GenerationStep, AnInterruptDuringCrossoverResumesThatPhase) {
+    world w(8, 1);
+    knobs.interruptcross = 0;
+    ops.clear();
+    host.clear();
+    EXPECT_EQ(w.pop->nextgeneration(false), -1);
+    EXPECT_EQ(w.pop->interruptedphase, 3);
+    EXPECT_EQ(w.pop->generation, 0);
+    EXPECT_EQ(ops.with("cross").size(), 1u);
+    EXPECT_EQ(host.countwork("** MuFresh"), 0);
+
+    abortflag = 0;
+    stoprequested = 0;
+    size_t before = ops.lines.size();
+    EXPECT_GE(w.pop->nextgeneration(false), 0);
+    EXPECT_EQ(w.pop->generation, 1);
+    EXPECT_EQ(w.pop->interruptedphase, 0);
+    auto cross = ops.with("cross");
+    ASSERT_EQ(cross.size(), 3u);
+    EXPECT_EQ(cross[1], cross[0]);
+    // No new generation began in between: no inversion after the interrupt.
+    for (size_t i = before; i < ops.lines.size(); ++i) EXPECT_NE(ops.lines[i].rfind("inv", 0), 0u) << ops.lines[i];
+    EXPECT_EQ(host.countwork("** MuFresh"), 1);
+    EXPECT_EQ(host.countwork("** Inv"), 1);
+}
+
+TEST_F(GenerationStep, AHookNamingAMemberMakesItTheGenerationsBest) {
+    knobs.constantfitness = true;
+    world w(6, 1);
+    w.inst->hookresult = 4;
+    ASSERT_EQ(w.pop->nextgeneration(true), 1);
+    EXPECT_EQ(w.pop->selorder[0], 4u);
+    EXPECT_TRUE(w.master->issame(w.m(4)));
+}
+
+}  // namespace

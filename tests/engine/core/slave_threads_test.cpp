@@ -1,0 +1,197 @@
+// Slave threads: every job runs exactly once, statuses return to idle, an
+// abort mid-batch resumes, and shutdown joins every thread.  These tests
+// also run under ThreadSanitizer.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <cfenv>
+
+#include "ga_testkit.h"
+
+namespace {
+
+using namespace gatest;
+
+using SlaveThreads = enginetest;
+
+int threadsofprocess() {
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/task")) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.') ++n;
+        closedir(d);
+    }
+    return n;
+}
+
+void expectallidle(population* p) {
+    for (size_t k = 0; k < p->jobs.size(); ++k) EXPECT_EQ(p->jobs[k].status.load(), kv_jobidle) << k;
+    for (auto& t : p->threads) EXPECT_EQ(t->slot.load(), nullptr);
+    EXPECT_EQ(p->outstandingjobs, 0u);
+}
+
+class SlaveCounts : public SlaveThreads, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(SlaveCounts, EveryJobRunsExactlyOnceAndStatusesReturnToIdle) {
+    const int32_t config = GetParam();
+    const uint32_t N = 40;
+    world w(N, config);
+    population* p = w.pop;
+    ASSERT_EQ(p->threadcount, uint32_t(config / 10));
+    // Initialisation ran as jobs: one per member.
+    auto inits = ops.with("init");
+    ASSERT_EQ(inits.size(), N);
+    std::set<int> members;
+    for (auto& l : inits) members.insert(std::atoi(l.c_str() + 5));
+    EXPECT_EQ(members.size(), N);
+    for (uint32_t k = 0; k < N; ++k) EXPECT_EQ(w.m(k)->initialised, 1);
+    expectallidle(p);
+
+    // A batch of evaluations: each member once.
+    ops.clear();
+    p->clearjobs();
+    for (uint32_t k = 0; k < N; ++k) {
+        w.m(k)->markchanged(255);
+        p->addjob(kv_jobevaluate, k, k, 0, 0, k);
+    }
+    EXPECT_EQ(p->runjobs(7), 1);
+    for (uint32_t k = 0; k < N; ++k) EXPECT_EQ(ops.evals[w.m(k)->id], 1) << k;
+    for (uint32_t k = 0; k < N; ++k) EXPECT_EQ(w.m(k)->changed, 0);
+    expectallidle(p);
+    EXPECT_EQ(p->runjobs(7), -1);  // nothing pending
+
+    // Whole generations.
+    EXPECT_EQ(p->optimize(100, 5, true), 3);
+    EXPECT_EQ(p->generation, 5);
+    expectallidle(p);
+    for (uint32_t k = 0; k < N; ++k) {
+        EXPECT_EQ(w.m(k)->changed, 0) << k;
+        EXPECT_EQ(w.m(k)->busy, 0) << k;
+        EXPECT_EQ(w.m(k)->workingcopy, nullptr) << k;
+    }
+    // The best copy is at least as good as every member.
+    for (uint32_t k = 0; k < N; ++k) EXPECT_FALSE(w.m(k)->fitness->isbetter(w.master->fitness));
+}
+
+INSTANTIATE_TEST_SUITE_P(Slaves, SlaveCounts, ::testing::Values(20, 21, 80, 81, 320, 321),
+                         [](const auto& info) { return "config" + std::to_string(info.param); });
+
+// An abort during a batch: no new job starts, running jobs finish as
+// aborted, and the next batch starts them again.  Each member is still
+// evaluated only once.
+TEST_F(SlaveThreads, AnAbortMidBatchResumes) {
+    const uint32_t N = 16;
+    world w(N, 20);
+    population* p = w.pop;
+    ops.clear();
+    p->clearjobs();
+    for (uint32_t k = 0; k < N; ++k) {
+        w.m(k)->markchanged(255);
+        p->addjob(kv_jobevaluate, k, k, 0, 0, 0);
+    }
+    knobs.interruptevalid = static_cast<int>(w.m(5)->id);
+    EXPECT_EQ(p->runjobs(7), 0);
+    EXPECT_EQ(p->interrupted, 1);
+    EXPECT_EQ(p->interruptedphase, 7);
+    EXPECT_EQ(p->outstandingjobs, 0u);
+    uint32_t left = 0;
+    for (auto& j : p->jobs) {
+        uint8_t s = j.status.load();
+        EXPECT_TRUE(s == kv_jobidle || s == kv_jobpending || s == kv_jobaborted) << int(s);
+        if (s != kv_jobidle) ++left;
+    }
+    EXPECT_GT(left, 0u);
+
+    abortflag = 0;
+    stoprequested = 0;
+    knobs.interruptevalid = -1;
+    EXPECT_EQ(p->runjobs(7), 1);
+    expectallidle(p);
+    for (uint32_t k = 0; k < N; ++k) EXPECT_EQ(ops.evals[w.m(k)->id], 1) << k;
+}
+
+TEST_F(SlaveThreads, AnAbortedRunResumesWithTheSameGeneration) {
+    world w(16, 41);
+    knobs.interruptcross = 1;
+    EXPECT_EQ(w.pop->optimize(100, 3, true), 1);
+    EXPECT_EQ(w.pop->generation, 0);
+    abortflag = 0;
+    stoprequested = 0;
+    EXPECT_EQ(w.pop->optimize(100, 3, true), 3);
+    EXPECT_EQ(w.pop->generation, 3);
+    expectallidle(w.pop);
+}
+
+TEST_F(SlaveThreads, ShutdownJoinsEveryThread) {
+    int before = threadsofprocess();
+    {
+        world w(40, 320);
+        EXPECT_EQ(threadsofprocess(), before + 32);
+        w.pop->optimize(100, 2, true);
+    }
+    EXPECT_EQ(threadsofprocess(), before);
+}
+
+TEST_F(SlaveThreads, SuspendResumeAndPriority) {
+    world w(8, 20);
+    population* p = w.pop;
+    SuspendAllThreads();
+    for (auto& t : p->threads) EXPECT_TRUE(t->thread.suspended());
+    EXPECT_EQ(p->genclock->pausedepth(), 2);  // paused since preparation, and once more
+    EXPECT_EQ(p->prgclock->pausedepth(), 0);  // the program stopwatch runs on
+    ResumeAllThreads();
+    for (auto& t : p->threads) EXPECT_FALSE(t->thread.suspended());
+    EXPECT_EQ(p->genclock->pausedepth(), 1);
+
+    SetPriorityOfAllThreads(-1);
+    for (auto& t : p->threads) EXPECT_EQ(t->thread.priority(), -1);
+    SetPriorityOfAllThreads(7);  // not a level: nothing changes
+    for (auto& t : p->threads) EXPECT_EQ(t->thread.priority(), -1);
+
+    // Suspended slaves are let through for the shut-down.
+    SuspendAllThreads();
+    SuspendAllThreads();
+}
+
+// Threads start in whatever rounding their creator had; the engine's
+// threads compute rounding to nearest all the same.
+TEST_F(SlaveThreads, EveryThreadComputesInTheEnginesFloatingPointState) {
+    fitnessprototype = &prototypefitness;
+    threadconfig = 21;
+    threadconfigset = 1;
+    testinst inst;
+    testindi master;
+    std::fesetround(FE_UPWARD);
+    auto* pop = new population(&master, 8, false, 1);
+    EXPECT_TRUE(isenginefpustate());  // the thread that built it
+    std::fesetround(FE_UPWARD);
+    pop->setinstance(&inst);
+    std::fesetround(FE_TONEAREST);
+    ASSERT_EQ(pop->readinstance("x"), 1);
+    EXPECT_FALSE(knobs.fpubad.load());
+    delete pop;
+}
+
+TEST_F(SlaveThreads, ThreadConfigExportStoresTheValue) {
+    EXPECT_EQ(setthreadconfig(41), 41);
+    EXPECT_EQ(threadconfig, 41);
+    EXPECT_EQ(threadconfigset, 1);
+}
+
+TEST_F(SlaveThreads, JobsOfAnUnknownKindAreIgnored) {
+    world w(4, 1);
+    population* p = w.pop;
+    p->clearjobs();
+    p->addjob(21, 0, 0, 0, 0, 0);
+    p->addjob(kv_jobauxbestfit, 1, 1, 0, 0, 0);
+    EXPECT_EQ(p->runjobs(7), 1);
+    EXPECT_TRUE(host.saw("Work 21 ignored.\n"));
+    EXPECT_EQ(host.colourof("Work 21 ignored.\n"), 0x7Fu);
+    EXPECT_TRUE(host.saw("Master failed job 21 (wrkptr " + fmt("%p", static_cast<void*>(&p->jobs[0])) + ").\n"));
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_EQ(host.messages.back(), "Threaded auxbestfit not implemented in dothejob.");
+    expectallidle(p);
+}
+
+}  // namespace
