@@ -205,6 +205,271 @@ KV_API uint8_t dialogrunning(void);
 KV_API void setinputstate(uint32_t modifiers, uint32_t buttons);
 
 /* ---------------------------------------------------------------------
+ * Start-up and shutdown
+ *
+ * The host's order: createapplication, setnuberofgaparameters and
+ * setgaparameterstring (the argument table), ga_startup once; at the end
+ * ga_cleanup, then deleteapplication.  GUI thread, before any run thread
+ * exists (ga_cleanup after the last one ended).
+ *
+ * The argument table: entry 0 the program path, then the engine's words:
+ * "GSPRING", "GSPRINGC", "GSPRINGV" (GeneSpring link; the entry must equal
+ * the word; a later word in this order wins), and the options -f<path>
+ * (parameter file), -s<path> (run statistics), -t<path>, -w<path>
+ * (weighted results), -r<number> (the run's random seed), the value written
+ * right after the option.  Only an option's first entry counts; paths keep
+ * 255 characters; unknown entries are ignored.
+ * ------------------------------------------------------------------- */
+
+/* Keeps the start directory (1024 characters), replaces the application
+ * object and binds the instance to it.  1, or 0 when out of memory. */
+KV_API int32_t createapplication(const char *startdirectory);
+KV_API void deleteapplication(void);
+/* A new, empty argument table with room for count texts. */
+KV_API void setnuberofgaparameters(int32_t count);
+/* Appends a copy of the text while the table has room; else ignored. */
+KV_API void setgaparameterstring(const char *text);
+/* Starts the engine from the argument table (application object when none
+ * exists, prototypes, population of setpopulationsize members, instance,
+ * slave threads of setthreadconfig) and empties the table.  0.  A second
+ * call while the engine runs does nothing. */
+KV_API int32_t ga_startup(void);
+/* Frees the population, instance and prototypes; nothing before start-up. */
+KV_API void ga_cleanup(void);
+/* Floating point of the calling thread: round to nearest, no traps.  The
+ * host calls it at the start of each run thread. */
+KV_API void initmainthread(void);
+
+/* ---------------------------------------------------------------------
+ * Run control and run parameters
+ *
+ * ga_optimize, Optimize and the setters run on the host's run thread;
+ * abortrequest and fastabortrequest come from the GUI thread while a run is
+ * active and only set flags the run polls.
+ * ------------------------------------------------------------------- */
+
+/* Stop codes of ga_optimize and Optimize. */
+#define KV_STOP_NOTHING 0      /* nothing run (no instance, or stop accepted) */
+#define KV_STOP_USERBREAK 1    /* user break, or the instance is not ready */
+#define KV_STOP_MAXAGE 2       /* maximum age attained */
+#define KV_STOP_STEP 3         /* generational step attained */
+#define KV_STOP_MAXTIME 4      /* maximum time exceeded */
+#define KV_STOP_CONDITION 5    /* stop condition attained */
+#define KV_STOP_INITFAILED 255 /* the population could not be initialised */
+
+/* Runs generations until a stop code holds; returns it. */
+KV_API uint8_t ga_optimize(void);
+/* 100 / 1000000 before start-up. */
+KV_API uint32_t getmaxage(void);
+KV_API uint32_t getgenstep(void);
+/* The generation (-1 before the first) and the age; 0 before start-up.
+ * Null pointers are skipped. */
+KV_API int32_t getgenandage(int32_t *generation, uint32_t *age);
+/* Maximum age and its working copy / the working copy only / the
+ * generational step.  1, or 0 before start-up. */
+KV_API int32_t setmaxage(uint32_t age);
+KV_API int32_t updatemaxage(uint32_t age);
+KV_API int32_t setstep(uint32_t step);
+/* Stores n and returns it: the population save step; the population size
+ * for ga_startup (0: 16). */
+KV_API uint32_t setpopsavestep(uint32_t n);
+KV_API uint32_t setpopulationsize(uint32_t n);
+/* The instance's reset: 1 once after start-up, 0 before each new load.
+ * 0 asks the host to end the program; 1 before start-up. */
+KV_API int32_t MMIreset(int32_t flag);
+/* May the results be discarded?  reason: 0 the program closes, 1 a data
+ * file is loaded (value: its path), 2 run parameters are read again
+ * (value: a path), 3 new random data, 4 a re-run, 6 data from the
+ * clipboard (value: what getdatafromclipboard returned), 9 a population
+ * or recent file (value: its path); other values 0.  1 before start-up. */
+KV_API int32_t ga_canclose(int32_t reason, intptr_t value);
+/* Stop at the next test / stop at once and quietly.  Both return 1. */
+KV_API int32_t abortrequest(void);
+KV_API int32_t fastabortrequest(void);
+/* Sets a flag nothing reads. */
+KV_API void interruptrequest(void);
+/* The master individual's pre-loop operation; 0 ends a loop of runs. */
+KV_API int32_t callpreloopfunc(void);
+
+/* ---------------------------------------------------------------------
+ * Instance loading and outside callers
+ *
+ * Loading runs on the host's run thread; engine displays are off while an
+ * instance loads and on again when it loaded.  Results: 0 nothing loaded
+ * (the engine has said why); otherwise loaded: 1 prepared (or an abort cut
+ * the preparation short), 2 prepared with the stop condition holding
+ * already (not to be optimised now), 255 prepared without initialising
+ * the members (they are initialised by the next run).
+ * ------------------------------------------------------------------- */
+
+KV_API int32_t readinstance(const char *path);
+KV_API int32_t randinstance(void);
+KV_API int32_t reruninstance(void);
+/* Applies a pending change of the instance to the population. */
+KV_API void updateinstancenow(void);
+/* The path of the dataset taken from the clipboard (valid until the next
+ * call), or null. */
+KV_API const char *getdatafromclipboard(void);
+/* The instance's result on the clipboard: bytes placed, 0 none, negative
+ * on failure. */
+KV_API intptr_t putresultinclipboard(void);
+
+/* An outside caller's data record.  Records are made only by the engine
+ * (randinstance4ext, readinstance4ext) and freed by freedata4ext; Optimize
+ * and freedata4ext take no other pointer (null or an unknown pointer does
+ * nothing and gets 0).  The record is opaque here. */
+struct extdatatype;
+KV_API struct extdatatype *randinstance4ext(void);
+KV_API struct extdatatype *readinstance4ext(const char *path);
+/* Hands the instance a block of memory to read its problem from (size
+ * bytes; stays the caller's).  The instance's result (the base instance
+ * returns data); when not 0 both values are kept in the instance. */
+KV_API intptr_t setinstancememio(const void *data, intptr_t size);
+/* Frees a record the engine handed out: 1, or 0 for any other pointer. */
+KV_API int32_t freedata4ext(struct extdatatype *record);
+/* data null: ga_optimize (1 during a quiet abort).  Otherwise makes the
+ * record the instance's problem, prepares the population and runs it; 0
+ * when the record is refused or the preparation failed. */
+KV_API uint8_t Optimize(struct extdatatype *data, intptr_t ignored);
+
+/* ---------------------------------------------------------------------
+ * Saving results (host's run thread; beforesavesolutionGUIthread and
+ * getsavefilefilter on the GUI thread)
+ * ------------------------------------------------------------------- */
+
+KV_API int32_t beforesavesolution(void);
+KV_API int32_t beforesavesolutionGUIthread(void);
+KV_API int32_t savesolutiondirect(void);
+/* Writes the best solution to path (through a temporary file beside it,
+ * renamed over the target only when complete): 1, or 0 after a message;
+ * a failed save leaves any old file as it was. */
+KV_API int32_t savesolution(const char *path);
+/* The same for member n: 0 the best solution, n > 0 the member at rank
+ * n - 1 of the last ranking. */
+KV_API int32_t savesolindi(int32_t n, const char *path);
+/* The instance's data-save menu, writing to path. */
+KV_API int32_t saveinstance(const char *path);
+/* Populations are not saved or loaded: both only report; 0. */
+KV_API int32_t savepopulation(const char *path);
+KV_API int32_t loadpopulation(const char *path);
+/* The file-dialog filter of solution files, or null. */
+KV_API const char *getsavefilefilter(void);
+
+/* ---------------------------------------------------------------------
+ * Tools, help and user hooks
+ * ------------------------------------------------------------------- */
+
+/* Tools-menu item n of the instance (run thread); 0 without an instance. */
+KV_API intptr_t runtool(int32_t n);
+/* Help-menu item n of the instance. */
+KV_API void runhelp(int32_t n);
+KV_API intptr_t calluserfunc(void);
+KV_API void callgraphuserfunc(void);
+/* A job of the application object on the run thread, and its end on the
+ * GUI thread; 0 without an application object. */
+KV_API intptr_t threadcall(int32_t job, intptr_t object);
+KV_API intptr_t threadcallend(int32_t job, intptr_t object);
+/* The data import: the path of the dataset to load, or null.  Without an
+ * application object: the message "Error: application not created.". */
+KV_API const char *importdata(void);
+/* The host's parameter editor (GUI thread, run thread waiting).  Kind of
+ * the entry-th shown parameter: 1 a choice list (*choices and *helps get
+ * null-ended lists), 2 yes/no, else a free value. */
+KV_API int32_t paramentrytype(int32_t entry, const char *const **choices, const char *const **helps);
+/* Stores a value: null when accepted, else an error text (unchecked 1:
+ * stored without checks). */
+KV_API const char *paramentryinput(int32_t entry, const char *text, int32_t unchecked);
+/* Checks the whole parameter set: an error text, or null. */
+KV_API const char *paramfullcheck(int32_t flag);
+/* Lists the population (or shows it through the host) while displays
+ * are on. */
+KV_API void showpop(void);
+
+/* ---------------------------------------------------------------------
+ * Application and information queries (GUI thread; null or 0 without an
+ * application object).  Texts stay the engine's.
+ * ------------------------------------------------------------------- */
+
+KV_API const char *softwarename(void);
+KV_API const char *releasename(void);
+KV_API const char *globalreleasename(void);
+KV_API const char *buildnumber(void);
+KV_API int32_t netversionavailable(void);
+/* The interactive version check: *version gets the version text found (or
+ * null); the result is the server's build as text, or null. */
+KV_API const char *netversion(const char **version, const char *proxyhost, const char *proxyport,
+                              const char *systemproxyhost, const char *systemproxyport, int8_t mode);
+/* Captions "caption|hint" of the run and stop commands. */
+KV_API const char *runoptionname(void);
+KV_API const char *stopoptionname(void);
+KV_API void showgrwinscallback(intptr_t word);
+/* The help page of graphics window `window`, or null. */
+KV_API const char *grwinhelp(int32_t window, intptr_t a, intptr_t b);
+/* The title of the current run, or null (no instance, or none). */
+KV_API const char *runtitle(void);
+/* Accepted and ignored. */
+KV_API void setmainwinhandle(intptr_t window);
+
+/* A multi-host mode this engine does not have: constant answers. */
+KV_API int32_t algoisMP(void);     /* 1 */
+KV_API int32_t algoisMASTER(void); /* 0 */
+KV_API void setlocalspeed(intptr_t word);
+KV_API int32_t setoneparslave(intptr_t a, intptr_t b, intptr_t c); /* 0 */
+KV_API void getslaveloads(intptr_t word);
+
+/* ---------------------------------------------------------------------
+ * Graphics-window events
+ *
+ * GUI thread.  window: 0 the main graphics window, 1 to 24 the others
+ * (other values are ignored).  Coordinates are client pixels, origin top
+ * left; wheel deltas are notches, positive away from the user.  Events
+ * reach the master individual only while the engine's displays are on
+ * (an instance is loaded); otherwise they do nothing and get 0.  An event
+ * that draws first selects its window through the device-selection
+ * service.
+ * ------------------------------------------------------------------- */
+
+/* final 1: the size has settled; 0: the user is still resizing. */
+KV_API void grsetwinsize(int32_t width, int32_t height, int32_t window, uint8_t final);
+/* A left-button press; the master individual's answer (a number or a
+ * label text), 0 when ignored. */
+KV_API intptr_t grmousedn(int32_t x, int32_t y, int32_t window);
+/* The hint text for the point (as a pointer), or 0. */
+KV_API intptr_t grmousehint(int32_t x, int32_t y, int32_t window);
+/* A key (character code) with the modifier bits and the pointer position. */
+KV_API void grkeydn(uint8_t key, uint8_t shift, int32_t x, int32_t y, int32_t window);
+/* A command key offered first; non-zero when it was used. */
+KV_API int32_t cmdgrkeydn(uint8_t key, uint8_t shift, int32_t x, int32_t y);
+KV_API void grmousewheel(int32_t x, int32_t y, int32_t window, int32_t delta);
+KV_API void grmouseup(int32_t x, int32_t y, int32_t window);
+/* Asked right after a press: non-zero when a drag may start. */
+KV_API int32_t grmouseok4drag(int32_t x, int32_t y, int32_t window);
+/* (x0, y0): where the press began. */
+KV_API void grmousedrag(int32_t x0, int32_t y0, int32_t x, int32_t y, int32_t window);
+KV_API void grmousedrop(int32_t x0, int32_t y0, int32_t x, int32_t y, int32_t window);
+/* Fills items (room for 32 texts and a null) with the popup menu at the
+ * point; non-zero when there is one to show. */
+KV_API int32_t grpopup(int32_t x, int32_t y, int32_t window, const char **items);
+/* Runs a popup item: (x, y, window, item) as the master individual reads
+ * them; its result. */
+KV_API intptr_t grpopupoptcall(intptr_t a, intptr_t b, intptr_t c, intptr_t d);
+/* The idle tick: the master individual's idle work; the drawing device is
+ * selected again afterwards. */
+KV_API void spendtime(void);
+/* Whether graphics windows are shown at once; 1 before start-up. */
+KV_API int32_t grshowwinsatstart(void);
+/* object: the word of the host's graph request.  Draws the object's
+ * display, then asks the host to repaint; 0 during an abort or for a word
+ * the engine did not hand out. */
+KV_API intptr_t graphdisplayglobal(intptr_t object, intptr_t argument, int32_t flag);
+/* Draws member n (0: the best solution; n > 0: rank n - 1). */
+KV_API intptr_t graphdisplayindi(int32_t n);
+/* object: the word of the host's synchronisation service; runs its graph
+ * work (also what that service does by default).  0 for a word the engine
+ * did not hand out. */
+KV_API intptr_t grsynchronizecall(intptr_t object, intptr_t a, intptr_t b);
+
+/* ---------------------------------------------------------------------
  * Slave threads
  * ------------------------------------------------------------------- */
 

@@ -30,10 +30,50 @@ public:
     Kvapplication(const Kvapplication&) = delete;
     Kvapplication& operator=(const Kvapplication&) = delete;
 
+    // ---- virtual operations, in slot order --------------------------------
+    //
+    // The base class is the maker's generic root: it names no product, offers
+    // no version check, no import and no help pages; the product layers
+    // override what they provide.  Texts returned stay the object's, valid
+    // until the next call of the same operation.
+
     // A new object of the same class (null when memory is exhausted).
     virtual Kvapplication* newobject();
     // Deleting destructor.
     virtual void destroy();
+    // A job of the application on the host's run thread (export
+    // `threadcall`) and its end on the GUI side (`threadcallend`); the job's
+    // result.  Nothing here: 0.
+    virtual intptr_t threadcall(int32_t job, intptr_t object);
+    virtual intptr_t threadcallend(int32_t job, intptr_t object);
+    // Product name, release name, global release number and build number;
+    // null here.
+    virtual const char* softwarename();
+    virtual const char* releasename();
+    virtual const char* globalreleasename();
+    virtual const char* buildnumber();
+    // Whether the newer-version check is offered; false here.
+    virtual bool netversionavailable();
+    // The interactive version check: *version receives the version text
+    // found (or null); the result is the server's build as decimal text, or
+    // null.  mode: the proxy choice.  Null here.
+    virtual const char* netversion(const char** version, const char* proxyhost, const char* proxyport,
+                                   const char* systemproxyhost, const char* systemproxyport, int8_t mode);
+    // The help page of graphics window `window` (a, b: further values of the
+    // host), or null; null here.
+    virtual const char* grwinhelp(int32_t window, intptr_t a, intptr_t b, individual* master);
+    // Shows the graphics windows; nothing here.
+    virtual void showgrwinscallback(intptr_t word);
+    // Captions of the run and stop commands ("caption|hint"); null here.
+    virtual const char* runoptionname();
+    virtual const char* stopoptionname();
+    // Opens the data import: the path of the dataset to load, or null (null
+    // here).
+    virtual const char* importdata();
+    // A math-library error (type 1 domain, 2 singularity, 3 overflow,
+    // 4 underflow, ...; the function's name and both arguments): true when
+    // handled, *result then holding the substitute.  Not handled here.
+    virtual bool matherr(int32_t type, const char* function, double a1, double a2, double* result);
 
     uint32_t objsize = sizeof(Kvapplication);
 
@@ -52,3 +92,7 @@ public:
 
 // The process's application object; null before `createapplication`.
 extern Kvapplication* curapplication;
+
+// The engine's math-error hook: hands the error to the application object's
+// `matherr`; false (not handled) without one.
+bool appmatherr(int32_t type, const char* function, double a1, double a2, double* result);

@@ -253,8 +253,8 @@ void individual::showstatus(int32_t n) {
 intptr_t individual::grsynchronize(intptr_t, intptr_t) { return 0; }
 void individual::spendtime() {}
 bool individual::grshowwinsatstart() { return true; }
-int32_t individual::grmousedn(int32_t, int32_t, int32_t) { return 0; }
-int32_t individual::grmousehint(int32_t, int32_t, int32_t) { return 0; }
+intptr_t individual::grmousedn(int32_t, int32_t, int32_t) { return 0; }
+intptr_t individual::grmousehint(int32_t, int32_t, int32_t) { return 0; }
 void individual::grmousewheel(int32_t, int32_t, int32_t, int32_t) {}
 void individual::grkeydn(uint8_t, uint8_t, intptr_t, intptr_t, int32_t) {}
 int32_t individual::cmdgrkeydn(uint8_t, uint8_t, intptr_t, intptr_t) { return 0; }

@@ -138,8 +138,11 @@ public:
     virtual intptr_t grsynchronize(intptr_t a, intptr_t b);
     virtual void spendtime();
     virtual bool grshowwinsatstart();
-    virtual int32_t grmousedn(int32_t x, int32_t y, int32_t window);
-    virtual int32_t grmousehint(int32_t x, int32_t y, int32_t window);
+    // A press of the left button; a layer may answer a label text (pointer)
+    // or a number, so the result is pointer-sized.
+    virtual intptr_t grmousedn(int32_t x, int32_t y, int32_t window);
+    // The hint text for the point (pointer), or 0.
+    virtual intptr_t grmousehint(int32_t x, int32_t y, int32_t window);
     virtual void grmousewheel(int32_t x, int32_t y, int32_t window, int32_t delta);
     virtual void grkeydn(uint8_t key, uint8_t shift, intptr_t a, intptr_t b, int32_t window);
     virtual int32_t cmdgrkeydn(uint8_t key, uint8_t shift, intptr_t a, intptr_t b);

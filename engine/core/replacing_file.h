@@ -1,0 +1,44 @@
+// Saving a file without destroying what was there: the new content goes to
+// a temporary file in the same folder, every write is checked, and only a
+// complete file is renamed over the target.  A failed save leaves the old
+// file (or no file) exactly as it was.  A file that existed keeps its
+// permission bits.
+//
+// Threads: an object belongs to one thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+class replacingfile {
+public:
+    replacingfile() = default;
+    // Abandons the temporary file unless `commit` succeeded.
+    ~replacingfile();
+    replacingfile(const replacingfile&) = delete;
+    replacingfile& operator=(const replacingfile&) = delete;
+
+    // Creates the temporary file beside `path`; false when it cannot.
+    bool open(const char* path);
+    // The temporary file's stream (null when not open).
+    FILE* file() const { return file_; }
+    // Writes n bytes / a text; a failure is remembered for `commit`.
+    bool write(const void* data, size_t n);
+    bool write(const std::string& text) { return write(text.data(), text.size()); }
+    // Flushes, closes and renames over the target; false (target untouched)
+    // when any write, the close or the rename failed.
+    bool commit();
+    // Removes the temporary file; the target stays as it was.
+    void abandon();
+
+private:
+    FILE* file_ = nullptr;
+    std::string target_;
+    std::string temp_;
+    bool failed_ = false;
+};
+
+// Replaces the content of `path` with n bytes of `data` the same way; false
+// when it could not.
+bool replacefilecontent(const char* path, const void* data, size_t n);

@@ -1,0 +1,146 @@
+// Saving exports: a solution file is complete or not there at all, and a
+// failed save leaves the old file as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "ga_testkit.h"
+
+namespace {
+
+using namespace gatest;
+namespace fs = std::filesystem;
+
+class savingindi : public testindi {
+public:
+    static inline bool fail = false;
+    static inline std::vector<std::string> after;
+    individual* newobject() override { return new savingindi(); }
+    bool savesolution(FILE* f) override {
+        std::fprintf(f, "solution %s\n", bits().c_str());
+        return !fail;
+    }
+    void aftersavesolution(const char* path) override { after.emplace_back(path); }
+};
+
+class SavingExports : public enginetest {
+protected:
+    void SetUp() override {
+        enginetest::SetUp();
+        savingindi::fail = false;
+        savingindi::after.clear();
+        dir = fs::temp_directory_path() / ("kv_saving_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fitnessprototype = &prototypefitness;
+        threadconfig = 1;
+        threadconfigset = 1;
+        inst = new testinst();
+        curinstance = inst;
+        master = new savingindi();
+        masterindi = master;
+        pop = new population(master, 4, false, 1);
+        curpopulation = pop;
+        pop->setinstance(inst);
+        pop->readinstance("test.dat");
+    }
+    void TearDown() override {
+        delete pop;
+        delete inst;
+        delete master;
+        fs::remove_all(dir);
+        enginetest::TearDown();
+    }
+    static std::string content(const fs::path& p) {
+        std::ifstream in(p);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    size_t filecount() const {
+        return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+    }
+
+    fs::path dir;
+    testinst* inst;
+    savingindi* master;
+    population* pop;
+};
+
+TEST_F(SavingExports, ASolutionIsWrittenAndMarkedSaved) {
+    const std::string path = (dir / "best.txt").string();
+    pop->generation = 17;
+    abortflag = 1;
+    EXPECT_EQ(savesolution(path.c_str()), 1);
+    EXPECT_EQ(abortflag.load(), 0);
+    EXPECT_EQ(content(path), "solution " + master->bits() + "\n");
+    EXPECT_EQ(pop->gensaved, 17);
+    EXPECT_EQ(savingindi::after, std::vector<std::string>{path});
+    EXPECT_EQ(filecount(), 1u);
+}
+
+TEST_F(SavingExports, AFailedWriterLeavesTheOldFileAndNoOtherBehind) {
+    const fs::path path = dir / "best.txt";
+    std::ofstream(path) << "old project\n";
+    savingindi::fail = true;
+    EXPECT_EQ(savesolution(path.c_str()), 0);
+    EXPECT_EQ(content(path), "old project\n");
+    EXPECT_EQ(filecount(), 1u);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Can't write the solution. "});
+    EXPECT_EQ(pop->gensaved, -1);
+    EXPECT_TRUE(savingindi::after.empty());
+
+    fs::remove(path);
+    EXPECT_EQ(savesolution(path.c_str()), 0);
+    EXPECT_EQ(filecount(), 0u);
+}
+
+TEST_F(SavingExports, AnUnwritableFolderIsReported) {
+    const std::string path = (dir / "missing" / "best.txt").string();
+    EXPECT_EQ(savesolution(path.c_str()), 0);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Can't open \"" + path + "\" for writing."});
+    EXPECT_EQ(savesolution(nullptr), 0);
+    EXPECT_EQ(host.messages.back(), "Can't open \"\" for writing.");
+}
+
+TEST_F(SavingExports, AMemberIsSavedByRankWithoutMarkingTheResultsSaved) {
+    pop->rankmembers();
+    const std::string path = (dir / "member.txt").string();
+    pop->generation = 9;
+    EXPECT_EQ(savesolindi(1, path.c_str()), 1);
+    auto* top = static_cast<savingindi*>(pop->member(pop->rankorder[0]));
+    EXPECT_EQ(content(path), "solution " + top->bits() + "\n");
+    EXPECT_EQ(pop->gensaved, -1);
+    EXPECT_TRUE(savingindi::after.empty());
+
+    EXPECT_EQ(savesolindi(0, path.c_str()), 1);
+    EXPECT_EQ(pop->gensaved, 9);
+    EXPECT_TRUE(savingindi::after.empty());
+
+    EXPECT_EQ(savesolindi(5, path.c_str()), 0);  // only 4 members
+    EXPECT_EQ(savesolindi(-1, path.c_str()), 0);
+}
+
+TEST_F(SavingExports, PopulationsAreNeitherSavedNorLoaded) {
+    displayenabled = 1;
+    EXPECT_EQ(savepopulation("pop.pop"), 0);
+    EXPECT_EQ(loadpopulation("pop.pop"), 0);
+    EXPECT_EQ(displayenabled.load(), 1);
+    EXPECT_EQ(host.messages, (std::vector<std::string>{"Tried to save population\nto pop.pop",
+                                                        "Tried to load population\nfrom pop.pop"}));
+    EXPECT_EQ(filecount(), 0u);
+}
+
+TEST_F(SavingExports, TheBaseIndividualOffersNoFilterAndTheBaseInstanceNoSave) {
+    EXPECT_EQ(getsavefilefilter(), nullptr);
+    EXPECT_EQ(saveinstance((dir / "data.csv").c_str()), 0);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Procedure not defined. "});
+    EXPECT_EQ(beforesavesolution(), 1);
+    EXPECT_EQ(beforesavesolutionGUIthread(), 1);
+}
+
+}  // namespace

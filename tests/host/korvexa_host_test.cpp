@@ -1,0 +1,135 @@
+// A test host of the engine library: it registers its callbacks, starts the
+// engine with a run seed, a link word and a thread configuration, drives it
+// through the exports and checks what comes back through its callbacks.
+//
+// The engine's deepest layer today is the grouping layer, whose instance
+// neither builds random problems nor reads files: a run therefore finds no
+// problem to optimise, and this host checks exactly that (stop code,
+// messages, console lines, no status lines), besides start-up, the
+// parameters, the event and saving exports and the shutdown.
+#include <dirent.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/korvexa.h"
+
+namespace {
+
+std::vector<std::pair<uint32_t, std::string>> console;
+std::vector<std::string> messages, status, worklog;
+int failures = 0;
+
+void on_txtwrite(uint32_t colour, const char* text) { console.emplace_back(colour, text ? text : "(null)"); }
+void on_msg(const char* text, const char*) { messages.emplace_back(text ? text : "(null)"); }
+void on_status(const char* text) { status.emplace_back(text ? text : "(null)"); }
+void on_work(const char* text) { worklog.emplace_back(text ? text : "(null)"); }
+uint8_t on_yn(const char*, const char*) { return 1; }
+
+void check(bool ok, const char* what) {
+    if (!ok) {
+        ++failures;
+        std::fprintf(stderr, "FAILED: %s\n", what);
+    }
+}
+
+bool saw(uint32_t colour, const std::string& text) {
+    for (const auto& line : console)
+        if (line.first == colour && line.second == text) return true;
+    return false;
+}
+
+int count(const std::vector<std::string>& lines, const std::string& text) {
+    int n = 0;
+    for (const auto& l : lines) n += l == text;
+    return n;
+}
+
+// Number of entries of a folder other than "." and "..".
+int entries(const std::string& folder) {
+    int n = 0;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* e = readdir(d)) n += std::string(e->d_name) != "." && std::string(e->d_name) != "..";
+        closedir(d);
+    }
+    return n;
+}
+
+}  // namespace
+
+int main(int, char** argv) {
+    settxtwritefunc(on_txtwrite);
+    setmsgfunc(on_msg);
+    setgrstatusfunc(on_status);
+    setworkwritefunc(on_work);
+    setynfunc(on_yn);
+    setmonitoravailable(1);
+
+    // Before start-up every query has its neutral answer.
+    check(getmaxage() == 100, "getmaxage before start-up");
+    check(getgenstep() == 1000000, "getgenstep before start-up");
+    check(grshowwinsatstart() == 1, "grshowwinsatstart before start-up");
+    check(ga_optimize() == KV_STOP_NOTHING, "ga_optimize before start-up");
+
+    check(setpopulationsize(6) == 6, "setpopulationsize");
+    check(setthreadconfig(21) == 21, "setthreadconfig");
+    check(createapplication(argv[0]) == 1, "createapplication");
+    setnuberofgaparameters(3);
+    setgaparameterstring(argv[0]);
+    setgaparameterstring("-r12345");
+    setgaparameterstring("GSPRINGC");
+    check(ga_startup() == 0, "ga_startup");
+    check(saw(0x017F007F, "GeneSpring I/O.\n"), "link word reported in bold magenta");
+    check(saw(0, "Run random seed 12345.\n"), "run seed reported");
+    SuspendAllThreads();
+    check(MMIreset(1) == 1, "MMIreset");
+    ResumeAllThreads();
+    initmainthread();
+
+    check(getmaxage() == 100, "getmaxage after start-up");
+    check(setstep(5) == 1 && getgenstep() == 5, "setstep");
+    int32_t generation = 0;
+    uint32_t age = 9;
+    check(getgenandage(&generation, &age) == 1 && generation == -1 && age == 0, "getgenandage");
+
+    // The grouping instance builds no random problem.
+    check(randinstance() == 0, "randinstance");
+    check(count(messages, "Procedure not defined. ") == 1, "randinstance message");
+
+    console.clear();
+    check(ga_optimize() == KV_STOP_NOTHING, "ga_optimize without a problem");
+    check(saw(0xFF, "Must load an instance.\n"), "no-problem line in red");
+    check(Optimize(nullptr, 0) == KV_STOP_NOTHING, "Optimize without data");
+    check(status.empty(), "no status line without a run");
+    check(worklog.empty(), "no work-log line without a run");
+    check(getgenandage(&generation, &age) == 1 && generation == -1, "nothing ran");
+
+    // Displays are off: events are not served.
+    check(grmousedn(10, 10, 0) == 0, "grmousedn without displays");
+    check(graphdisplayglobal(12345, 0, 0) == 0, "graphdisplayglobal with a foreign word");
+
+    // A failed save leaves nothing behind.
+    char folder[] = "/tmp/korvexa_host_XXXXXX";
+    check(mkdtemp(folder) != nullptr, "temporary folder");
+    std::string path = std::string(folder) + "/best.txt";
+    messages.clear();
+    check(savesolution(path.c_str()) == 0, "savesolution fails");
+    check(count(messages, "Can't write the solution. ") == 1, "failed save reported");
+    check(entries(folder) == 0, "failed save leaves no file");
+    rmdir(folder);
+
+    check(freedata4ext(nullptr) == 0, "freedata4ext of null");
+    check(savepopulation("x.pop") == 0, "savepopulation");
+
+    ga_cleanup();
+    check(getmaxage() == 100, "getmaxage after cleanup");
+    deleteapplication();
+    check(softwarename() == nullptr, "no application after deleteapplication");
+
+    if (failures) std::fprintf(stderr, "%d check(s) failed\n", failures);
+    return failures ? 1 : 0;
+}
