@@ -1,0 +1,132 @@
+// `G2Obuff`: the group-to-object distance cache of one engine thread.
+//
+// Most clustering steps need, for one group, the distance of every gene to
+// that group's centre (the group variance, the nearest-group searches of
+// k-means, the local search, the mutations).  The cache keeps such lines for
+// a bounded number of groups so that a line is computed once and reused
+// until the group changes.  A line belongs to a group number, not to a group
+// object: whenever a group's membership changes its line is dropped
+// (`dropline`, called by the cluster statistics) and computed again on the
+// next request.
+//
+// Shape: L buffer lines (`nbrlines`, the "Size of group-to-obj buffer" run
+// setting, at least 100, fixed at `allocate`) of N floats (`nbrobj`, the
+// object count; group numbers are below N).  Entry i of group g's line is
+// `profiledistance` (centre of g, distance profile i) - the centre being the
+// group's arcsine mean when the individual works on arcsine values, else its
+// mean - or, under the individual's Gaussian evaluation, the log-density of
+// profile i under g.  Lines are assigned first-free (lowest position) and
+// freed only by `dropline`: nothing evicts the line of an unchanged group,
+// so with every line taken later requests fall back to `defaultline`, a
+// scratch line owned by no group and overwritten by the next fallback.
+//
+// Callers that read single entries look at `index[g]` first and otherwise
+// compute the entry with `objdistance`.
+//
+// Ownership: the cache owns every vector (std::malloc); `release` (also run
+// by the destructor) frees them.  Threads: one cache per engine thread, held
+// in that thread's work data; only the individual holding that work data
+// uses it, so no lock is taken.  A new holder forgets every line
+// (`dropall`) before it uses the cache.
+#pragma once
+
+#include <cstdint>
+
+class instance;
+class chipinfo;
+struct chipindidata;
+
+// What the Gaussian-mixture layer contributes to the lines (log-densities,
+// count-data likelihoods).  The mixture instance and individual install
+// their functions and values; the defaults serve the classic distance
+// criterion.  Written while no run is active.
+struct g2omodeltable {
+    // The Gaussian instance's cache switch (Gaussian criterion with Fast
+    // Gauss): lines of groups with fewer than 2 members are cached too.
+    uint8_t cacheall = 0;
+    // Density of a singleton cluster (positive), set by the Gaussian
+    // instance; its member's entry in the singleton's line is its log.
+    double singletondensity = 1.0;
+    // Whether the mixture individual treats group g (fewer than 2 members)
+    // as an ordinary Gaussian.  Default: false.
+    bool (*ordinarygaussian)(chipindidata* indi, uint32_t g) = nullptr;
+    // Under Gaussian evaluation: the log-density of object i under the group
+    // whose (valid) statistics are `info`; `owncentre` is the mean of i's
+    // own group (`globalmean` when i is unassigned).  Default: 0.
+    float (*logdensity)(chipindidata* indi, chipinfo* info, uint32_t i, const float* owncentre) = nullptr;
+    // Count-data mode: the log-likelihood of object i under the group (the
+    // cache negates it when the Gaussian evaluation is off).  Default: 0.
+    float (*countloglikelihood)(chipindidata* indi, chipinfo* info, uint32_t i) = nullptr;
+};
+extern g2omodeltable g2omodel;
+
+// Line entry of a Gaussian single-member group for objects outside it.
+constexpr float kv_g2ooutside = -600.0f;
+// Fewest lines of a cache.
+constexpr uint32_t kv_g2ominlines = 100;
+
+class G2Obuff {
+public:
+    // Every vector null.
+    G2Obuff() = default;
+    ~G2Obuff();  // `release`
+    G2Obuff(const G2Obuff&) = delete;
+    G2Obuff& operator=(const G2Obuff&) = delete;
+
+    // Makes the vectors for n objects: index, [indexvar], linepos, used,
+    // buffer, donewithvars, hasempties, [buffervar], defaultline,
+    // [defaultlinevar], then the L lines; the bracketed ones only with
+    // profile variants.  L is the run setting `g2obuffsize`, at least 100.
+    // On the first failure shows its message ("Cannot allocate index
+    // vector." ...) and stores false in *result (the lines made so far are
+    // freed, the other vectors stay for `release`); on success stores true
+    // with no line assigned.  Vectors of an earlier allocation are released
+    // first.
+    void allocate(bool* result, uint32_t n, instance* inst, bool variants = false);
+    // Frees every vector that is set (the L lines included) and nulls it.
+    void release();
+
+    // Forgets group g's line (g below N with a line); nothing otherwise.
+    void dropline(uint32_t g);
+    // Forgets every line without freeing it (a new holder of the thread's
+    // work data).
+    void dropall();
+    // Group g's line when it has one; else assigns the first free line to g
+    // uncomputed (the caller fills it); null when none is free or g is not
+    // below N.
+    float* claimline(uint32_t g);
+    // Group g's line, computed: the cached one; else a free line assigned to
+    // g and filled; else (no free line, or a group of fewer than 2 members
+    // while `g2omodel.cacheall` is off) the default line filled when
+    // `allowdefault`, else null.  A cached line marked in `hasempties` gets
+    // its kv_missing entries computed first.
+    float* getline(uint32_t g, chipindidata* indi, bool allowdefault);
+    // The entry of object i in group g's line, computed without touching the
+    // cache; with the Gaussian evaluation off always `profiledistance`
+    // (count-data mode included).
+    float objdistance(uint32_t g, uint32_t i, chipindidata* indi);
+
+    uint32_t nbrobj = 0;              // N
+    uint32_t nbrlines = 0;            // L
+    float** buffer = nullptr;         // L lines of N entries
+    uint8_t* used = nullptr;          // L: the line is assigned to a group
+    uint8_t* hasempties = nullptr;    // L: the line holds kv_missing entries to compute
+    int32_t* linepos = nullptr;       // N: per group, its line's position, -1 none
+    float** index = nullptr;          // N: per group, its line or null
+    float* defaultline = nullptr;     // N: fallback scratch line
+    instance* inst = nullptr;
+    // Profile variants (made only with `variants`; nothing here fills them).
+    uint8_t** buffervar = nullptr;    // L lines of N variant bytes
+    uint8_t** indexvar = nullptr;     // N: per group, its variant line
+    uint8_t* defaultlinevar = nullptr;
+    uint8_t* donewithvars = nullptr;  // L
+
+private:
+    // Under Gaussian evaluation: the group's statistics recomputed when
+    // they are not valid.
+    void refreshstatistics(chipinfo* info, chipindidata* indi);
+    // Fills `line` for every object (only kv_missing entries with `refill`).
+    void fill(float* line, uint32_t g, chipindidata* indi, bool refill);
+
+    uint8_t refreshing = 0;  // a statistics refresh is under way
+};

@@ -1,0 +1,85 @@
+// The mean-profile record `meantype`: the centre of one cluster (every
+// cluster's statistics object holds one) or of the whole dataset
+// (`globalmean`).
+//
+// Shape: eight vectors of `length` entries, one per experiment (length =
+// `curmatrix.nbrmeasures` when allocated), each owned by the record and
+// null while not allocated:
+//   mean      the mean profile; kv_missing where no member has a value; with
+//             `unitnormactive` normalised to length one over the present
+//             experiments (unless its sum of squares is below 1e-6)
+//   asinmean  asin of each mean value (kv_missing where the mean is), only
+//             for individuals working on arcsine values
+//   sums      per experiment, the sum of the members' present values
+//   squares   with `unitnormactive`, each normalised mean value squared
+//             (0 where missing)
+//   counts    per experiment, the number of members with a present value
+//   pcacoords coordinates of the mean on the principal axes (pca.h)
+//   mindata, maxdata  per-experiment range of the members' profiles (missing
+//             values skipped), filled on demand by the views
+// and one reserved word, 0 after every recompute, carried by copies.
+//
+// In count-data mode (`sagemode`) the mean is the members' raw counts
+// (`origdata`) as proportions of their total, and only `mean` and `counts`
+// are computed.
+//
+// Ownership: the vectors are std::malloc'ed (`allocate`) and freed by
+// `release` and the destructor.  Threads: a record is used by the thread that
+// owns its cluster's individual; `globalmean` is written by data preparation
+// only and read by every thread during a run.
+#pragma once
+
+#include <cstdint>
+
+struct meantype {
+    meantype() = default;
+    ~meantype();
+    meantype(const meantype&) = delete;
+    meantype& operator=(const meantype&) = delete;
+
+    // The vectors in the order `allocate` makes them; `allocate` returns the
+    // first that failed.
+    enum vector : int32_t {
+        v_asinmean,
+        v_pcacoords,
+        v_mean,
+        v_sums,
+        v_squares,
+        v_counts,
+        v_mindata,
+        v_maxdata,
+    };
+
+    // Frees every vector, then makes each with m zeroed entries (the arcsine
+    // mean only with `witharcsine`) in the order of `vector`.  -1 on
+    // success, else the vector that could not be made (those made before it
+    // stay, `length` is m).
+    int32_t allocate(uint32_t m, bool witharcsine);
+    // Frees every vector that is set; length 0.
+    void release();
+
+    // Recomputes the record from the n object numbers in `members`:
+    // `table` gives each object's profile (the individual's mean-profile
+    // table, or `instwrkdata4mean` for `globalmean`); in `sagemode` the raw
+    // counts of the gene matrix are used instead.  With `skiparcsine` the
+    // arcsine mean is left as it is.  A member total of 0 in count-data mode
+    // leaves the mean at 0 everywhere.
+    void compute(const uint32_t* members, uint32_t n, bool skiparcsine, const float* const* table);
+
+    float* mean = nullptr;
+    float* asinmean = nullptr;
+    float* sums = nullptr;
+    float* squares = nullptr;
+    uint32_t* counts = nullptr;
+    float* pcacoords = nullptr;
+    float* mindata = nullptr;
+    float* maxdata = nullptr;
+    uint32_t reserved = 0;
+    uint32_t length = 0;  // entries of every vector that is set
+};
+
+// The mean of all genes of the prepared dataset: the own-group centre of
+// unassigned genes in the distance cache and the grand centre of the
+// variance ratio.  Made and computed by data preparation; released with the
+// dataset.
+extern meantype globalmean;

@@ -1,0 +1,44 @@
+// The distance between two expression profiles of the loaded dataset.
+//
+// Every clustering result rests on it: the clustering criterion, the k-means
+// steps, the local search, the views that rank genes by similarity and the
+// distance matrix of data preparation all call `profiledistance`, so its
+// arithmetic, missing values included, fixes the numbers the user sees.
+//
+// A profile is `curmatrix.nbrmeasures` (M, at most 511) floats; a missing
+// value is kv_missing (gene_matrix.h).  Two measures:
+//   - Euclidean (`curmatrix.unitnormactive` off): the square root of the sum
+//     of squared differences over the experiments present in both profiles
+//     (not rescaled by how many were used); kv_missing when they share no
+//     experiment.  Unbounded.
+//   - Correlation (`unitnormactive` on; both profiles unit vectors): the
+//     scalar product r, renormalised to the shared experiments when values
+//     are missing, mapped to [0, 1] as acos(r) / pi with `arccosmode`, else
+//     (1 - r) / 2.  Profiles sharing no experiment are at distance 1.
+// Sums accumulate in single precision, term by term in experiment order;
+// square roots and arc cosines are taken in double precision.
+//
+// Threads: any thread; it reads only the dataset settings (fixed while a run
+// is active) and the two profiles, and allocates nothing.
+#pragma once
+
+#include <cstdint>
+
+// No gene of the prepared dataset has a missing value: the distance and mean
+// loops then skip the per-value tests.  Set by data preparation.
+extern uint8_t completedata;
+
+// Number of `profiledistance` calls since data preparation reset it: a
+// diagnostic of the developer menu.  Each thread counts in a private
+// counter and adds it to the shared one every 256 calls (a shared counter
+// bumped in the innermost loop by every thread would make them contend), so
+// under threads it is not exact.
+// The count, including the calling thread's pending calls.
+uint32_t distancecalls();
+// Back to 0 (shared count and the calling thread's pending calls).
+void resetdistancecount();
+
+// The distance between profiles p and q (M values each) into `out`.
+// Reads `curmatrix.nbrmeasures`, `curmatrix.unitnormactive`, `completedata`
+// and `arccosmode`.
+void profiledistance(float* out, const float* p, const float* q);

@@ -1,0 +1,11 @@
+#include "engine/model/run_settings.h"
+
+chiprunsettings runsettings;
+uint8_t arccosmode = 1;
+uint8_t sagemode = 0;
+uint8_t gmixnoisemode = 0;
+uint8_t gmixcorrelated = 0;
+uint8_t gmixasin = 0;
+uint8_t gmixfast = 0;
+uint8_t noisedetectavailable = 0;
+uint8_t samesettings = 0;
