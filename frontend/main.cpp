@@ -1,0 +1,52 @@
+// zelmarinth: the program's entry.  Creates the application and its
+// windows, runs the start-up and the event loop; the exit status is 0, 3
+// for a quit while a task ran (or without questions), 1 when a
+// save-and-quit could not load or save.
+#include <QApplication>
+
+#include <clocale>
+#include <string>
+#include <vector>
+
+#include "frontend/command_line.h"
+#include "frontend/front_state.h"
+#include "frontend/gui_invoker.h"
+#include "frontend/input_state.h"
+#include "frontend/main_window.h"
+#include "frontend/startup.h"
+
+namespace {
+
+QtMessageHandler qtdefault = nullptr;
+
+// The headless platform warns about every window it cannot size by hints;
+// that says nothing about the program.
+void messagefilter(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtWarningMsg && text.contains("does not support propagateSizeHints")) return;
+    if (qtdefault) qtdefault(type, context, text);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qtdefault = qInstallMessageHandler(messagefilter);
+    std::vector<std::string> args(argv, argv + argc);
+    QApplication app(argc, argv);
+    // Numbers in files and on the clipboard are written in the C locale.
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setApplicationName("Vornhale's Zelmarinth(R)");
+    QApplication::setOrganizationName("zelmarinth");
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    zm::inputstate::install();
+    zm::setmainwindowendsprogram(true);
+    int status = 0;
+    {
+        zm::TForm1 main(zm::parsecommandline(args));
+        zm::runstartup(main);
+        status = app.exec();
+        if (status == 0) status = zm::fs.ExitCode.load();
+    }
+    zm::guiinvoker::uninstall();
+    return status;
+}

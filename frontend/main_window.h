@@ -1,0 +1,203 @@
+// The main window of zelmarinth (`TForm1`): the wizard panel on top, the
+// main menu, the three-panel status bar, the timers (start-up welcome, the
+// engine's idle tick, the end of drags, mouse auto-repeat) and the closing
+// decision.  Every engine task that takes time is handed to a run thread
+// (`callgathread`); the window only prepares it.
+//
+// The hidden legacy controls of the original window are kept as state
+// holders only: `GoButt`, `HoldButt`, `BitBtn1` (Stop), `UserButt`,
+// `PopButt` and the check `GrOnOff` ("Main": the main graphics window is
+// shown) are actions that are never placed on screen.
+//
+// Threads: GUI thread only; the run thread and the host callbacks reach it
+// through the GUI invoker.
+#pragma once
+
+#include <QAction>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "frontend/command_line.h"
+#include "frontend/wizard_state.h"
+
+namespace zm {
+
+class Tgraphwin;
+class TTxtLogForm;
+class TProgressWindow;
+class TEndMsgForm;
+class TThTaskForm;
+class WizardPanel;
+
+// Whether the end of the main window ends the program (set by main();
+// tests keep it off).
+void setmainwindowendsprogram(bool on);
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    // Creation (`FormCreate`): records the GUI thread, reads the creation
+    // options (-w, -i), registers the host callbacks and creates the
+    // engine's application object.
+    explicit TForm1(const commandline& cmd);
+    ~TForm1() override;
+
+    static TForm1* instance();
+
+    // ---- commands used by the other parts ----
+    void callgathread();
+    void StartFileTask(uint8_t task, const std::string& file);
+    void GoButtClick();
+    void BitBtn1Click();
+    void HoldButtClick();
+    void RunTool(int32_t n);
+    void ShowGrWindow(int32_t index);
+    void SetMainTitle(const QString& title);
+    bool setgrimagedepth(int32_t depth);
+    void refreshRLpanel();
+    void ShowWizardState(uint8_t state);
+    void LockFileCommands();
+    void UnlockFileCommands();
+    // `flags` null: the engine released the toolbar.
+    void ApplyToolbarState(const uint8_t* flags, const std::array<std::string, 6>& texts);
+    void ToggleWizardPanel();
+    void ContextHelpOptClick();
+    void ShowHelpPage(const std::string& page);
+    void CloseHelpBrowser();
+    void AddRecentFile(const std::string& path);
+    void readinifile();
+    void writeinifile();
+    // Opens `PendingFile` (a file named on the command line when
+    // `fromcommandline`, else a real drop).
+    void filesdropped(bool fromcommandline);
+    // The closing of the window (Quit, Exit button, close box).
+    void requestclose();
+    void PopButtClick();
+    void GrOnOffClick();
+    void SecondaryOnOff();
+    void OpenAllSecondary();
+
+    // ---- state ----
+    wizardfields wizard;
+    uint8_t savedtoolstate = 0;
+    QString statustext(int32_t panel) const;
+    void setstatustext(int32_t panel, const QString& text);
+    QProgressBar* initbar() { return ProgressBar1; }
+    QAction* action(const char* name) const;
+    WizardPanel* wizardpanel() { return wizardpanel_; }
+    TTxtLogForm* textlog() { return txtlog_; }
+    TProgressWindow* progressmonitor() { return progress_; }
+    TEndMsgForm* endmessage() { return endmsg_; }
+    TThTaskForm* taskform() { return taskform_; }
+    const std::array<std::string, 6>& enginetexts() const { return enginetexts_; }
+    // Number of preferences-file writes (closing writes it once).
+    int32_t prefswrites() const { return prefswrites_; }
+    int32_t cleanups() const { return cleanups_; }
+    bool mainwindowfreed() const { return freed_; }
+
+    // Hidden legacy controls (state holders).
+    QAction* GoButt;
+    QAction* HoldButt;
+    QAction* BitBtn1;
+    QAction* UserButt;
+    QAction* PopButt;
+    QAction* GrOnOff;
+    QAction* GrResizeBut;
+
+    // Timers.
+    QTimer Timer1;
+    QTimer IdlerTimer;
+    QTimer DragTimer;
+    QTimer MouseReTimer;
+
+    // Mouse auto-repeat (armed by the engine during a press).
+    QPointer<Tgraphwin> repeattarget;
+    int32_t repeatperiod = 0;
+    bool repeatasked = false;
+    int32_t repeatcounter = 0;
+    bool repeatdelivering = false;
+    // The window whose drag the drag timer watches.
+    QPointer<Tgraphwin> dragwindow;
+
+    // Secondary windows' on/off bookkeeping.
+    bool SecondaryWindowsOpen = false;
+    bool showhideall = false;  // the program itself shows or hides all
+    bool windowsshown = false; // the engine's windows-shown mark
+    QPointer<QAction> searchentry;
+    int32_t registeredtools = 0;
+    int32_t registeredhelps = 0;
+    std::string file2load;  // named by a tool (host callback)
+    bool welcomepending = false;
+    std::string webbrowser;
+
+    // Whether the headless platform answers modal boxes by their default.
+    bool headless() const;
+
+    // Exposed for the start-up routine.
+    void layoutwizardbar();
+    const commandline& cmdline() const { return cmd_; }
+    void startuptimerfired();
+
+protected:
+    void closeEvent(QCloseEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+    void dragEnterEvent(QDragEnterEvent*) override;
+    void dropEvent(QDropEvent*) override;
+    void showEvent(QShowEvent*) override;
+
+private:
+    void buildmenus();
+    void buildstatusbar();
+    void connectcommands();
+    void openfilecommand();
+    void importcommand();
+    void explorercommand();
+    void clipboardcommand();
+    void changeparameterscommand();
+    void savedirectcommand();
+    void saveascommand();
+    void putclipboardcommand();
+    void quitcommand();
+    void welcomeoption();
+    void statusbarpopup(const QPoint& at);
+    void idletick();
+    void dragtick();
+    void repeattick();
+    void fallbackstate();
+    // The closing decision, step by step; true when the window may close.
+    bool closedecision();
+    void orderlyshutdown();
+    void setfilecommandsenabled(bool enabled);
+    void applywizardview(const wizardview& v);
+
+    commandline cmd_;
+    QLabel* panels_[3];
+    QProgressBar* ProgressBar1;
+    WizardPanel* wizardpanel_;
+    TTxtLogForm* txtlog_;
+    TProgressWindow* progress_;
+    TEndMsgForm* endmsg_;
+    TThTaskForm* taskform_;
+    QMenu* WizardPopup;
+    QMenu* SavePopup;
+    QMenu* StatusBarPopup;
+    std::array<std::string, 6> enginetexts_;
+    int32_t prefswrites_ = 0;
+    int32_t cleanups_ = 0;
+    bool freed_ = false;
+    bool closing_ = false;  // a close decision is running
+    bool mayclose_ = false;
+    QString panel0beforehold_;
+    bool stopenabledbeforehold_ = false;
+};
+
+}  // namespace zm

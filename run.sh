@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Builds zelmarinth and runs it on the demonstration dataset data/demo.csv.
+#   With a display: opens the main window, loads the dataset and starts the
+#   clustering.
+#   Without one: runs headless, loads, clusters and saves the clustering
+#   project (start on load, save and quit), then says where it saved it.
+#   ./run.sh [more zelmarinth options]
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+          libcairo2-dev libjpeg-dev qt6-base-dev fonts-liberation2 binutils)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+fi
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build --target zelmarinth -j "$(nproc)"
+
+data="$PWD/data/demo.csv"
+if [ ! -f "$data" ]; then
+  python3 data/make_demo.py "$data"
+fi
+program="$PWD/build/frontend/zelmarinth"
+
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  # Window placement and stay-on-top need the X11 platform (XWayland too).
+  if [ -n "${DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+    export QT_QPA_PLATFORM=xcb
+  fi
+  exec "$program" -r "$@" "-l$data"
+fi
+
+outdir="${XDG_DATA_HOME:-$HOME/.local/share}/zelmarinth"
+mkdir -p "$outdir"
+out="$outdir/demo.zmg"
+echo "no display: running headless on $data"
+status=0
+QT_QPA_PLATFORM=offscreen "$program" -r "-q$out" "$@" "-l$data" || status=$?
+if [ "$status" -eq 0 ] && [ -f "$out" ]; then
+  echo "clustering project saved to $out"
+else
+  echo "the run did not produce a clustering project (exit status $status); see the messages above" >&2
+  [ "$status" -eq 0 ] && status=1
+fi
+exit "$status"

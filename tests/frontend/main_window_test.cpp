@@ -1,0 +1,263 @@
+// The main window with the real engine: start-up, task sequences of the run
+// thread and their wizard states, Hold, the closing decision, and a
+// hold/question stress run of the GUI invoker.  The engine is started once;
+// the last test closes the program.
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "engine/korvexa.h"
+#include "frontend/front_state.h"
+#include "frontend/graphics_window.h"
+#include "frontend/gui_invoker.h"
+#include "frontend/host_callbacks.h"
+#include "frontend/host_dialogs.h"
+#include "frontend/input_state.h"
+#include "frontend/main_window.h"
+#include "frontend/run_thread.h"
+#include "frontend/startup.h"
+#include "frontend/text_log.h"
+#include "frontend/wizard_panel.h"
+
+using namespace zm;
+
+namespace {
+
+void waitfortask() {
+    waitwhileserving([] { return fs.TaskCode.load() == 0 && runthreadfinished(); });
+    waitforrunthread();
+}
+
+// Answers the next modal question box with No.
+void answernextwithno() {
+    QTimer::singleShot(20, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box) box->button(QMessageBox::No)->click();
+    });
+}
+
+}  // namespace
+
+class main_window_test : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void startup_waits_for_a_dataset();
+    void failed_load_leaves_nothing_loaded();
+    void continue_with_nothing_loaded();
+    void hold_stops_the_run_thread_at_its_gate();
+    void start_on_load_and_loop_indicator();
+    void closing_refused_in_viewing_mode_and_with_a_dialog();
+    void stress_hold_questions_and_texts();
+    void close_while_running_answered_no();
+    void close_while_running_aborts_once();
+
+private:
+    TForm1* m = nullptr;
+};
+
+void main_window_test::initTestCase() {
+    inputstate::install();
+    setheadlessanswers(true);
+    m = new TForm1(parsecommandline({"zelmarinth", "-p8"}));
+    QVERIFY(runstartup(*m));
+}
+
+void main_window_test::startup_waits_for_a_dataset() {
+    QCOMPARE(int(m->wizard.current), 0);
+    QCOMPARE(m->statustext(0), QString("Ready for data"));
+    QCOMPARE(m->statustext(2), QString("No data"));
+    QCOMPARE(fs.PopulationSize.load(), 8);
+    QCOMPARE(fs.MaxAgeBase.load(), int32_t(getmaxage()));
+    QVERIFY(fs.EngineStarted.load());
+    QVERIFY(fs.DisplayReady.load());
+    QCOMPARE(m->wizardpanel()->look("MainWizRunBut"), buttonlook::off);
+    QCOMPARE(m->wizardpanel()->look("MainWizOpenBut"), buttonlook::on);
+    QVERIFY(m->wizardpanel()->outline("MainWizRunBut")->isVisible());
+    QVERIFY(!m->wizardpanel()->button("MainWizOpenBut")->isHidden());
+    QCOMPARE(EngineGetRunState(), 0);
+}
+
+void main_window_test::failed_load_leaves_nothing_loaded() {
+    const std::string path = std::string(ZM_TEST_DATA) + "/lineend_lf.csv";
+    m->StartFileTask(1, path);
+    waitfortask();
+    QCOMPARE(int(fs.TaskResult.load()), 0);
+    QCOMPARE(int(m->wizard.current), 0);
+    QCOMPARE(m->statustext(0), QString("Ready for data"));
+    QCOMPARE(m->statustext(2), QString("No data"));
+    QVERIFY(!m->GoButt->isEnabled());
+    QVERIFY(!fs.RunThreadBusy.load());
+    QVERIFY(fs.ThreadsSuspended.load());
+    // The file went into the recent files; the title names it.
+    QVERIFY(m->action("LastFileOption1")->isVisible());
+    QVERIFY(m->windowTitle().endsWith("lineend_lf.csv]"));
+}
+
+void main_window_test::continue_with_nothing_loaded() {
+    m->GoButt->setEnabled(true);
+    m->GoButtClick();
+    waitfortask();
+    QCOMPARE(m->statustext(0), QString("Ready for data"));
+    QCOMPARE(m->statustext(2), QString("No data"));
+    QCOMPARE(int(m->wizard.current), 0);
+    QVERIFY(!m->BitBtn1->isEnabled());
+}
+
+void main_window_test::hold_stops_the_run_thread_at_its_gate() {
+    // Hold does nothing without a task.
+    m->HoldButtClick();
+    QVERIFY(!fs.OnHold.load());
+
+    fs.TaskCode = 7;
+    m->HoldButtClick();
+    QVERIFY(fs.OnHold.load());
+    QCOMPARE(int(m->wizard.current), 14);
+    QCOMPARE(m->statustext(0), QString("On Hold"));
+    m->callgathread();
+    QCOMPARE(EngineGetRunState(), 2);
+    // The held thread gets no further than its first step.
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    QVERIFY(!runthreadfinished());
+    QCOMPARE(fs.TaskCode.load(), uint8_t(7));
+    m->HoldButtClick();
+    QVERIFY(!fs.OnHold.load());
+    waitfortask();
+    QCOMPARE(EngineGetRunState(), 0);
+    QCOMPARE(m->statustext(2), QString("No data"));
+}
+
+void main_window_test::start_on_load_and_loop_indicator() {
+    m->action("RunafterLoad1")->trigger();
+    QVERIFY(fs.StartOnLoad.load());
+    QCOMPARE(m->statustext(1), QString("R"));
+    fs.LoopLimit = 3;
+    m->action("Loop1")->toggle();
+    QCOMPARE(m->statustext(1), QString("L 0/3"));
+    fs.LoopLimit = 0;
+    m->refreshRLpanel();
+    QCOMPARE(m->statustext(1), QString("L"));
+    m->action("Loop1")->toggle();
+    QCOMPARE(m->statustext(1), QString("R"));
+    m->action("RunafterLoad1")->trigger();
+    QCOMPARE(m->statustext(1), QString());
+    // Stop records whether Loop was on and clears it.
+    m->action("Loop1")->toggle();
+    m->BitBtn1Click();
+    QVERIFY(fs.LoopWasOn.load());
+    QVERIFY(!m->action("Loop1")->isChecked());
+    QCOMPARE(int(m->wizard.current), 11);
+    fs.LoopWasOn = false;
+    m->ShowWizardState(0);
+}
+
+void main_window_test::closing_refused_in_viewing_mode_and_with_a_dialog() {
+    fs.PopulationViewing = true;
+    m->requestclose();
+    QVERIFY(!m->mainwindowfreed());
+    QCOMPARE(int(m->wizard.current), 12);
+    fs.PopulationViewing = false;
+
+    m->ShowWizardState(5);
+    fs.HostDialogUp = true;
+    m->requestclose();
+    QVERIFY(!m->mainwindowfreed());
+    QCOMPARE(int(m->wizard.current), 5);  // back to the state before closing
+    fs.HostDialogUp = false;
+    QCOMPARE(m->cleanups(), 0);
+    QCOMPARE(m->prefswrites(), 0);
+    m->ShowWizardState(0);
+}
+
+void main_window_test::stress_hold_questions_and_texts() {
+    // A stand-in run thread and two slave threads call marshalled services
+    // while the GUI thread holds and releases the run thread and asks
+    // questions of its own.
+    constexpr int rounds = 60;
+    std::atomic<int> runcalls{0}, slavecalls{0};
+    QThread* run = QThread::create([&] {
+        for (int i = 0; i < rounds; ++i) {
+            EngineTxtWrite(0, "\rrun step");
+            if (EngineAskYesNo("run?", nullptr)) ++runcalls;
+            EngineGraphRequest(0, 0, 0);
+        }
+    });
+    guiinvoker::setrunthread(run);
+    fs.RunThreadBusy = true;
+    run->start();
+    std::vector<std::thread> slaves;
+    for (int s = 0; s < 2; ++s)
+        slaves.emplace_back([&] {
+            for (int i = 0; i < rounds; ++i) {
+                if (EngineAskYesNo("slave?", nullptr)) ++slavecalls;
+                EngineShowMessage("slave says", nullptr);
+            }
+        });
+    int own = 0;
+    for (int i = 0; i < rounds; ++i) {
+        guiinvoker::suspendrunthread();
+        QCoreApplication::processEvents();
+        if (EngineAskYesNo("gui?", nullptr)) ++own;
+        guiinvoker::resumerunthread();
+        QCoreApplication::processEvents();
+    }
+    waitwhileserving([&] { return run->isFinished() && slavecalls.load() == 2 * rounds; });
+    for (auto& t : slaves) t.join();
+    delete run;
+    guiinvoker::setrunthread(nullptr);
+    fs.RunThreadBusy = false;
+    QCOMPARE(runcalls.load(), rounds);
+    QCOMPARE(slavecalls.load(), 2 * rounds);
+    QCOMPARE(own, rounds);
+    QVERIFY(!guiinvoker::runthreadsuspended());
+}
+
+void main_window_test::close_while_running_answered_no() {
+    fs.TaskCode = 7;
+    m->HoldButtClick();  // keeps the task at its gate
+    m->callgathread();
+    QVERIFY(fs.RunThreadBusy.load());
+    setheadlessanswers(false);
+    answernextwithno();
+    m->requestclose();
+    setheadlessanswers(true);
+    QVERIFY(!m->mainwindowfreed());
+    QVERIFY(!fs.ShutdownUnderway.load());
+    QCOMPARE(int(m->wizard.current), 14);  // still on hold
+    QVERIFY(fs.OnHold.load());
+    m->HoldButtClick();
+    waitfortask();
+    QCOMPARE(m->cleanups(), 0);
+}
+
+void main_window_test::close_while_running_aborts_once() {
+    fs.TaskCode = 7;
+    m->HoldButtClick();
+    m->callgathread();
+    // A second close arrives while the first waits for the run thread.
+    int second = 0;
+    QTimer::singleShot(0, [&] {
+        ++second;
+        m->requestclose();
+    });
+    m->requestclose();
+    QCOMPARE(second, 1);
+    QVERIFY(m->mainwindowfreed());
+    QVERIFY(fs.ShutdownUnderway.load());
+    QCOMPARE(fs.ExitCode.load(), 3);
+    QCOMPARE(m->cleanups(), 1);
+    QCOMPARE(m->prefswrites(), 1);
+    QVERIFY(runthreadfinished());
+    m->requestclose();  // after the end: nothing
+    QCOMPARE(m->cleanups(), 1);
+    delete m;
+    m = nullptr;
+}
+
+QTEST_MAIN(main_window_test)
+#include "main_window_test.moc"

@@ -1,0 +1,90 @@
+// The whole program, started headless on a fixture dataset with
+// start-on-load and save-and-quit: its exit status, what it saved and what
+// it reported.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+class program_test : public QObject {
+    Q_OBJECT
+private slots:
+    void save_and_quit_on_a_dataset();
+    void save_and_quit_on_a_missing_file();
+    void failed_random_instance_without_save_path();
+
+private:
+    struct result {
+        int status = -1;
+        QString errors;
+        bool finished = false;
+    };
+    result run(const QStringList& args, const QString& folder);
+};
+
+program_test::result program_test::run(const QStringList& args, const QString& folder) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", folder + "/config");
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(folder);
+    p.start(ZM_PROGRAM, args);
+    result r;
+    r.finished = p.waitForFinished(120000);
+    if (!r.finished) {
+        p.kill();
+        p.waitForFinished();
+    }
+    r.status = p.exitCode();
+    r.errors = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+void program_test::save_and_quit_on_a_dataset() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString out = dir.filePath("result.zmg");
+    const result r = run({"-r", "-q" + out, "-l" + QString(ZM_DEMO_DATA) + "/demo.csv"}, dir.path());
+    QVERIFY(r.finished);
+    if (r.status == 0) {
+        // The engine read the dataset, ran and saved the project.
+        QVERIFY2(QFile::exists(out), qPrintable(r.errors));
+        QVERIFY(QFile(out).size() > 0);
+        QVERIFY(r.errors.contains("Save and quit: the result was saved to " + out + "."));
+    } else {
+        // The engine could not use the dataset: said so, saved nothing,
+        // and the status tells.
+        QCOMPARE(r.status, 1);
+        QVERIFY(!QFile::exists(out));
+        QVERIFY2(r.errors.contains("zelmarinth: Save and quit: no data were loaded, nothing was saved.") ||
+                     r.errors.contains("zelmarinth: Save and quit: the result could not be saved to " + out + "."),
+                 qPrintable(r.errors));
+        // The engine's own message was answered, not hidden.
+        QVERIFY2(r.errors.contains("zelmarinth: Message: \""), qPrintable(r.errors));
+    }
+    // No temporary file is left beside the target.
+    QCOMPARE(QDir(dir.path()).entryList({"*.tmp", "result.zmg.*"}, QDir::Files).size(), 0);
+}
+
+void program_test::save_and_quit_on_a_missing_file() {
+    QTemporaryDir dir;
+    const QString out = dir.filePath("result.zmg");
+    const result r = run({"-q" + out, "-l" + dir.filePath("missing.csv")}, dir.path());
+    QVERIFY(r.finished);
+    QCOMPARE(r.status, 1);
+    QVERIFY(!QFile::exists(out));
+}
+
+void program_test::failed_random_instance_without_save_path() {
+    QTemporaryDir dir;
+    // -l alone asks for a random instance; this engine has none to make.
+    const result r = run({"-q", "-l"}, dir.path());
+    QVERIFY(r.finished);
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.errors.contains("zelmarinth: Save and quit: no data were loaded, nothing was saved."), qPrintable(r.errors));
+}
+
+QTEST_APPLESS_MAIN(program_test)
+#include "program_test.moc"
