@@ -59,20 +59,25 @@ tempfolder& thetempfolder() {
     return t;
 }
 
-}  // namespace
-
-std::string userdatafolder() {
-    std::string base = absoluteenv("XDG_DATA_HOME");
+// $<variable>/zelmarinth, or ~/<fallback>/zelmarinth, made when missing.
+std::string xdgfolder(const char* variable, const char* fallback) {
+    std::string base = absoluteenv(variable);
     if (base.empty()) {
         const std::string home = homefolder();
         if (home.empty()) return {};
-        base = home + "/.local/share";
+        base = home + fallback;
     }
     while (base.size() > 1 && base.back() == '/') base.pop_back();
     std::string folder = base + "/zelmarinth";
     if (!makefolders(folder)) return {};
     return folder;
 }
+
+}  // namespace
+
+std::string userdatafolder() { return xdgfolder("XDG_DATA_HOME", "/.local/share"); }
+
+std::string userconfigfolder() { return xdgfolder("XDG_CONFIG_HOME", "/.config"); }
 
 std::string privatetempfolder() {
     tempfolder& t = thetempfolder();

@@ -22,5 +22,10 @@
 // Empty when it cannot be made or no home folder is known.
 std::string userdatafolder();
 
+// The settings folder, $XDG_CONFIG_HOME/zelmarinth (default
+// ~/.config/zelmarinth), for the settings files the original kept beside the
+// program; created when missing, empty when it cannot be made.
+std::string userconfigfolder();
+
 // The process's private temporary folder; empty when it cannot be made.
 std::string privatetempfolder();

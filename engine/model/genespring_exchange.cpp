@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/config_folder.h"
+#include "engine/core/user_paths.h"
 #include "engine/core/fitness.h"
 #include "engine/core/individual.h"
 #include "engine/core/kvstring.h"

@@ -9,7 +9,7 @@
 #include <new>
 #include <vector>
 
-#include "engine/core/config_folder.h"
+#include "engine/core/user_paths.h"
 #include "engine/core/fatal_exit.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/core/line_readers.h"

@@ -56,6 +56,15 @@ TEST_F(UserPaths, DataFolderFollowsXdgAndFallsBackToHome) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
+TEST_F(UserPaths, ConfigFolderFollowsItsOwnVariable) {
+    envvar data("XDG_DATA_HOME", (dir / "data").c_str());
+    envvar config("XDG_CONFIG_HOME", (dir / "config").c_str());
+    EXPECT_EQ(userconfigfolder(), (dir / "config" / "zelmarinth").string());
+    envvar unset("XDG_CONFIG_HOME", nullptr);
+    envvar home("HOME", dir.c_str());
+    EXPECT_EQ(userconfigfolder(), (dir / ".config/zelmarinth").string());
+}
+
 TEST_F(UserPaths, DataFolderThatCannotBeMadeIsEmpty) {
     { std::ofstream(dir / "file") << "x"; }
     envvar xdg("XDG_DATA_HOME", (dir / "file").c_str());

@@ -1,0 +1,142 @@
+#include "engine/cluster/main_window_layout.h"
+
+#include <algorithm>
+
+#include "engine/cluster/cluster_display.h"
+#include "engine/cluster/cluster_scene.h"
+#include "engine/core/engine_flags.h"
+#include "engine/core/host_callbacks.h"
+#include "engine/graphics/grenv.h"
+#include "engine/graphics/task_curves.h"
+#include "engine/model/chipindi.h"
+#include "engine/model/chipindi_hooks.h"
+#include "engine/model/chipinstance.h"
+#include "engine/model/data_preparation.h"
+#include "engine/model/result_window_parts.h"
+
+mainpanestype mainpanes;
+
+int32_t clampsplity(int32_t s, int32_t h) {
+    if (s < 160) s = 160;
+    if (s > h - 105) s = h - 105;
+    return s;
+}
+
+void layoutpanes(int32_t w, int32_t h) {
+    resultlayout.drawwidth = static_cast<int16_t>(std::clamp(w, 0, 32767));
+    resultlayout.drawheight = static_cast<int16_t>(std::clamp(h, 0, 32767));
+    resultlayout.splity = static_cast<int16_t>(std::clamp(clampsplity(resultlayout.splity, h), -32768, 32767));
+    const int32_t W = resultlayout.splitx, S = resultlayout.splity;
+    const int32_t header = resultheaderheight(), footer = resultfooterheight();
+    mainpanes.panelscroll[0] = W - 16;
+    mainpanes.panelscroll[1] = header;
+    mainpanes.panelscroll[2] = W;
+    mainpanes.panelscroll[3] = h - footer;
+    mainpanes.genetable[0] = W + 5;
+    mainpanes.genetable[1] = S + 5;
+    mainpanes.genetable[2] = w - (W + 5);
+    mainpanes.genetable[3] = h - (S + 5) - footer;
+    if (resultparts.genetable)
+        resultparts.genetable->SetBounds(mainpanes.genetable[0], mainpanes.genetable[1], mainpanes.genetable[2],
+                                         mainpanes.genetable[3]);
+    if (resultparts.header) resultparts.header->width = w;
+    if (resultparts.footer) resultparts.footer->width = w;
+}
+
+namespace {
+
+// Closes the colouring-scheme strip when it is open in the heat-map mode
+// and the condition says it no longer has room.
+void closestripif(bool noroom) {
+    ColorScheme* cs = chipprepared.colorschemes.get();
+    if (noroom && cs && cs->stripenabled && chipview.mode2d == 0) cs->SetStripEnabled(false);
+}
+
+}  // namespace
+
+void drawvseparator() {
+    const int32_t W = resultlayout.splitx;
+    const int32_t top = resultheaderheight(), bottom = resultlayout.drawheight - resultfooterheight();
+    grsetcolor(0x808080);
+    grsetfill(grfillsolid, 0x808080);
+    grrectangle(W, top, W + 5, bottom);
+    grsetcolor(0xC4B6AA);
+    grsetfill(grfillsolid, 0xC4B6AA);
+    grrectangle(W + 1, top, W + 4, bottom);
+    closestripif(resultlayout.drawwidth - 210 < W + 10);
+}
+
+void drawhseparator() {
+    const int32_t W = resultlayout.splitx, S = resultlayout.splity;
+    grsetcolor(0x808080);
+    grsetfill(grfillsolid, 0x808080);
+    grrectangle(W + 5, S, resultlayout.drawwidth, S + 5);
+    grsetcolor(0xC4B6AA);
+    grsetfill(grfillsolid, 0xC4B6AA);
+    grrectangle(W + 5, S + 1, resultlayout.drawwidth, S + 4);
+    const ColorScheme* cs = chipprepared.colorschemes.get();
+    closestripif(cs && S < resultheaderheight() + cs->stripheight + 60);
+}
+
+bool onvseparator(int32_t x, int32_t y) {
+    const int32_t W = resultlayout.splitx;
+    return W < x && x < W + 5 && 60 < y && y < resultlayout.drawheight;
+}
+
+bool onhseparator(int32_t x, int32_t y) {
+    const int32_t W = resultlayout.splitx, S = resultlayout.splity;
+    return W < x && x < resultlayout.drawwidth && S < y && y < S + 5;
+}
+
+void drawgenetablepane(bool hascurrentcluster) {
+    const int32_t W = resultlayout.splitx, S = resultlayout.splity;
+    grsetcolor(0xC0C0C0);
+    grsetfill(grfillsolid, 0xF0F0F0);
+    grrectangle(W + 5, S + 5, resultlayout.drawwidth - 16, resultlayout.drawheight - resultfooterheight());
+    if (hascurrentcluster && resultparts.genetable) resultparts.genetable->Draw();
+}
+
+void clusterwinsize(chipindi* indi, int32_t kind, int32_t w, int32_t h, bool interim) {
+    if (!indi || abortflag.load() || fastabortflag.load() || indi->nbrobj == 0) return;
+    chipindi* shown = displayedsolution();
+    if (shown && shown != indi) {
+        if (shown->nbrobj) clusterwinsize(shown, kind, w, h, interim);
+        return;
+    }
+    if (w < 0) w = 0;
+    if (h < 0) h = 0;
+    grselectdevice(static_cast<uint8_t>(kind));
+    auto* inst = dynamic_cast<chipinstance*>(indi->inst);
+    switch (kind) {
+    case kv_winmain: {
+        const uint32_t pixels = uint32_t(w) * uint32_t(h);
+        if (!interim)
+            grsetpixbufsize(pixels);
+        else if (grenv.pixbufsize < pixels)
+            grgrowpixbuf(pixels);
+        layoutpanes(w, h);
+        if (chipview.mode2d == 2) {
+            // The header and footer bands have no painter of their own yet.
+            draw3dview(indi, chipview.selectx, chipview.selecty, chipview.selectz, interim);
+            hostcb.repaint();
+        }
+        break;
+    }
+    case kv_winprogress:
+        if (inst) {
+            for (int32_t i = 0; i < 3; ++i) {
+                TaskCurves* c = inst->taskcurves[i];
+                if (!c) continue;
+                c->SetOrigin(0, i == 0 ? 0 : i == 1 ? h / 3 : 2 * h / 3);
+                c->SetSize(w, h / 3);
+                c->Draw(interim);
+            }
+            hostcb.repaint();
+        }
+        break;
+    default:
+        // The other kinds' windows are resized by their own objects.
+        break;
+    }
+    grselectdevice(0);
+}

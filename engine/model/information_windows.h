@@ -1,0 +1,86 @@
+// The windows beside the clustering result window that data preparation
+// creates: the information tabs (window 7), the search tab (window 8), the
+// experiment-tree window (window 5) and the project-notes window (window 6).
+//
+// They are built as far as the model layer needs them: construction, the
+// binding to the instance and population, the search tab's Internet query
+// table, the experiment tree's load and save of its project sections, and
+// the notes' quoting helpers.  Their pages, painting and events belong to
+// their own windows and are filled in there.
+//
+// Ownership: data preparation owns one of each (data_preparation.h) and
+// frees them with the dataset.  Threads: built on the run thread while no
+// run is active; used on the GUI thread afterwards.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "engine/core/kvstring.h"
+#include "engine/graphics/tab_control.h"
+#include "engine/graphics/text_editor.h"
+
+class chipinstance;
+class population;
+class KvZMSearchTableWWW;
+
+// The information tabs of window 7.
+class KvZMTabControl : public KvTabControl {
+public:
+    KvZMTabControl(uint8_t window, int32_t tabcount, int32_t x, int32_t y, int32_t width, int32_t height);
+    void Bind(chipinstance* inst, population* pop);
+
+    chipinstance* inst = nullptr;
+    population* pop = nullptr;
+};
+
+// The search tab of window 8; binding creates its result tables, among them
+// the Internet query table.
+class KvZMTabControlSearch : public KvTabControl {
+public:
+    KvZMTabControlSearch(uint8_t window, int32_t pagecount, int32_t x, int32_t y, int32_t width, int32_t height);
+    ~KvZMTabControlSearch() override;
+    void Bind(chipinstance* inst, population* pop);
+
+    chipinstance* inst = nullptr;
+    population* pop = nullptr;
+    std::unique_ptr<KvZMSearchTableWWW> querytable;  // made by Bind
+};
+
+// The experiment-tree window (window 5).  Until the tree itself is built
+// here, a tree read from a project is kept as the text of its three
+// sections and written back unchanged, so that saving a project never loses
+// it.
+class ExpTreeWindow {
+public:
+    explicit ExpTreeWindow(int32_t window) : window(window) {}
+    // Prints "Loading Experiment Tree\n" and reads the "ExperimentTree"
+    // sections of the open file (a project or a tree file); the caller
+    // closes the file.  0 when a tree was read, 1 when the file holds none.
+    int32_t LoadTree(FILE* file);
+    // Writes "ExperimentTree", "ExperimentTreeOrfName" and
+    // "ExperimentTreeOrfDescription" (when a tree is held); 0, or 1 when a
+    // write failed.
+    int32_t SaveTree(FILE* file) const;
+    bool HasTree() const { return !tree.empty(); }
+
+    int32_t window;
+    // The bodies of the three sections as read (lines with line feeds).
+    std::string tree, orfnames, orfdescriptions;
+};
+
+// The project-notes window (window 6).
+class ProjectNotesWin {
+public:
+    explicit ProjectNotesWin(int32_t window);
+    // ">" before the first character and after every line feed that is not
+    // the last character.
+    static void QuoteLines(KvString& text);
+    // Removes the ">" at the start of the text and after every line feed.
+    static void UnquoteLines(KvString& text);
+
+    int32_t window;
+    KvTextEditComponent editor;
+};
