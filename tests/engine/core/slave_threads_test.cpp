@@ -3,6 +3,8 @@
 // also run under ThreadSanitizer.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <dirent.h>
 
 #include <cfenv>
@@ -124,6 +126,9 @@ TEST_F(SlaveThreads, AnAbortedRunResumesWithTheSameGeneration) {
 }
 
 TEST_F(SlaveThreads, ShutdownJoinsEveryThread) {
+    // A sanitizer runtime starts a helper thread of its own with the first
+    // thread the process creates: let that happen before counting.
+    std::thread([] {}).join();
     int before = threadsofprocess();
     {
         world w(40, 320);
