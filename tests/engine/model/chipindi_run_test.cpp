@@ -7,10 +7,9 @@
 namespace zm_chip_test {
 namespace {
 
-// Three well-separated clusters of 12 genes in 4 experiments.
-std::vector<std::vector<float>> threeclusters() {
-    return clusters({{0, 0, 0, 0}, {10, 10, 10, 10}, {0, 10, 0, 10}}, 12, 0.5f, 7);
-}
+// The fixture: three well-separated clusters of 12 genes (G0..G11,
+// G12..G23, G24..G35) in 4 experiments.
+const std::string fixture = std::string(ZM_TEST_DATA) + "/three_clusters_36x4.csv";
 
 std::vector<int32_t> trueclasses() {
     std::vector<int32_t> v;
@@ -26,10 +25,10 @@ struct runresult {
     int32_t generation = 0;
 };
 
-runresult runonce(uint32_t slaves, const std::string& datapath, uint32_t generations, uint32_t maxage) {
+runresult runonce(uint32_t slaves, uint32_t generations, uint32_t maxage) {
     chipworld w(16, slaves);
     setrandseed(12345);
-    EXPECT_TRUE(w.load(datapath, 3));
+    EXPECT_TRUE(w.load(fixture, 3));
     runresult r;
     r.code = w.run(generations, maxage);
     r.best = partition(w.master);
@@ -49,26 +48,30 @@ runresult runonce(uint32_t slaves, const std::string& datapath, uint32_t generat
         EXPECT_LE(m->groupcount, 3u);
         EXPECT_NEAR(valueof(m), referencecriterion(m), 1e-3 * (1.0 + referencecriterion(m)));
     }
+    // The solution through the export: "Save HTML?" answered no.
+    const std::string csv = w.dir.file("solution.csv");
+    w.host.yesno = {false};
+    EXPECT_EQ(savesolution(csv.c_str()), 1);
+    const std::string text = readfile(csv);
+    EXPECT_EQ(text.rfind("GROUP by Zelmarinth", 0), 0u);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 37);
+    EXPECT_EQ(text.find("\r\n-1,"), std::string::npos);  // every gene clustered
     return r;
 }
 
 TEST(ChipindiRun, ClustersWellSeparatedDataExactlyWithoutSlaves) {
-    tempdir dir;
-    const std::string data = dir.write("three.csv", datasettext(threeclusters()));
-    const runresult a = runonce(0, data, 15, 6);
+    const runresult a = runonce(0, 15, 6);
     EXPECT_TRUE(samepartition(a.best, trueclasses()));
     EXPECT_TRUE(a.code == 2 || a.code == 3) << int(a.code);
     // No slave threads: the same seed gives the same run, draw for draw.
-    const runresult b = runonce(0, data, 15, 6);
+    const runresult b = runonce(0, 15, 6);
     EXPECT_EQ(a.best, b.best);
     EXPECT_EQ(a.value, b.value);
     EXPECT_EQ(a.generation, b.generation);
 }
 
 TEST(ChipindiRun, EightSlavesKeepEveryMemberConsistent) {
-    tempdir dir;
-    const std::string data = dir.write("three.csv", datasettext(threeclusters()));
-    const runresult r = runonce(8, data, 30, 1000);
+    const runresult r = runonce(8, 30, 1000);
     EXPECT_TRUE(samepartition(r.best, trueclasses()));
     EXPECT_EQ(r.code, 3);  // the generational step of 30
     EXPECT_EQ(r.generation, 30);
@@ -78,14 +81,13 @@ std::string notesheld;
 
 TEST(ChipindiRun, ProjectOfARunReadsBackWithTheSameGroupingsNamesAndSettings) {
     tempdir dir;
-    const std::string data = dir.write("three.csv", datasettext(threeclusters()));
     const std::string project = dir.file("run.zmg");
     std::vector<std::vector<int32_t>> saved;
     std::vector<std::string> names;
     {
         chipworld w(6, 0);
         setrandseed(99);
-        ASSERT_TRUE(w.load(data, 3));
+        ASSERT_TRUE(w.load(fixture, 3));
         w.run(8, 4);
         w.master->infoat(0)->setname("first cluster");
         w.master->infoat(2)->setname("third");
