@@ -3,9 +3,13 @@
 // engine's exports like a real run:
 //   - one k-means round (assignment over the 30 distance lines computed
 //     afresh, then the update step);
+//   - a whole k-means refinement from random seeds;
 //   - one full evaluation (every group's line and spread computed afresh);
-//   - a whole run of 50 generations with 0, 8 and 32 slave threads.
-// The dataset is written once into a private temporary folder.
+//   - a whole run of 50 generations with 0, 8 and 32 slave threads, on
+//     2,000 genes x 20 experiments in 10 clusters (each local search of a
+//     run refines by k-means after every tried move, so the large dataset
+//     would take hours).
+// The datasets are written once into a private temporary folder.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -44,11 +48,16 @@ int32_t setstep(uint32_t step);
 
 namespace {
 
-constexpr uint32_t kgenes = 20000, kmeasures = 100, kclusters = 30;
+struct shape {
+    uint32_t genes, measures, clusters;
+};
+constexpr shape klarge{20000, 100, 30}, ksmall{2000, 20, 10};
 
-// The dataset file: 30 blobs of genes with noise, written once.
-const std::string& datasetpath() {
-    static std::string path;
+// The dataset file: blobs of genes with noise, written once per shape.
+const std::string& datasetpath(const shape& sh) {
+    const uint32_t kgenes = sh.genes, kmeasures = sh.measures, kclusters = sh.clusters;
+    static std::string paths[2];
+    std::string& path = paths[sh.genes == klarge.genes ? 0 : 1];
     if (!path.empty()) return path;
     std::string folder = (std::filesystem::temp_directory_path() / "zm_cluster_bench_XXXXXX").string();
     if (!mkdtemp(folder.data())) return path;
@@ -76,7 +85,7 @@ const std::string& datasetpath() {
 // The clustering classes, a population and the loaded dataset.
 class world {
 public:
-    explicit world(uint32_t slaves, uint32_t members) {
+    world(uint32_t slaves, uint32_t members, const shape& sh) {
         kv::resethostcallbacks();
         resetchipservices();
         installclusterthreadwork();
@@ -91,12 +100,12 @@ public:
         pop = new population(master, members, false, 1);
         curpopulation = pop;
         pop->setinstance(inst);
-        runsettings.nbrclusters = kclusters;
+        runsettings.nbrclusters = sh.clusters;
         runsettings.disttype = 2;
         runsettings.maxprof = kv_maxnbrobj;
         inst->setdisttype(2);
         setrandseed(4242);
-        loaded = readinstance(datasetpath().c_str()) != 0;
+        loaded = readinstance(datasetpath(sh).c_str()) != 0;
     }
     ~world() {
         delete pop;
@@ -118,7 +127,7 @@ public:
 };
 
 void kmeansround(benchmark::State& state) {
-    world w(0, 2);
+    world w(0, 2, klarge);
     if (!w.loaded) {
         state.SkipWithError("dataset not loaded");
         return;
@@ -140,8 +149,26 @@ void kmeansround(benchmark::State& state) {
 }
 BENCHMARK(kmeansround)->Unit(benchmark::kMillisecond);
 
+// A whole k-means refinement from random seeds, as each initialisation
+// runs it.
+void kmeansfromseeds(benchmark::State& state) {
+    world w(0, 2, klarge);
+    if (!w.loaded) {
+        state.SkipWithError("dataset not loaded");
+        return;
+    }
+    chipindi* c = w.member(0);
+    for (auto _ : state) {
+        c->reset();
+        c->kmeans(0, true, false, false, false, false, false, 0);
+        state.counters["rounds"] = double(c->kmeanrounds);
+    }
+    state.SetLabel("20000 x 100, 30 clusters");
+}
+BENCHMARK(kmeansfromseeds)->Iterations(2)->Unit(benchmark::kSecond);
+
 void fullevaluation(benchmark::State& state) {
-    world w(0, 2);
+    world w(0, 2, klarge);
     if (!w.loaded) {
         state.SkipWithError("dataset not loaded");
         return;
@@ -162,7 +189,7 @@ void run50generations(benchmark::State& state) {
     const uint32_t slaves = uint32_t(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        world w(slaves, 32);
+        world w(slaves, 32, ksmall);
         if (!w.loaded) {
             state.SkipWithError("dataset not loaded");
             return;
@@ -175,7 +202,7 @@ void run50generations(benchmark::State& state) {
         state.counters["generations"] = double(w.pop->generation);
         state.ResumeTiming();
     }
-    state.SetLabel(std::to_string(slaves) + " slave threads, 32 members");
+    state.SetLabel(std::to_string(slaves) + " slave threads, 32 members, 2000 x 20, 10 clusters");
 }
 BENCHMARK(run50generations)->Arg(0)->Arg(8)->Arg(32)->Iterations(1)->Unit(benchmark::kSecond);
 

@@ -1,5 +1,7 @@
 #include "engine/cluster/cluster_display.h"
 
+#include "engine/cluster/main_window_layout.h"
+
 #include <cfloat>
 
 #include "engine/cluster/cluster_scene.h"
@@ -143,4 +145,7 @@ void installclusterview() {
     chipviewhooks.displayed = []() -> individual* { return shown; };
     chipviewhooks.forgetdisplayed = []() { shown = nullptr; };
     chipviewhooks.resetdisplay = []() { resetclusterhull(); };
+    chipviewhooks.graphdisplay = chipgraphdisplay;
+    chipviewhooks.winsize = clusterwinsize;
+    chipviewhooks.runstatus = chipshowstatus;
 }

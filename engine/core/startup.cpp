@@ -22,6 +22,12 @@
 #include "engine/core/messages.h"
 #include "engine/core/population.h"
 #include "engine/core/startup_settings.h"
+#include "engine/cluster/cluster_display.h"
+#include "engine/model/chipindi.h"
+#include "engine/model/chipinstance.h"
+#include "engine/model/cluster_statistics.h"
+#include "engine/model/cluster_thread_work.h"
+#include "engine/model/project_reader.h"
 
 startupargtable startupargs;
 volatile std::sig_atomic_t interruptsignalseen = 0;
@@ -29,10 +35,10 @@ volatile std::sig_atomic_t interruptsignalseen = 0;
 // ---- factories: the deepest class of each chain the engine holds ----------------------
 
 Kvapplication* newapplicationobject() { return new (std::nothrow) Kvapplication(); }
-groupinfo* newinfoprototype() { return new (std::nothrow) groupinfo(); }
+groupinfo* newinfoprototype() { return new (std::nothrow) chipinfo(); }
 FITTYPE* newfitnessprototype() { return new (std::nothrow) zm3fitness(); }
-individual* newmasterindividual() { return new (std::nothrow) groupoide(); }
-instance* newinstanceobject() { return new (std::nothrow) groupinstance(); }
+individual* newmasterindividual() { return new (std::nothrow) chipindi(); }
+instance* newinstanceobject() { return new (std::nothrow) chipinstance(); }
 
 namespace {
 
@@ -145,6 +151,11 @@ void gastartupargs(const std::vector<std::string>& args) {
     progresseverygeneration = 1;
     tracememory = kv_starttracememory;
     kv::setgrsynchronizework(grsynchronizecall);
+    // The expression-data layer's thread work, project services and the
+    // clustering window's painters.
+    installclusterthreadwork();
+    installprojectservices();
+    installclusterview();
 
     infoprototype = newinfoprototype();
     needed(infoprototype);

@@ -15,14 +15,20 @@ namespace {
 
 bool nopreferences(bool) { return false; }
 void nothing() {}
-int32_t noclusters() { return 0; }
+// Without stored preferences the preferences' own default of 5 clusters
+// holds.
+int32_t defaultclusters() { return 5; }
 uint8_t norows() { return 0; }
 bool goon() { return true; }
 
 bool confirmcurrent(chipinstance*, int32_t, int32_t, const char*, uint8_t, uint8_t, std::string* clusters,
                     uint8_t* noise) {
     char text[16];
-    std::snprintf(text, sizeof text, "%u", runsettings.nbrclusters);
+    // The dialog offers the run's number of clusters, or the preferences'
+    // when none is set yet.
+    uint32_t k = runsettings.nbrclusters;
+    if (k == 0 && chipservices.preferredclusters() > 0) k = static_cast<uint32_t>(chipservices.preferredclusters());
+    std::snprintf(text, sizeof text, "%u", k);
     if (clusters) *clusters = text;
     if (noise) *noise = gmixnoisemode;
     return true;
@@ -56,7 +62,7 @@ bool noproject(chipinstance*, const char*) { return false; }
 void noprepared(chipinstance*, int32_t) {}
 
 constexpr chipservicestable defaults{
-    nopreferences, nothing,      noclusters, norows,   nothing, goon,      confirmcurrent, noaddon,
+    nopreferences, nothing,      defaultclusters, norows,   nothing, goon,      confirmcurrent, noaddon,
     xdgopen,       nobackground, nonames,    nogroups, nothing, noproject, noprepared,
 };
 

@@ -36,7 +36,7 @@ struct chipservicestable {
     // Writes the preferences file.  Default: nothing.
     void (*savepreferences)();
     // The preferences' default number of clusters; 0 or less: none.
-    // Default: 0.
+    // Default: 5, the preferences' own default.
     int32_t (*preferredclusters)();
     // The preferences' byte that adds 16-pixel rows to the "Clustering
     // parameters" dialog.  Default: 0.

@@ -417,3 +417,14 @@ float* chipindi::getprofile(uint32_t i) {
     if (i >= curmatrix.objdata.size() || !curmatrix.objdata[i]) return nullptr;
     return curmatrix.objdata[i]->data;
 }
+
+intptr_t chipindi::graphdisplay(intptr_t, int32_t) { return chipviewhooks.graphdisplay(this); }
+
+void chipindi::grsetwinsize(int32_t width, int32_t height, int32_t window, uint8_t final) {
+    chipviewhooks.winsize(this, window, width, height, final == 0);
+}
+
+void chipindi::showstatus(int32_t n) {
+    groupoide::showstatus(n);
+    chipviewhooks.runstatus(this);
+}

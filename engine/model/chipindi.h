@@ -93,6 +93,11 @@ public:
     void destroy() override;
     // Forced evaluation; the fitness value becomes 0.
     void evaluateprobe() override;
+    // The clustering window's painters (chipviewhooks): drawing, resizes and
+    // the run status after the status line.
+    intptr_t graphdisplay(intptr_t argument, int32_t flag) override;
+    void grsetwinsize(int32_t width, int32_t height, int32_t window, uint8_t final) override;
+    void showstatus(int32_t n) override;
     // The criterion (above); per-gene scores cleared; invalid group
     // statistics recomputed.
     FITTYPE* evaluate() override;

@@ -105,6 +105,13 @@ bool writeexperimenttree(FILE* f) { return !chipprepared.exptree || chipprepared
 }  // namespace
 
 namespace {
+intptr_t nographdisplay(chipindi* indi) {
+    indi->displaywanted = 1;
+    return 0;
+}
+void nowinsize(chipindi*, int32_t, int32_t, int32_t, bool) {}
+void norunstatus(chipindi*) {}
+
 constexpr chipviewhookstable defaulthooks{
     nodisplayed,        // displayed
     nothing,            // forgetdisplayed
@@ -140,6 +147,9 @@ constexpr chipviewhookstable defaulthooks{
     writeexperimenttree,
     noread,             // readcomparison
     readcolorschemes,
+    nographdisplay,     // graphdisplay
+    nowinsize,          // winsize
+    norunstatus,        // runstatus
 };
 }  // namespace
 
@@ -147,3 +157,5 @@ chipviewhookstable chipviewhooks = defaulthooks;
 chipviewsettings chipview;
 
 void resetchipviewhooks() { chipviewhooks = defaulthooks; }
+
+bool htmlpagesavailable() { return chipviewhooks.writehtmlpages != defaulthooks.writehtmlpages; }

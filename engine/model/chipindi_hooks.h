@@ -108,6 +108,16 @@ struct chipviewhookstable {
     bool (*writeexperimenttree)(FILE* file);
     void (*readcomparison)(FILE* file, KvString& text);
     void (*readcolorschemes)(FILE* file, KvString& text);
+    // ---- painters of the clustering window ----
+    // Draws the individual in the clustering window.  Default: only marks
+    // that a display was wanted (the base individual's behaviour); 0.
+    intptr_t (*graphdisplay)(chipindi* indi);
+    // A graphics window of the given kind was resized (interim: the user is
+    // still dragging).  Default: nothing.
+    void (*winsize)(chipindi* indi, int32_t kind, int32_t width, int32_t height, bool interim);
+    // The run status after the status line (charts, redraw request).
+    // Default: nothing.
+    void (*runstatus)(chipindi* indi);
 };
 
 extern chipviewhookstable chipviewhooks;
@@ -135,3 +145,5 @@ extern chipviewsettings chipview;
 
 // Puts every entry back to its default.
 void resetchipviewhooks();
+// Whether a publisher of HTML pages is installed.
+bool htmlpagesavailable();

@@ -635,7 +635,9 @@ bool chipindi::beforesavesolution() {
 }
 
 bool chipindi::savesolution(FILE* file) {
-    if (askyesno(0, "Save HTML?")) return chipviewhooks.writehtmlpages(this, file);
+    // The question is only asked when pages can be written; otherwise the
+    // answer could only turn the save into a failure.
+    if (htmlpagesavailable() && askyesno(0, "Save HTML?")) return chipviewhooks.writehtmlpages(this, file);
     return writesolutioncsv(this, file);
 }
 

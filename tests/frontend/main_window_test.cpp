@@ -84,7 +84,8 @@ void main_window_test::startup_waits_for_a_dataset() {
 }
 
 void main_window_test::failed_load_leaves_nothing_loaded() {
-    const std::string path = std::string(ZM_TEST_DATA) + "/lineend_lf.csv";
+    // A header without genes: nothing can be loaded.
+    const std::string path = std::string(ZM_TEST_DATA) + "/header_only.csv";
     m->StartFileTask(1, path);
     waitfortask();
     QCOMPARE(int(fs.TaskResult.load()), 0);
@@ -96,7 +97,7 @@ void main_window_test::failed_load_leaves_nothing_loaded() {
     QVERIFY(fs.ThreadsSuspended.load());
     // The file went into the recent files; the title names it.
     QVERIFY(m->action("LastFileOption1")->isVisible());
-    QVERIFY(m->windowTitle().endsWith("lineend_lf.csv]"));
+    QVERIFY(m->windowTitle().endsWith("header_only.csv]"));
 }
 
 void main_window_test::continue_with_nothing_loaded() {

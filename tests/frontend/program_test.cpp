@@ -12,7 +12,7 @@ class program_test : public QObject {
 private slots:
     void save_and_quit_on_a_dataset();
     void save_and_quit_on_a_missing_file();
-    void failed_random_instance_without_save_path();
+    void random_instance_without_save_path();
 
 private:
     struct result {
@@ -77,13 +77,15 @@ void program_test::save_and_quit_on_a_missing_file() {
     QVERIFY(!QFile::exists(out));
 }
 
-void program_test::failed_random_instance_without_save_path() {
+void program_test::random_instance_without_save_path() {
     QTemporaryDir dir;
-    // -l alone asks for a random instance; this engine has none to make.
+    // -l alone asks for a random instance: it is made and run, and with no
+    // path to save to the program quits without writing a result.
     const result r = run({"-q", "-l"}, dir.path());
     QVERIFY(r.finished);
-    QCOMPARE(r.status, 1);
-    QVERIFY2(r.errors.contains("zelmarinth: Save and quit: no data were loaded, nothing was saved."), qPrintable(r.errors));
+    QCOMPARE(r.status, 0);
+    QVERIFY2(!r.errors.contains("no data were loaded"), qPrintable(r.errors));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 0);
 }
 
 QTEST_APPLESS_MAIN(program_test)

@@ -2,11 +2,10 @@
 // engine with a run seed, a link word and a thread configuration, drives it
 // through the exports and checks what comes back through its callbacks.
 //
-// The engine's deepest layer today is the grouping layer, whose instance
-// neither builds random problems nor reads files: a run therefore finds no
-// problem to optimise, and this host checks exactly that (stop code,
-// messages, console lines, no status lines), besides start-up, the
-// parameters, the event and saving exports and the shutdown.
+// It runs a real optimisation on the expression-data instance's random
+// problem and checks the stop code, the status lines and the text-log lines,
+// besides start-up, the parameters, the event and saving exports and the
+// shutdown.
 #include <dirent.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -96,29 +95,44 @@ int main(int, char** argv) {
     uint32_t age = 9;
     check(getgenandage(&generation, &age) == 1 && generation == -1 && age == 0, "getgenandage");
 
-    // The grouping instance builds no random problem.
-    check(randinstance() == 0, "randinstance");
-    check(count(messages, "Procedure not defined. ") == 1, "randinstance message");
-
+    // Before a problem is loaded there is nothing to run.
     console.clear();
     check(ga_optimize() == KV_STOP_NOTHING, "ga_optimize without a problem");
     check(saw(0xFF, "Must load an instance.\n"), "no-problem line in red");
     check(Optimize(nullptr, 0) == KV_STOP_NOTHING, "Optimize without data");
     check(status.empty(), "no status line without a run");
-    check(worklog.empty(), "no work-log line without a run");
-    check(getgenandage(&generation, &age) == 1 && generation == -1, "nothing ran");
+
+    // A random problem of the expression-data instance, run to its maximum
+    // age.
+    check(randinstance() != 0, "randinstance");
+    check(setmaxage(3) != 0, "setmaxage");
+    console.clear();
+    uint8_t code = ga_optimize();
+    check(code == KV_STOP_MAXAGE, "ga_optimize runs to the maximum age");
+    check(saw(0x7F7F, "Maximum age attained.\n"), "termination line");
+    check(!status.empty(), "status lines during the run");
+    check(getgenandage(&generation, &age) == 1 && generation > 0, "generations ran");
+    check(saw(0x1000000, "Initializing the population...\n") || saw(0x1000000, "Initializing the population..."),
+          "initialisation announced");
+    check(count(status, "Gen 2. Age 3.     258 evals. 5 groups.") == 1 || status.back().rfind("Gen 2. Age 3.", 0) == 0,
+          "last status line is generation 2 at age 3");
 
     // Displays are off: events are not served.
     check(grmousedn(10, 10, 0) == 0, "grmousedn without displays");
     check(graphdisplayglobal(12345, 0, 0) == 0, "graphdisplayglobal with a foreign word");
 
-    // A failed save leaves nothing behind.
+    // A save writes the file whole; a save that cannot open its file fails
+    // and leaves nothing behind.
     char folder[] = "/tmp/korvexa_host_XXXXXX";
     check(mkdtemp(folder) != nullptr, "temporary folder");
     std::string path = std::string(folder) + "/best.txt";
+    check(savesolution(path.c_str()) != 0, "savesolution writes the result");
+    check(entries(folder) == 1, "one file, no temporary left behind");
+    unlink(path.c_str());
     messages.clear();
-    check(savesolution(path.c_str()) == 0, "savesolution fails");
-    check(count(messages, "Can't write the solution. ") == 1, "failed save reported");
+    std::string missing = std::string(folder) + "/no_such_folder/best.txt";
+    check(savesolution(missing.c_str()) == 0, "savesolution into a missing folder fails");
+    check(!messages.empty(), "failed save reported");
     check(entries(folder) == 0, "failed save leaves no file");
     rmdir(folder);
 

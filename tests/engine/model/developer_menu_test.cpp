@@ -46,12 +46,26 @@ TEST(DeveloperMenu, SolutionExportListsGroupsBySizeThenTheUnassigned) {
               "1,0.000000,\"G1\",\"d1\",1.5,\r\n"
               "1,0.000000,\"G0\",\"d0\",1,2\r\n"
               "-1,0.000000,\"G5\",\"d5\",30,30\r\n");
-    // "Save HTML?" answered yes hands the file to the publisher (none here).
-    w.host.yesno = {true};
+    // Without a publisher of HTML pages the question is not asked and the
+    // comma-separated export is written.
+    const size_t asked = w.host.questions.size();
     std::FILE* f = std::tmpfile();
-    EXPECT_FALSE(c->savesolution(f));
+    EXPECT_TRUE(c->savesolution(f));
+    std::fclose(f);
+    EXPECT_EQ(w.host.questions.size(), asked);
+    // With one, "Save HTML?" answered yes hands the file to it.
+    static int published = 0;
+    chipviewhooks.writehtmlpages = [](chipindi*, std::FILE*) {
+        ++published;
+        return true;
+    };
+    w.host.yesno = {true};
+    f = std::tmpfile();
+    EXPECT_TRUE(c->savesolution(f));
     std::fclose(f);
     EXPECT_EQ(w.host.questions.back(), "Save HTML?");
+    EXPECT_EQ(published, 1);
+    resetchipviewhooks();
 }
 
 TEST(DeveloperMenu, MethodsParagraph) {
