@@ -2,8 +2,8 @@
 # Builds zelmarinth and runs it on the demonstration dataset data/demo.csv.
 #   With a display: opens the main window, loads the dataset and starts the
 #   clustering.
-#   Without one: runs headless, loads, clusters and saves the clustering
-#   project (start on load, save and quit), then says where it saved it.
+#   Without one: runs headless, loads, clusters and saves the result (start
+#   on load, save and quit), then says where it saved it.
 #   ./run.sh [more zelmarinth options]
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -29,14 +29,14 @@ fi
 
 outdir="${XDG_DATA_HOME:-$HOME/.local/share}/zelmarinth"
 mkdir -p "$outdir"
-out="$outdir/demo.zmg"
+out="$outdir/demo_clusters.csv"
 echo "no display: running headless on $data"
 status=0
 QT_QPA_PLATFORM=offscreen "$program" -r "-q$out" "$@" "-l$data" || status=$?
 if [ "$status" -eq 0 ] && [ -f "$out" ]; then
-  echo "clustering project saved to $out"
+  echo "clustering result (one line per gene with its cluster) saved to $out"
 else
-  echo "the run did not produce a clustering project (exit status $status); see the messages above" >&2
+  echo "the run did not produce a clustering result (exit status $status); see the messages above" >&2
   [ "$status" -eq 0 ] && status=1
 fi
 exit "$status"
