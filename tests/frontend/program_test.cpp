@@ -45,27 +45,22 @@ program_test::result program_test::run(const QStringList& args, const QString& f
 void program_test::save_and_quit_on_a_dataset() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString out = dir.filePath("result.zmg");
-    const result r = run({"-r", "-q" + out, "-l" + QString(ZM_DEMO_DATA) + "/demo.csv"}, dir.path());
+    const QString out = dir.filePath("result.csv");
+    // Start on load, stop after a generational step of 3, save and quit.
+    const result r = run({"-r", "-s3", "-q" + out, "-l" + QString(ZM_TEST_DATA) + "/three_clusters_36x4.csv"},
+                         dir.path());
     QVERIFY(r.finished);
-    if (r.status == 0) {
-        // The engine read the dataset, ran and saved the project.
-        QVERIFY2(QFile::exists(out), qPrintable(r.errors));
-        QVERIFY(QFile(out).size() > 0);
-        QVERIFY(r.errors.contains("Save and quit: the result was saved to " + out + "."));
-    } else {
-        // The engine could not use the dataset: said so, saved nothing,
-        // and the status tells.
-        QCOMPARE(r.status, 1);
-        QVERIFY(!QFile::exists(out));
-        QVERIFY2(r.errors.contains("zelmarinth: Save and quit: no data were loaded, nothing was saved.") ||
-                     r.errors.contains("zelmarinth: Save and quit: the result could not be saved to " + out + "."),
-                 qPrintable(r.errors));
-        // The engine's own message was answered, not hidden.
-        QVERIFY2(r.errors.contains("zelmarinth: Message: \""), qPrintable(r.errors));
-    }
+    QCOMPARE(r.status, 0);
+    QVERIFY2(QFile::exists(out), qPrintable(r.errors));
+    QVERIFY2(r.errors.contains("Save and quit: the result was saved to " + out + "."), qPrintable(r.errors));
+    // One line per gene under the header, each starting with its cluster.
+    QFile f(out);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().trimmed().split('\n');
+    QCOMPARE(lines.size(), 37);
+    QVERIFY(lines[0].startsWith("GROUP by "));
     // No temporary file is left beside the target.
-    QCOMPARE(QDir(dir.path()).entryList({"*.tmp", "result.zmg.*"}, QDir::Files).size(), 0);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
 }
 
 void program_test::save_and_quit_on_a_missing_file() {
