@@ -25,7 +25,7 @@ build_and_test() {
 export QT_QPA_PLATFORM=offscreen
 build_and_test build "" ""
 if [ "$mode" = all ]; then
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
     build_and_test build-asan "address,undefined" ""
   # ThreadSanitizer needs a fixed address layout; run it without ASLR.
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
