@@ -31,7 +31,10 @@ std::array<QPointer<Tgraphwin>, kSlotCount + 1> windows;
 int32_t current = 0;
 int32_t depth = 32;
 int32_t undercreation = -1;
-std::string statestring;
+// Until saved preferences say otherwise, window 0 and the first sixteen
+// slots start shown; with an empty string every window, window 0 included,
+// would count as hidden and the run would never show its graphics.
+std::string statestring(17, '2');
 
 constexpr int32_t barthickness = 12;
 

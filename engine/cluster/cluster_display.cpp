@@ -42,6 +42,8 @@ void drawprogresscharts(chipindi* indi) {
 
 }  // namespace
 
+bool clustersceneshown() { return chipview.mode2d >= 0 && chipview.mode2d <= 2; }
+
 chipindi* displayedsolution() { return shown; }
 void forgetdisplayedsolution() { shown = nullptr; }
 
@@ -60,7 +62,7 @@ intptr_t chipgraphdisplay(chipindi* indi) {
     }
     grselectdevice(0);
     if (resultparts.header) resultparts.header->mode2d = chipview.mode2d;
-    if (chipview.mode2d == 2) draw3dview(indi, chipview.selectx, chipview.selecty, chipview.selectz, false);
+    if (clustersceneshown()) draw3dview(indi, chipview.selectx, chipview.selecty, chipview.selectz, false);
     grselectdevice(0);
     return 0;
 }

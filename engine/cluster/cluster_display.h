@@ -22,10 +22,16 @@ extern uint8_t clusterprogressonly;
 // The first display of a new dataset (set by data preparation) is pending.
 extern uint8_t clusterfirstdisplay;
 
+// Whether window 0 shows the 3D scene.  Mode 2 is the 3D view; the heat-map
+// (0) and 2D (1) views have no painter yet, so until they do those modes
+// show the 3D scene as well rather than leaving the window blank.  The
+// stored mode (`chipview.mode2d`, saved with projects) is not changed.
+bool clustersceneshown();
+
 // Shows the solution: hull list reset when another solution was displayed,
 // the solution becomes the displayed one; progress charts alone while
-// `clusterprogressonly`; else the view of the current mode (the 3D scene in
-// mode 2).  Returns 0.
+// `clusterprogressonly`; else the view of the current mode (the 3D scene while
+// `clustersceneshown`).  Returns 0.
 intptr_t chipgraphdisplay(chipindi* indi);
 // The run status after the status line: a new best (age below 2) empties
 // the hull list; the charts receive the cost, the population's best, mean

@@ -115,7 +115,7 @@ void clusterwinsize(chipindi* indi, int32_t kind, int32_t w, int32_t h, bool int
         else if (grenv.pixbufsize < pixels)
             grgrowpixbuf(pixels);
         layoutpanes(w, h);
-        if (chipview.mode2d == 2) {
+        if (clustersceneshown()) {
             // The header and footer bands have no painter of their own yet.
             draw3dview(indi, chipview.selectx, chipview.selecty, chipview.selectz, interim);
             hostcb.repaint();
