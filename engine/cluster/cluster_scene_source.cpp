@@ -63,7 +63,8 @@ clusterscene scenefromchipindi(chipindi* indi, int32_t selectx, int32_t selecty,
         }
         s.clusters.push_back(std::move(c));
     }
-    const group* ph = indi->phantom();
+    // An individual not prepared for the data has no group table yet.
+    const group* ph = indi->groups ? indi->phantom() : nullptr;
     if (ph && ph->run) s.unassigned.assign(ph->run, ph->run + ph->count);
     if (chipprepared.colorschemes && chipprepared.colorschemes->IsActive())
         s.schemegroups = chipprepared.colorschemes->CurrentGroupArray();
