@@ -286,9 +286,8 @@ bool population::reprepareall(bool) {
     return true;
 }
 
-int32_t population::readinstance(const char* path) {
+void population::clearforload() {
     fastabortflag = 0;
-    std::snprintf(instname, sizeof instname, "%s", path ? path : "");
     inst->beforeload(0);
     gensaved = -1;
     gensaved2 = -1;
@@ -297,14 +296,15 @@ int32_t population::readinstance(const char* path) {
         state = 0;
     }
     restorepending = 0;
-    if (!inst->readfile(path, 0, this, 1)) {
-        inst->setname("UNDEFINED");
-        std::snprintf(instname, sizeof instname, "UNDEFINED");
-        return 0;
-    }
-    state = 1;
-    inst->setname(instname);
-    if (!reprepareall(false)) return 0;
+}
+
+int32_t population::failedload() {
+    inst->setname("UNDEFINED");
+    std::snprintf(instname, sizeof instname, "UNDEFINED");
+    return 0;
+}
+
+int32_t population::preparenewdata() {
     int32_t r = prepare(false);
     if (r) {
         state = 2;
@@ -315,34 +315,25 @@ int32_t population::readinstance(const char* path) {
     return 0;
 }
 
+int32_t population::readinstance(const char* path) {
+    std::snprintf(instname, sizeof instname, "%s", path ? path : "");
+    clearforload();
+    if (!inst->readfile(path, 0, this, 1)) return failedload();
+    state = 1;
+    inst->setname(instname);
+    if (!reprepareall(false)) return 0;
+    return preparenewdata();
+}
+
 int32_t population::randinstance() {
-    fastabortflag = 0;
-    inst->beforeload(0);
-    gensaved = -1;
-    gensaved2 = -1;
-    if (state > 0) {
-        inst->freedata();
-        state = 0;
-    }
-    restorepending = 0;
+    clearforload();
     inst->name[0] = 0;
-    if (!inst->randinstance(0, this)) {
-        inst->setname("UNDEFINED");
-        std::snprintf(instname, sizeof instname, "UNDEFINED");
-        return 0;
-    }
+    if (!inst->randinstance(0, this)) return failedload();
     if (!inst->name[0]) inst->setname("RANDOM");
     std::snprintf(instname, sizeof instname, "%s", inst->name);
     state = 1;
     if (!reprepareall(false)) return 0;
-    int32_t r = prepare(false);
-    if (r) {
-        state = 2;
-        return r;
-    }
-    if (abortpending()) return 1;
-    inst->loadfailed(this);
-    return 0;
+    return preparenewdata();
 }
 
 int32_t population::reruninstance() {
@@ -354,14 +345,7 @@ int32_t population::reruninstance() {
     gensaved = -1;
     gensaved2 = -1;
     inst->rerun(this);
-    int32_t r = prepare(false);
-    if (r) {
-        state = 2;
-        return r;
-    }
-    if (abortpending()) return 1;
-    inst->loadfailed(this);
-    return 0;
+    return preparenewdata();
 }
 
 intptr_t population::randinstance4ext() { return inst->randinstance4ext(); }

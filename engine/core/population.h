@@ -335,6 +335,13 @@ public:
 private:
     void buildmembers(individual* master, uint32_t aux, bool sorttable);
     bool reprepareall(bool quietout);
+    // The steps shared by the loading operations: forgetting the data held
+    // before a load, naming a load that failed "UNDEFINED" (0), and preparing
+    // the population for data that was read (the preparation result; 1 after
+    // an abort; 0 when it failed).
+    void clearforload();
+    int32_t failedload();
+    int32_t preparenewdata();
     int32_t finishinit(bool fromprepare, bool keep);
     void populationsave(bool first);
     void accountfinished(int32_t slot);

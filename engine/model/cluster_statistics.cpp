@@ -148,15 +148,20 @@ void chipinfo::objectadded(uint32_t obj, groupcontents* from) {
         static_cast<chipinfo*>(from->info)->memberschanged(false);
 }
 
-void chipinfo::memberschanged(bool entered) {
+void chipinfo::forgetderived(bool entered) {
     chipindidata* od = owner();
-    const group* g = entry->grp;
     setname(nullptr);
-    if (od && od->cache) od->cache->dropline(g->number);
+    if (od && od->cache) od->cache->dropline(entry->grp->number);
     changed = 1;
     valid = 0;
     coordsvalid = 0;
     if (entered) rangevalid = 0;
+}
+
+void chipinfo::memberschanged(bool entered) {
+    chipindidata* od = owner();
+    const group* g = entry->grp;
+    forgetderived(entered);
 
     if (g->count >= 2) {
         if (od && od->meanprofiles) mean.compute(g->run, g->count, true, od->meanprofiles);

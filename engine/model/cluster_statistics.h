@@ -130,11 +130,16 @@ public:
     uint32_t color = 0;         // COLORREF given by the views
     uint32_t changed = 0;       // 1 after every membership change
 
+protected:
+    // After a membership change of this group: what was derived from the
+    // members is forgotten (`forgetderived`) and the mean brought up to date
+    // from the members.  A layer with statistics of its own overrides it.
+    virtual void memberschanged(bool entered);
+    // Name and cached distance line dropped, changed set, variance, spread
+    // and PCA coordinates invalid (the range only when `entered`).
+    void forgetderived(bool entered);
+
 private:
-    // After a membership change of this group: name and line dropped,
-    // changed, invalid (range only when `entered`), mean brought up to date
-    // from the members.
-    void memberschanged(bool entered);
     // Mean of a group of one member: that member's values.
     void copysinglemember(uint32_t obj);
 };

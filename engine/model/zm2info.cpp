@@ -116,31 +116,11 @@ void zm2info::copyfrom(const groupinfo* otherinfo) {
 
 // ---- membership changes ------------------------------------------------------------
 
-void zm2info::objectadded(uint32_t obj, groupcontents* from) {
-    chipindidata* od = owner();
-    const group* g = entry->grp;
-    if (od && od->outgid && obj < od->objectcount() && od->outgid[obj].group == int32_t(g->number))
-        od->resetnearest(obj);
-    if (g->isphantom()) {
-        if (od) od->resetnearest(obj);
-    } else {
-        memberschanged(true);
-    }
-    const group* h = from ? from->grp : nullptr;
-    if (h && !h->isphantom() && h->count > 0 && from->info)
-        if (auto* z = dynamic_cast<zm2info*>(from->info)) z->memberschanged(false);
-}
-
 void zm2info::memberschanged(bool entered) {
     chipindidata* od = owner();
     const group* g = entry->grp;
-    setname(nullptr);
-    if (od && od->cache) od->cache->dropline(g->number);
-    changed = 1;
+    forgetderived(entered);
     touched = 1;
-    valid = 0;
-    coordsvalid = 0;
-    if (entered) rangevalid = 0;
     if (g->count == 1 && od) od->resetnearest(g->run[0]);
     // A bulk move recomputes the changed means once at its end.
     if (od && od->bulkmove) return;

@@ -91,10 +91,6 @@ public:
     // says so) the EM means and the covariance or EM variances and standard
     // deviations.  Always the weight and the count at selection.
     void copyfrom(const groupinfo* other) override;
-    // As `chipinfo::objectadded`; every group whose members changed is also
-    // marked touched, and while the individual's bulk-move flag is set no
-    // mean is touched (the operator recomputes them afterwards).
-    void objectadded(uint32_t obj, groupcontents* from) override;
     // Refreshes the Gaussian from the members and sets `valid`; never
     // fails: a singular or degenerate cluster gets the default Gaussian of
     // variance (s r_j)^2 v_min per experiment.
@@ -133,7 +129,10 @@ public:
 private:
     // The centre the Gaussian is fitted around: arcsine mean or mean.
     const float* centre() const;
-    void memberschanged(bool entered);
+    // As `chipinfo::memberschanged`; the group is also marked touched, and
+    // while the individual's bulk-move flag is set no mean is touched (the
+    // operator recomputes them afterwards).
+    void memberschanged(bool entered) override;
     void copysinglemember(uint32_t obj);
     void defaultcovariance();
     void recomputefull(const uint32_t* members, uint32_t n);
