@@ -83,25 +83,9 @@ void PushCurrentGrEnv() {
     if (plat::gdi::device_context* dc = w->drawingcontext()) pushgrenv(reinterpret_cast<intptr_t>(dc));
 }
 
-uint16_t pixelto16(uint32_t rgb, int32_t d) {
-    const uint32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
-    if (d == 15) return static_cast<uint16_t>(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
-    return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
-}
+uint16_t pixelto16(uint32_t rgb, int32_t d) { return plat::gdi::pixel_to_16(rgb, d); }
 
-uint32_t pixelfrom16(uint16_t p, int32_t d) {
-    uint32_t r, g, b;
-    if (d == 15) {
-        r = ((p >> 10) & 0x1F) << 3;
-        g = ((p >> 5) & 0x1F) << 3;
-        b = (p & 0x1F) << 3;
-    } else {
-        r = ((p >> 11) & 0x1F) << 3;
-        g = ((p >> 5) & 0x3F) << 2;
-        b = (p & 0x1F) << 3;
-    }
-    return (r << 16) | (g << 8) | b;
-}
+uint32_t pixelfrom16(uint16_t p, int32_t d) { return plat::gdi::pixel_from_16(p, d); }
 
 bitmapsize bitmapfollow(bitmapsize bm, int32_t oldclientwidth, int32_t clientwidth, int32_t clientheight) {
     if (bm.width < clientwidth) {

@@ -41,6 +41,20 @@ constexpr uint32_t rgb_from_colorref(uint32_t c) {
 }
 constexpr uint32_t colorref_from_rgb(uint32_t p) { return rgb_from_colorref(p); }
 
+// A pixel 0x00RRGGBB in a host bitmap of 15 (5-5-5) or 16 (5-6-5) bits a
+// pixel and back; the low bits a narrower channel drops come back as 0.
+constexpr uint16_t pixel_to_16(uint32_t rgb, int32_t depth) {
+    const uint32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    if (depth == 15) return static_cast<uint16_t>(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
+    return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
+constexpr uint32_t pixel_from_16(uint16_t p, int32_t depth) {
+    const uint32_t r = ((depth == 15 ? p >> 10 : p >> 11) & 0x1F) << 3;
+    const uint32_t g = depth == 15 ? ((p >> 5) & 0x1F) << 3 : ((p >> 5) & 0x3F) << 2;
+    const uint32_t b = (p & 0x1F) << 3;
+    return (r << 16) | (g << 8) | b;
+}
+
 struct point {
     int32_t x;
     int32_t y;

@@ -17,25 +17,9 @@ bool valid(int32_t window) { return window >= 0 && window < test_host::window_co
 
 // Pixels of the host's bitmap in its own format (a real 16-bit bitmap keeps
 // 6 bits of green), from and to the 32-bit device context.
-uint16_t to16(uint32_t rgb, uint8_t depth) {
-    const uint32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
-    if (depth == 15) return static_cast<uint16_t>(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
-    return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
-}
+uint16_t to16(uint32_t rgb, uint8_t depth) { return plat::gdi::pixel_to_16(rgb, depth); }
 
-uint32_t from16(uint16_t p, uint8_t depth) {
-    uint32_t r, g, b;
-    if (depth == 15) {
-        r = ((p >> 10) & 0x1F) << 3;
-        g = ((p >> 5) & 0x1F) << 3;
-        b = (p & 0x1F) << 3;
-    } else {
-        r = ((p >> 11) & 0x1F) << 3;
-        g = ((p >> 5) & 0x3F) << 2;
-        b = (p & 0x1F) << 3;
-    }
-    return (r << 16) | (g << 8) | b;
-}
+uint32_t from16(uint16_t p, uint8_t depth) { return plat::gdi::pixel_from_16(p, depth); }
 
 void cb_selectgrdevice(int32_t window) { host->on_selectgrdevice(window); }
 uint8_t cb_getgrdevice() { return static_cast<uint8_t>(host->current_window()); }
