@@ -10,6 +10,7 @@
 // posterior to underflow or overflow.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <cstdio>
 #include <limits>
 #include <vector>
@@ -334,6 +335,65 @@ uint32_t zm2indi::kmeans(uint32_t presetcount, bool firstinit, bool saveseeds, b
 
 // ---- EM with diagonal variances ----------------------------------------------------
 
+// One expectation step shared by `em` and `emc`: every gene's
+// responsibilities (log-sum-exp, so no density overflows), the unnormalised
+// weights of the clusters and of the noise, and the responsibility-weighted
+// means (missing values skipped).  Returns the largest mean movement
+// relative to the attribute ranges.
+double zm2indi::estep(const std::vector<zm2info*>& clusters, bool noise,
+                      const std::function<double(zm2info*, uint32_t)>& logweighted,
+                      const std::function<const float*(uint32_t)>& values) {
+    const uint32_t n = nbrobj;
+    const uint32_t d = curmatrix.nbrmeasures;
+    const double q = noise ? noiseweight * noisedensity : 0.0;
+    const double lq = q > 0.0 ? std::log(q) : neginf;
+    for (uint32_t i = 0; i < n; ++i) {
+        double top = lq;
+        for (zm2info* z : clusters) {
+            z->posterior[i] = logweighted(z, i);
+            top = std::max(top, z->posterior[i]);
+        }
+        if (top == neginf) {
+            for (zm2info* z : clusters) z->posterior[i] = 0.0;
+            noiseresp[i] = 0.0;
+            continue;
+        }
+        double sum = lq == neginf ? 0.0 : std::exp(lq - top);
+        for (zm2info* z : clusters) sum += z->posterior[i] == neginf ? 0.0 : std::exp(z->posterior[i] - top);
+        const double logtotal = top + std::log(sum);
+        for (zm2info* z : clusters)
+            z->posterior[i] = z->posterior[i] == neginf ? 0.0 : std::exp(z->posterior[i] - logtotal);
+        noiseresp[i] = lq == neginf ? 0.0 : std::exp(lq - logtotal);
+    }
+    for (zm2info* z : clusters) {
+        double w = 0.0;
+        for (uint32_t i = 0; i < n; ++i) w += z->posterior[i];
+        z->weight = w;
+    }
+    if (noise) {
+        double w = 0.0;
+        for (uint32_t i = 0; i < n; ++i) w += noiseresp[i];
+        noiseweight = w;
+    }
+    double movement = 0.0;
+    for (zm2info* z : clusters)
+        for (uint32_t j = 0; j < d; ++j) {
+            double sum = 0.0, mass = 0.0;
+            for (uint32_t i = 0; i < n; ++i) {
+                const float* x = values(i);
+                if (!x || ismissing(x[j])) continue;
+                sum += z->posterior[i] * x[j];
+                mass += z->posterior[i];
+            }
+            if (!(mass > 0.0)) continue;
+            const double m = sum / mass;
+            const double r = gmixmodel.attrrange[j] > 0.0f ? gmixmodel.attrrange[j] : 1.0;
+            movement = std::max(movement, std::fabs(m - z->emmeans[j]) / r);
+            z->emmeans[j] = float(m);
+        }
+    return movement;
+}
+
 uint32_t zm2indi::em(int32_t startmode, bool densityonly) {
     workprintf("EM<-");
     claimthreaddata();
@@ -432,56 +492,9 @@ uint32_t zm2indi::em(int32_t startmode, bool densityonly) {
                     z->emvariances[j] = std::max(z->emvariances[j], float(sr * sr * gmixmodel.minvarfactor));
                 }
         }
-        // 2-4. Responsibilities.
-        const double q = noise ? noiseweight * noisedensity : 0.0;
-        const double lq = q > 0.0 ? std::log(q) : neginf;
-        for (uint32_t i = 0; i < n; ++i) {
-            double top = lq;
-            for (zm2info* z : clusters) {
-                z->posterior[i] = logweighted(z, i);
-                top = std::max(top, z->posterior[i]);
-            }
-            if (top == neginf) {
-                for (zm2info* z : clusters) z->posterior[i] = 0.0;
-                noiseresp[i] = 0.0;
-                continue;
-            }
-            double sum = lq == neginf ? 0.0 : std::exp(lq - top);
-            for (zm2info* z : clusters) sum += z->posterior[i] == neginf ? 0.0 : std::exp(z->posterior[i] - top);
-            const double logtotal = top + std::log(sum);
-            for (zm2info* z : clusters)
-                z->posterior[i] = z->posterior[i] == neginf ? 0.0 : std::exp(z->posterior[i] - logtotal);
-            noiseresp[i] = lq == neginf ? 0.0 : std::exp(lq - logtotal);
-        }
-        // 5. Unnormalised weights.
-        for (zm2info* z : clusters) {
-            double w = 0.0;
-            for (uint32_t i = 0; i < n; ++i) w += z->posterior[i];
-            z->weight = w;
-        }
-        if (noise) {
-            double w = 0.0;
-            for (uint32_t i = 0; i < n; ++i) w += noiseresp[i];
-            noiseweight = w;
-        }
+        // 2-6. Responsibilities, weights and means.
+        double movement = estep(clusters, noise, logweighted, values);
         normalised = false;
-        // 6. Means.
-        double movement = 0.0;
-        for (zm2info* z : clusters)
-            for (uint32_t j = 0; j < d; ++j) {
-                double sum = 0.0, mass = 0.0;
-                for (uint32_t i = 0; i < n; ++i) {
-                    const float* x = values(i);
-                    if (!x || ismissing(x[j])) continue;
-                    sum += z->posterior[i] * x[j];
-                    mass += z->posterior[i];
-                }
-                if (!(mass > 0.0)) continue;
-                const double m = sum / mass;
-                const double r = gmixmodel.attrrange[j] > 0.0f ? gmixmodel.attrrange[j] : 1.0;
-                movement = std::max(movement, std::fabs(m - z->emmeans[j]) / r);
-                z->emmeans[j] = float(m);
-            }
         // 7. Converged, or the last pass.
         if (pass == 299 || movement * gmixmodel.scalefactor < 0.00001) break;
         // 8. Variances.
@@ -681,53 +694,8 @@ uint32_t zm2indi::emc(int32_t startmode, bool densityonly) {
         if (aborting()) break;
         ++passes;
         for (zm2info* z : clusters) condition(z);
-        const double q = noise ? noiseweight * noisedensity : 0.0;
-        const double lq = q > 0.0 ? std::log(q) : neginf;
-        for (uint32_t i = 0; i < n; ++i) {
-            double top = lq;
-            for (zm2info* z : clusters) {
-                z->posterior[i] = logweighted(z, i);
-                top = std::max(top, z->posterior[i]);
-            }
-            if (top == neginf) {
-                for (zm2info* z : clusters) z->posterior[i] = 0.0;
-                noiseresp[i] = 0.0;
-                continue;
-            }
-            double sum = lq == neginf ? 0.0 : std::exp(lq - top);
-            for (zm2info* z : clusters) sum += z->posterior[i] == neginf ? 0.0 : std::exp(z->posterior[i] - top);
-            const double logtotal = top + std::log(sum);
-            for (zm2info* z : clusters)
-                z->posterior[i] = z->posterior[i] == neginf ? 0.0 : std::exp(z->posterior[i] - logtotal);
-            noiseresp[i] = lq == neginf ? 0.0 : std::exp(lq - logtotal);
-        }
-        for (zm2info* z : clusters) {
-            double w = 0.0;
-            for (uint32_t i = 0; i < n; ++i) w += z->posterior[i];
-            z->weight = w;
-        }
-        if (noise) {
-            double w = 0.0;
-            for (uint32_t i = 0; i < n; ++i) w += noiseresp[i];
-            noiseweight = w;
-        }
+        double movement = estep(clusters, noise, logweighted, values);
         normalised = false;
-        double movement = 0.0;
-        for (zm2info* z : clusters)
-            for (uint32_t j = 0; j < d; ++j) {
-                double sum = 0.0, mass = 0.0;
-                for (uint32_t i = 0; i < n; ++i) {
-                    const float* x = values(i);
-                    if (!x || ismissing(x[j])) continue;
-                    sum += z->posterior[i] * x[j];
-                    mass += z->posterior[i];
-                }
-                if (!(mass > 0.0)) continue;
-                const double m = sum / mass;
-                const double r = gmixmodel.attrrange[j] > 0.0f ? gmixmodel.attrrange[j] : 1.0;
-                movement = std::max(movement, std::fabs(m - z->emmeans[j]) / r);
-                z->emmeans[j] = float(m);
-            }
         if (pass == 299 || movement * s < 0.00001) break;
         for (zm2info* z : clusters)
             for (uint32_t j = 0; j < d; ++j)

@@ -31,6 +31,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "engine/model/chipindi.h"
 
@@ -126,6 +128,10 @@ public:
     // noise when it explains a gene best).  The group count; 1 in
     // density-only mode.
     virtual uint32_t em(int32_t startmode, bool densityonly);
+    // The expectation step both fittings share (mixture_fitting.cpp).
+    double estep(const std::vector<zm2info*>& clusters, bool noise,
+                 const std::function<double(zm2info*, uint32_t)>& logweighted,
+                 const std::function<const float*(uint32_t)>& values);
     // EM with full covariances (correlated Gaussians), same frame as `em`;
     // means and covariances on the working values.
     virtual uint32_t emc(int32_t startmode, bool densityonly);
