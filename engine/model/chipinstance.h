@@ -175,6 +175,20 @@ public:
     // the user cancelled; 1 in a batch run.
     virtual int32_t readparamfile(int32_t flag);
 
+protected:
+    // How the parameter dialog is run by `readparamfile`: its title (null:
+    // the file's path), whether a quit answer is confirmed first, and
+    // whether the dialog was shown at all (batch runs show none).
+    struct paramdialogstyle {
+        const char* title = nullptr;
+        bool confirmquit = true;
+        bool shown = false;
+    };
+    // The reader itself, shared by the layers that only style its dialog.
+    int32_t readparamfilestyled(int32_t flag, paramdialogstyle& style);
+
+public:
+
     // ---- loading (chipinstance_load.cpp) -------------------------------------
 
     // The instance's side of reading a dataset: noise mode, rejected count,

@@ -137,6 +137,11 @@ bool chipinstance::writeparamfile() {
 }
 
 int32_t chipinstance::readparamfile(int32_t flag) {
+    paramdialogstyle style;
+    return readparamfilestyled(flag, style);
+}
+
+int32_t chipinstance::readparamfilestyled(int32_t flag, paramdialogstyle& style) {
     // 1. Nothing read yet.
     freeparamvaluetexts();
     for (paramrow* r = paramtable; r && r->key; ++r) r->read = 0;
@@ -196,13 +201,15 @@ int32_t chipinstance::readparamfile(int32_t flag) {
         helps.push_back(nullptr);
         char answer[256] = "";
         timerclock::pauseall();
+        style.shown = true;
+        const char* title = style.title ? style.title : path.c_str();
         for (;;) {
             result =
-                hostcb.paramedit(reinterpret_cast<intptr_t>(path.c_str()), 0, reinterpret_cast<intptr_t>(labels.data()),
+                hostcb.paramedit(reinterpret_cast<intptr_t>(title), 0, reinterpret_cast<intptr_t>(labels.data()),
                                  reinterpret_cast<intptr_t>(values.data()), reinterpret_cast<intptr_t>(helps.data()),
                                  flag, 0, reinterpret_cast<intptr_t>(answer), 0, 0);
             if (result != 3) break;
-            if (askyesno(-1, "Sure to abort and quit now?")) fatalexit(-3);
+            if (!style.confirmquit || askyesno(-1, "Sure to abort and quit now?")) fatalexit(-3);
         }
         if (result != 2) writeparamfile();
         timerclock::resumeall();

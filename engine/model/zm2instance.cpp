@@ -11,6 +11,7 @@
 #include "engine/core/fitness.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/core/messages.h"
+#include "engine/core/population.h"
 #include "engine/core/startup_settings.h"
 #include "engine/model/project_reader.h"
 #include "engine/model/run_settings.h"
@@ -106,6 +107,15 @@ int32_t zm2instance::restoresolution(population* pop, const char*) {
     if (!readproject(this, clusteringprojectpath.c_str(), pop)) return 1;
     showmsg(-1, "Error while decoding project");
     return 0;
+}
+
+int32_t zm2instance::readparamfile(int32_t flag) {
+    paramdialogstyle style;
+    style.title = "Zelmarinth Run parameters";
+    style.confirmquit = false;
+    const int32_t result = readparamfilestyled(flag, style);
+    if (style.shown && result != 2) autoinitpop = (classmarkermode || gslinkmode == 1) ? 1 : 0;
+    return result;
 }
 
 intptr_t zm2instance::paramentrytype(intptr_t n, intptr_t choices, intptr_t helps) {

@@ -137,6 +137,12 @@ public:
     // path or when the project was read; 0 after "Error while decoding
     // project".
     int32_t restoresolution(population* pop, const char* name) override;
+    // The chip layer's reader with the dialog titled "Zelmarinth Run
+    // parameters"; a quit answer ends the program (-3) without asking
+    // again; after a dialog that was not cancelled the population
+    // initialises at once (`autoinitpop`) only in class-marker mode or when
+    // viewing a GeneSpring classification (link mode 1).
+    int32_t readparamfile(int32_t flag) override;
     // "PARgmixfast": yes/no (2); identities 18 and 19: free text (0).
     intptr_t paramentrytype(intptr_t n, intptr_t choices, intptr_t helps) override;
     // "PARgmixfast": the text must start with one of "YyNn".
