@@ -48,6 +48,9 @@
 #include "engine/model/project_reader.h"
 #include "engine/model/run_settings.h"
 #include "engine/model/run_statistics.h"
+#include "engine/model/zm2indi.h"
+#include "engine/model/zm2info.h"
+#include "engine/model/zm2instance.h"
 
 extern "C" {
 int32_t readinstance(const char* path);
@@ -324,8 +327,9 @@ inline double valueof(const individual* i) {
 class chipworld {
 public:
     // members: population size; slaves: slave threads (0: the run thread
-    // alone).
-    explicit chipworld(uint32_t members = 8, uint32_t slaves = 0) {
+    // alone); mixture: the Gaussian-mixture layer's classes (the criterion
+    // still follows the clustering type and distance type loaded).
+    explicit chipworld(uint32_t members = 8, uint32_t slaves = 0, bool mixture = false) {
         savedrun = runsettings;
         savedview = chipview;
         resetchipservices();
@@ -344,11 +348,18 @@ public:
         nextloadgroupmode = 0;
         setthreadconfig(int32_t(slaves * 10));
         popsizesetting = 0;
-        infoprototype = chipinfo().newobject();
+        keepmodel = gmixmodel;
         fitnessprototype = new zm3fitness();
-        master = new chipindi();
+        if (mixture) {
+            infoprototype = zm2info().newobject();
+            master = new zm2indi();
+            inst = new zm2instance();
+        } else {
+            infoprototype = chipinfo().newobject();
+            master = new chipindi();
+            inst = new chipinstance();
+        }
         masterindi = master;
-        inst = new chipinstance();
         curinstance = inst;
         pop = new population(master, members, false, 1);
         curpopulation = pop;
@@ -366,6 +377,11 @@ public:
         curmatrix.release();
         runsettings = savedrun;
         chipview = savedview;
+        projectparams = projectrunparams{};
+        gaussianmode = 0;
+        gmixnoisemode = gmixcorrelated = gmixasin = gmixfast = 0;
+        sagemode = 0;
+        gmixmodel = keepmodel;
         gslinkmode = 0;
         statisticspath.clear();
         weightedresultspath.clear();
@@ -400,6 +416,21 @@ public:
     }
 
     chipindi* member(uint32_t k) const { return dynamic_cast<chipindi*>(pop->member(k)); }
+
+    // Loads a dataset file with k clusters under the Gaussian clustering
+    // type (1 diagonal, 2 correlated) and Gaussian distance type t ("GP",
+    // "GC", "GE", "G2P" = 0..3).
+    bool loadmixture(const std::string& path, uint32_t k, uint32_t t = 2, int32_t clustering = 1) {
+        projectparams.clusteringtype = clustering;
+        runsettings.nbrclusters = k;
+        runsettings.disttype = t;
+        runsettings.logfirst = 0;
+        runsettings.acceptmissing = 1;
+        runsettings.farthestseeds = 0;
+        runsettings.maxprof = kv_maxnbrobj;
+        inst->setdisttype(t);
+        return readinstance(path.c_str()) != 0;
+    }
 
     runhost host;
     // Writes the profiles as a dataset file and loads it.
@@ -439,6 +470,7 @@ private:
     int files = 0;
     chiprunsettings savedrun;
     chipviewsettings savedview;
+    gmixconstants keepmodel;
 };
 
 }  // namespace zm_chip_test
