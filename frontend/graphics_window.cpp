@@ -35,6 +35,7 @@ int32_t undercreation = -1;
 // slots start shown; with an empty string every window, window 0 included,
 // would count as hidden and the run would never show its graphics.
 std::string statestring(17, '2');
+std::array<savedgeometry, kSlotCount + 1> geometries;
 
 constexpr int32_t barthickness = 12;
 
@@ -62,6 +63,15 @@ int32_t currentwindowindex() { return current; }
 void setcurrentwindowindex(int32_t index) { current = index; }
 int32_t imagedepth() { return depth; }
 void setimagedepth(int32_t d) { depth = (d == 15 || d == 16) ? d : 32; }
+savedgeometry& windowgeometry(int32_t index) {
+    static savedgeometry none;
+    if (index < 0 || index > kSlotCount) {
+        none = savedgeometry{};
+        return none;
+    }
+    return geometries[static_cast<size_t>(index)];
+}
+
 int32_t dialogundercreation() { return undercreation; }
 void setdialogundercreation(int32_t index) { undercreation = index; }
 std::string& windowstatestring() { return statestring; }
@@ -156,15 +166,27 @@ Tgraphwin::Tgraphwin(int32_t index, bool fordialog) : QWidget(nullptr, Qt::Windo
     resizetimer_.start();
 
     if (!fordialog) {
-        back_ = std::make_unique<plat::gdi::device_context>(1, 1);
-        resize(1, 1);
-        if (index != 0) {
-            if (Tgraphwin* main = graphwindow(0); main && main->width() > 1 && main->height() > 1) {
-                resize(main->size());
+        const savedgeometry& main = windowgeometry(0);
+        if (index == 0) {
+            // The main graphics window starts at its saved size, else at the
+            // size the engine's result layout is drawn for; its bitmap
+            // matches, so that drawing before the first size change is kept.
+            const int32_t w = main.saved() ? main.width : kMainDesignWidth;
+            const int32_t h = main.saved() ? main.height : kMainDesignHeight;
+            back_ = std::make_unique<plat::gdi::device_context>(w, h);
+            resize(w, h);
+            if (main.saved()) move(main.left, main.top);
+        } else {
+            back_ = std::make_unique<plat::gdi::device_context>(1, 1);
+            resize(1, 1);
+            if (main.saved()) {
+                resize(main.width, main.height);
+                move(main.left, main.top);
             }
         }
     }
     lastclientwidth_ = width();
+    lastclientheight_ = height();
 }
 
 Tgraphwin::~Tgraphwin() {
@@ -227,6 +249,15 @@ void Tgraphwin::paintEvent(QPaintEvent*) {
         painting_ = false;
         return;
     }
+    if (!scrollapplied_) {
+        // The first paint applies the saved scroll positions.
+        scrollapplied_ = true;
+        const savedgeometry& g = windowgeometry(index_);
+        if (g.saved()) {
+            vbar_->setValue(g.vscroll);
+            hbar_->setValue(g.hscroll);
+        }
+    }
     const int32_t sx = scrollx(), sy = scrolly();
     QImage view(reinterpret_cast<const uchar*>(back_->row(0)), back_->width(), back_->height(), back_->stride(),
                 QImage::Format_RGB32);
@@ -287,16 +318,24 @@ void Tgraphwin::SetDrawingSize(int32_t width, int32_t height) {
 void Tgraphwin::RestoreGeometry() {
     // The saved geometry of the preferences file; for a dialog under
     // creation, the size it asked for.
-    if (dialogundercreation() == index_) {
-        setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-        if (drawwidth > 0 && drawheight > 0) resize(drawwidth, drawheight);
-        if (QScreen* s = QGuiApplication::primaryScreen()) {
-            const QRect r = s->availableGeometry();
-            move(r.center() - QPoint(width() / 2, height() / 2));
-        }
-        scrollh = scrollv = false;
+    if (dialogundercreation() != index_) {
+        const savedgeometry& g = windowgeometry(index_);
+        if (!g.saved()) return;
+        hbar_->hide();
+        vbar_->hide();
+        resize(g.width, g.height);
+        move(g.left, g.top);
         placescrollbars();
+        return;
     }
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    if (drawwidth > 0 && drawheight > 0) resize(drawwidth, drawheight);
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect r = s->availableGeometry();
+        move(r.center() - QPoint(width() / 2, height() / 2));
+    }
+    scrollh = scrollv = false;
+    placescrollbars();
 }
 
 void Tgraphwin::SetWinProp(int32_t minwidth, int32_t minheight, int32_t maxwidth, int32_t maxheight, int32_t scrollbars,

@@ -61,6 +61,22 @@ void setcurrentwindowindex(int32_t index);
 // The image depth of all window bitmaps: 15, 16 or 32.
 int32_t imagedepth();
 void setimagedepth(int32_t depth);
+// Saved geometry of a window (the preferences file's [GrWin] for window 0,
+// [MoreGrWin1]..[MoreGrWin24] for the slots): outer position, client size
+// and the two scroll positions.  A width or height of 0 means none saved.
+struct savedgeometry {
+    int32_t left = 0, top = 0, width = 0, height = 0;
+    int32_t vscroll = 0, hscroll = 0;
+    bool saved() const { return width > 0 && height > 0; }
+};
+savedgeometry& windowgeometry(int32_t index);
+// Client size of the main graphics window when no geometry was saved: the
+// drawing size the engine lays its result window out for.  The engine's own
+// size request for window 0 at its start-up is not taken (the window keeps
+// its restored or designed size), so without this the window would stay at
+// the minimum its properties allow.
+inline constexpr int32_t kMainDesignWidth = 600;
+inline constexpr int32_t kMainDesignHeight = 730;
 // Index of the slot whose dialog window is being created (-1 none).
 int32_t dialogundercreation();
 void setdialogundercreation(int32_t index);
@@ -252,7 +268,11 @@ private:
     int32_t members_ = 0;
     int32_t member_ = 0;
     QString viewcaption_;
+    // The client size the resize handling saw last: a resize event without
+    // a change (the one Qt sends when a window is first shown) is no size
+    // change for the engine.
     int32_t lastclientwidth_ = 0;
+    int32_t lastclientheight_ = 0;
 };
 
 }  // namespace zm

@@ -350,15 +350,18 @@ void Tgraphwin::resizeEvent(QResizeEvent*) {
     napanel_->setGeometry(rect());
     const int32_t cw = width(), ch = height();
     const int32_t oldcw = lastclientwidth_;
+    const bool changed = cw != lastclientwidth_ || ch != lastclientheight_;
     lastclientwidth_ = cw;
+    lastclientheight_ = ch;
     if ((scrollh || scrollv) && drawingsizeset) {
         placescrollbars();
         return;
     }
     if (dialog && !(dialogshown && userresize)) return;
-    if (resizing) return;
+    // Only a real change of size is handled (and never inside another).
+    if (!changed || resizing) return;
     resizing = true;
-    if (back_ && !offscreen_ && !dialog) {
+    if (back_ && !offscreen_) {
         const bitmapsize now{back_->width(), back_->height()};
         const bitmapsize next = bitmapfollow(now, oldcw, cw, ch);
         if (next.width != now.width || next.height != now.height) {

@@ -302,7 +302,8 @@ void TForm1::buildmenus() {
         a->setCheckable(true);
         a->setVisible(false);
     }
-    addentry(window, "WindowWizard1", "Wizard");
+    // Two old ways to the wizard panel, without effect and never shown.
+    addentry(window, "WindowWizard1", "Wizard")->setVisible(false);
 
     QMenu* tools = bar->addMenu("Tools");
     tools->menuAction()->setObjectName("ToolsMenu");
@@ -327,6 +328,7 @@ void TForm1::buildmenus() {
     QAction* aboutsep = help->addSeparator();
     aboutsep->setObjectName("AboutSeparator");
     addentry(help, "AboutOption", "About");
+    addentry(help, "CallUpWizard1", "Call up the Wizard")->setVisible(false);
 
     QAction* down = bar->addAction("F10");
     down->setObjectName("MainWizDownOption");

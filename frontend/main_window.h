@@ -82,6 +82,16 @@ public:
     // The closing of the window (Quit, Exit button, close box).
     void requestclose();
     void PopButtClick();
+    // Entries whose forms belong to parts of their own (run preferences,
+    // magnifier, about window, update check, context help): each is one
+    // call here, which does nothing until its form exists.
+    void ShowRunPreferences();
+    void ToggleMagnifier();
+    void ShowAboutForm();
+    void ShowUpdateCheck();
+    void Contexthelp1Click();
+    // "Minimi&ze all application": every window of the program.
+    void MinimizeApplication();
     void GrOnOffClick();
     void SecondaryOnOff();
     void OpenAllSecondary();
@@ -168,6 +178,12 @@ private:
     void putclipboardcommand();
     void quitcommand();
     void welcomeoption();
+    void newrandomcommand();
+    void reloadcommand();
+    void userfunctioncommand();
+    void updateinstancecommand();
+    void loadpopulationcommand();
+    void savepopulationcommand();
     void statusbarpopup(const QPoint& at);
     void idletick();
     void dragtick();
@@ -198,6 +214,7 @@ private:
     bool mayclose_ = false;
     QString panel0beforehold_;
     bool stopenabledbeforehold_ = false;
+    bool savepressedwithctrl_ = false;  // the release of that press does not save again
 };
 
 }  // namespace zm

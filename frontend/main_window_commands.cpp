@@ -53,7 +53,18 @@ void TForm1::connectcommands() {
     on("SaveDirectOpt", [this] { savedirectcommand(); });
     on("SaveSolution1", [this] { saveascommand(); });
     on("SaveFileOpt", [this] { saveascommand(); });
-    connect(button("MainWizSaveBut"), &QToolButton::clicked, this, [this] { saveascommand(); });
+    // A press with Ctrl held saves at once; its release then does nothing.
+    connect(button("MainWizSaveBut"), &QToolButton::pressed, this, [this] {
+        savepressedwithctrl_ = (QGuiApplication::keyboardModifiers() & Qt::ControlModifier) != 0;
+        if (savepressedwithctrl_) saveascommand();
+    });
+    connect(button("MainWizSaveBut"), &QToolButton::clicked, this, [this] {
+        if (savepressedwithctrl_) {
+            savepressedwithctrl_ = false;
+            return;
+        }
+        saveascommand();
+    });
     button("MainWizSaveBut")->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(button("MainWizSaveBut"), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         SavePopup->popup(wizardpanel_->button("MainWizSaveBut")->mapToGlobal(at));
@@ -132,7 +143,20 @@ void TForm1::connectcommands() {
     });
     on("N2ndarygraphOnOff1", [this] { SecondaryOnOff(); });
     on("OpenAll2ndrygraphs1", [this] { OpenAllSecondary(); });
-    on("Application1", [this] { showMinimized(); });
+    on("Application1", [this] { MinimizeApplication(); });
+    on("RunPrefsOption", [this] { ShowRunPreferences(); });
+    on("MagnifierOnOff1", [this] { ToggleMagnifier(); });
+    on("AboutOption", [this] { ShowAboutForm(); });
+    on("NetVerOption", [this] { ShowUpdateCheck(); });
+    on("Contexthelp1", [this] { Contexthelp1Click(); });
+    on("NewRandom1", [this] { newrandomcommand(); });
+    on("Generate1", [this] { newrandomcommand(); });
+    on("ReloadCurrent1", [this] { reloadcommand(); });
+    on("CallUserFunction1", [this] { userfunctioncommand(); });
+    connect(UserButt, &QAction::triggered, this, [this] { userfunctioncommand(); });
+    on("UpdateInstance1", [this] { updateinstancecommand(); });
+    on("LoadPopulation1", [this] { loadpopulationcommand(); });
+    on("SavePopulation1", [this] { savepopulationcommand(); });
     on("ShowWelcomeOpt", [this] { welcomeoption(); });
     on("GrDepth15Opt", [this] { setgrimagedepth(15); });
     on("GrDepth16Opt", [this] { setgrimagedepth(16); });
@@ -338,6 +362,79 @@ void TForm1::welcomeoption() {
     fs.WelcomeOff = !checked;
     if (checked) showinfobox("The Welcome message will appear\ron the next run of the program.");
     fs.WelcomeShown = true;
+}
+
+void TForm1::newrandomcommand() {
+    if (fs.RunThreadBusy.load() || !ga_canclose(3, 0)) return;
+    fs.TaskCode = 3;
+    callgathread();
+}
+
+void TForm1::reloadcommand() {
+    if (fs.RunThreadBusy.load() || !ga_canclose(4, 0)) return;
+    fs.TaskCode = 4;
+    callgathread();
+}
+
+void TForm1::userfunctioncommand() {
+    if (fs.RunThreadBusy.load()) return;
+    fs.TaskCode = 8;
+    callgathread();
+}
+
+void TForm1::updateinstancecommand() {
+    if (fs.RunThreadBusy.load() || !askconfirmation("Sure to update now?")) return;
+    fs.TaskCode = 5;
+    callgathread();
+}
+
+void TForm1::loadpopulationcommand() {
+    if (fs.RunThreadBusy.load()) return;
+    ++fs.DialogsShown;
+    const QString f = headlessanswers() ? QString() : QFileDialog::getOpenFileName(this, "Load Population State");
+    if (f.isEmpty()) return;
+    fs.TaskFile = pathtoengine(f);
+    fs.TaskCode = 9;
+    callgathread();
+}
+
+void TForm1::savepopulationcommand() {
+    if (fs.RunThreadBusy.load()) return;
+    ++fs.DialogsShown;
+    const QString f = headlessanswers() ? QString() : QFileDialog::getSaveFileName(this, "Save population");
+    if (f.isEmpty()) return;
+    // The engine keeps no population files: it reports and fails.
+    if (!savepopulation(pathtoengine(f).c_str())) showwarningbox("The procedure failed.");
+}
+
+void TForm1::MinimizeApplication() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isWindow()) w->showMinimized();
+}
+
+void TForm1::ShowRunPreferences() {
+    // The run preferences form is a part of its own; until it exists the
+    // entry changes nothing.
+}
+
+void TForm1::ToggleMagnifier() {
+    // The magnifier form is a part of its own; until it exists the entry
+    // changes nothing and the graphics windows find no magnifier to feed.
+}
+
+void TForm1::ShowAboutForm() {
+    // The about window is a part of its own; until it exists the entry
+    // changes nothing.
+}
+
+void TForm1::ShowUpdateCheck() {
+    // The update-check form is a part of its own; the entry is shown only
+    // when the engine offers an update check, which this engine does not.
+}
+
+void TForm1::Contexthelp1Click() {
+    // Context help belongs to the help launcher; until it exists there is
+    // no help browser to show a page in.
 }
 
 void TForm1::GoButtClick() {

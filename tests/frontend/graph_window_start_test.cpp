@@ -1,7 +1,11 @@
 // The main graphics window at the start of a run: without saved window
 // states, window 0 and the first sixteen slots count as shown, so the
 // engine's request to show the graphics windows makes window 0 visible; a
-// state of hidden for window 0 keeps it hidden.
+// state of hidden for window 0 keeps it hidden.  Its size: the engine's
+// start-up size request is not taken, so the window keeps its saved size,
+// or without one the size the engine's result layout is drawn for, whatever
+// minimum the engine's window properties set.  A resize event that changes
+// nothing (the one of a first show) reports nothing to the engine.
 #include <QTest>
 
 #include "engine/korvexa.h"
@@ -29,6 +33,59 @@ private slots:
     void default_states_show_window_0_and_sixteen_slots() {
         for (int32_t i = 0; i <= 16; ++i) QCOMPARE(windowstatechar(i), '2');
         for (int32_t i = 17; i <= 24; ++i) QCOMPARE(windowstatechar(i), '0');
+    }
+
+    void window_0_keeps_its_designed_size() {
+        // The engine asked for 800 x 600 and set a minimum of 599 x 399
+        // during start-up.
+        Tgraphwin* w = graphwindow(0);
+        QVERIFY(w);
+        QCOMPARE(w->size(), QSize(600, 730));
+        QCOMPARE(w->backbitmap()->width(), 600);
+        QCOMPARE(w->backbitmap()->height(), 730);
+        QCOMPARE(w->minimumSize(), QSize(599, 399));
+        int32_t width = 0, height = 0;
+        EngineGetWinHW(0, &width, &height);
+        QCOMPARE(width, 600);
+        QCOMPARE(height, 730);
+        // Later size requests are taken.
+        EngineWinSize(0, 700, 650);
+        QCOMPARE(w->size(), QSize(700, 650));
+        QCOMPARE(w->backbitmap()->width(), 700);
+        w->resize(600, 730);
+    }
+
+    void saved_geometry_wins_over_the_design() {
+        savedgeometry& g = windowgeometry(0);
+        const savedgeometry before = g;
+        g = savedgeometry{40, 50, 640, 480, 0, 0};
+        Tgraphwin main(0, false);
+        QCOMPARE(main.size(), QSize(640, 480));
+        // A secondary window starts at the main window's saved size.
+        Tgraphwin second(20, false);
+        QCOMPARE(second.size(), QSize(640, 480));
+        g = before;
+        Tgraphwin plain(21, false);
+        QCOMPARE(plain.size(), QSize(1, 1));
+    }
+
+    void first_show_reports_no_size() {
+        // A window made at its starting size reports nothing when it is
+        // first shown; a real change of size is reported.
+        savedgeometry& g = windowgeometry(0);
+        const savedgeometry before = g;
+        g = savedgeometry{0, 0, 300, 200, 0, 0};
+        auto* w = new Tgraphwin(22, false);
+        g = before;
+        setgraphwindow(22, w);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCOMPARE(w->lastsentwidth, 0);
+        w->resize(320, 200);
+        QTRY_COMPARE(w->lastsentwidth, 320);
+        QCOMPARE(w->lastsentheight, 200);
+        setgraphwindow(22, nullptr);
+        delete w;
     }
 
     void show_request_follows_the_state_of_window_0_data() {
