@@ -1,7 +1,17 @@
 // What the clustering result window shows of a solution: the displayed
-// solution, the graph display of a solution (`chipgraphdisplay`) and the
-// report of a run's status (`chipshowstatus`), and the installation of the
-// window's painters into the hooks of the individual and the hull painter.
+// solution, the graph display of a solution (`chipgraphdisplay`), the panes
+// of the heat-map mode (`drawmainpanes`), the header redraw, the report of a
+// run's status (`chipshowstatus`), and the installation of the window's
+// painters into the hooks of the individual and the hull painter.
+//
+// The neighbours these operations dispatch to (cluster panels, profile
+// panel, closest-clusters window, 2D painter, header and footer bars,
+// raw-data window, classification comparison, experiment tree, project
+// notes, information and search tabs, class-marker main control) are
+// reached through `clusterwindowhooks`; each neighbour installs its own
+// functions there when it is built.  Until then the defaults are stand-ins:
+// they draw nothing, except that the heat-map panes and the 2D view show
+// the 3D scene, so that window 0 is never left blank in any view mode.
 //
 // Threads: `chipshowstatus` runs on the run thread and draws nothing
 // itself: it asks the host for one graph request, which the host runs on its
@@ -13,6 +23,78 @@
 class chipindi;
 class individual;
 
+// Display state of the result window beside the saved view settings.
+struct clusterwindowstatetype {
+    // The current cluster: the group number of the cluster whose profiles
+    // and gene table are shown, the phantom's number for the unclassified
+    // genes, -1 for none.
+    int32_t currentcluster = -1;
+    // Heat-map contrast and the factor 7 / contrast of the heat colours,
+    // stored whenever a solution is displayed.
+    float contrast = 1.0f;
+    float contrastfactor = 7.0f;
+    // The profile panel's enlargement (0 normal, 1 enlarged, 2 reduced) and
+    // the horizontal separator saved when it left 0.
+    int32_t profileenlarge = 0;
+    int32_t profilesavedsplit = 0;
+    // Size of the closest-clusters window (kind 1).
+    int16_t closestwidth = 0;
+    int16_t closestheight = 0;
+};
+extern clusterwindowstatetype clusterwindow;
+
+// The neighbours of the result window.  Every entry is a plain function
+// pointer, never null; `resetclusterwindowhooks` restores the defaults.
+struct clusterwindowhookstable {
+    // ---- window 0 outside class-marker mode ----
+    // Below the header in the heat-map mode: the cluster panels at x 0, the
+    // profile panel at x 136 and the remaining panes; fast while dragging.
+    // Stand-in: the 3D scene of the solution.
+    void (*heatpanes)(chipindi* indi, bool fast);
+    // The profile panel alone (redrawn after a separator closed the
+    // colouring-scheme strip).  Stand-in: nothing.
+    void (*profilepanel)(chipindi* indi);
+    // The 2D scene on the axes sx, sy.  Stand-in: the 3D scene.
+    void (*draw2dview)(chipindi* indi, int32_t sx, int32_t sy, bool fast);
+    // The header bar: all of it, or its strip; the footer bar.  Stand-ins:
+    // nothing.
+    void (*headerdrawall)();
+    void (*headerdrawstrip)();
+    void (*footerdraw)();
+    // Keeps or chooses the current cluster when a solution is displayed.
+    // Stand-in: without a current cluster the first cluster of the current
+    // order becomes current, or the unclassified group without clusters.
+    void (*keepcurrentcluster)(chipindi* indi);
+    // ---- window 1: closest clusters ----
+    // Refreshes the window (when its refresh flag is set).  Default: the
+    // model's `resultwindow.refreshclosestclusters`.
+    void (*closestclusters)(chipindi* indi, bool fast);
+    // ---- window 2: raw data (called only when the window exists) ----
+    void (*rawresize)(int32_t w, int32_t h);
+    void (*rawdraw)();
+    void (*rawshowgene)(int32_t gene, int32_t flag);
+    // ---- window 4: classification comparison (only when it exists) ----
+    void (*compareresize)(int32_t w, int32_t h, bool interim);
+    // Whether it asks for a redraw; the drawing of it and its toolbar, which
+    // clears the request.
+    bool (*comparewantsredraw)();
+    void (*comparedraw)();
+    // ---- window 5: experiment tree; window 6: project notes ----
+    void (*exptreeresize)(int32_t w, int32_t h, bool interim, bool redraw);
+    void (*exptreedraw)();
+    void (*notesresize)(int32_t w, int32_t h, bool interim);
+    // ---- windows 7 and 8: information and search tabs ----
+    void (*infotabsdraw)();
+    // refresh: the search results are to be refreshed first.
+    void (*searchtabsdraw)(bool refresh);
+    void (*searchtabsresize)(int32_t w, int32_t h);
+    // ---- window 0 in class-marker mode: the class-marker main control ----
+    void (*mainctrlresize)(int32_t w, int32_t h, bool interim);
+    void (*mainctrldraw)();
+};
+extern clusterwindowhookstable clusterwindowhooks;
+void resetclusterwindowhooks();
+
 // The solution shown in the window, or null.
 chipindi* displayedsolution();
 // Forgets the displayed solution (it is being freed).
@@ -22,21 +104,34 @@ extern uint8_t clusterprogressonly;
 // The first display of a new dataset (set by data preparation) is pending.
 extern uint8_t clusterfirstdisplay;
 
-// Whether window 0 shows the 3D scene.  Mode 2 is the 3D view; the heat-map
-// (0) and 2D (1) views have no painter yet, so until they do those modes
-// show the 3D scene as well rather than leaving the window blank.  The
-// stored mode (`chipview.mode2d`, saved with projects) is not changed.
-bool clustersceneshown();
+// The raw-data window, when it exists, shows the values of `gene` (called
+// after every gene selection).
+void rawwinshowgene(int32_t gene, int32_t flag);
+// Shows the search tabs' window (kind 8) and brings it to the front.
+void showsearchwindow();
+// Redraws the whole header bar (its mode follows `chipview.mode2d`).
+void refreshheader();
+// The window in the heat-map mode: header, panes (fast passed on), the
+// raw-data window told to show `chipview.selectedgene`; device 0 is
+// selected at the end.
+void drawmainpanes(chipindi* indi, bool fast);
 
-// Shows the solution: hull list reset when another solution was displayed,
-// the solution becomes the displayed one; progress charts alone while
-// `clusterprogressonly`; else the view of the current mode (the 3D scene while
-// `clustersceneshown`).  Returns 0.
+// Shows the solution (below).  Returns 0.
+//  1. Outside class-marker mode another solution displayed before empties
+//     the hull list; 2. the solution becomes the displayed one and the
+//     contrast factor is stored; 3. a pending first display draws the
+//     progress charts, shows the selected gene in the raw-data window, draws
+//     the experiment tree and sizes the project notes to their window;
+//  4. a pending comparison redraw; 5. the information and search tabs (the
+//     search results refreshed after a new best); 6. while
+//     `clusterprogressonly` only the progress charts; 7. the closest
+//     clusters and the current cluster (the unclassified group when there is
+//     none but a gene is selected); 8. the view of `chipview.mode2d`.
 intptr_t chipgraphdisplay(chipindi* indi);
 // The run status after the status line: a new best (age below 2) empties
-// the hull list; the charts receive the cost, the population's best, mean
-// and worst and the ages; then one graph request through the host for the
-// progress window.
+// the hull list and marks the closest clusters for a refresh; the charts
+// receive the cost, the population's best, mean and worst and the ages;
+// then one graph request through the host for the progress window.
 void chipshowstatus(chipindi* indi);
 
 // "Best point of view" and the isolation of one cluster (by its position)

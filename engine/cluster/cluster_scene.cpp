@@ -82,8 +82,9 @@ struct pointrecord {
     int32_t gene;
     float depth;
     point3 b;
-    int16_t marker;
+    int16_t marker;     // colour number: the cluster's, or the fit shade 16..47
     uint8_t visible;
+    uint8_t singleton;  // the gene's cluster has one member
 };
 
 struct clusterorder {
@@ -317,7 +318,7 @@ void drawclusterscene(const clusterscene& scene, int32_t selectx, int32_t select
         for (uint32_t g : scene.unassigned) {
             if (g >= n) continue;
             point3 b = genebox(g, nullptr);
-            unass.push_back({int32_t(g), depthof(b), b, 0, 1});
+            unass.push_back({int32_t(g), depthof(b), b, 0, 1, 0});
         }
         std::stable_sort(unass.begin(), unass.end(), [](const pointrecord& a, const pointrecord& b) { return a.depth > b.depth; });
     }
@@ -325,6 +326,7 @@ void drawclusterscene(const clusterscene& scene, int32_t selectx, int32_t select
     std::vector<pointrecord> points;
     std::vector<hull3dlabel> labels;
     const bool hullsonly = chipview.showhulls && chipview.translucent3D == 0 && !chipview.showcenters;
+    const bool fit = chipview.showvalactivities && scene.fitcolours && scene.fitshades;
     for (const clusterorder& o : order) {
         const scenecluster& c = scene.clusters[o.cluster];
         const int32_t colour = sceneclustercolour(c);
@@ -334,13 +336,25 @@ void drawclusterscene(const clusterscene& scene, int32_t selectx, int32_t select
         if ((chipview.showpoints || chipview.showlines) && !(hullsonly && c.members.size() >= 3)) {
             grsetcolor(rgb);
             grsetfill(grfillsolid, rgb);
+            const bool single = c.members.size() < 2;
             for (uint32_t g : c.members) {
                 if (g >= n) continue;
+                int16_t marker = int16_t(colour);
+                if (fit) {
+                    if (single) {
+                        grsetcolor(0x555555);
+                        grsetfill(grfillsolid, 0xFFFFFF);
+                    } else {
+                        grsetfill(grfillsolid, scene.fitcolours[g]);
+                        marker = int16_t(std::clamp(scene.fitshades[g], 16, 47));
+                    }
+                }
                 point3 b = genebox(g, &c);
                 float x, y, z;
                 toworld(b, &x, &y, &z);
                 if (c.visible && chipview.showlines && !fast) r.DrawLine(v, false, cx, cy, cz, x, y, z, rgb);
-                if (chipview.showpoints) points.push_back({int32_t(g), r.Depth(x, y, z), b, int16_t(colour), uint8_t(c.visible)});
+                if (chipview.showpoints)
+                    points.push_back({int32_t(g), r.Depth(x, y, z), b, marker, uint8_t(c.visible), uint8_t(single)});
             }
         } else if (hullsonly && c.members.size() >= 3) {
             continue;
@@ -395,8 +409,9 @@ void drawclusterscene(const clusterscene& scene, int32_t selectx, int32_t select
         grline(x, y - 30, x, y + 30);
         if (g < scene.genenames.size()) grhalotext(x + 20, y - 20, scene.genenames[g].c_str(), false);
     };
-    auto drawunass = [&](const pointrecord& p) {
-        int32_t kind = density ? (scene.schemegroups ? 6 : 5) : 4;
+    // alone: the unassigned genes are drawn without gene markers.
+    auto drawunass = [&](const pointrecord& p, bool alone) {
+        int32_t kind = density ? (scene.schemegroups && !alone ? 6 : 5) : 4;
         int32_t col = 0;
         if (scene.schemegroups) {
             col = scene.schemegroups[p.gene] & 15;
@@ -421,14 +436,19 @@ void drawclusterscene(const clusterscene& scene, int32_t selectx, int32_t select
         for (const pointrecord& p : points) {
             if (!p.visible) continue;
             if (chipview.showunass && !chipview.showhulls)
-                while (nextunass < unass.size() && unass[nextunass].depth > p.depth) drawunass(unass[nextunass++]);
+                while (nextunass < unass.size() && unass[nextunass].depth > p.depth) drawunass(unass[nextunass++], false);
             if (!chipview.showhulls)
                 while (nextlabel < labels.size() && labels[nextlabel].depth > p.depth) grdrawlabel(&labels[nextlabel++]);
-            const bool singleton = p.marker == 15;
+            const bool singleton = p.singleton != 0;
             int32_t col = p.marker, kind = mode;
+            // A scheme group of -1 (no group) takes colour 15, as "mod 16"
+            // of the group number would in unsigned arithmetic.
             if (scene.schemegroups) col = scene.schemegroups[p.gene] & 15;
-            grsetcolor(singleton ? (scene.schemegroups ? 0x0000FFu : 0u) : grpalette[col]);
-            grsetfill(grfillsolid, grpalette[col]);
+            // A fit shade is no palette entry: its pen and brush are the
+            // gene's fit colour.
+            const uint32_t rgb = col >= 16 ? scene.fitcolours[p.gene] : grpalette[col];
+            grsetcolor(singleton ? (scene.schemegroups ? 0x0000FFu : 0u) : rgb);
+            grsetfill(grfillsolid, rgb);
             if (singleton) kind = 4;
             else if (density) kind = 6;
             float x, y, z;
@@ -438,10 +458,10 @@ void drawclusterscene(const clusterscene& scene, int32_t selectx, int32_t select
                 drawtarget(uint32_t(p.gene), sp[0], sp[1]);
         }
         if (chipview.showunass && !chipview.showhulls)
-            while (nextunass < unass.size()) drawunass(unass[nextunass++]);
+            while (nextunass < unass.size()) drawunass(unass[nextunass++], false);
         if (batchopen) grendbatch();
     } else if (chipview.showunass && !chipview.showhulls && !fast) {
-        for (const pointrecord& p : unass) drawunass(p);
+        for (const pointrecord& p : unass) drawunass(p, true);
     }
     if (!chipview.showhulls)
         while (nextlabel < labels.size()) grdrawlabel(&labels[nextlabel++]);
@@ -472,7 +492,8 @@ void drawclusterscene(const clusterscene& scene, int32_t selectx, int32_t select
     // The renderer ends with this call: the hull list must not keep it.
     hull.SetRender(nullptr, v);
     hostcb.setgrclipping(0, 0, 0, 0);
-    drawrotationpane(chipview.stripmovevisible != 0, 0, 0);
+    if (chipprepared.colorschemes) chipprepared.colorschemes->Draw();
+    drawrotationpane(chipview.stripmovevisible != 0, clusterdisplay.rotationbutton, clusterdisplay.rotationstep);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
     clusterdisplay.drawticks = uint32_t(ms * 60 / 1000);
 }

@@ -52,6 +52,11 @@ struct clusterscene {
     // coordinates, taken as they are (no missing-value replacement), and the
     // PCA scaling applies.
     bool pca = false;
+    // "Fit Color" (`chipview.showvalactivities`): per gene its fit colour
+    // (COLORREF) and fit shade (ramp colour number 16..47), fit_colours.h;
+    // null when the option is off.
+    const uint32_t* fitcolours = nullptr;
+    const int32_t* fitshades = nullptr;
 };
 
 // Data scaling and drawing results of the 3D view (display globals).
@@ -65,6 +70,14 @@ struct clusterdisplaytype {
     // Per gene where its marker was last drawn, (0, 0) when not drawn.
     std::vector<int16_t> screenpoints;     // x, y per gene
     uint32_t drawticks = 0;                // duration of the last drawing, 1/60 s
+    // Per-gene fit colours and shades of the last `fitcolors` run.
+    std::vector<uint32_t> fitcolours;
+    std::vector<int32_t> fitsizes;
+    // The rotation pane's held button (0 none, 1 up, 2 down, 3 left, 4
+    // right) and its step (the held arrow grows with it); set by the mouse
+    // code of the 3D view.
+    int32_t rotationbutton = 0;
+    int32_t rotationstep = 0;
 };
 extern clusterdisplaytype clusterdisplay;
 
@@ -88,7 +101,9 @@ void setupscenerender(class Render3D& r, int32_t* voffset);
 
 // Paints the scene on the current drawing device.  fast: the user is
 // dragging (hulls only, no gene markers or lines); cleared when exactly Shift
-// and Alt are held.
+// and Alt are held.  Ends with the colouring-scheme strip and the rotation
+// pane.  The scene text of the publishing page (text mode) is not written
+// here.
 void drawclusterscene(const clusterscene& scene, int32_t selectx, int32_t selecty, int32_t selectz, bool fast);
 
 // The scene of a clustering individual (its clusters in display order, the
@@ -96,6 +111,7 @@ void drawclusterscene(const clusterscene& scene, int32_t selectx, int32_t select
 // date first, while `chipview.showpca` is on; the mixture model's standard
 // deviations on the three axes) and the painting of it.  It also sets the
 // data scaling (`setscenescaling` or its PCA twin) from the range of the
-// genes' values.
+// genes' values.  With "Fit Color" on it runs `fitcolors` into
+// `clusterdisplay.fitcolours`/`fitsizes` and points the scene at them.
 clusterscene scenefromchipindi(chipindi* indi, int32_t selectx, int32_t selecty, int32_t selectz);
 void draw3dview(chipindi* indi, int32_t selectx, int32_t selecty, int32_t selectz, bool fast);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/cluster/fit_colours.h"
 #include "engine/model/chipindi.h"
 #include "engine/model/cluster_statistics.h"
 #include "engine/model/data_preparation.h"
@@ -68,6 +69,13 @@ clusterscene scenefromchipindi(chipindi* indi, int32_t selectx, int32_t selecty,
     if (ph && ph->run) s.unassigned.assign(ph->run, ph->run + ph->count);
     if (chipprepared.colorschemes && chipprepared.colorschemes->IsActive())
         s.schemegroups = chipprepared.colorschemes->CurrentGroupArray();
+    if (chipview.showvalactivities && n > 0 && indi->groups) {
+        clusterdisplay.fitcolours.assign(n, 0);
+        clusterdisplay.fitsizes.assign(n, 16);
+        fitcolors(indi, clusterdisplay.fitcolours.data(), clusterdisplay.fitsizes.data());
+        s.fitcolours = clusterdisplay.fitcolours.data();
+        s.fitshades = clusterdisplay.fitsizes.data();
+    }
     return s;
 }
 

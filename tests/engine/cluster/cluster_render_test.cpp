@@ -257,6 +257,78 @@ TEST_F(ClusterRender, DensityPointsBlendInOneBufferReadAndWrittenOnce) {
     EXPECT_EQ(host.getrect_calls[0].bottom, 780);
 }
 
+TEST_F(ClusterRender, FitColourMarkersTakeTheRampShadeOfTheirFit) {
+    chipview.showpoints = 1;
+    chipview.showhulls = 0;
+    chipview.showcenters = 0;
+    chipview.simplepoints = 2;  // flat circles filled in the marker colour
+    chipview.showvalactivities = 1;
+    // Cluster 0 fits perfectly (shade 16, green), cluster 1 badly (47),
+    // cluster 2 halfway (shade 32: ramp step 16).
+    std::vector<uint32_t> colours(36);
+    std::vector<int32_t> shades(36);
+    const int32_t shade[3] = {16, 47, 32};
+    for (uint32_t g = 0; g < 36; ++g) {
+        shades[g] = shade[g / 12];
+        colours[g] = 0x00FF00;
+    }
+    scene.fitcolours = colours.data();
+    scene.fitshades = shades.data();
+    drawclusterscene(scene, 0, 1, 2, false);
+    Render3D r;
+    // Ramp step i: red (255 i) >> 5, green 255 - red (COLORREF).
+    const uint32_t want[3] = {0x00FF00, 0x0008F7, 0x00807F};
+    for (uint32_t g = 0; g < 36; g += 5) {
+        ASSERT_EQ(render3dcolour(r, shade[g / 12]), want[g / 12]);
+        const int32_t x = clusterdisplay.screenpoints[2 * g], y = clusterdisplay.screenpoints[2 * g + 1];
+        EXPECT_EQ(host.dc(0).pixel(x, y), px(want[g / 12])) << g;
+    }
+    // Off: the cluster colours again (identity 9: palette 9, blue).
+    chipview.showvalactivities = 0;
+    drawclusterscene(scene, 0, 1, 2, false);
+    EXPECT_EQ(host.dc(0).pixel(clusterdisplay.screenpoints[0], clusterdisplay.screenpoints[1]), px(0xFF0000));
+}
+
+TEST_F(ClusterRender, UnassignedGenesAloneAreBlackDensitySquaresEvenWithAScheme) {
+    // A gene in no cluster at the centre of the box.
+    values.push_back({290.0f / 580.0f, 290.0f / 580.0f, 290.0f / 580.0f});
+    scene.profiles.clear();
+    for (auto& v : values) scene.profiles.push_back(v.data());
+    scene.unassigned = {36};
+    std::vector<int32_t> groups(37, 2);  // scheme colour 2: 0x007F00
+    scene.schemegroups = groups.data();
+    chipview.showhulls = 0;
+    chipview.showcenters = 0;
+    chipview.showunass = 1;
+    chipview.simplepoints = 3;
+    struct {
+        int32_t showpoints;
+        bool greener;  // kind 6 in the scheme colour, else kind 5 in black
+    } cases[] = {{0, false}, {1, true}};
+    for (const auto& c : cases) {
+        chipview.showpoints = c.showpoints;
+        drawclusterscene(scene, 0, 1, 2, false);
+        const uint32_t p = host.dc(0).pixel(clusterdisplay.screenpoints[72], clusterdisplay.screenpoints[73]);
+        const uint32_t red = p >> 16 & 0xFF, green = p >> 8 & 0xFF;
+        EXPECT_NE(p, 0xFFFFFFu) << c.showpoints;
+        EXPECT_EQ(green > red, c.greener) << c.showpoints << " " << std::hex << p;
+    }
+}
+
+TEST_F(ClusterRender, RotationPaneShowsTheHeldButton) {
+    chipview.showpoints = 0;
+    chipview.showhulls = 0;
+    chipview.stripmovevisible = 1;
+    const int32_t c = 132 + 35;  // middle row of the buttons below the 3D header
+    for (auto [held, colour] : {std::pair{3, 0x007F00u}, {0, 0x000000u}}) {
+        clusterdisplay.rotationbutton = held;
+        clusterdisplay.rotationstep = 8;
+        drawclusterscene(scene, 0, 1, 2, false);
+        // The left arrow: apex (90, c), base at x 100.
+        EXPECT_EQ(host.dc(0).pixel(97, c), px(colour)) << held;
+    }
+}
+
 TEST_F(ClusterRender, MainGraphicsWindowIsWrittenAsImage) {
     chipview.showpoints = 1;
     chipview.showhulls = 1;

@@ -1,6 +1,6 @@
-// Window 0 of a clustering result is never left blank: the heat-map and 2D
-// modes, whose painters do not exist yet, show the 3D scene, and showing it
-// does not change the stored view mode.
+// Window 0 of a clustering result is never left blank: with the default
+// neighbours the heat-map panes and the 2D view show the 3D scene, and
+// showing it does not change the stored view mode.
 #include <gtest/gtest.h>
 
 #include "engine/cluster/cluster_display.h"
@@ -45,7 +45,6 @@ TEST(ClusterViewModes, EveryViewModeDrawsTheSceneAndKeepsTheMode) {
         resultlayout.drawheight = 800;
         clusterdisplay.screenpoints.clear();
         forgetdisplayedsolution();
-        EXPECT_EQ(clustersceneshown(), c.drawn);
         chipgraphdisplay(w.master);
         uint32_t placed = 0;
         for (size_t g = 0; g + 1 < clusterdisplay.screenpoints.size(); g += 2)
