@@ -15,10 +15,10 @@
 #include "engine/model/chipinstance.h"
 #include "engine/model/data_preparation.h"
 #include "engine/model/gene_matrix.h"
+#include "engine/model/mixture_reports.h"
 #include "engine/model/result_window_parts.h"
 
 clusterwindowstatetype clusterwindow;
-uint8_t clusterprogressonly = 0;
 uint8_t clusterfirstdisplay = 0;
 
 namespace {
@@ -42,6 +42,15 @@ void nosearch(bool) {}
 
 void closestclusters(chipindi* indi, bool) { resultwindow.refreshclosestclusters(indi); }
 
+// The current cluster by number, with the group record the gene table
+// lists (null for none).
+void setcurrentcluster(chipindi* indi, int32_t number) {
+    clusterwindow.currentcluster = number;
+    currentgroup = indi && indi->groups && number >= 0 && uint32_t(number) <= indi->groupcapacity
+                       ? &indi->groups[size_t(number)]
+                       : nullptr;
+}
+
 // Without a current cluster, or with one this solution no longer has: the
 // first cluster of the current order, or the unclassified group when there
 // is none.
@@ -52,7 +61,7 @@ void firstcluster(chipindi* indi) {
     if (cur == phantom) return;
     if (cur >= 0 && cur < phantom && indi->groups[size_t(cur)].count > 0) return;
     const group* g = indi->groupcount > 0 ? indi->groupat(0) : nullptr;
-    clusterwindow.currentcluster = g ? int32_t(g->number) : phantom;
+    setcurrentcluster(indi, g ? int32_t(g->number) : phantom);
 }
 
 constexpr clusterwindowhookstable defaulthooks{
@@ -170,7 +179,7 @@ intptr_t chipgraphdisplay(chipindi* indi) {
         clusterwindowhooks.keepcurrentcluster(indi);
     }
     if (clusterwindow.currentcluster == -1 && chipview.selectedgene != -1)
-        clusterwindow.currentcluster = int32_t(indi->groupcapacity);
+        setcurrentcluster(indi, int32_t(indi->groupcapacity));
     // 8.
     grselectdevice(0);
     if (resultparts.header) resultparts.header->mode2d = chipview.mode2d;
@@ -280,9 +289,10 @@ void installclusterview() {
     chipviewhooks.forgetdisplayed = []() { shown = nullptr; };
     chipviewhooks.resetdisplay = []() {
         resetclusterhull();
-        clusterwindow.currentcluster = -1;
+        setcurrentcluster(nullptr, -1);
     };
     chipviewhooks.graphdisplay = chipgraphdisplay;
     chipviewhooks.winsize = clusterwinsize;
     chipviewhooks.runstatus = chipshowstatus;
+    chipviewhooks.dataprepared = []() { clusterfirstdisplay = 1; };
 }

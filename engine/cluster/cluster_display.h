@@ -99,8 +99,8 @@ void resetclusterwindowhooks();
 chipindi* displayedsolution();
 // Forgets the displayed solution (it is being freed).
 void forgetdisplayedsolution();
-// Set while a status report asks for the progress charts alone.
-extern uint8_t clusterprogressonly;
+// `clusterprogressonly` (result_window_parts.h): set while a status report
+// asks for the progress charts alone.
 // The first display of a new dataset (set by data preparation) is pending.
 extern uint8_t clusterfirstdisplay;
 

@@ -23,11 +23,14 @@
 #include "engine/core/population.h"
 #include "engine/core/startup_settings.h"
 #include "engine/cluster/cluster_display.h"
-#include "engine/model/chipindi.h"
-#include "engine/model/chipinstance.h"
 #include "engine/model/cluster_statistics.h"
 #include "engine/model/cluster_thread_work.h"
+#include "engine/model/mixture_reports.h"
 #include "engine/model/project_reader.h"
+#include "engine/model/result_window_parts.h"
+#include "engine/model/zm2indi.h"
+#include "engine/model/zm2info.h"
+#include "engine/model/zm2instance.h"
 
 startupargtable startupargs;
 volatile std::sig_atomic_t interruptsignalseen = 0;
@@ -35,10 +38,10 @@ volatile std::sig_atomic_t interruptsignalseen = 0;
 // ---- factories: the deepest class of each chain the engine holds ----------------------
 
 Kvapplication* newapplicationobject() { return new (std::nothrow) Kvapplication(); }
-groupinfo* newinfoprototype() { return new (std::nothrow) chipinfo(); }
+groupinfo* newinfoprototype() { return new (std::nothrow) zm2info(); }
 FITTYPE* newfitnessprototype() { return new (std::nothrow) zm3fitness(); }
-individual* newmasterindividual() { return new (std::nothrow) chipindi(); }
-instance* newinstanceobject() { return new (std::nothrow) chipinstance(); }
+individual* newmasterindividual() { return new (std::nothrow) zm2indi(); }
+instance* newinstanceobject() { return new (std::nothrow) zm2instance(); }
 
 namespace {
 
@@ -156,6 +159,7 @@ void gastartupargs(const std::vector<std::string>& args) {
     installclusterthreadwork();
     installprojectservices();
     installclusterview();
+    resultwindow.filldistancetable = mixturefilldistancetable;
 
     infoprototype = newinfoprototype();
     needed(infoprototype);

@@ -150,6 +150,7 @@ constexpr chipviewhookstable defaulthooks{
     nographdisplay,     // graphdisplay
     nowinsize,          // winsize
     norunstatus,        // runstatus
+    nothing,            // dataprepared
 };
 }  // namespace
 

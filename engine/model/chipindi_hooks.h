@@ -118,6 +118,9 @@ struct chipviewhookstable {
     // The run status after the status line (charts, redraw request).
     // Default: nothing.
     void (*runstatus)(chipindi* indi);
+    // The data preparation finished: the next display of a solution is the
+    // first one for these data.  Default: nothing.
+    void (*dataprepared)();
 };
 
 extern chipviewhookstable chipviewhooks;

@@ -511,6 +511,7 @@ void preparechipdata(chipinstance& inst, population* pop, int32_t mode) {
 
     // 22.
     preparationservices.shownewversion();
+    chipviewhooks.dataprepared();
 
     // 23.
     if (chipprepared.annotdb && chipprepared.searchtab && chipprepared.searchtab->querytable) {

@@ -17,6 +17,7 @@
 
 #include "engine/core/engine_flags.h"
 #include "engine/core/messages.h"
+#include "engine/model/chipinstance.h"
 #include "engine/model/distance_cache.h"
 #include "engine/model/gene_matrix.h"
 #include "engine/model/profile_distance.h"
@@ -40,6 +41,44 @@ struct fitwork {
 thread_local fitwork threadfitwork;
 
 bool aborting() { return abortflag.load() || fastabortflag.load(); }
+
+// Whether the instance keeps the lower-triangular distance rows of all n
+// genes (row i holds the distances to genes 0..i-1).
+bool hasdistancerows(const chipinstance* ci, uint32_t n) {
+    if (!ci || !ci->distancerows || ci->distancerowcount < n) return false;
+    for (uint32_t i = 1; i < n; ++i)
+        if (!ci->distancerows[i]) return false;
+    return true;
+}
+
+double rowdistance(const chipinstance* ci, uint32_t a, uint32_t b) {
+    if (a == b) return 0.0;
+    return a > b ? ci->distancerows[a][b] : ci->distancerows[b][a];
+}
+
+// Farthest-point seeds into places[0..j-1] (places holds the n genes): the
+// gene at position `first` goes to the front; each further seed is the gene
+// not yet chosen with the largest sum of distances to the seeds so far, the
+// first in table order on ties.  The sums are kept per position and grow by
+// one distance per new seed.
+void farthestseeds(const chipinstance* ci, uint32_t* places, uint32_t n, uint32_t j, uint32_t first) {
+    if (n == 0 || j == 0) return;
+    std::swap(places[0], places[first]);
+    std::vector<double> sum(n, 0.0);
+    for (uint32_t s = 1; s < j && s < n; ++s) {
+        uint32_t bestplace = s;
+        double best = -1.0;
+        for (uint32_t k = s; k < n; ++k) {
+            sum[k] += rowdistance(ci, places[k], places[s - 1]);
+            if (sum[k] > best) {
+                best = sum[k];
+                bestplace = k;
+            }
+        }
+        std::swap(places[s], places[bestplace]);
+        std::swap(sum[s], sum[bestplace]);
+    }
+}
 
 }  // namespace
 
@@ -230,7 +269,16 @@ uint32_t zm2indi::kmeans(uint32_t presetcount, bool firstinit, bool saveseeds, b
             }
         } else {
             for (uint32_t k = 0; k < n; ++k) places[k] = objorder[k];
-            for (uint32_t k = 0; k < j && k < n; ++k) std::swap(places[k], places[k + randomdraw(n - k)]);
+            const auto* ci = dynamic_cast<const chipinstance*>(inst);
+            bool farthest = groupcount == 0 && runsettings.farthestseeds;
+            if (farthest && !hasdistancerows(ci, n)) {
+                txtprintf(255, "Data too large for farthest cluster seeds (no SMAT).\n");
+                farthest = false;
+            }
+            if (farthest)
+                farthestseeds(ci, places.data(), n, j, randomdraw(n));
+            else
+                for (uint32_t k = 0; k < j && k < n; ++k) std::swap(places[k], places[k + randomdraw(n - k)]);
         }
         for (uint32_t p = 0; p <= G; ++p)
             if (chipinfo* ci = infoat(p)) ci->changed = 0;

@@ -4,10 +4,12 @@
 #include "engine/core/messages.h"
 #include "engine/model/chipindi_hooks.h"
 #include "engine/model/gene_matrix.h"
+#include "engine/model/mixture_reports.h"
 
 resultlayouttype resultlayout;
 resultviewtype resultview;
 uint8_t projectmodified = 0;
+uint8_t clusterprogressonly = 0;
 
 namespace {
 
@@ -33,6 +35,8 @@ void GraphHeader::LayoutLowerRow(individual*) {}
 
 KvZMTable::KvZMTable(int32_t columns, int32_t x, int32_t y, int32_t width, int32_t height)
     : KvTable(columns, x, y, width, height) {}
+
+KvZMTable::~KvZMTable() { releasegenetablerows(this); }
 
 void KvZMTable::Refill(individual* indi, bool redraw) {
     source = indi;

@@ -67,6 +67,9 @@ extern resultviewtype resultview;
 
 // The project holds changes not yet saved.
 extern uint8_t projectmodified;
+// Set while a status report asks the clustering window for its progress
+// charts alone.
+extern uint8_t clusterprogressonly;
 
 // ---- services of the result window ---------------------------------------------
 
@@ -114,6 +117,8 @@ public:
 class KvZMTable : public KvTable {
 public:
     KvZMTable(int32_t columns, int32_t x, int32_t y, int32_t width, int32_t height);
+    // Frees the rows the last fill kept for this table.
+    ~KvZMTable() override;
     // Remembers the individual as the table's source, refills the rows
     // (`resultwindow.filldistancetable`), sorts them by the current column
     // and, with redraw, draws the table and asks the host to repaint.

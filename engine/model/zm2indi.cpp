@@ -4,12 +4,15 @@
 
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "engine/core/fitness.h"
 #include "engine/core/messages.h"
 #include "engine/model/chipindi_data.h"
+#include "engine/model/chipindi_hooks.h"
 #include "engine/model/distance_cache.h"
 #include "engine/model/gene_matrix.h"
+#include "engine/model/result_window_parts.h"
 #include "engine/model/run_settings.h"
 #include "engine/model/zm2info.h"
 #include "engine/model/zm2instance.h"
@@ -108,7 +111,12 @@ bool zm2indi::setclassification(const chipclassification* c) {
     return ok;
 }
 
-void zm2indi::nearestgroups() {}
+void zm2indi::nearestgroups() {
+    // The fast pass fills the records under the mixture model.  Without it
+    // the local search, which also serves the classic criterion, takes its
+    // candidates from these records: they must be the chip layer's.
+    if (!mixturemodel) chipindi::nearestgroups();
+}
 
 void zm2indi::copyextra(individual* other) {
     chipindi::copyextra(other);
@@ -128,6 +136,35 @@ void zm2indi::copyextra(individual* other) {
 }
 
 void zm2indi::copyfromzm2indi(zm2indi* other) { copyfrom(other); }
+
+uint32_t zm2indi::scratchcount() { return chipindi::scratchcount() + 1; }
+
+void zm2indi::copyasbest(individual* other) {
+    auto* source = dynamic_cast<zm2indi*>(other);
+    if (other && other->initialised) {
+        chipindi::copyasbest(other);
+        // The copy holds the source's partition under new numbers: the
+        // source's number of each gene's group maps to this copy's.
+        if (source && !classmarkermode && bestother && grouporder && source->nbrobj == nbrobj && source->groupof &&
+            source->groupcapacity == groupcapacity) {
+            const uint32_t G = groupcapacity;
+            std::vector<int32_t> renumber(size_t(G) + 1, -1);
+            for (uint32_t i = 0; i < nbrobj; ++i)
+                if (source->groupof[i] < G) renumber[source->groupof[i]] = int32_t(groupof[i]);
+            for (uint32_t i = 0; i < nbrobj; ++i) {
+                const int32_t g = bestother[i].group;
+                if (g < 0 || uint32_t(g) >= G) continue;
+                // A cluster that no gene is in any more keeps its number.
+                if (renumber[size_t(g)] >= 0) bestother[i].group = renumber[size_t(g)];
+            }
+        }
+    } else {
+        initialised = 0;
+    }
+    chipviewhooks.resetdisplay();
+    resultview.closestrefresh = 1;
+    if (resultparts.genetable) resultparts.genetable->Refill(this, false);
+}
 
 void zm2indi::recomputeclusters() {
     for (uint32_t p = 0; grouporder && p < groupcount; ++p) {

@@ -76,7 +76,8 @@ public:
     // are the arcsine vectors (asin) and the noise density the instance's.
     bool postprepare(instance* inst) override;
     bool setclassification(const chipclassification* c) override;
-    // Nothing: the mixture keeps no nearest records of its own here.
+    // Nothing under the mixture model (its fast pass fills the nearest
+    // records); the chip layer's records without it.
     void nearestgroups() override;
     // The fast assignment pass (mixture_fitting.cpp): one E-step over the
     // cached log-density lines with a mixing-weight update; each record
@@ -106,11 +107,46 @@ public:
     // without the mixture model.
     void selectgroups(groupoide* partner) override;
     // Gene i (-1: a random unassigned gene) opens a new cluster of weight 0
-    // and the mixture k-means settles it.  False without genes, or for -1
-    // with no unassigned gene.
+    // and the mixture k-means settles it.  False without genes, for -1
+    // with no unassigned gene, or without a free group.
     virtual bool newgroupfromobject(int32_t i);
+    // The join-and-split mutation: joins one cluster away (a random one, or
+    // two clusters whose genes name each other as nearest other) and opens
+    // one (from an unassigned gene and a split, or from the genes between
+    // two mutually near clusters), then the local search.  Fewer than 3
+    // clusters: nothing.
+    virtual void splitgroup();
+    using chipindi::splitgroup;  // splitting the group of one gene
+    // Counts the mutation; no clusters: a restart; without Gaussian
+    // evaluation nothing; else the join-and-split or the chip layer's
+    // mutation by an odd / even draw.  The chip layer's without the model.
+    void mutate() override;
+    // Counts the crossover; injection crossover when both parents have
+    // clusters, else the children are mutated copies of the parents.
+    void crossover(individual* mate, individual* child1, individual* child2) override;
+    // After an injection: surplus clusters dissolved (damaged ones of
+    // smallest kept share first), the noise weight the parents' mean,
+    // then the mixture k-means (Gaussian evaluation) or EM from the present
+    // parameters.  The group count of the fit.
+    int32_t repairafterinject(groupoide* donor, groupoide* receiver) override;
+    // One round of two passes of single-gene moves towards the nearest
+    // other cluster, each settled by the k-means and kept only when the
+    // criterion improved and the grouping is new.  True when a move was
+    // kept.  Serves the classic criterion too (its own ratios and order).
+    bool localsearch() override;
+    // Moves one of the five clearest candidates of a nearest cluster and
+    // keeps the first result that is unique in the population.
+    void mildmutate2() override;
+    // The best copy takes `other` over: when it is initialised with the
+    // clusters renumbered by decreasing size (best-other records follow),
+    // else only the initialised flag is cleared; then the window's selected
+    // cluster is forgotten, the closest-clusters view asked to refresh and
+    // the gene table refilled.
+    void copyasbest(individual* other) override;
+    // The chip layer's scratch individuals plus one.
+    uint32_t scratchcount() override;
 
-    // ---- reports and display hooks (mixture_reports.cpp) ------------------------
+    // ---- reports and display hooks (mixture_reports.cpp, mixture_reports_menu.cpp) --
 
     // Per gene a colour (COLORREF) and a marker size from how clearly it
     // belongs to its own cluster: with b its own and a its best-other
@@ -119,6 +155,70 @@ public:
     // ((255 - c) >> 3) + 16.  The compare individual: every gene 0x00807F,
     // size 32.  colours and sizes hold N entries.
     virtual void fitcolors(uint32_t* colours, int32_t* sizes);
+
+    // Without the mixture model (below) each of these runs the chip layer's
+    // report.  Densities are the per-gene values above: `in` the gene's own
+    // weighted density, `out` its best-other density, and the fit
+    // (in - out) / (in + out) when in > out and the sum is not 0, else 0
+    // (from 0, as likely elsewhere, to 1, no competitor).
+
+    // One gene as the mixture reports it (texts are the gene record's).
+    struct objectrecord {
+        const char* name = nullptr;
+        const char* description = nullptr;
+        double in = 0.0;
+        double out = 0.0;
+        double fit = 0.0;
+        int32_t closest = -1;  // the best-other record's cluster as stored (G: the noise)
+    };
+    // One row of the gene table of the selected cluster.
+    struct tablerow {
+        const char* name = nullptr;
+        const char* description = nullptr;
+        double in = 0.0;
+        double out = 0.0;
+        float fit = 0.0f;
+        uint32_t object = 0;
+        int32_t closest = -1;       // -1 for none or the noise
+        uint32_t colour = 0xFFFFFF; // COLORREF
+    };
+
+    void getobjectinfo(objectrecord* out, uint32_t i);
+    // The chip record of the gene lists from the record above (densities
+    // above the single-precision range are held at its largest value).
+    void getobjectinfo(chipobjectinfo* out, uint32_t i) override;
+    // Gene i as a tooltip into `out` (capacity bytes, always terminated);
+    // the length written (the text is cut to fit).  With `other`, its log
+    // density of i beside this one's (log densities exist after an
+    // evaluation with the detail flag; 0 otherwise).
+    int32_t genehint(char* out, size_t capacity, uint32_t i, const zm2indi* other);
+    // The rows of the current group's members (`currentgroup`,
+    // mixture_reports.h) into the table's rows (`genetablerows`); the row
+    // count is set, the selection cleared.  No current group: 0 rows.
+    void filldistancetable(class KvZMTable* table);
+    // The value line: the chip layer's, and with the noise component the
+    // unassigned genes' count before the closing parenthesis
+    // ("... 5 3 + 2)" or "...2x1 + 2)").
+    void printvalue(int32_t a) override;
+    // printmodel without names.
+    void printdetails() override;
+    void printmodel() override;
+    // Evaluates, then prints the noise weight (noise mode 1), the scale
+    // factor and per cluster in group order its name (names[position] when
+    // given and set, else "Grp<number>"), size, weight and variances (EM
+    // variances without Gaussian evaluation, the covariance rows with
+    // correlated Gaussians) on the text log.
+    void printmodel(const char* const* names);
+    // The status line, the 3D hulls emptied in generations 0 and 1, the
+    // three progress charts, then one graph request drawing only those
+    // charts.
+    void showstatus(int32_t n) override;
+    // Saves the project to the instance's project path ("Project %s saved"
+    // or "Error while saving %s"); without a path the save entry point.
+    // True.
+    bool savesolutiondirect() override;
+    // The developer menu "Zelmarinth2" (mixture_reports_menu.cpp).  0.
+    intptr_t calluserfunc() override;
 
     // ---- fitting (mixture_fitting.cpp) ----------------------------------------
 

@@ -264,3 +264,115 @@ TEST(MixtureEm, DegenerateCovarianceAtManyExperimentsEnds) {
         EXPECT_GT(z->logoffset, gmixmodel.halflognormaliser + 0.5 * gmixmodel.logmindeterminant);
     }
 }
+
+namespace {
+
+// A generator state whose first draw below n is `want`.
+uint32_t statedrawing(uint32_t n, uint32_t want) {
+    for (uint32_t s = 1;; ++s) {
+        uint32_t t = s;
+        if (randomdraw(t, n) == want) return s;
+    }
+}
+
+// Farthest-point seeding recomputed by brute force: the first seed drawn,
+// then each time the unchosen gene (in the evolving table order) of
+// largest summed Euclidean distance to the chosen ones.
+std::vector<uint32_t> referenceseeds(const std::vector<std::vector<float>>& p, uint32_t k, uint32_t first) {
+    const uint32_t n = uint32_t(p.size());
+    std::vector<uint32_t> places(n);
+    for (uint32_t i = 0; i < n; ++i) places[i] = i;
+    std::swap(places[0], places[first]);
+    auto dist = [&](uint32_t a, uint32_t b) {
+        double s = 0.0;
+        for (size_t j = 0; j < p[a].size(); ++j) s += double(p[a][j] - p[b][j]) * (p[a][j] - p[b][j]);
+        return double(float(std::sqrt(s)));
+    };
+    for (uint32_t s = 1; s < k; ++s) {
+        uint32_t best = s;
+        double top = -1.0;
+        for (uint32_t c = s; c < n; ++c) {
+            double sum = 0.0;
+            for (uint32_t q = 0; q < s; ++q) sum += dist(places[c], places[q]);
+            if (sum > top + 1e-9) top = sum, best = c;
+        }
+        std::swap(places[s], places[best]);
+    }
+    places.resize(k);
+    return places;
+}
+
+}  // namespace
+
+TEST(MixtureKmeans, FarthestSeedsOfAnEmptyFittedGrouping) {
+    datasettings keep;
+    completedata = 1;
+    sagemode = 0;
+    // A(0,0) B(1,0) C(0,8) D(9,0) E(9,9) F(4,4).
+    const std::vector<std::vector<float>> p = {{0, 0}, {1, 0}, {0, 8}, {9, 0}, {9, 9}, {4, 4}};
+    struct seedcase {
+        uint32_t first;
+        std::vector<uint32_t> seeds;
+    };
+    // From A: E is farthest (12.73); then D (9 + 9 = 18) beats C (8 + 9.06),
+    // B (1 + 12.04) and F (5.66 + 7.07).  From F: E (7.07), then A
+    // (5.66 + 12.73) beats B (5 + 12.04), D (6.40 + 9) and C (5.66 + 9.06).
+    for (const seedcase& c : {seedcase{0, {0, 4, 3}}, seedcase{5, {5, 4, 0}}}) {
+        SCOPED_TRACE("first " + std::to_string(c.first));
+        dataset d(p, false);
+        fitworld w(d, 6, 3, 0);
+        const uint8_t farthest = runsettings.farthestseeds;
+        runsettings.farthestseeds = 1;
+        threadrandstate[0] = statedrawing(6, c.first);
+        w.indi->kmeans(0, false, true, false, false, true, false, 0);
+        runsettings.farthestseeds = farthest;
+        ASSERT_EQ(w.indi->seedcount, 3u);
+        EXPECT_EQ(std::vector<uint32_t>(w.indi->seeds.get(), w.indi->seeds.get() + 3), c.seeds);
+        EXPECT_FALSE(w.host.printed("Data too large for farthest cluster seeds (no SMAT).\n"));
+    }
+}
+
+TEST(MixtureKmeans, FarthestSeedsMatchABruteForceOracle) {
+    datasettings keep;
+    completedata = 1;
+    sagemode = 0;
+    const auto p = randomprofiles(40, 3, 0.0, false, 77);
+    for (uint32_t k : {2u, 5u, 9u}) {
+        for (uint32_t first : {0u, 17u, 39u}) {
+            SCOPED_TRACE("k " + std::to_string(k) + " first " + std::to_string(first));
+            dataset d(p, false);
+            fitworld w(d, 12, k, 0);
+            const uint8_t farthest = runsettings.farthestseeds;
+            runsettings.farthestseeds = 1;
+            threadrandstate[0] = statedrawing(40, first);
+            w.indi->kmeans(0, false, true, false, false, true, false, 0);
+            runsettings.farthestseeds = farthest;
+            ASSERT_EQ(w.indi->seedcount, k);
+            EXPECT_EQ(std::vector<uint32_t>(w.indi->seeds.get(), w.indi->seeds.get() + k), referenceseeds(p, k, first));
+        }
+    }
+}
+
+TEST(MixtureKmeans, FarthestSeedsWithoutDistanceRowsAreRandom) {
+    datasettings keep;
+    completedata = 1;
+    sagemode = 0;
+    dataset d({{0, 0}, {1, 0}, {0, 8}, {9, 0}, {9, 9}, {4, 4}}, false);
+    fitworld w(d, 6, 3, 0);
+    const uint8_t farthest = runsettings.farthestseeds;
+    runsettings.farthestseeds = 1;
+    const uint32_t rows = w.inst.distancerowcount;
+    w.inst.distancerowcount = 0;
+    threadrandstate[0] = 12345;
+    // Random seeds: position k exchanged with k + draw(N - k).
+    uint32_t state = 12345;
+    std::vector<uint32_t> expected = {0, 1, 2, 3, 4, 5};
+    for (uint32_t k = 0; k < 3; ++k) std::swap(expected[k], expected[k + randomdraw(state, 6 - k)]);
+    expected.resize(3);
+    w.indi->kmeans(0, false, true, false, false, true, false, 0);
+    w.inst.distancerowcount = rows;
+    runsettings.farthestseeds = farthest;
+    EXPECT_TRUE(w.host.printed("Data too large for farthest cluster seeds (no SMAT).\n", 255));
+    ASSERT_EQ(w.indi->seedcount, 3u);
+    EXPECT_EQ(std::vector<uint32_t>(w.indi->seeds.get(), w.indi->seeds.get() + 3), expected);
+}

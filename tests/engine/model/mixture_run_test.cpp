@@ -92,5 +92,32 @@ TEST(MixtureRun, CorrelatedGaussiansAndTheArcsineSpaceRunToTheEnd) {
     }
 }
 
+// Start-up builds the mixture layer's classes for every run: the classic
+// distance criterion must work through them as through its own.
+TEST(MixtureRun, TheClassicCriterionRunsThroughTheMixtureClasses) {
+    chipworld w(16, 0, true);
+    setrandseed(12345);
+    ASSERT_TRUE(w.load(fixture, 3));
+    EXPECT_EQ(gaussianmode.load(), 0);
+    w.run(15, 6);
+    EXPECT_TRUE(samepartition(partition(w.master), trueclasses()));
+    for (uint32_t k = 0; k < w.pop->nbrindis; ++k) {
+        chipindi* m = w.member(k);
+        expectconsistent(m);
+        EXPECT_NEAR(valueof(m), referencecriterion(m), 1e-3 * (1.0 + referencecriterion(m)));
+    }
+    // The local search finds a misplaced gene from the nearest-group records.
+    chipindi* c = w.member(0);
+    std::vector<int32_t> classes = trueclasses();
+    classes[5] = 1;
+    ASSERT_TRUE(chipworld::setgroups(c, classes));
+    c->markchanged(255);
+    c->getfitness();
+    const double before = valueof(c);
+    EXPECT_TRUE(c->localsearch());
+    EXPECT_LT(valueof(c), before);
+    EXPECT_TRUE(samepartition(partition(c), trueclasses()));
+}
+
 }  // namespace
 }  // namespace zm_chip_test

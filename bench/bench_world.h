@@ -1,0 +1,136 @@
+// The clustering world shared by the clustering benchmarks: synthetic
+// datasets written once into a private temporary folder, and the clustering
+// classes (classic or Gaussian-mixture layer) with a population and the
+// dataset loaded through the engine's exports like a real run.
+#pragma once
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine_flags.h"
+#include "engine/core/engine_random.h"
+#include "engine/core/fitness.h"
+#include "engine/core/groupinfo.h"
+#include "engine/core/host_callbacks.h"
+#include "engine/core/individual.h"
+#include "engine/core/population.h"
+#include "engine/korvexa.h"
+#include "engine/model/chip_services.h"
+#include "engine/model/chipindi.h"
+#include "engine/model/chipinstance.h"
+#include "engine/model/cluster_statistics.h"
+#include "engine/model/cluster_thread_work.h"
+#include "engine/model/distance_cache.h"
+#include "engine/model/gene_matrix.h"
+#include "engine/model/instance_data_services.h"
+#include "engine/model/project_reader.h"
+#include "engine/model/run_settings.h"
+#include "engine/model/zm2indi.h"
+#include "engine/model/zm2info.h"
+#include "engine/model/zm2instance.h"
+
+extern "C" {
+int32_t readinstance(const char* path);
+uint8_t ga_optimize(void);
+int32_t setmaxage(uint32_t age);
+int32_t setstep(uint32_t step);
+}
+
+namespace zm_bench {
+
+struct shape {
+    uint32_t genes, measures, clusters;
+};
+constexpr shape klarge{20000, 100, 30}, ksmall{2000, 20, 10};
+
+// The dataset file: blobs of genes with noise, written once per shape.
+inline const std::string& datasetpath(const shape& sh) {
+    const uint32_t kgenes = sh.genes, kmeasures = sh.measures, kclusters = sh.clusters;
+    static std::string paths[2];
+    std::string& path = paths[sh.genes == klarge.genes ? 0 : 1];
+    if (!path.empty()) return path;
+    std::string folder = (std::filesystem::temp_directory_path() / "zm_cluster_bench_XXXXXX").string();
+    if (!mkdtemp(folder.data())) return path;
+    path = folder + "/bench.csv";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return path;
+    std::mt19937 rng(2718u);
+    std::normal_distribution<float> noise(0.0f, 1.0f);
+    std::vector<std::vector<float>> centres(kclusters, std::vector<float>(kmeasures));
+    for (auto& c : centres)
+        for (float& v : c) v = 4.0f * noise(rng);
+    std::fprintf(f, "ORF,Description");
+    for (uint32_t j = 0; j < kmeasures; ++j) std::fprintf(f, ",E%u", j);
+    std::fprintf(f, "\n");
+    for (uint32_t i = 0; i < kgenes; ++i) {
+        std::fprintf(f, "G%u,d", i);
+        const auto& c = centres[i % kclusters];
+        for (uint32_t j = 0; j < kmeasures; ++j) std::fprintf(f, ",%.4f", double(c[j] + noise(rng)));
+        std::fprintf(f, "\n");
+    }
+    std::fclose(f);
+    return path;
+}
+
+// The clustering classes, a population and the loaded dataset.
+class world {
+public:
+    // mixture: the Gaussian-mixture classes under the Gaussian clustering
+    // type with Euclidean Gaussians ("GE"); else the classic criterion with
+    // Euclidean distances.
+    world(uint32_t slaves, uint32_t members, const shape& sh, bool mixture = false) {
+        kv::resethostcallbacks();
+        resetchipservices();
+        installclusterthreadwork();
+        installprojectservices();
+        setthreadconfig(int32_t(slaves * 10));
+        fitnessprototype = new zm3fitness();
+        if (mixture) {
+            infoprototype = zm2info().newobject();
+            master = new zm2indi();
+            inst = new zm2instance();
+        } else {
+            infoprototype = chipinfo().newobject();
+            master = new chipindi();
+            inst = new chipinstance();
+        }
+        masterindi = master;
+        curinstance = inst;
+        pop = new population(master, members, false, 1);
+        curpopulation = pop;
+        pop->setinstance(inst);
+        runsettings.nbrclusters = sh.clusters;
+        runsettings.disttype = 2;
+        runsettings.maxprof = kv_maxnbrobj;
+        projectparams.clusteringtype = mixture ? 1 : 0;
+        inst->setdisttype(2);
+        setrandseed(4242);
+        loaded = readinstance(datasetpath(sh).c_str()) != 0;
+    }
+    ~world() {
+        delete pop;
+        master->destroy();
+        masterindi = nullptr;
+        inst->destroy();
+        infoprototype = nullptr;
+        fitnessprototype->destroy();
+        fitnessprototype = nullptr;
+        curmatrix.release();
+        setthreadconfig(0);
+        projectparams = projectrunparams{};
+    }
+    chipindi* member(uint32_t k) const { return dynamic_cast<chipindi*>(pop->member(k)); }
+
+    chipindi* master = nullptr;
+    chipinstance* inst = nullptr;
+    population* pop = nullptr;
+    bool loaded = false;
+};
+
+}  // namespace zm_bench
