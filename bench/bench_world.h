@@ -4,6 +4,7 @@
 // dataset loaded through the engine's exports like a real run.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -132,5 +133,27 @@ public:
     population* pop = nullptr;
     bool loaded = false;
 };
+
+// A whole run of `generations` generations with state.range(0) slave
+// threads and 32 members on the small shape, timed without the loading.
+inline void rungenerations(benchmark::State& state, bool mixture, uint32_t generations) {
+    const uint32_t slaves = uint32_t(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        world w(slaves, 32, ksmall, mixture);
+        if (!w.loaded) {
+            state.SkipWithError("dataset not loaded");
+            return;
+        }
+        setmaxage(100000);
+        setstep(generations);
+        state.ResumeTiming();
+        ga_optimize();
+        state.PauseTiming();
+        state.counters["generations"] = double(w.pop->generation);
+        state.ResumeTiming();
+    }
+    state.SetLabel(std::to_string(slaves) + " slave threads, 32 members, 2000 x 20, 10 clusters");
+}
 
 }  // namespace zm_bench

@@ -79,25 +79,7 @@ void fullevaluation(benchmark::State& state) {
 }
 BENCHMARK(fullevaluation)->Unit(benchmark::kMillisecond);
 
-void run50generations(benchmark::State& state) {
-    const uint32_t slaves = uint32_t(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        world w(slaves, 32, ksmall);
-        if (!w.loaded) {
-            state.SkipWithError("dataset not loaded");
-            return;
-        }
-        setmaxage(100000);
-        setstep(50);
-        state.ResumeTiming();
-        ga_optimize();
-        state.PauseTiming();
-        state.counters["generations"] = double(w.pop->generation);
-        state.ResumeTiming();
-    }
-    state.SetLabel(std::to_string(slaves) + " slave threads, 32 members, 2000 x 20, 10 clusters");
-}
+void run50generations(benchmark::State& state) { zm_bench::rungenerations(state, false, 50); }
 BENCHMARK(run50generations)->Arg(0)->Arg(8)->Arg(32)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -36,8 +36,17 @@ void mixtureevaluation(benchmark::State& state) {
 }
 BENCHMARK(mixtureevaluation)->Unit(benchmark::kMillisecond);
 
+// The passes of the last fit, from its "EM %3u" work-log line.
+unsigned empasses = 0;
+extern "C" void readworkline(const char* text) {
+    unsigned p = 0;
+    if (std::sscanf(text, "EM %u", &p) == 1) empasses = p;
+}
+
 void emfit(benchmark::State& state) {
     world w(0, 2, klarge, true);
+    setworkwritefunc(readworkline);
+    setmonitoravailable(1);
     if (!w.loaded) {
         state.SkipWithError("dataset not loaded");
         return;
@@ -50,30 +59,14 @@ void emfit(benchmark::State& state) {
         z->initialize(0);
         state.ResumeTiming();
         benchmark::DoNotOptimize(z->em(0, false));
+        state.counters["passes"] = double(empasses);
     }
+    setmonitoravailable(0);
     state.SetLabel("20000 x 100, 30 clusters, from the clusters' statistics");
 }
 BENCHMARK(emfit)->Iterations(2)->Unit(benchmark::kSecond);
 
-void mixturerun(benchmark::State& state) {
-    const uint32_t slaves = uint32_t(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        world w(slaves, 32, ksmall, true);
-        if (!w.loaded) {
-            state.SkipWithError("dataset not loaded");
-            return;
-        }
-        setmaxage(100000);
-        setstep(20);
-        state.ResumeTiming();
-        ga_optimize();
-        state.PauseTiming();
-        state.counters["generations"] = double(w.pop->generation);
-        state.ResumeTiming();
-    }
-    state.SetLabel(std::to_string(slaves) + " slave threads, 32 members, 2000 x 20, 10 clusters");
-}
+void mixturerun(benchmark::State& state) { zm_bench::rungenerations(state, true, 20); }
 BENCHMARK(mixturerun)->Arg(0)->Arg(8)->Arg(32)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -367,7 +367,9 @@ void chipindi::dropdistancecache() {
 
 // ---- listings ------------------------------------------------------------------------------
 
-void chipindi::printvalue(int32_t a) {
+void chipindi::printvalue(int32_t a) { printvaluewith(a, -1); }
+
+void chipindi::printvaluewith(int32_t a, int64_t unassigned) {
     const uint32_t colour = a > 0 ? 0x1000000u : 0u;
     auto* fv = dynamic_cast<const Dfitness*>(fitness);
     const double value = fv ? fv->value : criterionvalue();
@@ -390,11 +392,14 @@ void chipindi::printvalue(int32_t a) {
             uint32_t same = 0;
             for (const keypair& s : sizes)
                 if (s.key == smallest) ++same;
-            std::snprintf(piece, sizeof piece, "...%ux%u)", same, smallest);
+            std::snprintf(piece, sizeof piece, "...%ux%u", same, smallest);
             line += piece;
-        } else {
-            line += ")";
         }
+        if (unassigned >= 0) {
+            std::snprintf(piece, sizeof piece, " + %u", uint32_t(unassigned));
+            line += piece;
+        }
+        line += ")";
     } else {
         std::snprintf(piece, sizeof piece, "%lf (%u/%u)", value, realgroupcount(), groupcount);
         line += piece;

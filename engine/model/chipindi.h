@@ -131,6 +131,9 @@ public:
     void printtermination(uint8_t code, bool quiet) override;
     // "%lf (%u/%u: sizes...)" (a != 0) or "%lf (%u/%u)".
     void printvalue(int32_t a) override;
+    // The value line of `printvalue`; with a count of unassigned genes
+    // (>= 0) the group sizes end with " + <count>".
+    void printvaluewith(int32_t a, int64_t unassigned);
     void printsummary(int32_t rank) override;
     void printdetails() override;
     bool grshowwinsatstart() override;

@@ -389,7 +389,7 @@ uint32_t zm2indi::kmeans(uint32_t presetcount, bool firstinit, bool saveseeds, b
 // means (missing values skipped).  Returns the largest mean movement
 // relative to the attribute ranges.
 double zm2indi::estep(const std::vector<zm2info*>& clusters, bool noise,
-                      const std::function<double(zm2info*, uint32_t)>& logweighted,
+                      const std::function<double(size_t, uint32_t)>& logweighted,
                       const std::function<const float*(uint32_t)>& values) {
     const uint32_t n = nbrobj;
     const uint32_t d = curmatrix.nbrmeasures;
@@ -397,8 +397,9 @@ double zm2indi::estep(const std::vector<zm2info*>& clusters, bool noise,
     const double lq = q > 0.0 ? std::log(q) : neginf;
     for (uint32_t i = 0; i < n; ++i) {
         double top = lq;
-        for (zm2info* z : clusters) {
-            z->posterior[i] = logweighted(z, i);
+        for (size_t c = 0; c < clusters.size(); ++c) {
+            zm2info* z = clusters[c];
+            z->posterior[i] = logweighted(c, i);
             top = std::max(top, z->posterior[i]);
         }
         if (top == neginf) {
@@ -424,21 +425,32 @@ double zm2indi::estep(const std::vector<zm2info*>& clusters, bool noise,
         noiseweight = w;
     }
     double movement = 0.0;
-    for (zm2info* z : clusters)
-        for (uint32_t j = 0; j < d; ++j) {
-            double sum = 0.0, mass = 0.0;
-            for (uint32_t i = 0; i < n; ++i) {
-                const float* x = values(i);
-                if (!x || ismissing(x[j])) continue;
-                sum += z->posterior[i] * x[j];
-                mass += z->posterior[i];
+    // Means: the genes are walked in row order (one vector at a time); each
+    // experiment's sums still run over the genes in order.
+    std::vector<double> sums(d), masses(d);
+    for (zm2info* z : clusters) {
+        std::fill(sums.begin(), sums.end(), 0.0);
+        std::fill(masses.begin(), masses.end(), 0.0);
+        for (uint32_t i = 0; i < n; ++i) {
+            const double p = z->posterior[i];
+            if (p == 0.0) continue;
+            const float* x = values(i);
+            if (!x) continue;
+            for (uint32_t j = 0; j < d; ++j) {
+                if (ismissing(x[j])) continue;
+                sums[j] += p * x[j];
+                masses[j] += p;
             }
+        }
+        for (uint32_t j = 0; j < d; ++j) {
+            const double sum = sums[j], mass = masses[j];
             if (!(mass > 0.0)) continue;
             const double m = sum / mass;
             const double r = gmixmodel.attrrange[j] > 0.0f ? gmixmodel.attrrange[j] : 1.0;
             movement = std::max(movement, std::fabs(m - z->emmeans[j]) / r);
             z->emmeans[j] = float(m);
         }
+    }
     return movement;
 }
 
@@ -473,20 +485,39 @@ uint32_t zm2indi::em(int32_t startmode, bool densityonly) {
             z->emmeans[j] = c ? c[j] : 0.0f;
         }
     };
-    // ln(w f(x_i)) of cluster z over the experiments present in x_i.
-    auto logweighted = [&](const zm2info* z, uint32_t i) {
+    // Per cluster, refreshed before every expectation step: ln w, and per
+    // experiment 1 / variance and ln variance (the logs are taken once per
+    // pass, not once per gene).
+    std::vector<double> logw(clusters.size()), inverse(clusters.size() * d), logvar(clusters.size() * d);
+    auto tabulate = [&] {
+        for (size_t c = 0; c < clusters.size(); ++c) {
+            const zm2info* z = clusters[c];
+            logw[c] = z->weight > 0.0 ? std::log(z->weight) : neginf;
+            for (uint32_t j = 0; j < d; ++j) {
+                const double v = z->emvariances[j];
+                inverse[c * d + j] = 1.0 / v;
+                logvar[c * d + j] = std::log(v);
+            }
+        }
+    };
+    const double ln2pi = std::log(2.0 * std::acos(-1.0));
+    // ln(w f(x_i)) of cluster c over the experiments present in x_i.
+    auto logweighted = [&](size_t c, uint32_t i) {
         const float* x = values(i);
-        if (!x || !(z->weight > 0.0)) return neginf;
+        if (!x || logw[c] == neginf) return neginf;
+        const float* mean = clusters[c]->emmeans;
+        const double* inv = &inverse[c * d];
+        const double* lv = &logvar[c * d];
         double q = 0.0, logv = 0.0;
         uint32_t used = 0;
         for (uint32_t j = 0; j < d; ++j) {
-            if (ismissing(x[j]) || ismissing(z->emmeans[j])) continue;
-            const double y = s * (double(x[j]) - z->emmeans[j]);
-            q += y * y / z->emvariances[j];
-            logv += std::log(double(z->emvariances[j]));
+            if (ismissing(x[j]) || ismissing(mean[j])) continue;
+            const double y = s * (double(x[j]) - mean[j]);
+            q += y * y * inv[j];
+            logv += lv[j];
             ++used;
         }
-        return std::log(z->weight) - 0.5 * q - 0.5 * logv - 0.5 * double(used) * std::log(2.0 * std::acos(-1.0));
+        return logw[c] - 0.5 * q - 0.5 * logv - 0.5 * double(used) * ln2pi;
     };
 
     if (densityonly) {
@@ -494,8 +525,9 @@ uint32_t zm2indi::em(int32_t startmode, bool densityonly) {
         if (!clusters.empty()) {
             zm2info* z = clusters[0];
             startfrom(z);
+            tabulate();
             for (uint32_t i = 0; i < n; ++i) {
-                const double e = logweighted(z, i);
+                const double e = logweighted(0, i);
                 z->posterior[i] = e > 600.0 ? 1e300 : (e < -600.0 ? 0.0 : std::exp(e));
             }
         }
@@ -541,23 +573,31 @@ uint32_t zm2indi::em(int32_t startmode, bool densityonly) {
                 }
         }
         // 2-6. Responsibilities, weights and means.
+        tabulate();
         double movement = estep(clusters, noise, logweighted, values);
         normalised = false;
         // 7. Converged, or the last pass.
         if (pass == 299 || movement * gmixmodel.scalefactor < 0.00001) break;
-        // 8. Variances.
-        for (zm2info* z : clusters)
-            for (uint32_t j = 0; j < d; ++j) {
-                double sum = 0.0, mass = 0.0;
-                for (uint32_t i = 0; i < n; ++i) {
-                    const float* x = values(i);
-                    if (!x || ismissing(x[j])) continue;
+        // 8. Variances, the genes walked in row order.
+        std::vector<double> sums(d), masses(d);
+        for (zm2info* z : clusters) {
+            std::fill(sums.begin(), sums.end(), 0.0);
+            std::fill(masses.begin(), masses.end(), 0.0);
+            for (uint32_t i = 0; i < n; ++i) {
+                const double p = z->posterior[i];
+                if (p == 0.0) continue;
+                const float* x = values(i);
+                if (!x) continue;
+                for (uint32_t j = 0; j < d; ++j) {
+                    if (ismissing(x[j])) continue;
                     const double y = s * (double(x[j]) - z->emmeans[j]);
-                    sum += z->posterior[i] * y * y;
-                    mass += z->posterior[i];
+                    sums[j] += p * y * y;
+                    masses[j] += p;
                 }
-                z->emvariances[j] = mass > 0.0 ? float(sum / mass) : 0.0f;
             }
+            for (uint32_t j = 0; j < d; ++j)
+                z->emvariances[j] = masses[j] > 0.0 ? float(sums[j] / masses[j]) : 0.0f;
+        }
         // 9. Weights as fractions.
         for (zm2info* z : clusters) z->weight /= double(n);
         noiseweight /= double(n);
@@ -696,13 +736,14 @@ uint32_t zm2indi::emc(int32_t startmode, bool densityonly) {
         }
         z->logoffset = 0.5 * sum + gmixmodel.halflognormaliser;
     };
-    auto logweighted = [&](zm2info* z, uint32_t i) {
+    auto logweightedof = [&](zm2info* z, uint32_t i) {
         const float* x = values(i);
         if (!x || !(z->weight > 0.0)) return neginf;
         float out = 0.0f;
         fulllogdensity(&out, z->emmeans, z->cov, nullptr, x, z->invcov, z->logoffset);
         return std::log(z->weight) + double(out);
     };
+    auto logweighted = [&](size_t c, uint32_t i) { return logweightedof(clusters[c], i); };
 
     if (startmode == 0 || densityonly)
         for (zm2info* z : clusters) {
@@ -715,7 +756,7 @@ uint32_t zm2indi::emc(int32_t startmode, bool densityonly) {
             zm2info* z = clusters[0];
             condition(z);
             for (uint32_t i = 0; i < n; ++i) {
-                const double e = logweighted(z, i);
+                const double e = logweightedof(z, i);
                 z->posterior[i] = e > 600.0 ? 1e300 : (e < -600.0 ? 0.0 : std::exp(e));
             }
         }
@@ -745,22 +786,39 @@ uint32_t zm2indi::emc(int32_t startmode, bool densityonly) {
         double movement = estep(clusters, noise, logweighted, values);
         normalised = false;
         if (pass == 299 || movement * s < 0.00001) break;
-        for (zm2info* z : clusters)
-            for (uint32_t j = 0; j < d; ++j)
-                for (uint32_t l = 0; l < d; ++l) {
-                    if (!full && l != j) {
-                        z->cov[j][l] = 0.0;
-                        continue;
+        // Covariances (the diagonal alone without correlations), the genes
+        // walked in row order; the matrix is symmetric, so the lower
+        // triangle is summed and mirrored.
+        std::vector<double> sums(size_t(d) * d), masses(size_t(d) * d);
+        std::vector<double> y(d);
+        for (zm2info* z : clusters) {
+            std::fill(sums.begin(), sums.end(), 0.0);
+            std::fill(masses.begin(), masses.end(), 0.0);
+            for (uint32_t i = 0; i < n; ++i) {
+                const double p = z->posterior[i];
+                if (p == 0.0) continue;
+                const float* x = values(i);
+                if (!x) continue;
+                for (uint32_t j = 0; j < d; ++j) y[j] = ismissing(x[j]) ? NAN : s * (double(x[j]) - z->emmeans[j]);
+                for (uint32_t j = 0; j < d; ++j) {
+                    if (std::isnan(y[j])) continue;
+                    const double py = p * y[j];
+                    double* row = &sums[size_t(j) * d];
+                    double* rowmass = &masses[size_t(j) * d];
+                    for (uint32_t l = full ? 0 : j; l <= j; ++l) {
+                        if (std::isnan(y[l])) continue;
+                        row[l] += py * y[l];
+                        rowmass[l] += p;
                     }
-                    double sum = 0.0, mass = 0.0;
-                    for (uint32_t i = 0; i < n; ++i) {
-                        const float* x = values(i);
-                        if (!x || ismissing(x[j]) || ismissing(x[l])) continue;
-                        sum += z->posterior[i] * s * (double(x[j]) - z->emmeans[j]) * s * (double(x[l]) - z->emmeans[l]);
-                        mass += z->posterior[i];
-                    }
-                    z->cov[j][l] = mass > 0.0 ? sum / mass : 0.0;
                 }
+            }
+            for (uint32_t j = 0; j < d; ++j)
+                for (uint32_t l = 0; l <= j; ++l) {
+                    const size_t k = size_t(j) * d + l;
+                    const double v = (full || l == j) && masses[k] > 0.0 ? sums[k] / masses[k] : 0.0;
+                    z->cov[j][l] = z->cov[l][j] = v;
+                }
+        }
         for (zm2info* z : clusters) z->weight /= double(n);
         noiseweight /= double(n);
         normalised = true;

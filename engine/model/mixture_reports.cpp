@@ -225,44 +225,11 @@ void zm2indi::filldistancetable(KvZMTable* table) {
 // ---- printed reports ----------------------------------------------------------------------
 
 void zm2indi::printvalue(int32_t a) {
-    if (!mixturemodel || gmixnoisemode != 1) {
+    // With the noise component the unassigned genes are part of the model.
+    if (!mixturemodel || gmixnoisemode != 1)
         chipindi::printvalue(a);
-        return;
-    }
-    const uint32_t colour = a > 0 ? 0x1000000u : 0u;
-    auto* fv = dynamic_cast<const Dfitness*>(fitness);
-    const double value = fv ? fv->value : criterionvalue();
-    const uint32_t unassigned = phantom()->count;
-    char piece[96];
-    std::string line;
-    if (a != 0) {
-        std::vector<keypair> sizes;
-        for (uint32_t p = 0; grouporder && p < groupcount; ++p)
-            sizes.push_back({grouporder[p].grp->count, grouporder[p].number});
-        if (!sizes.empty()) quicksort(sizes.data(), sizes.size(), sizeof(keypair), comparesizedown);
-        std::snprintf(piece, sizeof piece, "%lf (%u/%u:", value, realgroupcount(), groupcount);
-        line += piece;
-        const size_t shown = std::min<size_t>(sizes.size(), 10);
-        for (size_t k = 0; k < shown; ++k) {
-            std::snprintf(piece, sizeof piece, " %u", sizes[k].key);
-            line += piece;
-        }
-        if (sizes.size() > 10) {
-            const uint32_t smallest = sizes.back().key;
-            uint32_t same = 0;
-            for (const keypair& s : sizes)
-                if (s.key == smallest) ++same;
-            std::snprintf(piece, sizeof piece, "...%ux%u + %u)", same, smallest, unassigned);
-        } else {
-            std::snprintf(piece, sizeof piece, " + %u)", unassigned);
-        }
-        line += piece;
-    } else {
-        std::snprintf(piece, sizeof piece, "%lf (%u/%u)", value, realgroupcount(), groupcount);
-        line += piece;
-    }
-    txtprintf(colour, "%s", line.c_str());
-    if (imported) txtprintf(0x1000000, "%s", gslinkmode.load() ? " (GeneSpring)" : " (Foreign)");
+    else
+        printvaluewith(a, phantom()->count);
 }
 
 void zm2indi::printdetails() { printmodel(nullptr); }

@@ -228,9 +228,13 @@ public:
     // noise when it explains a gene best).  The group count; 1 in
     // density-only mode.
     virtual uint32_t em(int32_t startmode, bool densityonly);
-    // The expectation step both fittings share (mixture_fitting.cpp).
+    // The expectation step both fittings share (mixture_fitting.cpp):
+    // posteriors of every gene from logweighted(cluster index, gene) = ln of
+    // the cluster's weighted density (-inf: none), the noise's from its
+    // weighted density; then the weights as posterior sums and the means.
+    // The largest mean movement relative to the experiment's range.
     double estep(const std::vector<zm2info*>& clusters, bool noise,
-                 const std::function<double(zm2info*, uint32_t)>& logweighted,
+                 const std::function<double(size_t, uint32_t)>& logweighted,
                  const std::function<const float*(uint32_t)>& values);
     // EM with full covariances (correlated Gaussians), same frame as `em`;
     // means and covariances on the working values.

@@ -322,6 +322,16 @@ inline double valueof(const individual* i) {
     return d ? d->value : NAN;
 }
 
+// The three-cluster fixture: three well-separated clusters of 12 genes
+// (G0..G11, G12..G23, G24..G35) in 4 experiments, and its true classes.
+inline const std::string threeclusterfixture = std::string(ZM_TEST_DATA) + "/three_clusters_36x4.csv";
+inline std::vector<int32_t> threeclusterclasses() {
+    std::vector<int32_t> v;
+    for (int c = 0; c < 3; ++c)
+        for (int k = 0; k < 12; ++k) v.push_back(c);
+    return v;
+}
+
 // ---- the world -----------------------------------------------------------------------------
 
 class chipworld {
@@ -381,6 +391,7 @@ public:
         gaussianmode = 0;
         gmixnoisemode = gmixcorrelated = gmixasin = gmixfast = 0;
         sagemode = 0;
+        arccosmode = 0;
         gmixmodel = keepmodel;
         gslinkmode = 0;
         statisticspath.clear();

@@ -20,83 +20,16 @@ using namespace zm_chip_test;
 
 namespace {
 
-// A mixture world: statistics, fitness and master of the mixture layer, a
-// population and a mixture instance, a dataset loaded with the Gaussian
-// "GE" type (Fast Gauss, noise component).
-class mixworld {
+// The test world with the mixture layer's classes, a dataset loaded with
+// the Gaussian "GE" type (Fast Gauss, noise component).
+class mixworld : public chipworld {
 public:
-    explicit mixworld(uint32_t members = 6) {
-        savedrun = runsettings;
-        savedview = chipview;
-        savedproject = projectparams;
-        resetchipservices();
-        resetthreadworkmakers();
-        installclusterthreadwork();
-        installprojectservices();
-        resetchipviewhooks();
-        gslinkmode = 0;
-        classmarkermode = 0;
-        abortflag = 0;
-        fastabortflag = 0;
-        nextloadgroupmode = 0;
-        setthreadconfig(0);
-        popsizesetting = 0;
-        infoprototype = zm2info().newobject();
-        fitnessprototype = new zm3fitness();
-        master = new zm2indi();
-        masterindi = master;
-        inst = new zm2instance();
-        curinstance = inst;
-        pop = new population(master, members, false, 1);
-        curpopulation = pop;
-        pop->setinstance(inst);
-    }
-    ~mixworld() {
-        delete pop;
-        master->destroy();
-        masterindi = nullptr;
-        inst->destroy();
-        if (curinstance == inst) curinstance = nullptr;
-        infoprototype = nullptr;
-        fitnessprototype->destroy();
-        fitnessprototype = nullptr;
-        curmatrix.release();
-        runsettings = savedrun;
-        chipview = savedview;
-        projectparams = savedproject;
-        gaussianmode = gmixfast = gmixasin = gmixcorrelated = gmixnoisemode = 0;
-        sagemode = 0;
-        arccosmode = 0;
-        setthreadconfig(0);
-        resetchipviewhooks();
-        resetchipservices();
-    }
-    mixworld(const mixworld&) = delete;
-    mixworld& operator=(const mixworld&) = delete;
-
+    explicit mixworld(uint32_t members = 6) : chipworld(members, 0, true) {}
     bool load(const std::vector<std::vector<float>>& profiles, uint32_t k) {
-        runsettings.nbrclusters = k;
-        runsettings.logfirst = 0;
-        runsettings.acceptmissing = 1;
-        runsettings.farthestseeds = 0;
-        runsettings.maxprof = kv_maxnbrobj;
-        projectparams.clusteringtype = 1;
-        runsettings.disttype = 2;
-        inst->setdisttype(2);
-        return readinstance(dir.write("mix.csv", datasettext(profiles)).c_str()) != 0;
+        return loadmixture(dir.write("mix.csv", datasettext(profiles)), k);
     }
     zm2indi* member(uint32_t k) const { return dynamic_cast<zm2indi*>(pop->member(k)); }
-
-    runhost host;
-    tempdir dir;
-    zm2indi* master = nullptr;
-    zm2instance* inst = nullptr;
-    population* pop = nullptr;
-
-private:
-    chiprunsettings savedrun;
-    chipviewsettings savedview;
-    projectrunparams savedproject;
+    zm2indi* zmaster() const { return dynamic_cast<zm2indi*>(master); }
 };
 
 // The cluster statistics agree with their members: the mean profile of
@@ -293,7 +226,7 @@ TEST(MixtureOperatorRuns, CopyAsBestRenumbersBestOtherRecords) {
     resets = 0;
     refilled = nullptr;
     resultview.closestrefresh = 0;
-    zm2indi* best = w.master;
+    zm2indi* best = w.zmaster();
     best->copyasbest(a);
     ASSERT_EQ(best->groupcount, a->groupcount);
     for (uint32_t p = 1; p < best->groupcount; ++p)

@@ -6,14 +6,9 @@
 namespace zm_chip_test {
 namespace {
 
-const std::string fixture = std::string(ZM_TEST_DATA) + "/three_clusters_36x4.csv";
+const std::string& fixture = threeclusterfixture;
 
-std::vector<int32_t> trueclasses() {
-    std::vector<int32_t> v;
-    for (int c = 0; c < 3; ++c)
-        for (int k = 0; k < 12; ++k) v.push_back(c);
-    return v;
-}
+std::vector<int32_t> trueclasses() { return threeclusterclasses(); }
 
 struct mixrun {
     std::vector<int32_t> best;
