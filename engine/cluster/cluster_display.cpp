@@ -10,6 +10,7 @@
 #include "engine/core/population.h"
 #include "engine/graphics/grenv.h"
 #include "engine/graphics/task_curves.h"
+#include "engine/model/chip_services.h"
 #include "engine/model/chipindi.h"
 #include "engine/model/chipindi_hooks.h"
 #include "engine/model/chipinstance.h"
@@ -295,4 +296,7 @@ void installclusterview() {
     chipviewhooks.winsize = clusterwinsize;
     chipviewhooks.runstatus = chipshowstatus;
     chipviewhooks.dataprepared = []() { clusterfirstdisplay = 1; };
+    chipservices.drawbackground = [](int32_t window, int32_t width, int32_t height) {
+        grdrawbackground(width, height, window);
+    };
 }

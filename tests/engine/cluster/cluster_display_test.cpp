@@ -180,4 +180,22 @@ TEST(WindowServices, SearchWindowIsShownInFront) {
     winstates = nullptr;
 }
 
+TEST(WindowServices, PreparedDataArmTheFirstDisplayAndAResetPaintsTheEmptyWindows) {
+    zm_chip_test::runhost host;
+    zm_chip_test::chipworld world{4, 0};
+    installclusterview();
+    clusterfirstdisplay = 0;
+    const auto profiles = zm_chip_test::clusters({{1, 1, 1}, {9, 1, 1}}, 4, 0.2f, 3u);
+    ASSERT_TRUE(world.loadprofiles(profiles, 2));
+    EXPECT_EQ(clusterfirstdisplay, 1);
+    clusterfirstdisplay = 0;
+
+    zm_test::test_host paint(100, 100);
+    EXPECT_TRUE(world.inst->MMIreset(0, world.pop));
+    EXPECT_TRUE(paint.repaints.empty());
+    EXPECT_TRUE(world.inst->MMIreset(1, world.pop));
+    EXPECT_EQ(paint.repaints, (std::vector<int32_t>{0, 1, 2, 3, 4}));
+    for (int32_t w = 0; w <= 4; ++w) EXPECT_EQ(paint.dc(w).pixel(50, 50), 0xE0E0E0u) << "window " << w;
+}
+
 }  // namespace
