@@ -139,7 +139,8 @@ struct chipviewsettings {
     float perspec = 1.0f;
     int32_t nofshownclo = 0, selobjclo = 0;
     int32_t selectx = 0, selecty = 1, selectz = 2, mode2d = 0;
-    float dscreen = 0.0f, teta1 = 0.0f, teta2 = 0.0f, teta3 = 0.0f;
+    // The 3D camera starts as "Reset 3D Cube parameters" leaves it.
+    float dscreen = 600.0f, teta1 = 3.1415927f, teta2 = 0.0f, teta3 = 0.0f;
     int32_t simplepoints = 0, stripmovevisible = 0, selectedgene = -1;
     float maxvalue = 0.0f, locmaxvalue = 0.0f, chomaxvalue = 0.0f;
     int32_t listisup = 0, drawallgenes = 0;

@@ -67,7 +67,7 @@ TEST(ProjectWriter, GoldenTextOfASmallProject) {
         "<FileParam>\nhasclusteringdata=1\ngeneration=12\nbestcopyage=0\nbiggraphmode=0\nshowpoints=1\n"
         "showhulls=1\ntranslucent3D=1\ndrawhulledges=1\nshowpca=0\nshowunass=1\nshowlines=0\nshowcenters=0\n"
         "showvariances=0\nshowvalactivities=0\nindex1clo=0\nindex2clo=1\ndeltax=0\ndeltay=0\nperspec=1.000\n"
-        "nofshownclo=0\nselobjclo=0\nselectx=0\nselecty=1\nselectz=2\nmode2d=0\ndscreen=0.000\nteta1=0.000\n"
+        "nofshownclo=0\nselobjclo=0\nselectx=0\nselecty=1\nselectz=2\nmode2d=0\ndscreen=600.000\nteta1=3.142\n"
         "teta2=0.000\nteta3=0.000\nsimplepoints=0\nstripmovevisible=0\nselectedgene=-1\nmaxvalue=0.00000\n"
         "locmaxvalue=0.00000\nchomaxvalue=0.00000\nlistisup=0\ndrawallgenes=0\nnbrinit=3\nnbrmutate=0\n"
         "nbrcross=0\nNBROBJ=3\nnbrmeasures=2\nrejecttotal=0\n";
