@@ -464,7 +464,7 @@ void TForm1::HoldButtClick() {
         fs.OnHold = true;
         stopenabledbeforehold_ = BitBtn1->isEnabled();
         txtlog_->view()->setEnabled(true);
-        progress_->setEnabled(true);
+        progress_->settextenabled(true);
         BitBtn1->setEnabled(false);
         panel0beforehold_ = statustext(0);
         setstatustext(0, "On Hold");
@@ -474,7 +474,7 @@ void TForm1::HoldButtClick() {
         ResumeAllThreads();
         fs.OnHold = false;
         txtlog_->view()->setEnabled(false);
-        progress_->setEnabled(false);
+        progress_->settextenabled(false);
         BitBtn1->setEnabled(stopenabledbeforehold_);
         setstatustext(0, panel0beforehold_);
         ShowWizardState(wizard.beforehold);

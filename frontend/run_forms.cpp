@@ -173,6 +173,9 @@ TProgressWindow::TProgressWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     resize(400, 300);
 }
 
+void TProgressWindow::settextenabled(bool on) { text_->setEnabled(on); }
+bool TProgressWindow::textenabled() const { return text_->isEnabled(); }
+
 void TProgressWindow::appendline(const std::string& line) {
     const QString l = fromengine(line);
     QTextDocument* doc = text_->document();

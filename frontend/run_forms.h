@@ -65,6 +65,9 @@ public:
     // pass 32000 characters.
     void appendline(const std::string& line);
     QString plaintext() const { return text_->toPlainText(); }
+    // The text is disabled while a task runs.
+    void settextenabled(bool on);
+    bool textenabled() const;
 
 protected:
     void showEvent(QShowEvent*) override;

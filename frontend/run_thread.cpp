@@ -1,6 +1,7 @@
 #include "frontend/run_thread.h"
 
 #include <QFileDialog>
+#include <QToolButton>
 
 #include <memory>
 
@@ -13,6 +14,7 @@
 #include "frontend/main_window.h"
 #include "frontend/run_forms.h"
 #include "frontend/text_log.h"
+#include "frontend/wizard_panel.h"
 
 namespace zm {
 
@@ -315,6 +317,11 @@ void GArun::DoRunStarted() {
     m->PopButt->setEnabled(false);
     m->GoButt->setEnabled(false);
     if (TTxtLogForm* log = m->textlog()) log->view()->setEnabled(false);
+    if (TProgressWindow* monitor = m->progressmonitor()) monitor->settextenabled(false);
+    if (QToolButton* b = m->wizardpanel()->button("MainWizProjBut")) {
+        b->setEnabled(false);
+        b->setAutoRaise(true);
+    }
     m->BitBtn1->setEnabled(true);
     m->HoldButt->setEnabled(true);
     if (code == 4 || code == 8 || code == 13) {
@@ -386,6 +393,10 @@ void GArun::DoRunEnded() {
     if ((size == 0 || size > 3) && !failedload) m->GoButt->setEnabled(true);
     if (TTxtLogForm* log = m->textlog()) log->view()->setEnabled(true);
     if (!fs.ExternalDataMode.load()) {
+        if (QToolButton* b = m->wizardpanel()->button("MainWizProjBut")) {
+            b->setEnabled(true);
+            b->setAutoRaise(false);
+        }
         for (const char* name : {"NewRandom1", "Generate1", "Open1", "ImportOpt", "ExploreOpt", "Getdatafromclipboard1",
                                  "LastFileOption1", "LastFileOption2", "LastFileOption3", "LastFileOption4",
                                  "LastFileOption5", "LastFileOption6", "LastFileOption7", "LastFileOption8",
@@ -394,6 +405,7 @@ void GArun::DoRunEnded() {
         if (fs.DataLoaded.load())
             if (QAction* a = m->action("NewParamsOpt")) a->setEnabled(true);
         if (QAction* a = m->action("OptionsMenu")) a->setEnabled(true);
+        if (TProgressWindow* monitor = m->progressmonitor()) monitor->settextenabled(true);
     }
 }
 

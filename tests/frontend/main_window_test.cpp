@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QTimer>
 
 #include <atomic>
@@ -19,6 +20,7 @@
 #include "frontend/host_dialogs.h"
 #include "frontend/input_state.h"
 #include "frontend/main_window.h"
+#include "frontend/run_forms.h"
 #include "frontend/run_thread.h"
 #include "frontend/startup.h"
 #include "frontend/text_log.h"
@@ -51,6 +53,7 @@ private slots:
     void failed_load_leaves_nothing_loaded();
     void continue_with_nothing_loaded();
     void hold_stops_the_run_thread_at_its_gate();
+    void a_task_rests_the_monitor_text_and_the_project_button();
     void start_on_load_and_loop_indicator();
     void closing_refused_in_viewing_mode_and_with_a_dialog();
     void stress_hold_questions_and_texts();
@@ -131,6 +134,23 @@ void main_window_test::hold_stops_the_run_thread_at_its_gate() {
     waitfortask();
     QCOMPARE(EngineGetRunState(), 0);
     QCOMPARE(m->statustext(2), QString("No data"));
+}
+
+void main_window_test::a_task_rests_the_monitor_text_and_the_project_button() {
+    QToolButton* project = m->wizardpanel()->button("MainWizProjBut");
+    QVERIFY(m->progressmonitor());
+    GArun task;
+    fs.TaskCode = 7;
+    task.DoRunStarted();
+    QVERIFY(!m->progressmonitor()->textenabled());
+    QVERIFY(!project->isEnabled());
+    QVERIFY(project->autoRaise());
+    task.DoRunEnded();
+    QVERIFY(m->progressmonitor()->textenabled());
+    QVERIFY(project->isEnabled());
+    QVERIFY(!project->autoRaise());
+    fs.TaskCode = 0;
+    m->ShowWizardState(0);
 }
 
 void main_window_test::start_on_load_and_loop_indicator() {
