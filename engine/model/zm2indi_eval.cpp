@@ -7,6 +7,7 @@
 
 #include "engine/core/engine_flags.h"
 #include "engine/core/fitness.h"
+#include "engine/model/chipindi_hooks.h"
 #include "engine/model/distance_cache.h"
 #include "engine/model/gene_matrix.h"
 #include "engine/model/profile_distance.h"
@@ -73,6 +74,16 @@ float countdensity(chipindidata* indi, chipinfo* info, uint32_t i) {
 void zm2indi::installdensityhooks() {
     g2omodel.logdensity = gaussianlogdensity;
     g2omodel.countloglikelihood = countdensity;
+    // A clustering project keeps the noise settings of a mixture model, so
+    // that reading it back skips the noise estimation.
+    chipviewhooks.mixtureparams = [](chipindi* indi, int32_t* usenoise, double* noisep, double* singletonp) {
+        auto* z = dynamic_cast<zm2indi*>(indi);
+        if (!z || !z->mixturemodel) return false;
+        *usenoise = gmixnoisemode;
+        *noisep = gmixmodel.noisedensity;
+        *singletonp = gmixmodel.singletondensity;
+        return true;
+    };
 }
 
 FITTYPE* zm2indi::evaluate() {

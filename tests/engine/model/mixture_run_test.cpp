@@ -2,6 +2,7 @@
 // read under the Gaussian clustering type, the population initialised and
 // run to a stop condition, with and without slave threads.
 #include "chipindi_testkit.h"
+#include "engine/model/project_writer.h"
 
 namespace zm_chip_test {
 namespace {
@@ -85,6 +86,44 @@ TEST(MixtureRun, CorrelatedGaussiansAndTheArcsineSpaceRunToTheEnd) {
         const mixrun r = runmixture(2, 6, 1000, c.type, c.clustering);
         EXPECT_EQ(r.generation, 6);
     }
+}
+
+// A project of a mixture run keeps the Gaussian criterion and its noise
+// settings: loading it restores the groupings and reads the noise density
+// instead of estimating it again.
+TEST(MixtureRun, AProjectReadsBackUnderTheGaussianCriterionWithItsNoiseDensity) {
+    tempdir dir;
+    const std::string project = dir.file("mixture.zmg");
+    std::vector<std::vector<int32_t>> saved;
+    double noisedensity = 0.0;
+    {
+        chipworld w(6, 0, true);
+        setrandseed(77);
+        ASSERT_TRUE(w.loadmixture(fixture, 3));
+        w.run(6, 1000);
+        noisedensity = gmixmodel.noisedensity;
+        ASSERT_GT(noisedensity, 0.0);
+        EXPECT_FALSE(saveclusteringproject(w.master, project.c_str()));
+        const std::string text = readfile(project);
+        EXPECT_NE(text.find("clusteringtype=1\r\n"), std::string::npos);
+        EXPECT_NE(text.find("usenoise=1\r\n"), std::string::npos);
+        EXPECT_NE(text.find("noisep="), std::string::npos);
+        EXPECT_NE(text.find("singletonp="), std::string::npos);
+        // The project's first grouping is the best copy's; the members
+        // follow it.
+        saved.push_back(partition(w.master));
+        for (uint32_t k = 1; k < w.pop->nbrindis; ++k) saved.push_back(partition(w.member(k)));
+    }
+    chipworld w(6, 0, true);
+    projectparams = projectrunparams{};
+    ASSERT_TRUE(w.load(project, 5)) << w.host.consoletext();
+    EXPECT_EQ(gaussianmode.load(), 1);
+    EXPECT_EQ(runsettings.nbrclusters, 3u);
+    EXPECT_NE(w.host.consoletext().find(" (Read)\n"), std::string::npos) << w.host.consoletext();
+    EXPECT_NEAR(gmixmodel.noisedensity, noisedensity, 1e-5 * noisedensity);
+    EXPECT_TRUE(samepartition(partition(w.master), saved[0]));
+    for (uint32_t k = 0; k < w.pop->nbrindis; ++k)
+        EXPECT_TRUE(samepartition(partition(w.member(k)), saved[k])) << "member " << k;
 }
 
 // Start-up builds the mixture layer's classes for every run: the classic
