@@ -27,6 +27,8 @@
 // GUI's request through the host.
 #pragma once
 
+#include <atomic>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -120,7 +122,10 @@ public:
 
     meantype mean;
     char* name = nullptr;       // owned, or none
-    uint8_t injectable = 1;     // takes part in the next injection
+    // Takes part in the next injection.  Atomic: a parent's marks are set
+    // by the crossover that uses it as donor while concurrent crossovers
+    // read the same parent.
+    std::atomic<uint8_t> injectable{1};
     float variance = 0.0f;
     float spread = 0.0f;
     uint8_t valid = 0;          // variance and spread are up to date

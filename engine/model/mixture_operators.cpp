@@ -365,7 +365,7 @@ int32_t zm2indi::repairafterinject(groupoide* donor, groupoide* receiver) {
             const double weight = z ? z->weight : 0.0;
             // A cluster without a size at selection is measured by its
             // present size: its ratio is its weight.
-            const uint32_t before = z && z->selectioncount ? z->selectioncount : g->count;
+            const uint32_t before = z && z->selectioncount.load() ? z->selectioncount.load() : g->count;
             records[p] = {keys[p], g->damaged ? 0 : 1, int32_t(g->number), 0u,
                           double(g->count) * weight / double(before ? before : 1)};
         }

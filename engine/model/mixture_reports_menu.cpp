@@ -73,8 +73,10 @@ void zm2indi::showstatus(int32_t n) {
         const float own = chartvalue(valueof(this));
         if (ci->taskcurves[0]) ci->taskcurves[0]->AddValues(&own);
         float values[3];
-        // The mixture maximises its log-likelihood.
-        if (p && ci->taskcurves[1] && populationchartvalues(p->indi.data(), std::min<size_t>(p->nbrindis, p->indi.size()),
+        // The mixture maximises its log-likelihood.  While the population
+        // is being initialised (generation -1) slave threads are still
+        // writing members: the chart waits for the first generation.
+        if (p && p->generation >= 0 && ci->taskcurves[1] && populationchartvalues(p->indi.data(), std::min<size_t>(p->nbrindis, p->indi.size()),
                                                             mixturemodel != 0, values))
             ci->taskcurves[1]->AddValues(values);
         if (p && ci->taskcurves[2]) {

@@ -2,6 +2,7 @@
 
 chiprunsettings runsettings;
 uint8_t arccosmode = 1;
+thread_local uint8_t arccosforced = 0;
 uint8_t sagemode = 0;
 uint8_t gmixnoisemode = 0;
 uint8_t gmixcorrelated = 0;

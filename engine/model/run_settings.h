@@ -40,6 +40,11 @@ extern chiprunsettings runsettings;
 // The "ArcCos on Correlation" setting: switched on by the two correlation
 // distance types, off by the Euclidean one.  Read by the profile distance.
 extern uint8_t arccosmode;
+// Set by a thread for its own distance computations only (the mixture's
+// distance pre-pass on arcsine values): the profile distance then maps
+// correlations through the arc-cosine whatever `arccosmode` says, without
+// touching the setting other threads read.
+extern thread_local uint8_t arccosforced;
 // The count-data clustering type (set only by the class-marker layer):
 // profiles are divided by their sum instead of being centred.
 extern uint8_t sagemode;

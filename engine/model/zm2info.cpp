@@ -111,7 +111,7 @@ void zm2info::copyfrom(const groupinfo* otherinfo) {
         }
     }
     weight = other->weight;
-    selectioncount = other->selectioncount;
+    selectioncount = other->selectioncount.load(std::memory_order_relaxed);
 }
 
 // ---- membership changes ------------------------------------------------------------

@@ -35,6 +35,8 @@
 // and their arguments only; every thread may call them at once.
 #pragma once
 
+#include <atomic>
+
 #include <cstdint>
 
 #include "engine/model/cluster_statistics.h"
@@ -123,7 +125,9 @@ public:
     double logoffset = 0.0;        // 1/2 ln det + 1/2 d ln 2 pi, subtracted from every log-density
     double offsetaccu = 0.0;       // working value of recompute
     double posteriorsum = 0.0;     // sum of `posterior` in the last EM pass
-    uint32_t selectioncount = 0;   // size when the groups were last selected
+    // Size when the groups were last selected (atomic for the same reason
+    // as `injectable`).
+    std::atomic<uint32_t> selectioncount{0};
     uint8_t touched = 0;           // a gene entered or left since the flag was cleared
 
 private:

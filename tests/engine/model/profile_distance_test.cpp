@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "cluster_testkit.h"
+#include "engine/model/run_settings.h"
 
 using namespace zm_cluster_test;
 
@@ -97,6 +99,24 @@ TEST(ProfileDistance, CompleteCorrelationMapsToZeroOne) {
     arccosmode = 0;
     EXPECT_FLOAT_EQ(distance(a, b), 1.0f);
     EXPECT_FLOAT_EQ(distance(a, c), 0.5f);
+}
+
+// The arc-cosine forced by one thread (the mixture's pre-pass on arcsine
+// values) applies to that thread's distances only.
+TEST(ProfileDistance, ForcedArcCosineStaysWithItsThread) {
+    datasettings keep;
+    curmatrix.unitnormactive = 1;
+    completedata = 1;
+    arccosmode = 0;
+    const std::vector<float> a{1.0f, 0.0f}, b{0.5f, 0.8660254f};  // r = 0.5
+    arccosforced = 1;
+    EXPECT_NEAR(distance(a, b), 1.0 / 3.0, 1e-6);
+    float other = -1.0f;
+    std::thread([&] { profiledistance(&other, a.data(), b.data()); }).join();
+    EXPECT_NEAR(other, 0.25, 1e-6);
+    arccosforced = 0;
+    EXPECT_NEAR(distance(a, b), 0.25, 1e-6);
+    arccosmode = 1;
 }
 
 // Unit vectors whose float scalar product with themselves rounds above 1:
