@@ -388,6 +388,33 @@ uint32_t zm2indi::kmeans(uint32_t presetcount, bool firstinit, bool saveseeds, b
 // weights of the clusters and of the noise, and the responsibility-weighted
 // means (missing values skipped).  Returns the largest mean movement
 // relative to the attribute ranges.
+namespace {
+
+// Per experiment j the posterior-weighted sum of term(j, x_ij) and the
+// posterior mass over the genes with x_ij present.  The genes are walked in
+// row order (one vector at a time); each experiment's sum still runs over
+// the genes in order.
+template <class Term>
+void posteriorsums(const double* posterior, uint32_t n, uint32_t d,
+                   const std::function<const float*(uint32_t)>& values, Term term, std::vector<double>& sums,
+                   std::vector<double>& masses) {
+    std::fill(sums.begin(), sums.end(), 0.0);
+    std::fill(masses.begin(), masses.end(), 0.0);
+    for (uint32_t i = 0; i < n; ++i) {
+        const double p = posterior[i];
+        if (p == 0.0) continue;
+        const float* x = values(i);
+        if (!x) continue;
+        for (uint32_t j = 0; j < d; ++j) {
+            if (ismissing(x[j])) continue;
+            sums[j] += p * term(j, x[j]);
+            masses[j] += p;
+        }
+    }
+}
+
+}  // namespace
+
 double zm2indi::estep(const std::vector<zm2info*>& clusters, bool noise,
                       const std::function<double(size_t, uint32_t)>& logweighted,
                       const std::function<const float*(uint32_t)>& values) {
@@ -425,23 +452,10 @@ double zm2indi::estep(const std::vector<zm2info*>& clusters, bool noise,
         noiseweight = w;
     }
     double movement = 0.0;
-    // Means: the genes are walked in row order (one vector at a time); each
-    // experiment's sums still run over the genes in order.
+    // Means.
     std::vector<double> sums(d), masses(d);
     for (zm2info* z : clusters) {
-        std::fill(sums.begin(), sums.end(), 0.0);
-        std::fill(masses.begin(), masses.end(), 0.0);
-        for (uint32_t i = 0; i < n; ++i) {
-            const double p = z->posterior[i];
-            if (p == 0.0) continue;
-            const float* x = values(i);
-            if (!x) continue;
-            for (uint32_t j = 0; j < d; ++j) {
-                if (ismissing(x[j])) continue;
-                sums[j] += p * x[j];
-                masses[j] += p;
-            }
-        }
+        posteriorsums(z->posterior, n, d, values, [](uint32_t, float x) { return double(x); }, sums, masses);
         for (uint32_t j = 0; j < d; ++j) {
             const double sum = sums[j], mass = masses[j];
             if (!(mass > 0.0)) continue;
@@ -578,23 +592,17 @@ uint32_t zm2indi::em(int32_t startmode, bool densityonly) {
         normalised = false;
         // 7. Converged, or the last pass.
         if (pass == 299 || movement * gmixmodel.scalefactor < 0.00001) break;
-        // 8. Variances, the genes walked in row order.
+        // 8. Variances.
         std::vector<double> sums(d), masses(d);
         for (zm2info* z : clusters) {
-            std::fill(sums.begin(), sums.end(), 0.0);
-            std::fill(masses.begin(), masses.end(), 0.0);
-            for (uint32_t i = 0; i < n; ++i) {
-                const double p = z->posterior[i];
-                if (p == 0.0) continue;
-                const float* x = values(i);
-                if (!x) continue;
-                for (uint32_t j = 0; j < d; ++j) {
-                    if (ismissing(x[j])) continue;
-                    const double y = s * (double(x[j]) - z->emmeans[j]);
-                    sums[j] += p * y * y;
-                    masses[j] += p;
-                }
-            }
+            const float* mean = z->emmeans;
+            posteriorsums(
+                z->posterior, n, d, values,
+                [&](uint32_t j, float x) {
+                    const double y = s * (double(x) - mean[j]);
+                    return y * y;
+                },
+                sums, masses);
             for (uint32_t j = 0; j < d; ++j)
                 z->emvariances[j] = masses[j] > 0.0 ? float(sums[j] / masses[j]) : 0.0f;
         }
