@@ -54,7 +54,11 @@ void diagonallogdensity(float* out, const float* mean, const float* variances, c
         return;
     }
     uint32_t skipped = 0;
-    double logvar = 0.0;
+    // The log of the product of the variances used, taken once: the product
+    // is kept as mantissa x 2^exponent so that it neither underflows nor
+    // overflows over hundreds of experiments.
+    double product = 1.0;
+    int exponent = 0;
     for (uint32_t j = 0; j < d; ++j) {
         if (ismissing(profile[j]) || ismissing(mean[j])) {
             ++skipped;
@@ -62,8 +66,14 @@ void diagonallogdensity(float* out, const float* mean, const float* variances, c
         }
         const double y = s * (double(profile[j]) - mean[j]);
         sum += y * y / variances[j];
-        logvar += std::log(double(variances[j]));
+        product *= double(variances[j]);
+        if (product < 0x1p-500 || product > 0x1p500) {
+            int k = 0;
+            product = std::frexp(product, &k);
+            exponent += k;
+        }
     }
+    const double logvar = std::log(product) + double(exponent) * std::log(2.0);
     if (skipped == 0)
         *out = float(-0.5 * sum - offset);
     else

@@ -132,6 +132,20 @@ TEST(MixtureDensity, DiagonalLogDensityMarginalisesMissing) {
     EXPECT_EQ(out, 0.0f);
 }
 
+TEST(MixtureDensity, MarginalOverManyExperimentsNeitherUnderflowsNorOverflows) {
+    // 400 experiments, one missing: the product of 399 variances is far
+    // outside the double range, its logarithm is not.
+    for (const float v : {1e-3f, 1e3f}) {
+        modelscope scope(400, false);
+        std::vector<float> var(400, v), mean(400, 0.0f), x(400, 0.0f);
+        x[7] = M;
+        float out = 0;
+        diagonallogdensity(&out, mean.data(), var.data(), x.data(), 0.0);
+        const double expected = -0.5 * (399.0 * std::log(double(v)) + 399.0 * ln2pi);
+        EXPECT_NEAR(out, expected, 1e-6 * std::fabs(expected)) << v;
+    }
+}
+
 TEST(MixtureDensity, FullLogDensityHandComputed) {
     modelscope scope(2, false);
     matrix cov({{2, 1}, {1, 2}});
