@@ -232,17 +232,17 @@ uint32_t zm2indi::kmeans(uint32_t presetcount, bool firstinit, bool saveseeds, b
     } else if (!aftermove) {
         // 3. A distance k-means on the Gaussian-space values places the
         // clusters first.
-        const uint8_t keepeval = gaussianeval, keepasin = arcsinevalues, keeparccos = arccosforced;
+        const uint8_t keepeval = gaussianeval, keepasin = arcsinevalues;
         gaussianeval = 0;
         arcsinevalues = 0;
-        if (keepasin) arccosforced = 1;
+        const bool keeparccos = keepasin && forcearccos(true);
         dropdistancecache();
         for (uint32_t i = 0; outgid && i < n; ++i) outgid[i] = {double(kv_missing), -1};
         usealtvalues();
         chipindi::kmeans(presetcount, firstinit, saveseeds, keepsingletons, presetseeds, aftermove, reseed, spare);
         gaussianeval = keepeval;
         arcsinevalues = keepasin;
-        arccosforced = keeparccos;
+        if (keepasin) forcearccos(keeparccos);
         usemainvalues();
         dropdistancecache();
         for (uint32_t p = 0; p < groupcount; ++p)

@@ -46,7 +46,7 @@ float correlation(const float* p, const float* q, uint32_t m) {
     float r = 0.0f;
     if (completedata) {
         for (uint32_t j = 0; j < m; ++j) r += p[j] * q[j];
-        if (arccosmode || arccosforced) {
+        if (arccosactive()) {
             if (r >= 1.0f) return 0.0f;
             if (r <= -1.0f) return 1.0f;
             return arccosdistance(r);
@@ -82,7 +82,7 @@ float correlation(const float* p, const float* q, uint32_t m) {
         r = static_cast<float>(r / std::sqrt(static_cast<double>(1.0f - e)));
 
     float d;
-    if (arccosmode || arccosforced) {
+    if (arccosactive()) {
         if (r >= 1.0f)
             d = 0.0f;
         else if (r > -1.0f)

@@ -2,7 +2,18 @@
 
 chiprunsettings runsettings;
 uint8_t arccosmode = 1;
-thread_local uint8_t arccosforced = 0;
+
+namespace {
+thread_local bool arccosforced = false;
+}  // namespace
+
+bool forcearccos(bool on) {
+    const bool before = arccosforced;
+    arccosforced = on;
+    return before;
+}
+
+bool arccosactive() { return arccosmode || arccosforced; }
 uint8_t sagemode = 0;
 uint8_t gmixnoisemode = 0;
 uint8_t gmixcorrelated = 0;

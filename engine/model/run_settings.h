@@ -43,8 +43,10 @@ extern uint8_t arccosmode;
 // Set by a thread for its own distance computations only (the mixture's
 // distance pre-pass on arcsine values): the profile distance then maps
 // correlations through the arc-cosine whatever `arccosmode` says, without
-// touching the setting other threads read.
-extern thread_local uint8_t arccosforced;
+// touching the setting other threads read.  Returns the previous value.
+bool forcearccos(bool on);
+// Whether the calling thread maps correlations through the arc-cosine.
+bool arccosactive();
 // The count-data clustering type (set only by the class-marker layer):
 // profiles are divided by their sum instead of being centred.
 extern uint8_t sagemode;

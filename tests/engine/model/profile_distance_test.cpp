@@ -109,12 +109,12 @@ TEST(ProfileDistance, ForcedArcCosineStaysWithItsThread) {
     completedata = 1;
     arccosmode = 0;
     const std::vector<float> a{1.0f, 0.0f}, b{0.5f, 0.8660254f};  // r = 0.5
-    arccosforced = 1;
+    forcearccos(true);
     EXPECT_NEAR(distance(a, b), 1.0 / 3.0, 1e-6);
     float other = -1.0f;
     std::thread([&] { profiledistance(&other, a.data(), b.data()); }).join();
     EXPECT_NEAR(other, 0.25, 1e-6);
-    arccosforced = 0;
+    EXPECT_TRUE(forcearccos(false));
     EXPECT_NEAR(distance(a, b), 0.25, 1e-6);
     arccosmode = 1;
 }
