@@ -91,12 +91,14 @@ void zm2indi::showstatus(int32_t n) {
 
 // ---- saving ---------------------------------------------------------------------------------
 
+bool zm2indi::saveproject(const char* path) { return saveclusteringproject(this, path); }
+
 bool zm2indi::savesolutiondirect() {
     auto* ci = dynamic_cast<chipinstance*>(inst);
     if (ci && !ci->clusteringprojectpath.empty()) {
         // A copy: the writer sets the instance's path again.
         const std::string path = ci->clusteringprojectpath;
-        if (saveclusteringproject(this, path.c_str()))
+        if (saveproject(path.c_str()))
             showmsg(-1, "Error while saving %s", path.c_str());
         else
             showmsg(-1, "Project %s saved", path.c_str());

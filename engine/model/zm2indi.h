@@ -217,6 +217,10 @@ public:
     // or "Error while saving %s"); without a path the save entry point.
     // True.
     bool savesolutiondirect() override;
+    // Writes the clustering project of this individual (the population's
+    // best copy) to `path`, or to a path from the save browser without one
+    // (project_writer.h).  False when written, true when nothing was.
+    bool saveproject(const char* path);
     // The developer menu "Zelmarinth2" (mixture_reports_menu.cpp).  0.
     intptr_t calluserfunc() override;
 
