@@ -189,6 +189,10 @@ private:
     void dragtick();
     void repeattick();
     void fallbackstate();
+    // Hands a data task (reading `file`) to the run thread: the end message
+    // goes, the windows take their sizes again, the engine's environment is
+    // reset (a failure ends the program); `loading` shows the loading state.
+    void startdatatask(uint8_t task, const std::string& file, bool loading);
     // The closing decision, step by step; true when the window may close.
     bool closedecision();
     void orderlyshutdown();

@@ -229,10 +229,14 @@ void TForm1::callgathread() {
 }
 
 void TForm1::StartFileTask(uint8_t task, const std::string& file) {
+    AddRecentFile(file);
+    startdatatask(task, file, true);
+}
+
+void TForm1::startdatatask(uint8_t task, const std::string& file, bool loading) {
     endmsg_->hide();
     fs.WindowSizesSet = false;
-    ShowWizardState(3);
-    AddRecentFile(file);
+    if (loading) ShowWizardState(3);
     fs.TaskFile = file;
     if (!MMIreset(0)) {
         showerrorbox("Environment initialization failed.");
@@ -274,18 +278,7 @@ void TForm1::importcommand() {
         fallbackstate();
         return;
     }
-    endmsg_->hide();
-    fs.WindowSizesSet = false;
-    ShowWizardState(3);
-    fs.TaskFile = path;
-    if (!MMIreset(0)) {
-        showerrorbox("Environment initialization failed.");
-        fs.QuitNow = true;
-        requestclose();
-        return;
-    }
-    fs.TaskCode = 1;
-    callgathread();
+    startdatatask(1, path, true);
 }
 
 void TForm1::explorercommand() {
@@ -300,17 +293,7 @@ void TForm1::clipboardcommand() {
     if (!source) return;
     const std::string s(source);
     if (!ga_canclose(6, word(s))) return;
-    endmsg_->hide();
-    fs.WindowSizesSet = false;
-    fs.TaskFile = s;
-    if (!MMIreset(0)) {
-        showerrorbox("Environment initialization failed.");
-        fs.QuitNow = true;
-        requestclose();
-        return;
-    }
-    fs.TaskCode = 1;
-    callgathread();
+    startdatatask(1, s, false);
 }
 
 void TForm1::changeparameterscommand() {

@@ -468,6 +468,27 @@ double zm2indi::estep(const std::vector<zm2info*>& clusters, bool noise,
     return movement;
 }
 
+void zm2indi::startweights(const std::vector<zm2info*>& clusters, bool noise, int32_t startmode) {
+    if (startmode == 0 || startmode == 1) {
+        const double equal = 1.0 / double(std::max<size_t>(1, clusters.size() + (noise ? 1 : 0)));
+        for (zm2info* z : clusters) z->weight = equal;
+        if (noise) noiseweight = equal;
+    } else {
+        double sum = noise ? noiseweight : 0.0;
+        for (zm2info* z : clusters) sum += z->weight;
+        if (sum > 0.0) {
+            for (zm2info* z : clusters) z->weight /= sum;
+            if (noise) noiseweight /= sum;
+        }
+    }
+    if (!noise) noiseweight = 0.0;
+}
+
+void zm2indi::weightsasfractions(const std::vector<zm2info*>& clusters) {
+    for (zm2info* z : clusters) z->weight /= double(nbrobj);
+    noiseweight /= double(nbrobj);
+}
+
 uint32_t zm2indi::em(int32_t startmode, bool densityonly) {
     workprintf("EM<-");
     claimthreaddata();
@@ -549,21 +570,9 @@ uint32_t zm2indi::em(int32_t startmode, bool densityonly) {
     }
 
     // Start.
-    const double equal = 1.0 / double(std::max<size_t>(1, clusters.size() + (noise ? 1 : 0)));
     if (startmode == 0)
         for (zm2info* z : clusters) startfrom(z);
-    if (startmode == 0 || startmode == 1) {
-        for (zm2info* z : clusters) z->weight = equal;
-        if (noise) noiseweight = equal;
-    } else {
-        double sum = noise ? noiseweight : 0.0;
-        for (zm2info* z : clusters) sum += z->weight;
-        if (sum > 0.0) {
-            for (zm2info* z : clusters) z->weight /= sum;
-            if (noise) noiseweight /= sum;
-        }
-    }
-    if (!noise) noiseweight = 0.0;
+    startweights(clusters, noise, startmode);
 
     uint32_t passes = 0;
     bool normalised = true;
@@ -607,13 +616,11 @@ uint32_t zm2indi::em(int32_t startmode, bool densityonly) {
                 z->emvariances[j] = masses[j] > 0.0 ? float(sums[j] / masses[j]) : 0.0f;
         }
         // 9. Weights as fractions.
-        for (zm2info* z : clusters) z->weight /= double(n);
-        noiseweight /= double(n);
+        weightsasfractions(clusters);
         normalised = true;
     }
     if (!normalised) {
-        for (zm2info* z : clusters) z->weight /= double(n);
-        noiseweight /= double(n);
+        weightsasfractions(clusters);
     }
     workprintf("EM->");
 
@@ -770,19 +777,7 @@ uint32_t zm2indi::emc(int32_t startmode, bool densityonly) {
         }
         return 1;
     }
-    const double equal = 1.0 / double(std::max<size_t>(1, clusters.size() + (noise ? 1 : 0)));
-    if (startmode == 0 || startmode == 1) {
-        for (zm2info* z : clusters) z->weight = equal;
-        if (noise) noiseweight = equal;
-    } else {
-        double sum = noise ? noiseweight : 0.0;
-        for (zm2info* z : clusters) sum += z->weight;
-        if (sum > 0.0) {
-            for (zm2info* z : clusters) z->weight /= sum;
-            if (noise) noiseweight /= sum;
-        }
-    }
-    if (!noise) noiseweight = 0.0;
+    startweights(clusters, noise, startmode);
     workprintf("EMc loop");
 
     uint32_t passes = 0;
@@ -827,13 +822,11 @@ uint32_t zm2indi::emc(int32_t startmode, bool densityonly) {
                     z->cov[j][l] = z->cov[l][j] = v;
                 }
         }
-        for (zm2info* z : clusters) z->weight /= double(n);
-        noiseweight /= double(n);
+        weightsasfractions(clusters);
         normalised = true;
     }
     if (!normalised) {
-        for (zm2info* z : clusters) z->weight /= double(n);
-        noiseweight /= double(n);
+        weightsasfractions(clusters);
     }
     workprintf("EMc->");
     finalassignment(clusters.data(), uint32_t(clusters.size()));

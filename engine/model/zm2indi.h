@@ -279,5 +279,11 @@ private:
     // The hard grouping at the end of an EM fit: every gene to its most
     // probable component among the `count` clusters (or the noise).
     void finalassignment(zm2info* const* clusters, uint32_t count);
+    // EM's starting weights: equal shares (start modes 0 and 1) or the
+    // present weights normalised with the noise's; the noise weight is 0
+    // without the noise component.
+    void startweights(const std::vector<zm2info*>& clusters, bool noise, int32_t startmode);
+    // The posterior sums of an EM pass as fractions of the genes.
+    void weightsasfractions(const std::vector<zm2info*>& clusters);
     void recomputeclusters();
 };
