@@ -31,6 +31,40 @@ int32_t* scratchints(std::vector<int32_t>& v, size_t n) {
     return v.data();
 }
 
+// Whether two groupings are the same up to the numbering of their groups:
+// object by object, group a on one side must always meet group b on the
+// other and the reverse; unassigned objects (a == ga, b == gb) only meet
+// each other.  The tables are the calling thread's.
+class groupmatcher {
+public:
+    bool start(uint32_t ga, uint32_t gb) {
+        thread_local std::vector<int32_t> fwdtab, bwdtab;
+        fwd_ = scratchints(fwdtab, size_t(ga) + 1);
+        bwd_ = scratchints(bwdtab, size_t(gb) + 1);
+        if (!fwd_ || !bwd_) return false;
+        std::fill(fwd_, fwd_ + ga + 1, -1);
+        std::fill(bwd_, bwd_ + gb + 1, -1);
+        ga_ = ga;
+        gb_ = gb;
+        return true;
+    }
+    bool pair(uint32_t a, uint32_t b) {
+        if ((a == ga_) != (b == gb_)) return false;
+        if (a == ga_) return true;
+        if (fwd_[a] == -1 && bwd_[b] == -1) {
+            fwd_[a] = int32_t(b);
+            bwd_[b] = int32_t(a);
+            return true;
+        }
+        return fwd_[a] == int32_t(b) && bwd_[b] == int32_t(a);
+    }
+
+private:
+    int32_t* fwd_ = nullptr;
+    int32_t* bwd_ = nullptr;
+    uint32_t ga_ = 0, gb_ = 0;
+};
+
 bool putwords(FILE* f, const uint32_t* w, size_t n) {
     std::vector<uint8_t> buf(n * 4);
     for (size_t i = 0; i < n; ++i) {
@@ -379,25 +413,10 @@ bool groupoide::issame(individual* other) {
     if (o == this) return true;
     if (!grouporder || !o->grouporder || nbrobj != o->nbrobj) return false;
     if (groupcount != o->groupcount || phantom()->count != o->phantom()->count) return false;
-    thread_local std::vector<int32_t> fwdtab, bwdtab;
-    const uint32_t G = groupcapacity, OG = o->groupcapacity;
-    int32_t* fwd = scratchints(fwdtab, size_t(G) + 1);
-    int32_t* bwd = scratchints(bwdtab, size_t(OG) + 1);
-    if (!fwd || !bwd) return false;
-    std::fill(fwd, fwd + G + 1, -1);
-    std::fill(bwd, bwd + OG + 1, -1);
-    for (uint32_t i = 0; i < nbrobj; ++i) {
-        uint32_t a = groupof[i], b = o->groupof[i];
-        // The unassigned objects must be the same ones on both sides.
-        if ((a == G) != (b == OG)) return false;
-        if (a == G) continue;
-        if (fwd[a] == -1 && bwd[b] == -1) {
-            fwd[a] = int32_t(b);
-            bwd[b] = int32_t(a);
-        } else if (fwd[a] != int32_t(b) || bwd[b] != int32_t(a)) {
-            return false;
-        }
-    }
+    groupmatcher match;
+    if (!match.start(groupcapacity, o->groupcapacity)) return false;
+    for (uint32_t i = 0; i < nbrobj; ++i)
+        if (!match.pair(groupof[i], o->groupof[i])) return false;
     return true;
 }
 
@@ -406,25 +425,13 @@ bool groupoide::matchesstamp(const uint8_t* stamp) {
     uint32_t count;
     std::memcpy(&count, stamp, 4);
     if (count != groupcount) return false;
-    thread_local std::vector<int32_t> fwdtab, bwdtab;
     const uint32_t G = groupcapacity;
-    int32_t* fwd = scratchints(fwdtab, size_t(G) + 1);
-    int32_t* bwd = scratchints(bwdtab, size_t(G) + 1);
-    if (!fwd || !bwd) return false;
-    std::fill(fwd, fwd + G + 1, -1);
-    std::fill(bwd, bwd + G + 1, -1);
+    groupmatcher match;
+    if (!match.start(G, G)) return false;
     for (uint32_t i = 0; i < nbrobj; ++i) {
-        uint32_t a = groupof[i], b;
+        uint32_t b;
         std::memcpy(&b, stamp + 4 + 4 * size_t(i), 4);
-        if (b > G) return false;
-        if ((a == G) != (b == G)) return false;
-        if (a == G) continue;
-        if (fwd[a] == -1 && bwd[b] == -1) {
-            fwd[a] = int32_t(b);
-            bwd[b] = int32_t(a);
-        } else if (fwd[a] != int32_t(b) || bwd[b] != int32_t(a)) {
-            return false;
-        }
+        if (b > G || !match.pair(groupof[i], b)) return false;
     }
     return true;
 }

@@ -291,6 +291,15 @@ void optimizepopulation(chipindi* c) {
     txtprintf(0, "Population optimized.\n");
 }
 
+// After a hand-made change: the criterion evaluated again, shown with its
+// label, and the window redrawn.
+void showchangedcost(chipindi* c, const char* label) {
+    c->markchanged(255);
+    c->getfitness();
+    txtprintf(0, "%s: %g\n", label, fitnessvalue(c));
+    chipviewhooks.clearredraw();
+}
+
 void moveobjects(chipindi* c) {
     chipindi* copy = c->opscratch();
     if (!copy) return;
@@ -309,10 +318,7 @@ void moveobjects(chipindi* c) {
         }
         txtprintf(0, "Costf before: %g\n", fitnessvalue(c));
         c->groups[g].addobject(uint32_t(o));
-        c->markchanged(255);
-        c->getfitness();
-        txtprintf(0, "Costf after : %g\n", fitnessvalue(c));
-        chipviewhooks.clearredraw();
+        showchangedcost(c, "Costf after ");
     }
     c->copyfromchipindi(copy);
     c->dropdistancecache();
@@ -335,10 +341,7 @@ void addgroups(chipindi* c) {
         txtprintf(0, "Adding to gid %u: gid %u\n", target, uint32_t(s));
         ti->mergegroup(&c->groups[s], false);
     }
-    c->markchanged(255);
-    c->getfitness();
-    txtprintf(0, "Costf after : %g\n", fitnessvalue(c));
-    chipviewhooks.clearredraw();
+    showchangedcost(c, "Costf after ");
     c->copyfromchipindi(copy);
     c->dropdistancecache();
 }
@@ -361,10 +364,7 @@ void imposegroup(chipindi* c) {
         c->grouporder[c->groupcount].grp->addobject(o);
     }
     c->dropdistancecache();
-    c->markchanged(255);
-    c->getfitness();
-    txtprintf(0, "Costf after1: %g\n", fitnessvalue(c));
-    chipviewhooks.clearredraw();
+    showchangedcost(c, "Costf after1");
 }
 
 void markobjects(chipindi* c) {
