@@ -173,8 +173,17 @@ public:
     virtual bool setclassification(const chipclassification* c);
     // Recomputes every group (after a project read or a classification).
     virtual bool recomputegroups();
+    // Evaluates a grouping set from outside (a classification, recomputed
+    // groups): the classic criterion directly; under the mixture model a
+    // refining k-means first, or value 0 and false when there are more
+    // groups than a Gaussian classification may have.
+    bool evaluateclassification();
     // Fills every unknown nearest record of genes in groups of 2 or more.
     virtual void nearestgroups();
+    // The nearest group of 2 or more members other than object o's own (the
+    // first in group order among equals) and its line entry in *distance;
+    // -1 (and 1e30) when there is none.
+    int32_t nearestother(uint32_t o, double* distance);
     // k-means assignment step: every record takes the strictly nearest
     // group (first in group order on ties) when it is nearer than the record.
     virtual void nearestgroupof(assignrecord* records, uint32_t round);

@@ -124,6 +124,24 @@ void chipindi::evaluateprobe() {
 
 // ---- nearest other groups -----------------------------------------------------------------
 
+int32_t chipindi::nearestother(uint32_t o, double* distance) {
+    const uint32_t own = groupof[o];
+    double best = kv_missing;
+    int32_t bestgroup = -1;
+    for (uint32_t p = 0; p < groupcount; ++p) {
+        const group* g = grouporder[p].grp;
+        if (g->number == own || g->count < 2) continue;
+        // Strictly smaller replaces: the first in group order wins ties.
+        const double d = groupentry(g->number, o);
+        if (d < best) {
+            best = d;
+            bestgroup = int32_t(g->number);
+        }
+    }
+    *distance = best;
+    return bestgroup;
+}
+
 void chipindi::nearestgroups() {
     if (!outgid || !grouporder) return;
     const uint32_t G = groupcapacity;
@@ -132,17 +150,7 @@ void chipindi::nearestgroups() {
         const uint32_t own = groupof[o];
         if (own == G || groups[own].count < 2) continue;
         double best = kv_missing;
-        int32_t bestgroup = -1;
-        for (uint32_t p = 0; p < groupcount; ++p) {
-            const group* g = grouporder[p].grp;
-            if (g->number == own || g->count < 2) continue;
-            // Strictly smaller replaces: the first in group order wins ties.
-            const double d = groupentry(g->number, o);
-            if (d < best) {
-                best = d;
-                bestgroup = int32_t(g->number);
-            }
-        }
+        const int32_t bestgroup = nearestother(o, &best);
         if (bestgroup >= 0) {
             outgid[o].distance = best;
             outgid[o].group = bestgroup;

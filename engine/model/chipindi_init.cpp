@@ -114,20 +114,7 @@ bool chipindi::initialize(int32_t a) {
             }
             dropdistancecache();
             recomputemeans(true, true);
-            if (mixturemodel) {
-                if (groupcount > gaussiangrouplimit) {
-                    setfitnessvalue(0.0);
-                } else {
-                    classrefine = 1;
-                    kmeans(groupcount, false, false, true, false, false, false, 0);
-                    classrefine = 0;
-                    markchanged(255);
-                    if (fitness) fitness->assign(evaluate());
-                }
-            } else {
-                markchanged(255);
-                refreshfitness();
-            }
+            evaluateclassification();
             // Each group takes the class name of its first member.
             for (uint32_t p = 0; p < groupcount; ++p) {
                 const group* g = grouporder[p].grp;
@@ -214,6 +201,11 @@ bool chipindi::setclassification(const chipclassification* c) {
             if (chipinfo* ci = infoat(p)) ci->setname(c->names[cls]);
     }
     recomputemeans(true, true);
+    evaluateclassification();
+    return true;
+}
+
+bool chipindi::evaluateclassification() {
     if (!mixturemodel) {
         markchanged(255);
         refreshfitness();
@@ -221,7 +213,7 @@ bool chipindi::setclassification(const chipclassification* c) {
     }
     if (groupcount > gaussiangrouplimit) {
         setfitnessvalue(0.0);
-        return true;
+        return false;
     }
     classrefine = 1;
     kmeans(groupcount, false, false, true, false, false, false, 0);
@@ -239,22 +231,9 @@ bool chipindi::recomputegroups() {
             if (grouporder[p].grp->count == 1) grouporder[p].grp->dissolve();
     recomputemeans(true, true);
     genedetail = 1;
-    if (mixturemodel) {
-        if (groupcount > gaussiangrouplimit) {
-            setfitnessvalue(0.0);
-            genedetail = 0;
-            return false;
-        }
-        classrefine = 1;
-        kmeans(groupcount, false, false, true, false, false, false, 0);
-        classrefine = 0;
-        markchanged(255);
-        if (fitness) fitness->assign(evaluate());
-    } else {
-        markchanged(255);
-        refreshfitness();
-    }
+    const bool evaluated = evaluateclassification();
     genedetail = 0;
+    if (!evaluated) return false;
     initialised = 1;
     return true;
 }

@@ -445,16 +445,7 @@ void chipindi::mildmutate2() {
         const bool big = own != G && groups[own].count >= 2;
         if (outgid[o].group == -1 && big) {
             double best = kv_missing;
-            int32_t bestgroup = -1;
-            for (uint32_t p = 0; p < groupcount; ++p) {
-                const group* g = grouporder[p].grp;
-                if (g->number == own || g->count < 2) continue;
-                const double d = groupentry(g->number, o);
-                if (d < best) {
-                    best = d;
-                    bestgroup = int32_t(g->number);
-                }
-            }
+            const int32_t bestgroup = nearestother(o, &best);
             outgid[o].distance = bestgroup >= 0 ? best : double(kv_missing);
             outgid[o].group = bestgroup;
         } else if (outgid[o].group != -1 && !big) {
