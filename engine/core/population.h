@@ -192,6 +192,8 @@ public:
     void endthreads();
     // Runs every pending job: 1 all done, 0 interrupted, -1 none pending.
     int32_t runjobs(uint8_t phase);
+    // The first job of the table that is pending, or null.
+    jobtype* firstpending();
     // Runs one job on the calling thread; true when it ran.
     bool dothejob(jobtype* job);
     void suspendthreads();

@@ -286,6 +286,12 @@ void population::accountfinished(int32_t s) {
     --outstandingjobs;
 }
 
+jobtype* population::firstpending() {
+    for (jobtype& j : jobs)
+        if (j.status.load() == kv_jobpending) return &j;
+    return nullptr;
+}
+
 int32_t population::runjobs(uint8_t phase) {
     const uint32_t N = nbrindis;
     interrupted = 0;
@@ -347,12 +353,7 @@ int32_t population::runjobs(uint8_t phase) {
                     abortedhere = true;
                     break;
                 }
-                jobtype* job = nullptr;
-                for (jobtype& j : jobs)
-                    if (j.status.load() == kv_jobpending) {
-                        job = &j;
-                        break;
-                    }
+                jobtype* job = firstpending();
                 if (!job) {
                     txtprintf(0xFF, "Can't find a job with nbrjobs %d.\n", static_cast<int>(pendingjobs));
                     pendingjobs = 0;
@@ -381,12 +382,7 @@ int32_t population::runjobs(uint8_t phase) {
             break;
         }
         if (pendingjobs > 0 && !abortpending()) {
-            jobtype* job = nullptr;
-            for (jobtype& j : jobs)
-                if (j.status.load() == kv_jobpending) {
-                    job = &j;
-                    break;
-                }
+            jobtype* job = firstpending();
             if (!job) {
                 showmsg(-1, "Slave(s) starving with nbrjobs %u.\n", pendingjobs);
                 fatalexit(kv_exitdispatcher);
