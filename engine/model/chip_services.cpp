@@ -1,15 +1,10 @@
 #include "engine/model/chip_services.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstdio>
-#include <thread>
 
 #include "engine/model/chipinstance.h"
+#include "engine/model/internet_query.h"
 #include "engine/model/run_settings.h"
-
-extern char** environ;
 
 namespace {
 
@@ -36,24 +31,8 @@ bool confirmcurrent(chipinstance*, int32_t, int32_t, const char*, uint8_t, uint8
 
 intptr_t noaddon() { return 0; }
 
-// The file manager gets the folder as its one argument; a detached thread
-// reaps the child so that no zombie stays behind.
-int32_t xdgopen(const char* path) {
-    char prog[] = "xdg-open";
-    std::string arg = path ? path : "";
-    char* argv[] = {prog, arg.data(), nullptr};
-    pid_t pid = 0;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const int rc = posix_spawnp(&pid, prog, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    std::thread([pid] {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }).detach();
-    return 0;
-}
+// The file manager gets the folder as its one argument.
+int32_t xdgopen(const char* path) { return spawndetached("xdg-open", path); }
 
 void nobackground(int32_t, int32_t, int32_t) {}
 bool nonames(population*) { return false; }

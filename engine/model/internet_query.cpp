@@ -14,26 +14,7 @@ namespace {
 constexpr size_t browserpathmax = 1024;
 std::string browserpath;
 
-int32_t realspawn(const char* program, const char* argument) {
-    std::string prog = program ? program : "";
-    std::string arg = argument ? argument : "";
-    char* argv[] = {prog.data(), arg.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    if (posix_spawn_file_actions_init(&actions) != 0) return -1;
-    // Only the standard descriptors reach the browser.
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, prog.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    std::thread([pid] {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }).detach();
-    return 0;
-}
-
-browserspawn_fn spawner = realspawn;
+browserspawn_fn spawner = spawndetached;
 
 bool unreserved(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
@@ -142,7 +123,7 @@ void setwebbrowserprogram(const char* path) {
 
 const char* webbrowserprogram() { return browserpath.empty() ? "xdg-open" : browserpath.c_str(); }
 
-void setbrowserspawner(browserspawn_fn f) { spawner = f ? f : realspawn; }
+void setbrowserspawner(browserspawn_fn f) { spawner = f ? f : spawndetached; }
 
 int32_t openinbrowser(const char* address) {
     if (!address || !*address || *address == '-') return -1;
@@ -150,4 +131,23 @@ int32_t openinbrowser(const char* address) {
     for (char& c : a)
         if (c == '\\') c = '/';
     return spawner(webbrowserprogram(), a.c_str()) == 0 ? 0 : -1;
+}
+
+int32_t spawndetached(const char* program, const char* argument) {
+    std::string prog = program ? program : "";
+    std::string arg = argument ? argument : "";
+    char* argv[] = {prog.data(), arg.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) return -1;
+    // Only the standard descriptors reach the browser.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, prog.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1;
+    std::thread([pid] {
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }).detach();
+    return 0;
 }

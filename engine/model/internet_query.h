@@ -73,6 +73,10 @@ const char* webbrowserprogram();
 
 // Starts `program` with `argument` as its one argument, without waiting;
 // 0, or -1 when it could not be started.
+// Starts `program` with one argument without waiting (only the standard
+// descriptors reach it; a detached thread reaps it so no zombie stays).
+// 0, or -1 when it could not be started.
+int32_t spawndetached(const char* program, const char* argument);
 using browserspawn_fn = int32_t (*)(const char* program, const char* argument);
 // Replaces the spawner (null: the real one, posix_spawnp with every
 // descriptor beyond 2 closed in the child; the child is reaped by a
