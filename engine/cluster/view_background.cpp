@@ -138,15 +138,21 @@ double meandifference(const scenecluster& p, const scenecluster& q, uint32_t e) 
     return std::fabs(double(a) - double(b));
 }
 
+// On principal components the first three axes (the first twice with
+// fewer than 3 experiments).
+void firstpcaaxes(uint32_t m, int32_t axes[3]) {
+    axes[0] = 0;
+    axes[1] = 1;
+    axes[2] = m < 3 ? 0 : 2;
+}
+
 }  // namespace
 
 void chooseviewaxes(const clusterscene& scene, bool pca, int32_t axes[3]) {
     resetclusterhull();
     const uint32_t m = scene.nbrmeasures;
     if (pca) {
-        axes[0] = 0;
-        axes[1] = 1;
-        axes[2] = m < 3 ? 0 : 2;
+        firstpcaaxes(m, axes);
         return;
     }
     std::vector<double> sums(m, 0.0);
@@ -172,9 +178,7 @@ void isolatecluster(const clusterscene& scene, bool pca, int32_t which, int32_t 
     resetclusterhull();
     const uint32_t m = scene.nbrmeasures;
     if (pca) {
-        axes[0] = 0;
-        axes[1] = 1;
-        axes[2] = m < 3 ? 0 : 2;
+        firstpcaaxes(m, axes);
         return;
     }
     if (which < 0 || size_t(which) >= scene.clusters.size()) return;
