@@ -3,6 +3,8 @@
 // host are checked before use.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/graphics/grenv.h"
 #include "ga_testkit.h"
 
@@ -52,25 +54,17 @@ protected:
         events = {};
         setselectgrdevice(cb_select);
         setrepaintfunc(cb_repaint);
-        fitnessprototype = &prototypefitness;
-        threadconfig = 1;
-        threadconfigset = 1;
-        inst = new testinst();
-        curinstance = inst;
-        master = new eventindi();
-        masterindi = master;
-        pop = new population(master, 4, false, 1);
-        curpopulation = pop;
-        pop->setinstance(inst);
-        pop->readinstance("test.dat");
+        loaded = std::make_unique<worldof<eventindi>>(4, 1);
+        inst = loaded->inst;
+        master = loaded->master;
+        pop = loaded->pop;
     }
     void TearDown() override {
-        delete pop;
-        delete inst;
-        delete master;
+        loaded.reset();
         grenv.device = 0;
         enginetest::TearDown();
     }
+    std::unique_ptr<worldof<eventindi>> loaded;
     testinst* inst;
     eventindi* master;
     population* pop;

@@ -2,6 +2,8 @@
 // failed save leaves the old file as it was.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -36,22 +38,13 @@ protected:
         dir = fs::temp_directory_path() / ("kv_saving_" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
-        fitnessprototype = &prototypefitness;
-        threadconfig = 1;
-        threadconfigset = 1;
-        inst = new testinst();
-        curinstance = inst;
-        master = new savingindi();
-        masterindi = master;
-        pop = new population(master, 4, false, 1);
-        curpopulation = pop;
-        pop->setinstance(inst);
-        pop->readinstance("test.dat");
+        loaded = std::make_unique<worldof<savingindi>>(4, 1);
+        inst = loaded->inst;
+        master = loaded->master;
+        pop = loaded->pop;
     }
     void TearDown() override {
-        delete pop;
-        delete inst;
-        delete master;
+        loaded.reset();
         fs::remove_all(dir);
         enginetest::TearDown();
     }
@@ -66,6 +59,7 @@ protected:
     }
 
     fs::path dir;
+    std::unique_ptr<worldof<savingindi>> loaded;
     testinst* inst;
     savingindi* master;
     population* pop;

@@ -411,34 +411,40 @@ inline void resetengine() {
 
 inline Dfitness prototypefitness;
 
-struct world {
+// A test instance and a population around a new master of class Indi, as
+// the exports find them.
+template <class Indi>
+struct worldof {
     testinst* inst;
-    testindi* master;
+    Indi* master;
     population* pop;
 
     // n members, thread configuration `config` (slaves x 10 + 1 when the run
     // thread works), loaded and prepared unless `load` is false.
-    world(uint32_t n, int32_t config, bool load = true, uint32_t length = 8) {
+    worldof(uint32_t n, int32_t config, bool load = true, uint32_t length = 8) {
         fitnessprototype = &prototypefitness;
         threadconfig = config;
         threadconfigset = 1;
         inst = new testinst(length);
         curinstance = inst;
-        master = new testindi();
+        master = new Indi();
         masterindi = master;
         pop = new population(master, n, false, 1);
         curpopulation = pop;
         pop->setinstance(inst);
         if (load) pop->readinstance("test.dat");
     }
-    ~world() {
+    ~worldof() {
         delete pop;
         delete inst;
         delete master;
     }
-    world(const world&) = delete;
-    world& operator=(const world&) = delete;
+    worldof(const worldof&) = delete;
+    worldof& operator=(const worldof&) = delete;
+};
 
+struct world : worldof<testindi> {
+    using worldof::worldof;
     testindi* m(uint32_t k) const { return testindi::of(pop->member(k)); }
 };
 
