@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/core/user_paths.h"
-#include "engine/model/dataset_reader.h"
+#include "engine/data/dataset_reader.h"
 
 namespace {
 

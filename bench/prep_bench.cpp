@@ -14,13 +14,13 @@
 
 #include "engine/core/groupinstance.h"
 #include "engine/core/groupoide.h"
-#include "engine/model/chipindi_data.h"
-#include "engine/model/cluster_statistics.h"
-#include "engine/model/distance_cache.h"
-#include "engine/model/gene_matrix.h"
-#include "engine/model/pca.h"
-#include "engine/model/profile_distance.h"
-#include "engine/model/run_settings.h"
+#include "engine/stats/chipindi_data.h"
+#include "engine/stats/cluster_statistics.h"
+#include "engine/stats/distance_cache.h"
+#include "engine/data/gene_matrix.h"
+#include "engine/stats/pca.h"
+#include "engine/stats/profile_distance.h"
+#include "engine/data/run_settings.h"
 
 namespace {
 

@@ -22,15 +22,6 @@
 #include "engine/core/messages.h"
 #include "engine/core/population.h"
 #include "engine/core/startup_settings.h"
-#include "engine/cluster/cluster_display.h"
-#include "engine/model/cluster_statistics.h"
-#include "engine/model/cluster_thread_work.h"
-#include "engine/model/mixture_reports.h"
-#include "engine/model/project_reader.h"
-#include "engine/model/result_window_parts.h"
-#include "engine/model/zm2indi.h"
-#include "engine/model/zm2info.h"
-#include "engine/model/zm2instance.h"
 
 startupargtable startupargs;
 volatile std::sig_atomic_t interruptsignalseen = 0;
@@ -38,10 +29,7 @@ volatile std::sig_atomic_t interruptsignalseen = 0;
 // ---- factories: the deepest class of each chain the engine holds ----------------------
 
 Kvapplication* newapplicationobject() { return new (std::nothrow) Kvapplication(); }
-groupinfo* newinfoprototype() { return new (std::nothrow) zm2info(); }
 FITTYPE* newfitnessprototype() { return new (std::nothrow) zm3fitness(); }
-individual* newmasterindividual() { return new (std::nothrow) zm2indi(); }
-instance* newinstanceobject() { return new (std::nothrow) zm2instance(); }
 
 namespace {
 
@@ -154,12 +142,7 @@ void gastartupargs(const std::vector<std::string>& args) {
     progresseverygeneration = 1;
     tracememory = kv_starttracememory;
     kv::setgrsynchronizework(grsynchronizecall);
-    // The expression-data layer's thread work, project services and the
-    // clustering window's painters.
-    installclusterthreadwork();
-    installprojectservices();
-    installclusterview();
-    resultwindow.filldistancetable = mixturefilldistancetable;
+    installanalysislayers();
 
     infoprototype = newinfoprototype();
     needed(infoprototype);

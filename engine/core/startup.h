@@ -36,12 +36,19 @@ class instance;
 // ---- factories of the prototypes -----------------------------------------------------
 
 // Each returns a new object of the product's deepest class, or null when
-// memory ran out.
+// memory ran out.  The core makes the application and fitness objects; the
+// information, individual and instance prototypes and the services of the
+// analysis layers come from engine/analysis_layers.cpp, the one file that
+// sees every layer (the core's folders never include the layers above them).
 Kvapplication* newapplicationobject();
 groupinfo* newinfoprototype();
 FITTYPE* newfitnessprototype();
 individual* newmasterindividual();
 instance* newinstanceobject();
+// Installs the analysis layers' thread work, project services and the
+// clustering window's painters; start-up calls it before the prototypes
+// are made.
+void installanalysislayers();
 
 // Members of the population start-up builds (`setpopulationsize` overrides).
 constexpr uint32_t kv_startpopulationsize = 16;

@@ -3,7 +3,7 @@
 // are ever taken back.
 #include <gtest/gtest.h>
 
-#include "engine/model/gene_matrix.h"
+#include "engine/data/gene_matrix.h"
 #include "ga_testkit.h"
 
 namespace {

@@ -1,0 +1,28 @@
+// The library's composition root: the deepest class of each analysis chain
+// the engine holds, and the services the layers above the core install at
+// start-up.  This file may include every folder; no folder includes it.
+#include <new>
+
+#include "engine/clustering/project_reader.h"
+#include "engine/clusterview/cluster_display.h"
+#include "engine/core/startup.h"
+#include "engine/stats/result_window_parts.h"
+#include "engine/mixture/mixture_reports.h"
+#include "engine/mixture/zm2indi.h"
+#include "engine/mixture/zm2info.h"
+#include "engine/mixture/zm2instance.h"
+#include "engine/stats/cluster_thread_work.h"
+
+groupinfo* newinfoprototype() { return new (std::nothrow) zm2info(); }
+individual* newmasterindividual() { return new (std::nothrow) zm2indi(); }
+instance* newinstanceobject() { return new (std::nothrow) zm2instance(); }
+
+void installanalysislayers() {
+    // The expression-data layer's thread work, project services and the
+    // clustering window's painters.
+    installclusterthreadwork();
+    installprojectservices();
+    installclusterview();
+    resultwindow.filldistancetable = mixturefilldistancetable;
+    resultwindow.releaserows = releasegenetablerows;
+}

@@ -1,0 +1,200 @@
+// The clustering criterion, the nearest-group records, the gene details of
+// the gene lists and the distance helpers every operator uses.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "engine/clustering/chipindi.h"
+#include "engine/data/chipinstance.h"
+#include "engine/stats/cluster_statistics.h"
+#include "engine/stats/data_preparation.h"
+#include "engine/stats/distance_cache.h"
+#include "engine/data/gene_matrix.h"
+#include "engine/stats/mean_profile.h"
+#include "engine/stats/profile_distance.h"
+#include "engine/data/run_settings.h"
+
+namespace {
+
+// Without data preparation (tests of the model alone): the used values of
+// every gene.  One table serves every individual; it is refilled in place
+// at each preparation (same object count: same storage).
+std::vector<float*> usedvalues;
+
+}  // namespace
+
+float** chipprofiletable(bool formeans, uint32_t n) {
+    // Data preparation's tables when it made them.
+    if (float** prepared = formeans ? instwrkdata4mean : instwrkdata) return prepared;
+    const uint32_t count = std::min<uint32_t>(n, static_cast<uint32_t>(curmatrix.objdata.size()));
+    if (usedvalues.size() != count) usedvalues.assign(count, nullptr);
+    for (uint32_t i = 0; i < count; ++i) usedvalues[i] = curmatrix.objdata[i] ? curmatrix.objdata[i]->data : nullptr;
+    return usedvalues.empty() ? nullptr : usedvalues.data();
+}
+
+// ---- distance helpers ----------------------------------------------------------------
+
+float* chipindi::groupline(uint32_t g) { return cache ? cache->getline(g, this, true) : nullptr; }
+
+float chipindi::groupentry(uint32_t g, uint32_t o) {
+    if (cache) {
+        if (cache->index && g < cache->nbrobj && cache->index[g]) return cache->index[g][o];
+        return cache->objdistance(g, o, this);
+    }
+    chipinfo* ci = infoof(g);
+    if (!ci || !ci->mean.mean || !distprofiles || !distprofiles[o]) return kv_missing;
+    float d;
+    profiledistance(&d, arcsinevalues && ci->mean.asinmean ? ci->mean.asinmean : ci->mean.mean, distprofiles[o]);
+    return d;
+}
+
+void chipindi::recomputemeans(bool witharcsine, bool stats) {
+    for (uint32_t p = 0; p < groupcount; ++p) {
+        const group* g = grouporder[p].grp;
+        if (cache) cache->dropline(g->number);
+        chipinfo* ci = infoat(p);
+        if (!ci) continue;
+        ci->mean.compute(g->run, g->count, !witharcsine, meanprofiles);
+        ci->valid = 0;
+        ci->coordsvalid = 0;
+        ci->rangevalid = 0;
+        if (stats) ci->recompute();
+    }
+}
+
+void chipindi::recomputechangedmeans() {
+    const bool arcsine = curmatrix.unitnormactive != 0;
+    for (uint32_t p = 0; p < groupcount; ++p) {
+        chipinfo* ci = infoat(p);
+        if (!ci || !ci->changed) continue;
+        const group* g = grouporder[p].grp;
+        ci->mean.compute(g->run, g->count, !arcsine, meanprofiles);
+        ci->valid = 0;
+        ci->coordsvalid = 0;
+        if (cache) cache->dropline(g->number);
+    }
+}
+
+chipindi* chipindi::opscratch() {
+    return dynamic_cast<chipindi*>(getscratch(groupoide::scratchcount() - individual::scratchcount()));
+}
+
+uint32_t chipindi::targetk() const {
+    // More groups than genes cannot be made: the seed draws would run out
+    // of objects.
+    uint32_t k = runsettings.nbrclusters;
+    k = std::min(k, groupcapacity);
+    k = std::min(k, nbrobj);
+    return k;
+}
+
+// ---- the criterion ------------------------------------------------------------------------
+
+FITTYPE* chipindi::evaluate() {
+    if (objworth) std::fill(objworth, objworth + nbrobj, 0.0);
+    double sum = 0.0;
+    for (uint32_t p = 0; grouporder && p < groupcount; ++p) {
+        const uint32_t n = grouporder[p].grp->count;
+        if (n < 2) continue;
+        chipinfo* ci = infoat(p);
+        if (!ci) continue;
+        if (!ci->valid) ci->recompute();
+        sum += double(n - 1) * double(ci->variance);
+    }
+    if (auto* d = dynamic_cast<Dfitness*>(criterion)) d->value = sum;
+    markinjectable();
+    return criterion;
+}
+
+void chipindi::markinjectable() {
+    for (uint32_t p = 0; grouporder && p <= groupcapacity; ++p) {
+        chipinfo* ci = infoat(p);
+        const uint8_t mark = p < groupcount && grouporder[p].grp->count >= 2 ? 1 : 0;
+        if (ci && ci->injectable != mark) ci->injectable = mark;
+    }
+}
+
+void chipindi::evaluateprobe() {
+    const uint8_t kept = forcing;
+    forcing = 1;
+    evaluate();
+    forcing = kept;
+    setfitnessvalue(0.0);
+}
+
+// ---- nearest other groups -----------------------------------------------------------------
+
+int32_t chipindi::nearestother(uint32_t o, double* distance) {
+    const uint32_t own = groupof[o];
+    double best = kv_missing;
+    int32_t bestgroup = -1;
+    for (uint32_t p = 0; p < groupcount; ++p) {
+        const group* g = grouporder[p].grp;
+        if (g->number == own || g->count < 2) continue;
+        // Strictly smaller replaces: the first in group order wins ties.
+        const double d = groupentry(g->number, o);
+        if (d < best) {
+            best = d;
+            bestgroup = int32_t(g->number);
+        }
+    }
+    *distance = best;
+    return bestgroup;
+}
+
+void chipindi::nearestgroups() {
+    if (!outgid || !grouporder) return;
+    const uint32_t G = groupcapacity;
+    for (uint32_t o = 0; o < nbrobj; ++o) {
+        if (outgid[o].group != -1) continue;
+        const uint32_t own = groupof[o];
+        if (own == G || groups[own].count < 2) continue;
+        double best = kv_missing;
+        const int32_t bestgroup = nearestother(o, &best);
+        if (bestgroup >= 0) {
+            outgid[o].distance = best;
+            outgid[o].group = bestgroup;
+        }
+    }
+}
+
+void chipindi::refreshobjectstats() {
+    claimthreaddata();
+    getfitness();
+    nearestgroups();
+}
+
+// ---- gene details ---------------------------------------------------------------------------
+
+void chipindi::getobjectinfo(chipobjectinfo* out, uint32_t i) {
+    if (!out) return;
+    *out = chipobjectinfo();
+    if (i >= nbrobj || i >= curmatrix.objdata.size() || !curmatrix.objdata[i]) return;
+    const objdatatype* gene = curmatrix.objdata[i];
+    out->name = gene->name;
+    out->description = gene->description;
+    const uint32_t own = groupof[i];
+    const chipinfo* oi = own == groupcapacity ? nullptr : infoof(own);
+    const float* owncentre = oi ? oi->mean.mean : globalmean.mean;
+    float in = kv_missing;
+    if (owncentre && gene->data) profiledistance(&in, gene->data, owncentre);
+    float out_ = kv_missing;
+    int32_t nearest = -1;
+    for (uint32_t p = 0; p < groupcount; ++p) {
+        const group* g = grouporder[p].grp;
+        if (g->number == own) continue;
+        const chipinfo* ci = infoat(p);
+        if (!ci || !ci->mean.mean || !gene->data) continue;
+        float d;
+        profiledistance(&d, gene->data, ci->mean.mean);
+        if (nearest < 0 || d < out_) {
+            out_ = d;
+            nearest = int32_t(g->number);
+        }
+    }
+    out->in = in;
+    out->out = out_;
+    out->nearest = nearest;
+    const float sum = out_ + in;
+    out->fit = sum != 0.0f ? (out_ - in) / sum : 0.0f;
+}

@@ -1,0 +1,103 @@
+#include "engine/data/information_windows.h"
+
+#include <string>
+
+#include "engine/core/messages.h"
+#include "engine/core/tagged_section_file.h"
+#include "engine/data/annotation_db.h"
+
+KvZMTabControl::KvZMTabControl(uint8_t window, int32_t tabcount, int32_t x, int32_t y, int32_t width,
+                               int32_t height)
+    : KvTabControl(window, tabcount, x, y, width, height) {}
+
+void KvZMTabControl::Bind(chipinstance* i, population* p) {
+    inst = i;
+    pop = p;
+}
+
+KvZMTabControlSearch::KvZMTabControlSearch(uint8_t window, int32_t pagecount, int32_t x, int32_t y,
+                                           int32_t width, int32_t height)
+    : KvTabControl(window, pagecount, x, y, width, height) {}
+
+KvZMTabControlSearch::~KvZMTabControlSearch() = default;
+
+void KvZMTabControlSearch::Bind(chipinstance* i, population* p) {
+    inst = i;
+    pop = p;
+    // The query page fills the control below its tab strip.
+    if (!querytable) querytable = std::make_unique<KvZMSearchTableWWW>(3, 10, 34, 580, 556);
+}
+
+// ---- experiment tree ----------------------------------------------------------------
+
+namespace {
+
+// The body of a section text as one string (its lines end in line feeds).
+std::string body(const KvString& text) { return std::string(text.text(), static_cast<size_t>(text.length())); }
+
+// Writes a kept section body back between its tags; 0 or 1 as the writers.
+int32_t writesection(FILE* f, const char* name, const std::string& text) {
+    if (secwritebegin(f, name)) return 1;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start) + "\r\n";
+        if (std::fwrite(line.data(), 1, line.size(), f) != line.size()) return 1;
+        start = end + 1;
+    }
+    return secwriteend(f, name);
+}
+
+}  // namespace
+
+int32_t ExpTreeWindow::LoadTree(FILE* file) {
+    txtprintf(0x17F7F00, "Loading Experiment Tree\n");
+    tree.clear();
+    orfnames.clear();
+    orfdescriptions.clear();
+    if (!file) return 1;
+    KvString text;
+    if (secread(file, "ExperimentTree", text, false, false) != 0) return 1;
+    tree = body(text);
+    if (secread(file, "ExperimentTreeOrfName", text, false, false) == 0) orfnames = body(text);
+    if (secread(file, "ExperimentTreeOrfDescription", text, false, false) == 0) orfdescriptions = body(text);
+    return 0;
+}
+
+int32_t ExpTreeWindow::SaveTree(FILE* file) const {
+    if (tree.empty()) return 0;
+    if (writesection(file, "ExperimentTree", tree)) return 1;
+    if (writesection(file, "ExperimentTreeOrfName", orfnames)) return 1;
+    return writesection(file, "ExperimentTreeOrfDescription", orfdescriptions);
+}
+
+// ---- project notes ----------------------------------------------------------------
+
+ProjectNotesWin::ProjectNotesWin(int32_t window) : window(window), editor(0, 0, 600, 600) {}
+
+void ProjectNotesWin::QuoteLines(KvString& text) {
+    const std::string old(text.text(), static_cast<size_t>(text.length()));
+    std::string out;
+    out.reserve(old.size() + old.size() / 8 + 1);
+    if (!old.empty()) out += '>';
+    for (size_t i = 0; i < old.size(); ++i) {
+        out += old[i];
+        if (old[i] == '\n' && i + 1 < old.size()) out += '>';
+    }
+    text.Clear();
+    text.Append(out.c_str());
+}
+
+void ProjectNotesWin::UnquoteLines(KvString& text) {
+    const std::string old(text.text(), static_cast<size_t>(text.length()));
+    std::string out;
+    out.reserve(old.size());
+    for (size_t i = 0; i < old.size(); ++i) {
+        const bool linestart = i == 0 || old[i - 1] == '\n';
+        if (linestart && old[i] == '>') continue;
+        out += old[i];
+    }
+    text.Clear();
+    text.Append(out.c_str());
+}

@@ -1,0 +1,222 @@
+// The parameter file of the expression-data instance (format in
+// parameter_file.h).
+#include "engine/data/parameter_file.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "engine/core/user_paths.h"
+#include "engine/core/fatal_exit.h"
+#include "engine/core/host_callbacks.h"
+#include "engine/core/line_readers.h"
+#include "engine/core/messages.h"
+#include "engine/core/startup_settings.h"
+#include "engine/core/timerclock.h"
+#include "engine/data/chipinstance.h"
+#include "engine/data/gene_matrix.h"
+#include "engine/data/run_settings.h"
+
+const char* const paramfileheader =
+    ";\n"
+    ";  Zelmarinth generated file, please do not edit.\n"
+    ";  Written by Zelmarinth to keep the run parameters between sessions.\n"
+    ";\n";
+
+namespace {
+
+// Formats at *cursor; false (cursor unchanged) when the text does not fit
+// before `limit` with its terminator.
+bool put(char** cursor, const char* limit, const char* fmt, ...) KV_PRINTF(3, 4);
+bool put(char** cursor, const char* limit, const char* fmt, ...) {
+    if (!cursor || !*cursor || *cursor >= limit) return false;
+    const size_t room = static_cast<size_t>(limit - *cursor);
+    va_list ap;
+    va_start(ap, fmt);
+    const int n = std::vsnprintf(*cursor, room, fmt, ap);
+    va_end(ap);
+    if (n < 0 || static_cast<size_t>(n) >= room) {
+        **cursor = '\0';
+        return false;
+    }
+    *cursor += n;
+    return true;
+}
+
+const char* yesno(uint8_t v) { return v ? "Yes" : "No"; }
+
+}  // namespace
+
+std::string chipinstance::paramfilepath() const {
+    if (!parameterspath.empty()) return parameterspath;
+    const std::string folder = userconfigfolder();
+    if (folder.empty()) return programfolder() + kv_paramfilename;
+    return folder + "/" + kv_paramfilename;
+}
+
+bool chipinstance::paramstotext(char** cursor, const char* limit) {
+    bool ok = true;
+    for (const paramrow* r = paramtable; r && r->key; ++r) {
+        if (!r->shown || r->slot != r->id) continue;
+        const char* k = r->key;
+        switch (r->id) {
+            case 10: ok = ok && put(cursor, limit, ";Max number of profiles\n%s %u\n", k, runsettings.maxprof); break;
+            case 1:
+                ok = ok && put(cursor, limit, ";Log-transform data first\n%s %s\n", k, yesno(runsettings.logfirst));
+                break;
+            case 3:
+                ok = ok && put(cursor, limit, ";Cluster seeds by farthest points\n%s %s\n", k,
+                               yesno(runsettings.farthestseeds));
+                break;
+            case 11:
+                ok = ok && put(cursor, limit, ";Min distance for group difference\n%s %g\n", k,
+                               static_cast<double>(runsettings.mindiff));
+                break;
+            case 12:
+                ok = ok && put(cursor, limit, ";Max distance for membership\n%s %g\n", k,
+                               static_cast<double>(runsettings.maxsimil));
+                break;
+            case 4:
+                ok = ok && put(cursor, limit, ";Zero-mean normalization\n%s %s\n", k, yesno(runsettings.zeromean));
+                break;
+            case 13: ok = ok && put(cursor, limit, ";Size of G2O buffer\n%s %u\n", k, runsettings.g2obuffsize); break;
+            case 9: ok = ok && put(cursor, limit, ";Compute Eisen\n%s %s\n", k, yesno(runsettings.doeisen)); break;
+            case 0: ok = ok && put(cursor, limit, ";Number of Clusters\n%s %u\n", k, runsettings.nbrclusters); break;
+            case 5:
+                ok = ok && put(cursor, limit, ";Norm-1 normalization\n%s %s\n", k, yesno(runsettings.unitnorm));
+                break;
+            case 6:
+                ok = ok && put(cursor, limit, ";Euclidean Distance\n%s %s\n", k, yesno(runsettings.forceeuclid));
+                break;
+            case 7: ok = ok && put(cursor, limit, ";ArcCos Pearson\n%s %s\n", k, yesno(arccosmode)); break;
+            case 8: ok = ok && put(cursor, limit, ";Reject N/As\n%s %s\n", k, yesno(!runsettings.acceptmissing)); break;
+            case 16: ok = ok && put(cursor, limit, ";Column mean zero\n%s %s\n", k, yesno(runsettings.colmean0)); break;
+            case 15:
+                ok = ok && put(cursor, limit, ";k-Means results to load\n%s %s\n", k, runsettings.kmeanfile.c_str());
+                break;
+            case 14:
+                ok = ok && put(cursor, limit, ";Number of k-Means trials\n%s %u\n", k, runsettings.kmeantrials);
+                break;
+            case 2: {
+                const uint32_t t = runsettings.disttype < kv_nbrdisttypes ? runsettings.disttype : 2;
+                ok = ok && put(cursor, limit, ";Distance measure\n%s %s\n", k, distancenames[t]);
+                break;
+            }
+            default: break;
+        }
+    }
+    return ok;
+}
+
+bool chipinstance::writeparamfile() {
+    const std::string path = paramfilepath();
+    std::vector<char> buffer;
+    try {
+        buffer.assign(kv_paramfilemax, '\0');
+    } catch (const std::bad_alloc&) {
+        txtprintf(0x17F007F, "Can't write parameters file '%s', values not saved.\n", path.c_str());
+        return false;
+    }
+    char* cursor = buffer.data();
+    const char* limit = buffer.data() + buffer.size();
+    // A text that does not fit would be written cut: the file keeps what it
+    // held instead.
+    if (!put(&cursor, limit, "%s", paramfileheader) || !paramstotext(&cursor, limit)) {
+        txtprintf(0x17F007F, "Can't write parameters file '%s', values not saved.\n", path.c_str());
+        return false;
+    }
+    const int32_t length = static_cast<int32_t>(cursor - buffer.data());
+    if (hostcb.writelocalfile(path.c_str(), buffer.data(), length) != length) {
+        showmsg(-1, "Can't write %s.\nParameters not saved.", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+int32_t chipinstance::readparamfile(int32_t flag) {
+    paramdialogstyle style;
+    return readparamfilestyled(flag, style);
+}
+
+int32_t chipinstance::readparamfilestyled(int32_t flag, paramdialogstyle& style) {
+    // 1. Nothing read yet.
+    freeparamvaluetexts();
+    for (paramrow* r = paramtable; r && r->key; ++r) r->read = 0;
+
+    // 2., 3. The file's text, at most kv_paramfilemax bytes.
+    const std::string path = paramfilepath();
+    std::vector<char> buffer(kv_paramfilemax + 1, '\0');
+    int32_t n = hostcb.readlocalfile(path.c_str(), buffer.data(), static_cast<int32_t>(kv_paramfilemax));
+    if (n <= 0) {
+        txtprintf(0x17F007F, "Parameters file '%s' not found, using defaults.\n", path.c_str());
+        n = 0;
+    }
+    if (static_cast<size_t>(n) > kv_paramfilemax) n = static_cast<int32_t>(kv_paramfilemax);
+    buffer[static_cast<size_t>(n)] = '\0';
+
+    // 4. Every value line whose key is a row's key.
+    char line[kv_paramlinemax + 1];
+    const char* cursor = buffer.data();
+    while (sgetline(line, sizeof line, &cursor)) {
+        char* blank = std::strchr(line, ' ');
+        if (!blank) continue;
+        *blank = '\0';
+        const char* value = blank + 1;
+        for (paramrow* r = paramtable; r && r->key; ++r) {
+            if (std::strcmp(r->key, line) != 0) continue;
+            r->read = 1;
+            if (r->slot < kv_paramslots) {
+                std::free(paramvaluetexts[r->slot]);
+                paramvaluetexts[r->slot] = copytext(value);
+            }
+            setparamvalue(r->id, value);
+        }
+    }
+
+    // 5. Defaults for every row not read.
+    for (paramrow* r = paramtable; r && r->key; ++r) {
+        if (r->read) continue;
+        if (r->slot < kv_paramslots) {
+            std::free(paramvaluetexts[r->slot]);
+            paramvaluetexts[r->slot] = copytext(r->defaultval);
+        }
+        setparamvalue(r->id, r->defaultval);
+    }
+
+    // 6. The host's editor, unless this is a batch run.
+    int32_t result = 1;
+    if (statisticspath.empty()) {
+        std::vector<const char*> labels, values, helps;
+        for (const paramrow* r = paramtable; r && r->key; ++r) {
+            if (!r->shown) continue;
+            labels.push_back(r->label);
+            values.push_back(r->slot < kv_paramslots && paramvaluetexts[r->slot] ? paramvaluetexts[r->slot] : "");
+            helps.push_back(r->help);
+        }
+        labels.push_back(nullptr);
+        values.push_back(nullptr);
+        helps.push_back(nullptr);
+        char answer[256] = "";
+        timerclock::pauseall();
+        style.shown = true;
+        const char* title = style.title ? style.title : path.c_str();
+        for (;;) {
+            result =
+                hostcb.paramedit(reinterpret_cast<intptr_t>(title), 0, reinterpret_cast<intptr_t>(labels.data()),
+                                 reinterpret_cast<intptr_t>(values.data()), reinterpret_cast<intptr_t>(helps.data()),
+                                 flag, 0, reinterpret_cast<intptr_t>(answer), 0, 0);
+            if (result != 3) break;
+            if (!style.confirmquit || askyesno(-1, "Sure to abort and quit now?")) fatalexit(-3);
+        }
+        if (result != 2) writeparamfile();
+        timerclock::resumeall();
+    }
+
+    // 7. The run code carries the number of clusters.
+    const size_t used = strnlen(runcode, sizeof runcode);
+    std::snprintf(runcode + used, sizeof runcode - used, "%u", runsettings.nbrclusters);
+    return result;
+}

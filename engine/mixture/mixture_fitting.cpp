@@ -1,0 +1,835 @@
+// Fitting of the mixture individual: the fast assignment pass (one E-step
+// with a mixing-weight update over the cached log-density lines) and the
+// mixture k-means.
+//
+// Posteriors are formed in log space: for gene i with weighted log-densities
+// e_k = ln w_k + ln f_k(i) (and ln q for the noise), the total L_i is their
+// log-sum-exp and the responsibility of k is exp(e_k - L_i).  Responsibilities
+// order the clusters exactly as the weighted densities do, and neither a gene
+// far from every cluster nor one deep inside a tight cluster loses its
+// posterior to underflow or overflow.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <cstdio>
+#include <limits>
+#include <vector>
+
+#include "engine/core/engine_flags.h"
+#include "engine/core/messages.h"
+#include "engine/data/chipinstance.h"
+#include "engine/stats/distance_cache.h"
+#include "engine/data/gene_matrix.h"
+#include "engine/stats/profile_distance.h"
+#include "engine/data/run_settings.h"
+#include "engine/mixture/zm2indi.h"
+#include "engine/mixture/zm2info.h"
+#include "engine/mixture/zm2instance.h"
+
+namespace {
+
+constexpr double neginf = -std::numeric_limits<double>::infinity();
+constexpr uint32_t kmeanpasses = 100;
+
+// The fit work of the calling thread: a posterior vector of N doubles per
+// group-order position, the per-gene log totals and noise responsibilities.
+struct fitwork {
+    std::vector<double> posteriors;
+    std::vector<double> logtotals;
+    std::vector<double> noise;
+};
+thread_local fitwork threadfitwork;
+
+bool aborting() { return abortflag.load() || fastabortflag.load(); }
+
+// Whether the instance keeps the lower-triangular distance rows of all n
+// genes (row i holds the distances to genes 0..i-1).
+bool hasdistancerows(const chipinstance* ci, uint32_t n) {
+    if (!ci || !ci->distancerows || ci->distancerowcount < n) return false;
+    for (uint32_t i = 1; i < n; ++i)
+        if (!ci->distancerows[i]) return false;
+    return true;
+}
+
+double rowdistance(const chipinstance* ci, uint32_t a, uint32_t b) {
+    if (a == b) return 0.0;
+    return a > b ? ci->distancerows[a][b] : ci->distancerows[b][a];
+}
+
+// Farthest-point seeds into places[0..j-1] (places holds the n genes): the
+// gene at position `first` goes to the front; each further seed is the gene
+// not yet chosen with the largest sum of distances to the seeds so far, the
+// first in table order on ties.  The sums are kept per position and grow by
+// one distance per new seed.
+void farthestseeds(const chipinstance* ci, uint32_t* places, uint32_t n, uint32_t j, uint32_t first) {
+    if (n == 0 || j == 0) return;
+    std::swap(places[0], places[first]);
+    std::vector<double> sum(n, 0.0);
+    for (uint32_t s = 1; s < j && s < n; ++s) {
+        uint32_t bestplace = s;
+        double best = -1.0;
+        for (uint32_t k = s; k < n; ++k) {
+            sum[k] += rowdistance(ci, places[k], places[s - 1]);
+            if (sum[k] > best) {
+                best = sum[k];
+                bestplace = k;
+            }
+        }
+        std::swap(places[s], places[bestplace]);
+        std::swap(sum[s], sum[bestplace]);
+    }
+}
+
+}  // namespace
+
+void zm2indi::bindfitvectors() {
+    const size_t n = nbrobj;
+    fitwork& w = threadfitwork;
+    w.posteriors.resize(n * (size_t(groupcapacity) + 1));
+    w.logtotals.resize(n);
+    w.noise.resize(n);
+    for (uint32_t p = 0; grouporder && p <= groupcapacity; ++p)
+        if (auto* z = dynamic_cast<zm2info*>(infoat(p))) z->posterior = w.posteriors.data() + size_t(p) * n;
+    totaldensities = w.logtotals.data();
+    noiseresp = w.noise.data();
+}
+
+void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
+    const uint32_t n = nbrobj;
+    const int32_t G = int32_t(groupcapacity);
+    bindfitvectors();
+    const double old = noiseweight;
+    const double q = gmixnoisemode == 1 ? noiseweight * noisedensity : 0.0;
+    const double lq = q > 0.0 ? std::log(q) : neginf;
+
+    // Weighted log-densities and the per-gene log totals.
+    std::vector<double> top(n, lq), sum(n, lq == neginf ? 0.0 : 1.0);
+    auto add = [&](uint32_t i, double e) {
+        if (e == neginf || std::isnan(e)) return;
+        if (e <= top[i]) {
+            sum[i] += std::exp(e - top[i]);
+        } else {
+            sum[i] = sum[i] * std::exp(top[i] - e) + 1.0;
+            top[i] = e;
+        }
+    };
+    for (uint32_t p = 0; p < groupcount; ++p) {
+        const uint32_t k = grouporder[p].grp->number;
+        zm2info* z = zinfo(k);
+        double* post = z ? z->posterior : nullptr;
+        if (!post) continue;
+        const float* line = cache ? cache->getline(k, this, true) : nullptr;
+        const bool silent = !line || z->weight <= 0.0 || (sagemode && z->weight < 1e-100);
+        const double lw = silent ? neginf : std::log(z->weight);
+        for (uint32_t i = 0; i < n; ++i) {
+            post[i] = silent ? neginf : lw + line[i];
+            add(i, post[i]);
+        }
+    }
+    double* logtotal = totaldensities;
+    for (uint32_t i = 0; i < n; ++i) logtotal[i] = top[i] == neginf ? neginf : top[i] + std::log(sum[i]);
+
+    // Responsibilities and their sums.
+    double rnoise = 0.0;
+    for (uint32_t i = 0; i < n; ++i) {
+        noiseresp[i] = logtotal[i] == neginf || lq == neginf ? 0.0 : std::exp(lq - logtotal[i]);
+        rnoise += noiseresp[i];
+    }
+    std::vector<double> r(groupcount, 0.0);
+    double t = gmixnoisemode == 1 ? rnoise : 0.0;
+    for (uint32_t p = 0; p < groupcount; ++p) {
+        zm2info* z = zinfo(grouporder[p].grp->number);
+        if (!z || !z->posterior) continue;
+        for (uint32_t i = 0; i < n; ++i) {
+            double& v = z->posterior[i];
+            v = logtotal[i] == neginf || v == neginf ? 0.0 : std::exp(v - logtotal[i]);
+            r[p] += v;
+        }
+        t += r[p];
+    }
+    const double s = t > 1e-300 ? 1.0 / t : 1e300;
+
+    // Mixing weights; posteriors rescaled to the new weights.
+    noiseweight = s * rnoise;
+    change = std::fabs(noiseweight - old);
+    for (uint32_t p = 0; p < groupcount; ++p) {
+        zm2info* z = zinfo(grouporder[p].grp->number);
+        if (!z || !z->posterior) continue;
+        const double w = z->weight;
+        if (w >= 1e-299) {
+            const double wk = s * r[p];
+            change = std::max(change, std::fabs(w - wk));
+            const double scale = w > 1e-300 ? wk / w : 1e300;
+            for (uint32_t i = 0; i < n; ++i) z->posterior[i] *= scale;
+            z->weight = wk;
+        } else {
+            std::fill(z->posterior, z->posterior + n, 0.0);
+        }
+    }
+
+    // Best and second cluster of every gene.
+    for (uint32_t i = 0; i < n; ++i) rec[i] = {0.0, G, 0.0, G};
+    for (uint32_t p = 0; p < groupcount; ++p) {
+        const int32_t k = int32_t(grouporder[p].grp->number);
+        zm2info* z = zinfo(uint32_t(k));
+        if (!z || !z->posterior) continue;
+        for (uint32_t i = 0; i < n; ++i) {
+            const double v = z->posterior[i];
+            if (v > rec[i].bestvalue) {
+                rec[i].secondvalue = rec[i].bestvalue;
+                rec[i].second = rec[i].best;
+                if (outgid) outgid[i] = {rec[i].bestvalue, rec[i].best};
+                rec[i].bestvalue = v;
+                rec[i].best = k;
+            } else if (v > rec[i].secondvalue) {
+                rec[i].secondvalue = v;
+                rec[i].second = k;
+                if (outgid) outgid[i] = {v, k};
+            }
+        }
+    }
+    if (refine)
+        for (uint32_t i = 0; i < n; ++i)
+            if (rec[i].best != int32_t(groupof[i])) {
+                rec[i].secondvalue = rec[i].bestvalue;
+                rec[i].second = rec[i].best;
+                if (outgid) outgid[i] = {rec[i].bestvalue, rec[i].best};
+            }
+}
+
+void zm2indi::nearestgroupof(assignrecord* records, uint32_t round) {
+    if (!gaussianeval) {
+        chipindi::nearestgroupof(records, round);
+        return;
+    }
+    std::vector<fitrecord> rec(nbrobj);
+    fastpass(rec.data(), round, classrefine != 0);
+    for (uint32_t i = 0; i < nbrobj; ++i) records[i] = {rec[i].bestvalue, rec[i].best};
+}
+
+uint32_t zm2indi::kmeans(uint32_t presetcount, bool firstinit, bool saveseeds, bool keepsingletons,
+                         bool presetseeds, bool aftermove, bool reseed, int32_t spare) {
+    // 1. The classic criterion.
+    if (!mixturemodel)
+        return chipindi::kmeans(presetcount, firstinit, saveseeds, keepsingletons, presetseeds, aftermove, reseed,
+                                spare);
+    claimthreaddata();
+    if (!grouporder) return 0;
+    const uint32_t n = nbrobj;
+    const uint32_t G = groupcapacity;
+    const bool refine = classrefine != 0;
+
+    if (refine) {
+        // 2. A classification's grouping is refined under Gaussian evaluation.
+        gaussianeval = 1;
+        dropdistancecache();
+        for (uint32_t i = 0; outgid && i < n; ++i) outgid[i] = {0.0, -1};
+        for (uint32_t p = 0; p < groupcount; ++p)
+            if (zm2info* z = dynamic_cast<zm2info*>(infoat(p))) {
+                z->valid = 0;
+                z->recompute();
+            }
+    } else if (!aftermove) {
+        // 3. A distance k-means on the Gaussian-space values places the
+        // clusters first.
+        const uint8_t keepeval = gaussianeval, keepasin = arcsinevalues;
+        gaussianeval = 0;
+        arcsinevalues = 0;
+        const bool keeparccos = keepasin && forcearccos(true);
+        dropdistancecache();
+        for (uint32_t i = 0; outgid && i < n; ++i) outgid[i] = {double(kv_missing), -1};
+        usealtvalues();
+        chipindi::kmeans(presetcount, firstinit, saveseeds, keepsingletons, presetseeds, aftermove, reseed, spare);
+        gaussianeval = keepeval;
+        arcsinevalues = keepasin;
+        if (keepasin) forcearccos(keeparccos);
+        usemainvalues();
+        dropdistancecache();
+        for (uint32_t p = 0; p < groupcount; ++p)
+            if (zm2info* z = dynamic_cast<zm2info*>(infoat(p))) z->valid = 0;
+    }
+
+    // 4. Cluster count.
+    const uint32_t target = refine ? presetcount : targetk();
+    if (!keepsingletons)
+        for (uint32_t p = groupcount; p-- > 0;)
+            if (grouporder[p].grp->count == 1) grouporder[p].grp->dissolve();
+    while (groupcount > target) grouporder[randomdraw(groupcount)].grp->dissolve();
+
+    // 5. Seeds for missing clusters.
+    bool seeded = false;
+    if (groupcount < target && n > 0) {
+        const uint32_t j = target - groupcount;
+        std::vector<uint32_t> places(n + 1);
+        if (presetseeds && work.objects) {
+            std::copy(work.objects, work.objects + std::min(presetcount, n), places.begin());
+            if (presetcount < j) {
+                workprintf("*** SoSo new means ***");
+                for (uint32_t k = presetcount; k < j; ++k) places[k] = randomdraw(n);
+            }
+        } else {
+            for (uint32_t k = 0; k < n; ++k) places[k] = objorder[k];
+            const auto* ci = dynamic_cast<const chipinstance*>(inst);
+            bool farthest = groupcount == 0 && runsettings.farthestseeds;
+            if (farthest && !hasdistancerows(ci, n)) {
+                txtprintf(255, "Data too large for farthest cluster seeds (no SMAT).\n");
+                farthest = false;
+            }
+            if (farthest)
+                farthestseeds(ci, places.data(), n, j, randomdraw(n));
+            else
+                for (uint32_t k = 0; k < j && k < n; ++k) std::swap(places[k], places[k + randomdraw(n - k)]);
+        }
+        for (uint32_t p = 0; p <= G; ++p)
+            if (chipinfo* ci = infoat(p)) ci->changed = 0;
+        bulkmove = 1;
+        for (uint32_t k = 0; k < j && groupcount < G; ++k)
+            if (places[k] < n) grouporder[groupcount].grp->addobject(places[k]);
+        bulkmove = 0;
+        recomputechangedmeans();
+        if (saveseeds) {
+            if (!seeds || seedcount != target) {
+                seeds.reset(new (std::nothrow) uint32_t[target ? target : 1]);
+                seedcount = seeds ? target : 0;
+            }
+            if (seeds) std::copy(places.begin(), places.begin() + std::min(target, n), seeds.get());
+        }
+        seeded = true;
+    }
+
+    // 6. Mixing weights.
+    const bool noise = gmixnoisemode == 1;
+    const double equal = 1.0 / double(groupcount + (noise ? 1 : 0) ? groupcount + (noise ? 1 : 0) : 1);
+    double total = noise ? noiseweight : 0.0;
+    for (uint32_t p = 0; p < groupcount; ++p)
+        if (zm2info* z = dynamic_cast<zm2info*>(infoat(p))) total += z->weight;
+    const bool normalise = aftermove && !seeded && total >= 1e-38;
+    for (uint32_t p = 0; p < groupcount; ++p)
+        if (zm2info* z = dynamic_cast<zm2info*>(infoat(p))) z->weight = normalise ? z->weight / total : equal;
+    if (noise) noiseweight = normalise ? noiseweight / total : equal;
+
+    // 7-8. Assignment passes until stable.
+    std::vector<fitrecord> rec(n);
+    std::vector<assignrecord> records(n);
+    std::vector<uint32_t> newsizes(size_t(G) + 1);
+    change = 1.0;
+    uint32_t stable = 0, pass = 0, countdown = kmeanpasses + 1;
+    while ((stable < 2 || change >= 1e-6) && pass < kmeanpasses) {
+        if (aborting()) return groupcount;
+        --countdown;
+        for (uint32_t i = 0; outgid && i < n; ++i) outgid[i] = {0.0, int32_t(G)};
+        if (gaussianeval) {
+            fastpass(rec.data(), pass, refine);
+        } else {
+            for (uint32_t i = 0; i < n; ++i) records[i] = {double(kv_missing), int32_t(groupof[i])};
+            chipindi::nearestgroupof(records.data(), pass);
+            for (uint32_t i = 0; i < n; ++i) rec[i] = {records[i].distance, records[i].group, 0.0, int32_t(G)};
+        }
+        ++pass;
+        if (noise && gaussianeval) {
+            // The noise competes with the same denominator as the clusters.
+            const double q = noiseweight * noisedensity;
+            const double lq = q > 0.0 ? std::log(q) : neginf;
+            for (uint32_t i = 0; i < n; ++i) {
+                const double l = totaldensities[i];
+                const double qi = l == neginf || lq == neginf ? 0.0 : std::exp(lq - l);
+                const bool unassigned = groupof[i] == G;
+                if (refine && unassigned) {
+                    if (outgid) outgid[i] = {rec[i].bestvalue, rec[i].best};
+                } else if (qi > rec[i].bestvalue) {
+                    if (refine && rec[i].best == int32_t(groupof[i]))
+                        rec[i].secondvalue = qi, rec[i].second = int32_t(G);
+                    else
+                        rec[i].secondvalue = rec[i].bestvalue, rec[i].second = rec[i].best;
+                    rec[i].bestvalue = qi;
+                    rec[i].best = int32_t(G);
+                    if (outgid) outgid[i] = refine ? outgidtype{qi, int32_t(G)} : outgidtype{rec[i].secondvalue, rec[i].second};
+                } else if (qi > rec[i].secondvalue && (!refine || !unassigned)) {
+                    rec[i].secondvalue = qi;
+                    rec[i].second = int32_t(G);
+                    if (outgid) outgid[i] = {qi, int32_t(G)};
+                }
+            }
+        }
+        if (refine) break;
+        std::fill(newsizes.begin(), newsizes.end(), 0u);
+        bool differs = false;
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint32_t b = uint32_t(rec[i].best);
+            records[i] = {rec[i].bestvalue, rec[i].best};
+            if (b <= G) ++newsizes[b];
+            if (b != groupof[i]) differs = true;
+        }
+        if (differs) {
+            movetonearest(records.data(), newsizes.data());
+            if (aborting()) return groupcount;
+            for (uint32_t p = 0; p < groupcount; ++p)
+                if (zm2info* z = dynamic_cast<zm2info*>(infoat(p)))
+                    if (z->changed) z->valid = 0;
+        } else {
+            ++stable;
+        }
+    }
+
+    // 9. Report.
+    char text[32];
+    if ((stable < 2 || change >= 1e-6) && pass >= kmeanpasses)
+        std::snprintf(text, sizeof text, "LooplimitG%u", kmeanpasses);
+    else
+        std::snprintf(text, sizeof text, "KMG %u", kmeanpasses - countdown);
+    workprintf("%s", text);
+    return groupcount;
+}
+
+// ---- EM with diagonal variances ----------------------------------------------------
+
+// One expectation step shared by `em` and `emc`: every gene's
+// responsibilities (log-sum-exp, so no density overflows), the unnormalised
+// weights of the clusters and of the noise, and the responsibility-weighted
+// means (missing values skipped).  Returns the largest mean movement
+// relative to the attribute ranges.
+namespace {
+
+// Per experiment j the posterior-weighted sum of term(j, x_ij) and the
+// posterior mass over the genes with x_ij present.  The genes are walked in
+// row order (one vector at a time); each experiment's sum still runs over
+// the genes in order.
+template <class Term>
+void posteriorsums(const double* posterior, uint32_t n, uint32_t d,
+                   const std::function<const float*(uint32_t)>& values, Term term, std::vector<double>& sums,
+                   std::vector<double>& masses) {
+    std::fill(sums.begin(), sums.end(), 0.0);
+    std::fill(masses.begin(), masses.end(), 0.0);
+    for (uint32_t i = 0; i < n; ++i) {
+        const double p = posterior[i];
+        if (p == 0.0) continue;
+        const float* x = values(i);
+        if (!x) continue;
+        for (uint32_t j = 0; j < d; ++j) {
+            if (ismissing(x[j])) continue;
+            sums[j] += p * term(j, x[j]);
+            masses[j] += p;
+        }
+    }
+}
+
+}  // namespace
+
+double zm2indi::estep(const std::vector<zm2info*>& clusters, bool noise,
+                      const std::function<double(size_t, uint32_t)>& logweighted,
+                      const std::function<const float*(uint32_t)>& values) {
+    const uint32_t n = nbrobj;
+    const uint32_t d = curmatrix.nbrmeasures;
+    const double q = noise ? noiseweight * noisedensity : 0.0;
+    const double lq = q > 0.0 ? std::log(q) : neginf;
+    for (uint32_t i = 0; i < n; ++i) {
+        double top = lq;
+        for (size_t c = 0; c < clusters.size(); ++c) {
+            zm2info* z = clusters[c];
+            z->posterior[i] = logweighted(c, i);
+            top = std::max(top, z->posterior[i]);
+        }
+        if (top == neginf) {
+            for (zm2info* z : clusters) z->posterior[i] = 0.0;
+            noiseresp[i] = 0.0;
+            continue;
+        }
+        double sum = lq == neginf ? 0.0 : std::exp(lq - top);
+        for (zm2info* z : clusters) sum += z->posterior[i] == neginf ? 0.0 : std::exp(z->posterior[i] - top);
+        const double logtotal = top + std::log(sum);
+        for (zm2info* z : clusters)
+            z->posterior[i] = z->posterior[i] == neginf ? 0.0 : std::exp(z->posterior[i] - logtotal);
+        noiseresp[i] = lq == neginf ? 0.0 : std::exp(lq - logtotal);
+    }
+    for (zm2info* z : clusters) {
+        double w = 0.0;
+        for (uint32_t i = 0; i < n; ++i) w += z->posterior[i];
+        z->weight = w;
+    }
+    if (noise) {
+        double w = 0.0;
+        for (uint32_t i = 0; i < n; ++i) w += noiseresp[i];
+        noiseweight = w;
+    }
+    double movement = 0.0;
+    // Means.
+    std::vector<double> sums(d), masses(d);
+    for (zm2info* z : clusters) {
+        posteriorsums(z->posterior, n, d, values, [](uint32_t, float x) { return double(x); }, sums, masses);
+        for (uint32_t j = 0; j < d; ++j) {
+            const double sum = sums[j], mass = masses[j];
+            if (!(mass > 0.0)) continue;
+            const double m = sum / mass;
+            const double r = gmixmodel.attrrange[j] > 0.0f ? gmixmodel.attrrange[j] : 1.0;
+            movement = std::max(movement, std::fabs(m - z->emmeans[j]) / r);
+            z->emmeans[j] = float(m);
+        }
+    }
+    return movement;
+}
+
+void zm2indi::startweights(const std::vector<zm2info*>& clusters, bool noise, int32_t startmode) {
+    if (startmode == 0 || startmode == 1) {
+        const double equal = 1.0 / double(std::max<size_t>(1, clusters.size() + (noise ? 1 : 0)));
+        for (zm2info* z : clusters) z->weight = equal;
+        if (noise) noiseweight = equal;
+    } else {
+        double sum = noise ? noiseweight : 0.0;
+        for (zm2info* z : clusters) sum += z->weight;
+        if (sum > 0.0) {
+            for (zm2info* z : clusters) z->weight /= sum;
+            if (noise) noiseweight /= sum;
+        }
+    }
+    if (!noise) noiseweight = 0.0;
+}
+
+void zm2indi::weightsasfractions(const std::vector<zm2info*>& clusters) {
+    for (zm2info* z : clusters) z->weight /= double(nbrobj);
+    noiseweight /= double(nbrobj);
+}
+
+uint32_t zm2indi::em(int32_t startmode, bool densityonly) {
+    workprintf("EM<-");
+    claimthreaddata();
+    if (!grouporder) return groupcount;
+    bindfitvectors();
+    const uint32_t n = nbrobj;
+    const uint32_t d = curmatrix.nbrmeasures;
+    const bool asin = gmixasin != 0;
+    const bool noise = gmixnoisemode == 1;
+    // Means, variances and densities are all taken over the same values:
+    // the arcsine vectors with asin (unscaled), else the working values
+    // times the scale factor.
+    const double s = asin ? 1.0 : gmixmodel.scalefactor;
+    auto values = [&](uint32_t i) -> const float* {
+        const objdatatype* g = i < curmatrix.objdata.size() ? curmatrix.objdata[i] : nullptr;
+        if (!g) return nullptr;
+        return asin && g->asindata ? g->asindata : g->data;
+    };
+    std::vector<zm2info*> clusters;
+    for (uint32_t p = 0; p < groupcount; ++p)
+        if (zm2info* z = dynamic_cast<zm2info*>(infoat(p)); z && z->emmeans && z->emvariances && z->posterior)
+            clusters.push_back(z);
+
+    auto startfrom = [&](zm2info* z) {
+        if (!z->valid) z->recompute();
+        const float* c = asin && z->mean.asinmean ? z->mean.asinmean : z->mean.mean;
+        for (uint32_t j = 0; j < d; ++j) {
+            z->emvariances[j] = z->variances ? z->variances[j] : 1.0f;
+            z->emmeans[j] = c ? c[j] : 0.0f;
+        }
+    };
+    // Per cluster, refreshed before every expectation step: ln w, and per
+    // experiment 1 / variance and ln variance (the logs are taken once per
+    // pass, not once per gene).
+    std::vector<double> logw(clusters.size()), inverse(clusters.size() * d), logvar(clusters.size() * d);
+    auto tabulate = [&] {
+        for (size_t c = 0; c < clusters.size(); ++c) {
+            const zm2info* z = clusters[c];
+            logw[c] = z->weight > 0.0 ? std::log(z->weight) : neginf;
+            for (uint32_t j = 0; j < d; ++j) {
+                const double v = z->emvariances[j];
+                inverse[c * d + j] = 1.0 / v;
+                logvar[c * d + j] = std::log(v);
+            }
+        }
+    };
+    const double ln2pi = std::log(2.0 * std::acos(-1.0));
+    // ln(w f(x_i)) of cluster c over the experiments present in x_i.
+    auto logweighted = [&](size_t c, uint32_t i) {
+        const float* x = values(i);
+        if (!x || logw[c] == neginf) return neginf;
+        const float* mean = clusters[c]->emmeans;
+        const double* inv = &inverse[c * d];
+        const double* lv = &logvar[c * d];
+        double q = 0.0, logv = 0.0;
+        uint32_t used = 0;
+        for (uint32_t j = 0; j < d; ++j) {
+            if (ismissing(x[j]) || ismissing(mean[j])) continue;
+            const double y = s * (double(x[j]) - mean[j]);
+            q += y * y * inv[j];
+            logv += lv[j];
+            ++used;
+        }
+        return logw[c] - 0.5 * q - 0.5 * logv - 0.5 * double(used) * ln2pi;
+    };
+
+    if (densityonly) {
+        txtprintf(255, "Unsupported getnoisegaussps.\n");
+        if (!clusters.empty()) {
+            zm2info* z = clusters[0];
+            startfrom(z);
+            tabulate();
+            for (uint32_t i = 0; i < n; ++i) {
+                const double e = logweighted(0, i);
+                z->posterior[i] = e > 600.0 ? 1e300 : (e < -600.0 ? 0.0 : std::exp(e));
+            }
+        }
+        return 1;
+    }
+
+    // Start.
+    if (startmode == 0)
+        for (zm2info* z : clusters) startfrom(z);
+    startweights(clusters, noise, startmode);
+
+    uint32_t passes = 0;
+    bool normalised = true;
+    for (uint32_t pass = 0; pass < 300; ++pass) {
+        if (aborting()) break;
+        ++passes;
+        // 1. Variance floors, decided on the log determinant (a product of
+        // hundreds of small variances underflows; its log does not).
+        for (zm2info* z : clusters) {
+            float top = 0.0f;
+            for (uint32_t j = 0; j < d; ++j) top = std::max(top, z->emvariances[j]);
+            double l = 0.0;
+            for (uint32_t j = 0; j < d; ++j) {
+                z->emvariances[j] = std::max(z->emvariances[j], 0.01f * top);
+                l += z->emvariances[j] > 0.0f ? std::log(double(z->emvariances[j])) : neginf;
+            }
+            if (!(l > gmixmodel.logmindeterminant))
+                for (uint32_t j = 0; j < d; ++j) {
+                    const double sr = gmixmodel.scalefactor * gmixmodel.attrrange[j];
+                    z->emvariances[j] = std::max(z->emvariances[j], float(sr * sr * gmixmodel.minvarfactor));
+                }
+        }
+        // 2-6. Responsibilities, weights and means.
+        tabulate();
+        double movement = estep(clusters, noise, logweighted, values);
+        normalised = false;
+        // 7. Converged, or the last pass.
+        if (pass == 299 || movement * gmixmodel.scalefactor < 0.00001) break;
+        // 8. Variances.
+        std::vector<double> sums(d), masses(d);
+        for (zm2info* z : clusters) {
+            const float* mean = z->emmeans;
+            posteriorsums(
+                z->posterior, n, d, values,
+                [&](uint32_t j, float x) {
+                    const double y = s * (double(x) - mean[j]);
+                    return y * y;
+                },
+                sums, masses);
+            for (uint32_t j = 0; j < d; ++j)
+                z->emvariances[j] = masses[j] > 0.0 ? float(sums[j] / masses[j]) : 0.0f;
+        }
+        // 9. Weights as fractions.
+        weightsasfractions(clusters);
+        normalised = true;
+    }
+    if (!normalised) {
+        weightsasfractions(clusters);
+    }
+    workprintf("EM->");
+
+    finalassignment(clusters.data(), uint32_t(clusters.size()));
+    workprintf("EM %3u", passes);
+    return groupcount;
+}
+
+void zm2indi::finalassignment(zm2info* const* clusters, uint32_t count) {
+    const uint32_t n = nbrobj;
+    const uint32_t G = groupcapacity;
+    const bool noise = gmixnoisemode == 1;
+    std::vector<uint32_t> target(n);
+    std::vector<uint32_t> wanted(size_t(G) + 1, 0);
+    for (uint32_t i = 0; i < n; ++i) {
+        double best = 0.0;
+        target[i] = groupof[i];
+        for (uint32_t c = 0; c < count; ++c)
+            if (clusters[c]->posterior[i] > best) {
+                best = clusters[c]->posterior[i];
+                target[i] = clusters[c]->entry->grp->number;
+            }
+        if (noise && best < noiseresp[i]) target[i] = G;
+        ++wanted[target[i]];
+    }
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint32_t current = groupof[i];
+            if (current == target[i]) continue;
+            // The last gene of a cluster that other genes still head for
+            // waits, so that the cluster is not closed under them.
+            if (current != G && groups[current].count < 2 && wanted[current] != 0) continue;
+            groups[target[i]].addobject(i);
+            moved = true;
+        }
+    }
+    markchanged(1);
+}
+
+// ---- EM with full covariances --------------------------------------------------------
+
+namespace {
+
+// Inverse and log determinant of the symmetric matrix a (d x d) through its
+// Cholesky factor; false when a is not positive definite.
+bool choleskyinverse(double* const* a, uint32_t d, double** inv, double* logdet) {
+    std::vector<double> l(size_t(d) * d, 0.0);
+    double sum = 0.0;
+    for (uint32_t j = 0; j < d; ++j) {
+        double pivot = a[j][j];
+        for (uint32_t k = 0; k < j; ++k) pivot -= l[j * d + k] * l[j * d + k];
+        if (!(pivot > 0.0)) return false;
+        const double root = std::sqrt(pivot);
+        l[j * d + j] = root;
+        sum += 2.0 * std::log(root);
+        for (uint32_t i = j + 1; i < d; ++i) {
+            double v = a[i][j];
+            for (uint32_t k = 0; k < j; ++k) v -= l[i * d + k] * l[j * d + k];
+            l[i * d + j] = v / root;
+        }
+    }
+    // Columns of L^-1, then inv = L^-T L^-1.
+    std::vector<double> li(size_t(d) * d, 0.0);
+    for (uint32_t c = 0; c < d; ++c)
+        for (uint32_t i = c; i < d; ++i) {
+            double v = i == c ? 1.0 : 0.0;
+            for (uint32_t k = c; k < i; ++k) v -= l[i * d + k] * li[k * d + c];
+            li[i * d + c] = v / l[i * d + i];
+        }
+    for (uint32_t i = 0; i < d; ++i)
+        for (uint32_t j = 0; j < d; ++j) {
+            double v = 0.0;
+            for (uint32_t k = std::max(i, j); k < d; ++k) v += li[k * d + i] * li[k * d + j];
+            inv[i][j] = v;
+        }
+    *logdet = sum;
+    return true;
+}
+
+}  // namespace
+
+uint32_t zm2indi::emc(int32_t startmode, bool densityonly) {
+    workprintf("EMc<-");
+    claimthreaddata();
+    if (!grouporder) return groupcount;
+    bindfitvectors();
+    const uint32_t n = nbrobj;
+    const uint32_t d = curmatrix.nbrmeasures;
+    const bool noise = gmixnoisemode == 1;
+    const double s = gmixmodel.scalefactor;
+    const bool full = correlated != 0;
+    auto values = [&](uint32_t i) -> const float* {
+        const objdatatype* g = i < curmatrix.objdata.size() ? curmatrix.objdata[i] : nullptr;
+        return g ? g->data : nullptr;
+    };
+    std::vector<zm2info*> clusters;
+    for (uint32_t p = 0; p < groupcount; ++p)
+        if (zm2info* z = dynamic_cast<zm2info*>(infoat(p));
+            z && z->emmeans && z->cov && z->invcov && z->posterior && z->matsize >= d)
+            clusters.push_back(z);
+    if (densityonly && clusters.size() > 1) clusters.resize(1);
+
+    // Conditions the covariance until its determinant clears the minimum,
+    // then inverts it.  The determinant is compared in logs, so underflow
+    // cannot keep the loop going; the ridge added to the diagonal doubles
+    // on every try, so the loop ends after a few dozen factorisations.  A
+    // matrix that never clears gets the default diagonal.
+    auto condition = [&](zm2info* z) {
+        double logdet = 0.0;
+        double ridge = gmixmodel.minvarfactor;
+        for (int tries = 0; tries < 200; ++tries) {
+            if (choleskyinverse(z->cov, d, z->invcov, &logdet) && logdet > gmixmodel.logmindeterminant) {
+                z->logoffset = 0.5 * logdet + gmixmodel.halflognormaliser;
+                return;
+            }
+            for (uint32_t j = 0; j < d; ++j) z->cov[j][j] += ridge * gmixmodel.attrrange[j];
+            ridge *= 2.0;
+        }
+        double sum = 0.0;
+        for (uint32_t j = 0; j < d; ++j) {
+            const double sr = s * gmixmodel.attrrange[j];
+            const double v = sr * sr * gmixmodel.minvarfactor;
+            for (uint32_t l = 0; l < d; ++l) z->cov[j][l] = z->invcov[j][l] = 0.0;
+            z->cov[j][j] = v;
+            z->invcov[j][j] = 1.0 / v;
+            sum += std::log(v);
+        }
+        z->logoffset = 0.5 * sum + gmixmodel.halflognormaliser;
+    };
+    auto logweightedof = [&](zm2info* z, uint32_t i) {
+        const float* x = values(i);
+        if (!x || !(z->weight > 0.0)) return neginf;
+        float out = 0.0f;
+        fulllogdensity(&out, z->emmeans, z->cov, nullptr, x, z->invcov, z->logoffset);
+        return std::log(z->weight) + double(out);
+    };
+    auto logweighted = [&](size_t c, uint32_t i) { return logweightedof(clusters[c], i); };
+
+    if (startmode == 0 || densityonly)
+        for (zm2info* z : clusters) {
+            if (!z->valid) z->recompute();
+            z->covariance(true, nullptr, 0);
+            for (uint32_t j = 0; j < d; ++j) z->emmeans[j] = z->mean.mean ? z->mean.mean[j] : 0.0f;
+        }
+    if (densityonly) {
+        if (!clusters.empty()) {
+            zm2info* z = clusters[0];
+            condition(z);
+            for (uint32_t i = 0; i < n; ++i) {
+                const double e = logweightedof(z, i);
+                z->posterior[i] = e > 600.0 ? 1e300 : (e < -600.0 ? 0.0 : std::exp(e));
+            }
+        }
+        return 1;
+    }
+    startweights(clusters, noise, startmode);
+    workprintf("EMc loop");
+
+    uint32_t passes = 0;
+    bool normalised = true;
+    for (uint32_t pass = 0; pass < 300; ++pass) {
+        if (aborting()) break;
+        ++passes;
+        for (zm2info* z : clusters) condition(z);
+        double movement = estep(clusters, noise, logweighted, values);
+        normalised = false;
+        if (pass == 299 || movement * s < 0.00001) break;
+        // Covariances (the diagonal alone without correlations), the genes
+        // walked in row order; the matrix is symmetric, so the lower
+        // triangle is summed and mirrored.
+        std::vector<double> sums(size_t(d) * d), masses(size_t(d) * d);
+        std::vector<double> y(d);
+        for (zm2info* z : clusters) {
+            std::fill(sums.begin(), sums.end(), 0.0);
+            std::fill(masses.begin(), masses.end(), 0.0);
+            for (uint32_t i = 0; i < n; ++i) {
+                const double p = z->posterior[i];
+                if (p == 0.0) continue;
+                const float* x = values(i);
+                if (!x) continue;
+                for (uint32_t j = 0; j < d; ++j) y[j] = ismissing(x[j]) ? NAN : s * (double(x[j]) - z->emmeans[j]);
+                for (uint32_t j = 0; j < d; ++j) {
+                    if (std::isnan(y[j])) continue;
+                    const double py = p * y[j];
+                    double* row = &sums[size_t(j) * d];
+                    double* rowmass = &masses[size_t(j) * d];
+                    for (uint32_t l = full ? 0 : j; l <= j; ++l) {
+                        if (std::isnan(y[l])) continue;
+                        row[l] += py * y[l];
+                        rowmass[l] += p;
+                    }
+                }
+            }
+            for (uint32_t j = 0; j < d; ++j)
+                for (uint32_t l = 0; l <= j; ++l) {
+                    const size_t k = size_t(j) * d + l;
+                    const double v = (full || l == j) && masses[k] > 0.0 ? sums[k] / masses[k] : 0.0;
+                    z->cov[j][l] = z->cov[l][j] = v;
+                }
+        }
+        weightsasfractions(clusters);
+        normalised = true;
+    }
+    if (!normalised) {
+        weightsasfractions(clusters);
+    }
+    workprintf("EMc->");
+    finalassignment(clusters.data(), uint32_t(clusters.size()));
+    workprintf("EMc %3u", passes);
+    return groupcount;
+}

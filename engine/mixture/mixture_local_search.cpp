@@ -1,0 +1,267 @@
+// The local search and the mild mutation of the mixture individual: single
+// genes are moved towards the cluster their nearest-other record names, the
+// mixture k-means settles each move, and a move is kept only when it leads
+// to a new grouping that is better (local search) or unique in the
+// population (mild mutation); otherwise the grouping before it comes back
+// from the thread's scratch individual.
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "engine/core/engine_flags.h"
+#include "engine/core/fitness.h"
+#include "engine/core/messages.h"
+#include "engine/core/population.h"
+#include "engine/core/quicksort.h"
+#include "engine/stats/distance_cache.h"
+#include "engine/data/gene_matrix.h"
+#include "engine/mixture/mixture_moves.h"
+#include "engine/data/run_settings.h"
+#include "engine/mixture/zm2indi.h"
+#include "engine/mixture/zm2info.h"
+
+namespace {
+
+bool aborting() { return abortflag.load() || fastabortflag.load(); }
+
+// The evaluated criterion value (NaN without a value record).
+double currentvalue(individual& indi) {
+    const auto* d = dynamic_cast<const Dfitness*>(indi.getfitness());
+    return d ? d->value : std::numeric_limits<double>::quiet_NaN();
+}
+
+void cleartouched(zm2indi& z) {
+    for (uint32_t p = 0; p <= z.groupcapacity; ++p)
+        if (zm2info* zi = dynamic_cast<zm2info*>(z.infoat(p))) zi->touched = 0;
+}
+
+// Takes the grouping back from the scratch copy; the cached lines of the
+// clusters the failed move touched described other members.
+void restorefrom(zm2indi& z, chipindi* scratch) {
+    std::vector<uint32_t> touched;
+    for (uint32_t p = 0; p <= z.groupcapacity; ++p)
+        if (zm2info* zi = dynamic_cast<zm2info*>(z.infoat(p)); zi && zi->touched) {
+            touched.push_back(z.grouporder[p].grp->number);
+            zi->touched = 0;
+        }
+    z.copyfromgroupoide(scratch);
+    if (z.cache)
+        for (uint32_t g : touched) z.cache->dropline(g);
+}
+
+// A move of gene o to cluster t (G: the noise) that can be made.
+bool canmove(const zm2indi& z, uint32_t o, int32_t t) {
+    const uint32_t G = z.groupcapacity, own = z.groupof[o];
+    if (t < 0 || uint32_t(t) > G || uint32_t(t) == own) return false;
+    if (z.groups[own].count < 2) return false;
+    return uint32_t(t) == G || z.groups[t].count > 0;
+}
+
+uint32_t settle(zm2indi& z) { return z.kmeans(z.targetk(), false, false, false, false, true, false, 0); }
+
+// Gene o's value in its own cluster: under Gaussian evaluation its density
+// there (the weighted noise density when unassigned), else its distance to
+// the cluster centre (0 when unassigned).
+double ownvalue(zm2indi& z, uint32_t o) {
+    const uint32_t own = z.groupof[o];
+    if (own == z.groupcapacity) return z.gaussianeval ? z.noiseweight * z.noisedensity : 0.0;
+    const double e = z.groupentry(own, o);
+    return z.gaussianeval ? std::exp(e) : e;
+}
+
+}  // namespace
+
+// ---- local search ------------------------------------------------------------------------
+
+bool zm2indi::localsearch() {
+    claimthreaddata();
+    chipindi* scratch = opscratch();
+    if (!scratch || !grouporder || nbrobj == 0) return false;
+    const uint32_t N = nbrobj;
+    const bool gauss = gaussianeval != 0;
+    double best = currentvalue(*this);
+    workprintf("Loc<-%f", best);
+    nearestgroups();
+    if (aborting()) return false;
+    scratch->copyfromchipindi(this);
+    uint32_t accepted = 0;
+    auto draw = [this](uint32_t n) { return randomdraw(n); };
+    auto better = [this, &best](double v) { return mixturemodel ? v > best : v < best; };
+
+    // One record per gene in a shuffled order of keys; the ratio is small
+    // when the nearest other cluster holds the gene nearly as well as its own.
+    std::vector<mixmoverecord> recs(N);
+    auto build = [&]() {
+        std::vector<uint32_t> keys(N);
+        for (uint32_t i = 0; i < N; ++i) keys[i] = i;
+        shuffleall(keys.data(), N, draw);
+        for (uint32_t i = 0; i < N; ++i) {
+            const double o = ownvalue(*this, i);
+            const double v = outgid ? outgid[i].distance : double(kv_missing);
+            double ratio;
+            if (gauss)
+                ratio = v + o >= 1e-30 ? (o - v) / (v + o) : 1.0;
+            else
+                ratio = v + o < 1e-7 ? 0.0 : (v - o) / (v + o);
+            recs[i] = {keys[i], outgid ? outgid[i].group : -1, int32_t(groupof[i]), i, ratio};
+        }
+    };
+    // The best-ranked records (rank 0) with a target to the front, shuffled;
+    // their count.
+    auto frontcandidates = [&]() {
+        uint32_t n = 0;
+        for (uint32_t s = 0; s < N; ++s)
+            if (int32_t(recs[s].word) == 0 && recs[s].target != -1) std::swap(recs[n++], recs[s]);
+        shuffleall(recs.data(), n, draw);
+        return n;
+    };
+    // Moves the record's gene to its target and settles the fit: 1 kept,
+    // 0 taken back, -1 aborted.
+    auto attempt = [&](mixmoverecord& r) {
+        const uint32_t o = r.key;
+        if (!canmove(*this, o, r.target)) return 0;
+        groups[r.target].addobject(o);
+        settle(*this);
+        markchanged(255);
+        const double value = currentvalue(*this);
+        if (!scratch->issame(this) && better(value)) {
+            r.own = r.target;
+            ++accepted;
+            best = value;
+            nearestgroups();
+            scratch->copyfromchipindi(this);
+            cleartouched(*this);
+            return 1;
+        }
+        restorefrom(*this, scratch);
+        return aborting() ? -1 : 0;
+    };
+
+    // Pass 1: per target cluster its most promising gene; the first kept
+    // move ends the pass.
+    build();
+    sortwithtolerance(recs, false, 1e-5);
+    int32_t runtarget = -1, rank = -1;
+    for (mixmoverecord& r : recs) {
+        r.key = r.word;
+        if (r.target == runtarget) {
+            r.word = uint32_t(++rank);
+        } else if (r.target == r.own) {
+            r.word = uint32_t(-1);
+        } else {
+            runtarget = r.target;
+            rank = 0;
+            r.word = 0;
+        }
+    }
+    uint32_t n = frontcandidates();
+    cleartouched(*this);
+    for (uint32_t c = 0; c < n; ++c) {
+        if (aborting()) return false;
+        const int result = attempt(recs[c]);
+        if (result < 0) return false;
+        if (result > 0) break;
+    }
+
+    // Pass 2: per cluster its least attached gene, at most 10 tries.
+    build();
+    sortwithtolerance(recs, true, 1e-5);
+    int64_t runown = -1;
+    for (mixmoverecord& r : recs) {
+        r.key = r.word;
+        if (r.own == r.target) {
+            r.word = uint32_t(-1);
+        } else if (r.own == runown) {
+            r.word = uint32_t(++rank);
+        } else {
+            runown = r.own;
+            rank = 0;
+            r.word = 0;
+        }
+    }
+    n = frontcandidates();
+    cleartouched(*this);
+    for (uint32_t c = 0, tries = 0; c < n && tries < 10; ++c) {
+        if (aborting()) break;
+        if (groupof[recs[c].key] == uint32_t(recs[c].target)) continue;
+        ++tries;
+        if (attempt(recs[c]) < 0) break;
+    }
+
+    workprintf("Loc->%f", currentvalue(*this));
+    return accepted > 0;
+}
+
+// ---- mild mutation -----------------------------------------------------------------------
+
+void zm2indi::mildmutate2() {
+    if (!mixturemodel || !gaussianeval) {
+        chipindi::mildmutate2();
+        return;
+    }
+    claimthreaddata();
+    chipindi* scratch = opscratch();
+    if (!scratch || !grouporder || !outgid || nbrobj == 0) {
+        markchanged(255);
+        return;
+    }
+    const uint32_t N = nbrobj;
+    scratch->copyfromchipindi(this);
+
+    // Nearest records: a gene of a cluster of 2 or more without one gets the
+    // other such cluster of highest density; a gene alone in its cluster
+    // gets none.
+    for (uint32_t o = 0; o < N; ++o) {
+        const uint32_t own = groupof[o];
+        const bool big = groups[own].count >= 2;
+        if (outgid[o].group == -1 && big) {
+            double top = -1.0;
+            int32_t nearest = -1;
+            for (uint32_t p = 0; p < groupcount; ++p) {
+                const group* g = grouporder[p].grp;
+                if (g->number == own || g->count < 2) continue;
+                const double v = std::exp(double(groupentry(g->number, o)));
+                if (v > top) {
+                    top = v;
+                    nearest = int32_t(g->number);
+                }
+            }
+            outgid[o] = {nearest >= 0 ? top : -1.0, nearest};
+        } else if (outgid[o].group != -1 && !big) {
+            outgid[o] = {0.0, -1};
+        }
+    }
+
+    // Per target cluster its genes ranked by how little their own cluster
+    // holds them; the ranks are then visited in a shuffled order.
+    std::vector<mixmoverecord> recs(N);
+    for (uint32_t o = 0; o < N; ++o) {
+        const double own = ownvalue(*this, o);
+        const double other = outgid[o].distance;
+        const double ratio = own + other > 1e-150 ? (own - other) / (own + other) : double(5e29f);
+        recs[o] = {o, outgid[o].group, int32_t(groupof[o]), o, ratio};
+    }
+    quicksort(recs.data(), N, sizeof(mixmoverecord), comparemovetarget);
+    for (uint32_t s = 0; s < N;) {
+        uint32_t e = s;
+        for (; e < N && recs[e].target == recs[s].target; ++e) recs[e].ratio = double(e - s);
+        s = e;
+    }
+    shuffleall(recs.data(), N, [this](uint32_t n) { return randomdraw(n); });
+
+    cleartouched(*this);
+    for (const mixmoverecord& r : recs) {
+        if (aborting()) break;
+        const uint32_t o = r.key;
+        if (r.ratio >= 5.0 || !canmove(*this, o, r.target)) continue;
+        groups[r.target].addobject(o);
+        settle(*this);
+        markchanged(255);
+        if (issame(scratch)) continue;
+        if (!pop || pop->isunique(this, 0) != 0) {
+            nearestgroups();
+            return;
+        }
+        restorefrom(*this, scratch);
+    }
+}

@@ -1,0 +1,428 @@
+// Operators of the mixture individual: group selection for injection,
+// opening a new cluster from one gene, the join-and-split mutation, the
+// mutation and crossover entry points and the repair of a child after an
+// injection.  Every change of the grouping is settled by the mixture
+// k-means (mixture_fitting.cpp); the local search and the mild mutation are
+// in mixture_local_search.cpp.
+#include <atomic>
+#include <cmath>
+#include <vector>
+
+#include "engine/core/engine_flags.h"
+#include "engine/core/engine_random.h"
+#include "engine/core/messages.h"
+#include "engine/core/quicksort.h"
+#include "engine/data/chipinstance.h"
+#include "engine/stats/distance_cache.h"
+#include "engine/data/gene_matrix.h"
+#include "engine/mixture/mixture_moves.h"
+#include "engine/data/run_settings.h"
+#include "engine/mixture/zm2indi.h"
+#include "engine/mixture/zm2info.h"
+
+// ---- move records ----------------------------------------------------------------------
+
+namespace {
+
+template <typename T>
+int cmp3(T a, T b) {
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+int comparemoves(const mixmoverecord* x, const mixmoverecord* y, bool byown) {
+    const uint32_t kx = uint32_t(byown ? x->own : x->target), ky = uint32_t(byown ? y->own : y->target);
+    if (int c = cmp3(kx, ky)) return c;
+    if (int c = cmp3(x->ratio, y->ratio)) return c;
+    return cmp3(y->key, x->key);
+}
+
+}  // namespace
+
+int comparemovetarget(const void* a, const void* b) {
+    return comparemoves(static_cast<const mixmoverecord*>(a), static_cast<const mixmoverecord*>(b), false);
+}
+
+int comparemoveown(const void* a, const void* b) {
+    return comparemoves(static_cast<const mixmoverecord*>(a), static_cast<const mixmoverecord*>(b), true);
+}
+
+void sortwithtolerance(std::vector<mixmoverecord>& records, bool byown, double tolerance) {
+    const quicksortcmp compare = byown ? comparemoveown : comparemovetarget;
+    quicksort(records.data(), records.size(), sizeof(mixmoverecord), compare);
+    bool replaced = false;
+    const mixmoverecord* anchor = nullptr;
+    for (mixmoverecord& r : records) {
+        const bool samerun = anchor && (byown ? r.own == anchor->own : r.target == anchor->target);
+        if (samerun && r.ratio <= anchor->ratio + tolerance) {
+            if (r.ratio != anchor->ratio) replaced = true;
+            r.ratio = anchor->ratio;
+        } else {
+            anchor = &r;
+        }
+    }
+    if (replaced) quicksort(records.data(), records.size(), sizeof(mixmoverecord), compare);
+}
+
+// ---- helpers -----------------------------------------------------------------------------
+
+namespace {
+
+bool aborting() { return abortflag.load() || fastabortflag.load(); }
+
+// Whether the raw number of a fresh draw is odd.
+bool odddraw(zm2indi& z) { return (::randomraw(z.randomstate ? *z.randomstate : threadrandstate[0]) & 1u) != 0; }
+
+void clearchangedmarks(zm2indi& z) {
+    for (uint32_t p = 0; p <= z.groupcapacity; ++p)
+        if (chipinfo* ci = z.infoat(p)) ci->changed = 0;
+}
+
+// Divides every mixing weight (and the noise weight with the noise
+// component) by their sum, so that they form a mixture again.
+void normaliseweights(zm2indi& z) {
+    const bool noise = gmixnoisemode == 1;
+    double sum = noise ? z.noiseweight : 0.0;
+    for (uint32_t p = 0; p < z.groupcount; ++p)
+        if (zm2info* zi = z.zinfo(z.grouporder[p].grp->number)) sum += zi->weight;
+    if (!(sum > 0.0)) return;
+    for (uint32_t p = 0; p < z.groupcount; ++p)
+        if (zm2info* zi = z.zinfo(z.grouporder[p].grp->number)) zi->weight /= sum;
+    if (noise) z.noiseweight /= sum;
+}
+
+// Whether a member of cluster l names cluster a as its nearest other.
+bool membernames(const zm2indi& z, uint32_t l, uint32_t a) {
+    const group& g = z.groups[l];
+    for (uint32_t k = 0; k < g.count; ++k)
+        if (z.outgid[g.run[k]].group == int32_t(a)) return true;
+    return false;
+}
+
+void countevent(individual& indi, int which) {
+    if (auto* ci = dynamic_cast<chipinstance*>(indi.inst)) std::atomic_ref<uint32_t>(ci->counters[which]).fetch_add(1);
+}
+
+// The k-means that settles an operator's move: target K, grouping fitted.
+uint32_t settle(zm2indi& z) { return z.kmeans(z.targetk(), false, false, false, false, true, false, 0); }
+
+// Refreshes the weights and nearest records after a join without moving
+// genes: one pass of the k-means in classification-refine mode.
+void refreshnearest(zm2indi& z) {
+    z.classrefine = 1;
+    z.kmeans(z.groupcount, false, false, false, false, true, false, 0);
+    z.classrefine = 0;
+}
+
+}  // namespace
+
+// ---- selection and new clusters --------------------------------------------------------
+
+void zm2indi::selectgroups(groupoide* partner) {
+    if (!mixturemodel) {
+        chipindi::selectgroups(partner);
+        return;
+    }
+    // The donor of a crossover may be a parent that concurrent crossovers
+    // read: a value that stays the same is not written.
+    zm2info* weakest = nullptr;
+    double lowest = 1e30;
+    for (uint32_t p = 0; grouporder && p < groupcount; ++p) {
+        auto* z = dynamic_cast<zm2info*>(infoat(p));
+        if (!z) continue;
+        const uint32_t size = grouporder[p].grp->count;
+        if (z->selectioncount != size) z->selectioncount = size;
+        if (z->weight < lowest) {
+            lowest = z->weight;
+            weakest = z;
+        }
+    }
+    for (uint32_t p = 0; grouporder && p < groupcount; ++p)
+        if (auto* z = dynamic_cast<zm2info*>(infoat(p))) {
+            const uint8_t mark = z == weakest ? 0 : 1;
+            if (z->injectable != mark) z->injectable = mark;
+        }
+}
+
+bool zm2indi::newgroupfromobject(int32_t i) {
+    if (nbrobj == 0 || !grouporder) return false;
+    group* ph = phantom();
+    if (i < 0 && ph->count == 0) return false;
+    if (i >= 0 && uint32_t(i) >= nbrobj) return false;
+    claimthreaddata();
+    if (groupcount >= groupcapacity) return false;
+    if (i < 0) i = int32_t(ph->run[randomdraw(ph->count)]);
+    group* fresh = grouporder[groupcount].grp;
+    fresh->addobject(uint32_t(i));
+    markchanged(255);
+    rebuilding = int32_t(fresh->number);
+    if (auto* z = zinfo(fresh->number)) {
+        z->weight = 0.0;
+        z->posteriorsum = 0.0;
+    }
+    kmeans(groupcount, false, false, false, false, false, false, 0);
+    rebuilding = -1;
+    return true;
+}
+
+// ---- join and split --------------------------------------------------------------------
+
+void zm2indi::splitgroup() {
+    if (groupcount < 3 || !grouporder || nbrobj == 0) return;
+    claimthreaddata();
+    const uint32_t N = nbrobj, G = groupcapacity;
+    auto restart = [this]() {
+        initialize(-1);
+        localsearch();
+    };
+    // The genes from g0 downwards, wrapping from 0 to N - 1.
+    auto walkfrom = [N](uint32_t g0, uint32_t k) { return (g0 + N - k) % N; };
+
+    // Join one cluster away.
+    if (odddraw(*this)) {
+        const uint32_t num = randomdraw(groupcount);
+        if (num < G && groups[num].count > 0) groups[num].dissolve();
+        refreshnearest(*this);
+    } else {
+        if (!outgid) return;
+        const uint32_t g0 = randomdraw(N);
+        int64_t found = -1;
+        for (uint32_t k = 0; k < N && found < 0; ++k) {
+            const uint32_t i = walkfrom(g0, k);
+            const int32_t l = outgid[i].group;
+            const uint32_t a = groupof[i];
+            if (l < 0 || uint32_t(l) >= G || a >= G || uint32_t(l) == a || groups[l].count == 0) continue;
+            if (membernames(*this, uint32_t(l), a)) found = i;
+        }
+        if (found < 0) {
+            restart();
+            return;
+        }
+        const uint32_t a = groupof[found];
+        group* l = &groups[outgid[found].group];
+        const std::vector<uint32_t> members(groups[a].run, groups[a].run + groups[a].count);
+        clearchangedmarks(*this);
+        bulkmove = 1;
+        for (uint32_t m : members) l->addobject(m);
+        bulkmove = 0;
+        recomputechangedmeans();
+        refreshnearest(*this);
+        markchanged(255);
+    }
+
+    // Open one.
+    const uint32_t K = targetk();
+    if (phantom()->count > 0 && odddraw(*this)) {
+        newgroupfromobject(-1);
+        if (groupcount < K) {
+            if (groupcount == 0) {
+                restart();
+                return;
+            }
+            uint32_t pos = 0;
+            for (int t = 0; t < 30; ++t) {
+                pos = randomdraw(groupcount);
+                if (grouporder[pos].grp->count >= 2) break;
+            }
+            if (grouporder[pos].grp->count < 2) {
+                restart();
+                return;
+            }
+            const group* g = grouporder[pos].grp;
+            const uint32_t before = groupcount;
+            chipindi::splitgroup(g->run[randomdraw(g->count)]);
+            if (groupcount > before) {
+                const group* fresh = grouporder[groupcount - 1].grp;
+                if (zm2info* z = zinfo(fresh->number)) z->weight = double(fresh->count) / double(N);
+                normaliseweights(*this);
+            }
+            markchanged(255);
+            settle(*this);
+        }
+    } else if (outgid) {
+        // From two clusters whose genes name each other as nearest other:
+        // the genes between them open a new cluster.
+        int64_t h = -1, found = -1;
+        const uint32_t g0 = randomdraw(N);
+        for (uint32_t k = 0; k < N && found < 0; ++k) {
+            const uint32_t i = walkfrom(g0, k);
+            const int32_t l = outgid[i].group;
+            if (l < 0 || uint32_t(l) >= G) continue;
+            if (h < 0) h = i;
+            const uint32_t a = groupof[i];
+            if (a >= G || uint32_t(l) == a || groups[l].count == 0) continue;
+            if (membernames(*this, uint32_t(l), a)) found = i;
+        }
+        if (found < 0) {
+            newgroupfromobject(h >= 0 ? int32_t(h) : int32_t(randomdraw(N)));
+            return;
+        }
+        const uint32_t a = groupof[found], l = uint32_t(outgid[found].group);
+        std::vector<uint32_t> candidates;
+        for (uint32_t k = 0; k < groups[l].count; ++k)
+            if (outgid[groups[l].run[k]].group == int32_t(a)) candidates.push_back(groups[l].run[k]);
+        const uint32_t cl = uint32_t(candidates.size());
+        for (uint32_t k = 0; k < groups[a].count; ++k)
+            if (outgid[groups[a].run[k]].group == int32_t(l)) candidates.push_back(groups[a].run[k]);
+        const uint32_t ca = uint32_t(candidates.size()) - cl;
+        if (cl == groups[l].count || ca == groups[a].count) {
+            newgroupfromobject(int32_t(candidates[randomdraw(cl + ca)]));
+            return;
+        }
+        if (groupcount < G) {
+            clearchangedmarks(*this);
+            bulkmove = 1;
+            group* fresh = grouporder[groupcount].grp;
+            for (uint32_t c : candidates) fresh->addobject(c);
+            bulkmove = 0;
+            recomputechangedmeans();
+            // The new cluster starts with its share of the genes (its
+            // statistics object may hold the weight of an earlier cluster).
+            if (zm2info* z = zinfo(fresh->number)) z->weight = double(fresh->count) / double(N);
+            normaliseweights(*this);
+            markchanged(255);
+            settle(*this);
+        }
+    }
+    localsearch();
+}
+
+// ---- entry points ----------------------------------------------------------------------
+
+void zm2indi::mutate() {
+    countevent(*this, 1);
+    if (!mixturemodel) {
+        chipindi::mutate();
+        return;
+    }
+    if (groupcount == 0) {
+        initialize(-1);
+        return;
+    }
+    if (!gaussianeval) return;
+    if (odddraw(*this))
+        splitgroup();
+    else
+        chipindi::mutate();
+}
+
+void zm2indi::crossover(individual* mate, individual* child1, individual* child2) {
+    countevent(*this, 2);
+    auto* other = dynamic_cast<zm2indi*>(mate);
+    auto* c1 = dynamic_cast<zm2indi*>(child1);
+    auto* c2 = dynamic_cast<zm2indi*>(child2);
+    if (!other || !c1 || !c2 || (groupcount > 0 && other->groupcount > 0)) {
+        groupoide::crossover(mate, child1, child2);
+        return;
+    }
+    c1->copyfromzm2indi(this);
+    c2->copyfromzm2indi(other);
+    c1->mutate();
+    c2->mutate();
+}
+
+// ---- repair after an injection ---------------------------------------------------------
+
+int32_t zm2indi::repairafterinject(groupoide* donor, groupoide* receiver) {
+    if (!mixturemodel) return chipindi::repairafterinject(donor, receiver);
+    claimthreaddata();
+    if (!grouporder) return 0;
+    const uint32_t N = nbrobj, G = groupcapacity;
+    const uint32_t K = targetk();
+    auto* D = dynamic_cast<zm2indi*>(donor);
+    auto* R = dynamic_cast<zm2indi*>(receiver);
+    auto draw = [this](uint32_t n) { return randomdraw(n); };
+    // Genes unassigned in `parent` and assigned here go to the phantom.
+    auto unassignlike = [&](const zm2indi* parent) {
+        if (!parent || parent->nbrobj != N || !parent->groupof) return;
+        clearchangedmarks(*this);
+        bulkmove = 1;
+        for (uint32_t i = 0; i < N; ++i)
+            if (parent->groupof[i] == parent->groupcapacity && groupof[i] != G) phantom()->addobject(i);
+        bulkmove = 0;
+        recomputechangedmeans();
+    };
+    auto meanfromscratch = [this](uint32_t p) {
+        const group* g = grouporder[p].grp;
+        chipinfo* ci = infoat(p);
+        if (!ci) return;
+        ci->valid = 0;
+        ci->coordsvalid = 0;
+        if (cache) cache->dropline(g->number);
+        ci->mean.compute(g->run, g->count, false, meanprofiles);
+    };
+    const double parentsnoise = ((D ? D->noiseweight : noiseweight) + (R ? R->noiseweight : noiseweight)) / 2.0;
+
+    if (gaussianeval) {
+        // The clusters in a shuffled order of keys; damaged ones (target 0)
+        // before kept ones, each by the share of its genes it kept.
+        std::vector<uint32_t> keys(groupcount);
+        for (uint32_t p = 0; p < groupcount; ++p) keys[p] = p;
+        shuffleall(keys.data(), groupcount, draw);
+        std::vector<mixmoverecord> records(groupcount);
+        for (uint32_t p = 0; p < groupcount; ++p) {
+            const group* g = grouporder[p].grp;
+            const zm2info* z = zinfo(g->number);
+            const double weight = z ? z->weight : 0.0;
+            // A cluster without a size at selection is measured by its
+            // present size: its ratio is its weight.
+            const uint32_t before = z && z->selectioncount.load() ? z->selectioncount.load() : g->count;
+            records[p] = {keys[p], g->damaged ? 0 : 1, int32_t(g->number), 0u,
+                          double(g->count) * weight / double(before ? before : 1)};
+        }
+        sortwithtolerance(records, false, 1e-6);
+        for (size_t r = 0; r < records.size() && groupcount > K; ++r) {
+            group& g = groups[records[r].own];
+            if (g.count > 0) g.dissolve();
+        }
+        noiseweight = parentsnoise;
+        if (odddraw(*this)) unassignlike(D);
+        for (uint32_t p = 0; p < groupcount; ++p)
+            if (grouporder[p].grp->damaged) meanfromscratch(p);
+        return int32_t(settle(*this));
+    }
+
+    // Without Gaussian evaluation the standard EM settles the child.
+    if (gmixnoisemode == 1) {
+        noiseweight = parentsnoise;
+        const uint32_t which = randomdraw(3);
+        if (which == 1) unassignlike(D);
+        if (which == 2) unassignlike(R);
+    }
+    if (groupcount < K) {
+        while (groupcount < K && !aborting()) {
+            std::vector<uint32_t> splittable;
+            for (uint32_t p = 0; p < groupcount; ++p)
+                if (grouporder[p].grp->count >= 2) splittable.push_back(p);
+            if (splittable.empty()) {
+                txtprintf(255, "Can't find group to split.\n");
+                break;
+            }
+            const group* g = grouporder[splittable[randomdraw(uint32_t(splittable.size()))]].grp;
+            const uint32_t before = groupcount;
+            chipindi::splitgroup(g->run[randomdraw(g->count)]);
+            if (groupcount == before) break;  // no free group, or nothing to split off
+        }
+    } else {
+        std::vector<uint32_t> plain;
+        for (uint32_t p = 0; p < groupcount; ++p)
+            if (!grouporder[p].grp->injected) plain.push_back(grouporder[p].grp->number);
+        shuffleall(plain.data(), uint32_t(plain.size()), draw);
+        const uint32_t surplus = groupcount - K;
+        for (uint32_t k = 0; k < plain.size() && k < surplus; ++k) groups[plain[k]].dissolve();
+        while (groupcount > K) grouporder[randomdraw(groupcount)].grp->dissolve();
+    }
+    // The receiver's clusters that lost genes to the injection: their
+    // statistics describe the old members.
+    for (uint32_t p = 0; p < groupcount; ++p) {
+        const group* g = grouporder[p].grp;
+        if (!g->damaged || g->injected) continue;
+        meanfromscratch(p);
+        zm2info* z = zinfo(g->number);
+        if (!z) continue;
+        if (correlated)
+            z->covariance(false, nullptr, 0);
+        else
+            z->recompute();
+    }
+    return int32_t(correlated ? emc(2, false) : em(2, false));
+}

@@ -1,0 +1,194 @@
+// The mixture criterion of `zm2indi` and the density hooks through which the
+// distance cache fills a mixture individual's lines.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "engine/core/engine_flags.h"
+#include "engine/core/fitness.h"
+#include "engine/stats/chipindi_hooks.h"
+#include "engine/stats/distance_cache.h"
+#include "engine/data/gene_matrix.h"
+#include "engine/stats/profile_distance.h"
+#include "engine/data/run_settings.h"
+#include "engine/mixture/zm2indi.h"
+#include "engine/mixture/zm2info.h"
+#include "engine/mixture/zm2instance.h"
+
+namespace {
+
+constexpr double neginf = -std::numeric_limits<double>::infinity();
+
+// A weighted density from its log as the records keep it: 1e300 above
+// e^600, 0 below e^-600.
+double plaindensity(double e) {
+    if (e > 600.0) return 1e300;
+    if (e < -600.0) return 0.0;
+    return std::exp(e);
+}
+
+// Running log-sum-exp of one gene's weighted log-densities.
+struct logsum {
+    double top = neginf;
+    double sum = 0.0;  // sum of exp(term - top)
+    void add(double e) {
+        if (e == neginf || std::isnan(e)) return;
+        if (e <= top) {
+            sum += std::exp(e - top);
+        } else {
+            sum = sum * std::exp(top - e) + 1.0;
+            top = e;
+        }
+    }
+    double value() const { return top == neginf ? neginf : top + std::log(sum); }
+};
+
+float gaussianlogdensity(chipindidata* indi, chipinfo* info, uint32_t i, const float* owncentre) {
+    auto* z = dynamic_cast<zm2info*>(info);
+    if (!z || !indi->distprofiles || i >= indi->objectcount()) return kv_gmixunlikely;
+    if (!z->valid) z->recompute();
+    const float* centre = indi->arcsinevalues ? z->mean.asinmean : z->mean.mean;
+    if (!centre) return kv_gmixunlikely;
+    float out = 0.0f;
+    if (indi->correlated && z->cov && z->invcov)
+        fulllogdensity(&out, centre, z->cov, owncentre, indi->distprofiles[i], z->invcov, z->logoffset);
+    else if (z->variances)
+        diagonallogdensity(&out, centre, z->variances, indi->distprofiles[i], z->logoffset);
+    else
+        return kv_gmixunlikely;
+    return out;
+}
+
+float countdensity(chipindidata* indi, chipinfo* info, uint32_t i) {
+    auto* z = dynamic_cast<zm2info*>(info);
+    if (!z || !z->mean.mean || !indi->distprofiles || i >= indi->objectcount()) return 0.0f;
+    const objdatatype* gene = i < curmatrix.objdata.size() ? curmatrix.objdata[i] : nullptr;
+    float out = 0.0f;
+    countloglikelihood(&out, z->mean.mean, z->variances, indi->distprofiles[i], gene ? gene->ratiosum : 1.0);
+    return out;
+}
+
+}  // namespace
+
+void zm2indi::installdensityhooks() {
+    g2omodel.logdensity = gaussianlogdensity;
+    g2omodel.countloglikelihood = countdensity;
+    // A clustering project keeps the noise settings of a mixture model, so
+    // that reading it back skips the noise estimation.
+    chipviewhooks.mixtureparams = [](chipindi* indi, int32_t* usenoise, double* noisep, double* singletonp) {
+        auto* z = dynamic_cast<zm2indi*>(indi);
+        if (!z || !z->mixturemodel) return false;
+        *usenoise = gmixnoisemode;
+        *noisep = gmixmodel.noisedensity;
+        *singletonp = gmixmodel.singletondensity;
+        return true;
+    };
+}
+
+FITTYPE* zm2indi::evaluate() {
+    auto* value = dynamic_cast<Dfitness*>(criterion);
+    if (abortflag.load() || fastabortflag.load()) {
+        if (value) value->value = 0.0;
+        return criterion;
+    }
+    claimthreaddata();
+    if (!mixturemodel) return chipindi::evaluate();
+
+    const uint32_t n = nbrobj;
+    const uint32_t phantom = groupcapacity;
+    if (objworth) std::fill(objworth, objworth + n, 0.0);
+    if (genedetail && logdensities) std::fill(logdensities, logdensities + n, 0.0);
+    if (bestother) std::fill(bestother, bestother + n, bestothertype{0.0, 0});
+    if (owndensities) std::fill(owndensities, owndensities + n, 0.0);
+    std::vector<logsum> total(n);
+
+    const double s = gmixmodel.scalefactor;
+    const uint32_t d = curmatrix.nbrmeasures;
+    for (uint32_t p = 0; grouporder && p < groupcount; ++p) {
+        const group* g = grouporder[p].grp;
+        const uint32_t k = g->number;
+        zm2info* z = zinfo(k);
+        if (!z) continue;
+        const double lw = z->weight > 0.0 ? std::log(z->weight) : neginf;
+        const float* line = nullptr;
+        if (gaussianeval) {
+            if (sagemode && z->weight < 1e-100) continue;
+            line = cache ? cache->getline(k, this, true) : nullptr;
+            if (!line) continue;
+        } else if (!z->emmeans || !z->emvariances) {
+            continue;
+        }
+        // The slow path's constant: 1/2 sum ln v + ln normaliser.
+        double slowconst = 0.0;
+        if (!gaussianeval) {
+            for (uint32_t j = 0; j < d; ++j) slowconst += 0.5 * std::log(double(z->emvariances[j]));
+            slowconst += gmixmodel.halflognormaliser;
+        }
+        for (uint32_t i = 0; i < n; ++i) {
+            double e;
+            if (gaussianeval) {
+                e = lw + line[i];
+            } else {
+                const objdatatype* gene = curmatrix.objdata[i];
+                const float* x = gmixasin ? gene->asindata : gene->data;
+                const double f = gmixasin ? 1.0 : s;
+                double q = 0.0;
+                for (uint32_t j = 0; j < d; ++j) {
+                    if (ismissing(x[j]) || ismissing(z->emmeans[j])) continue;
+                    const double y = f * (double(x[j]) - z->emmeans[j]);
+                    q += y * y / z->emvariances[j];
+                }
+                e = lw - 0.5 * q - slowconst;
+            }
+            total[i].add(e);
+            const double pd = plaindensity(e);
+            if (groupof[i] == k) {
+                if (owndensities) owndensities[i] = pd;
+            } else if (bestother && pd > bestother[i].density) {
+                bestother[i] = {pd, int32_t(k)};
+            }
+        }
+    }
+
+    if (gmixnoisemode == 1) {
+        const double q = noiseweight * noisedensity;
+        const double lq = q > 0.0 ? std::log(q) : neginf;
+        for (uint32_t i = 0; i < n; ++i) {
+            total[i].add(lq);
+            if (groupof[i] == phantom) {
+                if (owndensities) owndensities[i] = q;
+            } else if (bestother && q > bestother[i].density) {
+                bestother[i] = {q, int32_t(phantom)};
+            }
+        }
+    }
+
+    double sum = 0.0;
+    double lowestlog = HUGE_VAL;
+    for (uint32_t i = 0; i < n; ++i) {
+        const double l = total[i].value();
+        if (objworth) objworth[i] = l > kv_gmixmaxlog ? 1e300 : (l == neginf ? 0.0 : std::exp(l));
+        if (l == neginf) {
+            // No component explains the gene at all.
+            sum += -1e30 / double(n);
+        } else {
+            sum += l;
+            lowestlog = std::min(lowestlog, l);
+        }
+    }
+    if (genedetail && logdensities) {
+        const double fill = lowestlog == HUGE_VAL ? 1e300 : lowestlog;
+        for (uint32_t i = 0; i < n; ++i) {
+            const double l = total[i].value();
+            logdensities[i] = l == neginf ? fill : l;
+        }
+        if (owndensities && n > 0) {
+            lowestown = *std::min_element(owndensities, owndensities + n);
+            highestown = *std::max_element(owndensities, owndensities + n);
+        }
+    }
+    if (value) value->value = sum;
+    markinjectable();
+    return criterion;
+}

@@ -1,0 +1,260 @@
+#include "engine/stats/distance_cache.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/core/groupoide.h"
+#include "engine/core/messages.h"
+#include "engine/stats/chipindi_data.h"
+#include "engine/stats/cluster_statistics.h"
+#include "engine/stats/cluster_thread_work.h"
+#include "engine/data/gene_matrix.h"
+#include "engine/stats/profile_distance.h"
+#include "engine/data/run_settings.h"
+
+g2omodeltable g2omodel;
+
+namespace {
+
+// The instance makes every thread's cache through its work makers: they are
+// in place before any population is built, in every program that uses the
+// cache.
+const struct cachemakersinstaller {
+    cachemakersinstaller() { installclusterthreadwork(); }
+} installer;
+
+template <typename T>
+T* allocarray(uint32_t n) {
+    // calloc of 0 entries may answer null; one entry keeps "null" meaning
+    // "out of memory".
+    return static_cast<T*>(std::calloc(std::max<uint32_t>(n, 1), sizeof(T)));
+}
+
+template <typename T>
+void freearray(T*& p) {
+    std::free(p);
+    p = nullptr;
+}
+
+// The statistics of group g of the individual, or null.
+chipinfo* infoof(chipindidata* indi, uint32_t g) {
+    groupoide* gd = indi ? indi->grouping : nullptr;
+    if (!gd || !gd->groups || g > gd->groupcapacity) return nullptr;
+    return static_cast<chipinfo*>(gd->groups[g].entry->info);
+}
+
+// The centre distances are measured from: the arcsine mean for individuals
+// working on arcsine values, else the mean.
+const float* centreof(const chipinfo* info, const chipindidata* indi) {
+    if (!info) return nullptr;
+    return indi->arcsinevalues ? info->mean.asinmean : info->mean.mean;
+}
+
+// The centre of object i's own group (the mean of all genes when i is
+// unassigned), for the full-covariance densities with missing values.
+const float* owncentreof(chipindidata* indi, uint32_t i) {
+    groupoide* gd = indi->grouping;
+    const uint32_t h = gd->groupof[i];
+    if (h == gd->groupcapacity) return indi->arcsinevalues && globalmean.asinmean ? globalmean.asinmean : globalmean.mean;
+    return centreof(infoof(indi, h), indi);
+}
+
+bool ordinarygaussian(chipindidata* indi, uint32_t g) {
+    return g2omodel.ordinarygaussian && g2omodel.ordinarygaussian(indi, g);
+}
+
+float logdensity(chipindidata* indi, chipinfo* info, uint32_t i) {
+    if (!g2omodel.logdensity) return 0.0f;
+    const float* own = completedata ? nullptr : owncentreof(indi, i);
+    return g2omodel.logdensity(indi, info, i, own);
+}
+
+float countlikelihood(chipindidata* indi, chipinfo* info, uint32_t i) {
+    return g2omodel.countloglikelihood ? g2omodel.countloglikelihood(indi, info, i) : 0.0f;
+}
+
+// The entry of the single member of a Gaussian singleton group.
+float singletonentry() { return static_cast<float>(std::log(g2omodel.singletondensity)); }
+
+}  // namespace
+
+G2Obuff::~G2Obuff() { release(); }
+
+void G2Obuff::allocate(bool* result, uint32_t n, instance* instptr, bool variants) {
+    release();
+    *result = false;
+    nbrobj = n;
+    inst = instptr;
+    nbrlines = std::max(runsettings.g2obuffsize, kv_g2ominlines);
+    const uint32_t L = nbrlines;
+    auto fail = [](const char* text) { showmsg(0, "%s", text); };
+
+    if (!(index = allocarray<float*>(n))) return fail("Cannot allocate index vector.");
+    if (variants && !(indexvar = allocarray<uint8_t*>(n))) return fail("Cannot allocate indexvar vector.");
+    if (!(linepos = allocarray<int32_t>(n))) return fail("Cannot allocate lineused vector.");
+    if (!(used = allocarray<uint8_t>(L))) return fail("Cannot allocate used vector.");
+    if (!(buffer = allocarray<float*>(L))) return fail("Cannot allocate buffer vector.");
+    if (!(donewithvars = allocarray<uint8_t>(L))) return fail("Cannot allocate donewithvars vector.");
+    if (!(hasempties = allocarray<uint8_t>(L))) return fail("Cannot allocate hasempties vector.");
+    if (variants && !(buffervar = allocarray<uint8_t*>(L))) return fail("Cannot allocate buffervar vector.");
+    if (!(defaultline = allocarray<float>(n))) return fail("Cannot allocate defaultline vector.");
+    if (variants && !(defaultlinevar = allocarray<uint8_t>(n))) return fail("Cannot allocate defaultlinevar vector.");
+
+    for (uint32_t k = 0; k < L; ++k) {
+        const char* failure = nullptr;
+        if (!(buffer[k] = allocarray<float>(n)))
+            failure = "Cannot allocate buffer matrix.";
+        else if (variants && !(buffervar[k] = allocarray<uint8_t>(n)))
+            failure = "Cannot allocate buffervar matrix.";
+        if (failure) {
+            fail(failure);
+            for (uint32_t j = k + 1; j-- > 0;) {
+                freearray(buffer[j]);
+                if (buffervar) freearray(buffervar[j]);
+            }
+            freearray(buffer);
+            freearray(buffervar);
+            return;
+        }
+    }
+
+    std::memset(index, 0, sizeof(float*) * n);
+    for (uint32_t g = 0; g < n; ++g) linepos[g] = -1;
+    std::memset(used, 0, L);
+    *result = true;
+}
+
+void G2Obuff::release() {
+    if (buffer)
+        for (uint32_t k = 0; k < nbrlines; ++k) std::free(buffer[k]);
+    if (buffervar)
+        for (uint32_t k = 0; k < nbrlines; ++k) std::free(buffervar[k]);
+    freearray(buffer);
+    freearray(buffervar);
+    freearray(index);
+    freearray(indexvar);
+    freearray(linepos);
+    freearray(used);
+    freearray(donewithvars);
+    freearray(hasempties);
+    freearray(defaultline);
+    freearray(defaultlinevar);
+}
+
+void G2Obuff::dropline(uint32_t g) {
+    if (g >= nbrobj || !index || !index[g]) return;
+    index[g] = nullptr;
+    if (linepos[g] >= 0) used[linepos[g]] = 0;
+    linepos[g] = -1;
+}
+
+void G2Obuff::dropall() {
+    if (!index) return;
+    std::memset(index, 0, sizeof(float*) * nbrobj);
+    for (uint32_t g = 0; g < nbrobj; ++g) linepos[g] = -1;
+    std::memset(used, 0, nbrlines);
+}
+
+float* G2Obuff::claimline(uint32_t g) {
+    if (g >= nbrobj || !index) return nullptr;
+    if (index[g]) return index[g];
+    for (uint32_t k = 0; k < nbrlines; ++k) {
+        if (used[k]) continue;
+        used[k] = 1;
+        hasempties[k] = 0;
+        linepos[g] = static_cast<int32_t>(k);
+        return index[g] = buffer[k];
+    }
+    return nullptr;
+}
+
+float* G2Obuff::getline(uint32_t g, chipindidata* indi, bool allowdefault) {
+    chipinfo* info = infoof(indi, g);
+    if (!index || !info) return nullptr;
+    // Log-densities need the group's statistics; refreshed before any line
+    // is taken, since refreshing may itself ask for lines.
+    refreshstatistics(info, indi);
+    if (g < nbrobj && index[g]) {
+        const int32_t k = linepos[g];
+        if (!hasempties[k]) return index[g];
+        fill(index[g], g, indi, true);
+        hasempties[k] = 0;
+        return index[g];
+    }
+    const bool cacheable = g < nbrobj && (g2omodel.cacheall || indi->grouping->groups[g].count >= 2);
+    if (cacheable) {
+        if (float* line = claimline(g)) {
+            fill(line, g, indi, false);
+            return line;
+        }
+    }
+    if (!allowdefault) return nullptr;
+    fill(defaultline, g, indi, false);
+    return defaultline;
+}
+
+float G2Obuff::objdistance(uint32_t g, uint32_t i, chipindidata* indi) {
+    chipinfo* info = infoof(indi, g);
+    if (!info || i >= indi->objectcount()) return kv_missing;
+    if (!indi->gaussianeval) {
+        const float* centre = centreof(info, indi);
+        if (!centre || !indi->distprofiles) return kv_missing;
+        float d;
+        profiledistance(&d, centre, indi->distprofiles[i]);
+        return d;
+    }
+    const group& grp = indi->grouping->groups[g];
+    if (grp.count < 2 && !ordinarygaussian(indi, g))
+        return grp.count == 1 && grp.run[0] == i ? singletonentry() : kv_g2ooutside;
+    refreshstatistics(info, indi);
+    if (sagemode) return countlikelihood(indi, info, i);
+    return logdensity(indi, info, i);
+}
+
+void G2Obuff::refreshstatistics(chipinfo* info, chipindidata* indi) {
+    if (!indi->gaussianeval || info->valid || refreshing) return;
+    // A refresh that asks for this group's line must not refresh again.
+    refreshing = 1;
+    info->recompute();
+    refreshing = 0;
+}
+
+void G2Obuff::fill(float* line, uint32_t g, chipindidata* indi, bool refill) {
+    chipinfo* info = infoof(indi, g);
+    const uint32_t n = std::min(nbrobj, indi->objectcount());
+    auto wanted = [&](uint32_t i) { return !refill || ismissing(line[i]); };
+
+    if (!indi->gaussianeval) {
+        if (sagemode) {
+            for (uint32_t i = 0; i < n; ++i)
+                if (wanted(i)) line[i] = -countlikelihood(indi, info, i);
+            return;
+        }
+        const float* centre = centreof(info, indi);
+        float* const* profiles = indi->distprofiles;
+        // An individual not prepared for the dataset has nothing to measure.
+        if (!profiles) centre = nullptr;
+        for (uint32_t i = 0; i < n; ++i) {
+            if (!wanted(i)) continue;
+            if (centre)
+                profiledistance(&line[i], centre, profiles[i]);
+            else
+                line[i] = kv_missing;
+        }
+        return;
+    }
+
+    const group& grp = indi->grouping->groups[g];
+    if (grp.count < 2 && !ordinarygaussian(indi, g)) {
+        for (uint32_t i = 0; i < n; ++i)
+            if (wanted(i)) line[i] = kv_g2ooutside;
+        if (grp.count == 1 && grp.run[0] < n) line[grp.run[0]] = singletonentry();
+        return;
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+        if (!wanted(i)) continue;
+        line[i] = sagemode ? countlikelihood(indi, info, i) : logdensity(indi, info, i);
+    }
+}

@@ -1,0 +1,119 @@
+#include "engine/stats/mean_profile.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/data/gene_matrix.h"
+#include "engine/stats/profile_distance.h"
+#include "engine/data/run_settings.h"
+
+meantype globalmean;
+
+namespace {
+
+// asin of a mean value.  A normalised value can exceed 1 in magnitude by a
+// rounding step; that is taken as 1 instead of giving a NaN.
+float arcsine(float v) {
+    double x = v;
+    if (x > 1.0 && x < 1.00001) x = 1.0;
+    if (x < -1.0 && x > -1.00001) x = -1.0;
+    return static_cast<float>(std::asin(x));
+}
+
+}  // namespace
+
+meantype::~meantype() { release(); }
+
+void meantype::release() {
+    for (float** v : {&mean, &asinmean, &sums, &squares, &pcacoords, &mindata, &maxdata}) {
+        std::free(*v);
+        *v = nullptr;
+    }
+    std::free(counts);
+    counts = nullptr;
+    length = 0;
+}
+
+int32_t meantype::allocate(uint32_t m, bool witharcsine) {
+    release();
+    length = m;
+    if (witharcsine && !(asinmean = allocvalues(m))) return v_asinmean;
+    if (!(pcacoords = allocvalues(m))) return v_pcacoords;
+    if (!(mean = allocvalues(m))) return v_mean;
+    if (!(sums = allocvalues(m))) return v_sums;
+    if (!(squares = allocvalues(m))) return v_squares;
+    counts = m ? static_cast<uint32_t*>(std::calloc(m, sizeof(uint32_t))) : nullptr;
+    if (!counts) return v_counts;
+    if (!(mindata = allocvalues(m))) return v_mindata;
+    if (!(maxdata = allocvalues(m))) return v_maxdata;
+    return -1;
+}
+
+void meantype::compute(const uint32_t* members, uint32_t n, bool skiparcsine, const float* const* table) {
+    const uint32_t m = length;
+    if (!mean || !counts) return;
+    reserved = 0;
+    std::memset(mean, 0, sizeof(float) * m);
+    std::memset(counts, 0, sizeof(uint32_t) * m);
+
+    if (sagemode) {
+        // Proportions of the members' raw counts.
+        for (uint32_t k = 0; k < n; ++k) {
+            const objdatatype* gene = curmatrix.objdata[members[k]];
+            const float* v = gene ? gene->origdata : nullptr;
+            if (!v) continue;
+            for (uint32_t j = 0; j < m; ++j) {
+                if (ismissing(v[j])) continue;
+                ++counts[j];
+                mean[j] += v[j];
+            }
+        }
+        float t = 0.0f;
+        for (uint32_t j = 0; j < m; ++j) t += mean[j];
+        // Members without any count leave the mean at 0 rather than 0 / 0.
+        if (t != 0.0f)
+            for (uint32_t j = 0; j < m; ++j) mean[j] /= t;
+        return;
+    }
+
+    for (uint32_t k = 0; k < n; ++k) {
+        const float* v = table[members[k]];
+        if (completedata) {
+            for (uint32_t j = 0; j < m; ++j) mean[j] += v[j];
+        } else {
+            for (uint32_t j = 0; j < m; ++j) {
+                if (ismissing(v[j])) continue;
+                ++counts[j];
+                mean[j] += v[j];
+            }
+        }
+    }
+    if (completedata)
+        for (uint32_t j = 0; j < m; ++j) counts[j] = n;
+    if (sums) std::memcpy(sums, mean, sizeof(float) * m);
+
+    float ss = 0.0f;
+    for (uint32_t j = 0; j < m; ++j) {
+        if (counts[j] == 0) {
+            mean[j] = kv_missing;
+        } else {
+            mean[j] = mean[j] / static_cast<float>(counts[j]);
+            ss += mean[j] * mean[j];
+        }
+    }
+
+    if (curmatrix.unitnormactive) {
+        if (ss >= 1e-6f) {
+            const float norm = static_cast<float>(std::sqrt(static_cast<double>(ss)));
+            for (uint32_t j = 0; j < m; ++j)
+                if (ispresent(mean[j])) mean[j] /= norm;
+        }
+        if (squares)
+            for (uint32_t j = 0; j < m; ++j) squares[j] = ispresent(mean[j]) ? mean[j] * mean[j] : 0.0f;
+    }
+
+    if (asinmean && !skiparcsine)
+        for (uint32_t j = 0; j < m; ++j)
+            asinmean[j] = ispresent(mean[j]) ? arcsine(mean[j]) : kv_missing;
+}

@@ -1,0 +1,235 @@
+// The parts of the clustering result window that data preparation builds
+// and that the model layer talks to: the layout of window 0, the view
+// settings kept for the instance, the header and footer bands, the gene
+// table, the raw-data pane and the classification comparison view.
+//
+// These are the window's objects as far as the model needs them: their
+// construction, sizes and the operations the model calls, with the results
+// the model relies on.  Their painting and their own event handling belong
+// to the result window and are filled in there; until then every object is
+// headless (it draws nothing it is not asked to, and needs no host).
+//
+// Services of the window that the model calls but the window provides
+// (`resultwindowservices`) start as quiet defaults.
+//
+// Threads: built by data preparation on the run thread while no run is
+// active; afterwards used on the GUI thread (painting, events) only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/graphics/kv_table.h"
+
+class individual;
+
+// ---- layout of window 0 (pixels) ------------------------------------------------
+
+struct resultlayouttype {
+    int16_t drawwidth = 600;   // drawing area of window 0
+    int16_t drawheight = 730;
+    int16_t splitx = 136;      // width of the gene list, at least 136
+    int16_t splity = 425;      // top of the gene table, at least 425
+    int16_t pair1[2] = {300, 300};
+    int16_t pair2[2] = {800, 800};
+};
+extern resultlayouttype resultlayout;
+
+// Smallest split positions: the gene list's width, and the header bar plus
+// half of the rest of the drawing height ((730 - 120) / 2 + 120).
+constexpr int16_t kv_minsplitx = 136;
+constexpr int16_t kv_minsplity = ((730 - 120) >> 1) + 120;
+
+// ---- view settings of the result window ----------------------------------------
+// Plain values kept for the instance; data preparation sets them, the
+// window and the project files read and write them.
+
+struct resultviewtype {
+    int32_t displaymode = 0;      // 3, or 9 in class-marker mode
+    uint8_t selectionbyte = 0;    // 255: nothing selected
+    int32_t selectedword = 0;     // -1: nothing selected
+    uint8_t pcaavailable = 0;     // the principal axes may be offered
+    int32_t axes[3] = {0, 1, 2};  // experiment or PCA axes of the views
+    float distance3d = 600.0f;
+    float angle3d = 3.1415927f;
+    float scale3d = 1.0f;
+    uint8_t smalldataset = 0;     // fewer than 3000 genes: the views may draw every gene
+    int32_t topvalue = -1;        // the three view members reset first by preparation
+    int32_t firstshown = 0;
+    int32_t shownrange = 0;
+    // The closest-clusters window is to be refreshed at its next chance
+    // (set when a colouring scheme was added or selected).
+    uint8_t closestrefresh = 0;
+};
+extern resultviewtype resultview;
+
+// The project holds changes not yet saved.
+extern uint8_t projectmodified;
+// Set while a status report asks the clustering window for its progress
+// charts alone.
+extern uint8_t clusterprogressonly;
+
+// ---- services of the result window ---------------------------------------------
+
+struct resultwindowservices {
+    // The individual drawn in the window right now, or null.  Default: the
+    // clustering individual's `chipviewhooks.displayed`.
+    individual* (*displayedindividual)();
+    // Refreshes the closest-clusters window of `indi` when its refresh
+    // request is set.  Default: clears the request.
+    void (*refreshclosestclusters)(individual* indi);
+    // Fills the gene table's rows from the individual (sets the row count).
+    // Default: no rows.
+    void (*filldistancetable)(class KvZMTable* table, individual* indi);
+    // Forgets the rows `filldistancetable` made for a table that is being
+    // destroyed.  Default: nothing (the default fill makes no rows).
+    void (*releaserows)(const class KvZMTable* table);
+};
+extern resultwindowservices resultwindow;
+void resetresultwindowservices();
+
+// ---- header and footer bands ---------------------------------------------------
+
+class GraphHeader {
+public:
+    explicit GraphHeader(int32_t width) : width(width) {}
+    // 132 in the 2D modes 1 and 2, else 110.
+    int32_t Height() const { return mode2d == 1 || mode2d == 2 ? 132 : 110; }
+    // Places the lower row of the header by the window width; the header
+    // holds no buttons of its own yet, so only the width is taken.
+    void LayoutLowerRow(individual* best);
+
+    int32_t width;
+    int32_t mode2d = 0;  // the header's copy of the view's 2D-mode setting (`chipview.mode2d`)
+};
+
+class GraphFooter {
+public:
+    explicit GraphFooter(int32_t width) : width(width) {}
+    int32_t Height() const { return 20; }
+
+    int32_t width;
+};
+
+// ---- gene table -------------------------------------------------------------------
+
+// The gene table of the clustering window: per gene its name, description,
+// in and out distance, fit, object number and nearest other group.
+class KvZMTable : public KvTable {
+public:
+    KvZMTable(int32_t columns, int32_t x, int32_t y, int32_t width, int32_t height);
+    // Frees the rows the last fill kept for this table.
+    ~KvZMTable() override;
+    // Remembers the individual as the table's source, refills the rows
+    // (`resultwindow.filldistancetable`), sorts them by the current column
+    // and, with redraw, draws the table and asks the host to repaint.
+    virtual void Refill(individual* indi, bool redraw);
+
+    individual* source = nullptr;
+};
+
+// ---- raw-data pane (window 2) ---------------------------------------------------
+
+// The table of the raw-data pane: one row per experiment.  Per display
+// position it knows the experiment shown there and whether a new group of
+// the current attribute starts there.
+class KvZMRawTable : public KvTable {
+public:
+    KvZMRawTable(int32_t columns, int32_t x, int32_t y, int32_t width, int32_t height);
+    // With flag 1: for the current attribute, marks the positions where its
+    // value differs from the previous position's (position 0 always starts
+    // a group); with 0 clears every mark.
+    void MarkAttributeGroups(int32_t flag);
+
+    std::vector<uint8_t> groupstart;    // per display position
+    std::vector<uint32_t> experimentat; // per display position
+    int32_t groupattribute = 0;         // the attribute the columns are grouped by
+};
+
+class RawWindow {
+public:
+    // shownattributes: the number of experiment attributes shown; the table
+    // has one column per shown attribute plus the value column.
+    explicit RawWindow(uint32_t shownattributes);
+    KvZMRawTable table;
+};
+
+// ---- classification comparison (window 4) ---------------------------------------
+
+class GraphComperator {
+public:
+    static constexpr int32_t maxcolumns = 9;
+
+    explicit GraphComperator(uint32_t objcount) : objcount(objcount) {}
+
+    struct column {
+        std::string label;
+        std::vector<int32_t> classof;     // per object its class, `unassigned` for none
+        int32_t unassigned = -1;
+        uint8_t diskbased = 0;
+        double quality = 0.0;
+        std::vector<std::string> classnames;
+    };
+
+    // Adds (slot 255) or replaces (slot below the column count) a
+    // classification column: the class of every object, the class number of
+    // unassigned objects, the label and the class names (may be null: no
+    // names; otherwise one per class).  The column index, or -1 after
+    // "Can't show an empty solution." (no object has a class) or "Too many
+    // classifications. Please remove one first." (nine columns already).
+    int32_t AddClassification(const int32_t* classof, int32_t unassigned, uint32_t objcount, bool diskbased,
+                              const char* label, int32_t slot, double quality,
+                              const std::vector<std::string>* classnames);
+    // Lay the columns out again (the layout belongs to the view's painter).
+    void SpreadColumn(int32_t column);
+    void SpreadAll();
+
+    uint32_t objcount;
+    std::vector<column> columns;
+    int32_t shownoise = 0;
+    float filtervalue = 0.0f;
+    uint8_t filterset = 0;
+    int32_t returnedclassification = -1;  // GeneSpring hand-back: -1 the clustering itself
+};
+
+// ---- the result window's objects of the loaded dataset ------------------------------
+// Made by data preparation, freed with the dataset (null before and after).
+
+struct resultwindowparts {
+    std::unique_ptr<GraphHeader> header;
+    std::unique_ptr<GraphFooter> footer;
+    std::unique_ptr<KvHScrollBar> genescroll;  // the gene table's scroll bar
+    std::unique_ptr<KvZMTable> genetable;
+    std::unique_ptr<RawWindow> rawwindow;
+    std::unique_ptr<GraphComperator> comperator;  // kept across loads until the data are freed
+};
+extern resultwindowparts resultparts;
+
+// The header bar's height: the header's, or 110 while there is none.
+int32_t resultheaderheight();
+// The footer's height: the footer's, or 20 while there is none.
+int32_t resultfooterheight();
+
+// The view settings of the clustering result window that a clustering
+// project keeps ("FileParam" keys of the same names).  Their meaning is the
+// window's; the individual switches `showcenters` (GeneSpring view mode) and
+// `drawallgenes` (large datasets) on, and the project reader and writer
+// carry them.
+struct chipviewsettings {
+    int32_t biggraphmode = 0, showpoints = 1, showhulls = 1;
+    int32_t translucent3D = 1, drawhulledges = 1;
+    int32_t showpca = 0, showunass = 1, showlines = 0, showcenters = 0, showvariances = 0, showvalactivities = 0;
+    int32_t index1clo = 0, index2clo = 1;
+    float deltax = 0.0f, deltay = 0.0f;
+    float perspec = 1.0f;
+    int32_t nofshownclo = 0, selobjclo = 0;
+    int32_t selectx = 0, selecty = 1, selectz = 2, mode2d = 0;
+    // The 3D camera starts as "Reset 3D Cube parameters" leaves it.
+    float dscreen = 600.0f, teta1 = 3.1415927f, teta2 = 0.0f, teta3 = 0.0f;
+    int32_t simplepoints = 0, stripmovevisible = 0, selectedgene = -1;
+    float maxvalue = 0.0f, locmaxvalue = 0.0f, chomaxvalue = 0.0f;
+    int32_t listisup = 0, drawallgenes = 0;
+};
+extern chipviewsettings chipview;

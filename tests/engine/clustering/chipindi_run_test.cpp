@@ -1,0 +1,132 @@
+// Whole clustering runs through the engine's exports: a dataset file read,
+// the population initialised and run to a stop condition, the solution and
+// the project saved, and the project read back.
+#include "tests/support/chipindi_testkit.h"
+#include "engine/clustering/project_writer.h"
+
+namespace zm_chip_test {
+namespace {
+
+const std::string& fixture = threeclusterfixture;
+
+std::vector<int32_t> trueclasses() { return threeclusterclasses(); }
+
+struct runresult {
+    std::vector<int32_t> best;
+    double value = 0.0;
+    uint8_t code = 0;
+    int32_t generation = 0;
+};
+
+runresult runonce(uint32_t slaves, uint32_t generations, uint32_t maxage) {
+    chipworld w(16, slaves);
+    setrandseed(12345);
+    EXPECT_TRUE(w.load(fixture, 3));
+    runresult r;
+    r.code = w.run(generations, maxage);
+    r.best = partition(w.master);
+    r.value = valueof(w.master);
+    r.generation = w.pop->generation;
+    EXPECT_GT(r.generation, 0);
+    if (slaves == 0) {
+        // The generations mutated members (their operators log on the run
+        // thread's work log).
+        bool mutated = false;
+        for (const std::string& t : w.host.work) mutated = mutated || t.rfind("Mut-> ", 0) == 0;
+        EXPECT_TRUE(mutated);
+    }
+    for (uint32_t k = 0; k < w.pop->nbrindis; ++k) {
+        chipindi* m = w.member(k);
+        expectconsistent(m);
+        EXPECT_LE(m->groupcount, 3u);
+        EXPECT_NEAR(valueof(m), referencecriterion(m), 1e-3 * (1.0 + referencecriterion(m)));
+    }
+    // The solution through the export: "Save HTML?" answered no.
+    const std::string csv = w.dir.file("solution.csv");
+    w.host.yesno = {false};
+    EXPECT_EQ(savesolution(csv.c_str()), 1);
+    const std::string text = readfile(csv);
+    EXPECT_EQ(text.rfind("GROUP by Zelmarinth", 0), 0u);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 37);
+    EXPECT_EQ(text.find("\r\n-1,"), std::string::npos);  // every gene clustered
+    return r;
+}
+
+TEST(ChipindiRun, ClustersWellSeparatedDataExactlyWithoutSlaves) {
+    const runresult a = runonce(0, 15, 6);
+    EXPECT_TRUE(samepartition(a.best, trueclasses()));
+    EXPECT_TRUE(a.code == 2 || a.code == 3) << int(a.code);
+    // No slave threads: the same seed gives the same run, draw for draw.
+    const runresult b = runonce(0, 15, 6);
+    EXPECT_EQ(a.best, b.best);
+    EXPECT_EQ(a.value, b.value);
+    EXPECT_EQ(a.generation, b.generation);
+}
+
+TEST(ChipindiRun, EightSlavesKeepEveryMemberConsistent) {
+    const runresult r = runonce(8, 30, 1000);
+    EXPECT_TRUE(samepartition(r.best, trueclasses()));
+    EXPECT_EQ(r.code, 3);  // the generational step of 30
+    EXPECT_EQ(r.generation, 30);
+}
+
+std::string notesheld;
+
+TEST(ChipindiRun, ProjectOfARunReadsBackWithTheSameGroupingsNamesAndSettings) {
+    tempdir dir;
+    const std::string project = dir.file("run.zmg");
+    std::vector<std::vector<int32_t>> saved;
+    std::vector<std::string> names;
+    {
+        chipworld w(6, 0);
+        setrandseed(99);
+        ASSERT_TRUE(w.load(fixture, 3));
+        w.run(8, 4);
+        w.master->infoat(0)->setname("first cluster");
+        w.master->infoat(2)->setname("third");
+        w.master->infoat(1)->visible = 0;
+        chipview.showcenters = 1;
+        chipview.perspec = 2.5f;
+        notesheld = "Run notes\nwithout a final newline";
+        chipviewhooks.notestext = [] { return notesheld; };
+        EXPECT_FALSE(saveclusteringproject(w.master, project.c_str()));
+        EXPECT_TRUE(w.host.printed("Data saved as Zelmarinth Clustering Project.\n", 0x17F0000));
+        EXPECT_EQ(w.inst->clusteringprojectpath, project);
+        saved.push_back(partition(w.master));
+        for (uint32_t k = 1; k < w.pop->nbrindis; ++k) saved.push_back(partition(w.member(k)));
+        for (uint32_t p = 0; p < w.master->groupcount; ++p) {
+            const chipinfo* ci = w.master->infoat(p);
+            names.push_back(ci->name ? ci->name : "");
+        }
+    }
+    chipworld w(6, 0);
+    ASSERT_TRUE(w.load(project, 5));
+    // The notes go to this test rather than to a notes window.
+    notesheld.clear();
+    chipviewhooks.noteswindowexists = [] { return true; };
+    chipviewhooks.setnotestext = [](const std::string& t) { notesheld = t; };
+    // The project's run parameters replaced the settings given.
+    EXPECT_EQ(runsettings.nbrclusters, 3u);
+    EXPECT_EQ(runsettings.disttype, 2);
+    EXPECT_EQ(w.inst->nbrobj, 36u);
+    EXPECT_FALSE(readproject(w.inst, project.c_str(), w.pop));
+    EXPECT_EQ(notesheld, "Run notes\nwithout a final newline") << w.host.consoletext();
+    EXPECT_EQ(chipview.showcenters, 1);
+    EXPECT_FLOAT_EQ(chipview.perspec, 2.5f);
+    EXPECT_TRUE(samepartition(partition(w.master), saved[0]));
+    EXPECT_TRUE(samepartition(partition(w.member(0)), saved[0]));
+    for (uint32_t k = 1; k < w.pop->nbrindis; ++k) EXPECT_TRUE(samepartition(partition(w.member(k)), saved[k]));
+    // Names and visibility follow their groups (member 0 carries them).
+    std::vector<std::string> back;
+    for (uint32_t p = 0; p < w.master->groupcount; ++p) {
+        const chipinfo* ci = w.master->infoat(p);
+        back.push_back(ci->name ? ci->name : "");
+    }
+    EXPECT_EQ(back, names);
+    EXPECT_EQ(w.master->infoat(1)->visible, 0);
+    EXPECT_EQ(w.master->infoat(0)->visible, 1);
+    EXPECT_NEAR(valueof(w.master), referencecriterion(w.master), 1e-3);
+}
+
+}  // namespace
+}  // namespace zm_chip_test

@@ -1,0 +1,378 @@
+// Mixture k-means, the fast assignment pass and EM on well-separated
+// synthetic clusters (no slave threads; the individual's own random state).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/core/engine_flags.h"
+#include "tests/support/mixture_testkit.h"
+
+using namespace zm_cluster_test;
+using namespace zm_mixture_test;
+
+TEST(MixtureKmeans, RecoversWellSeparatedClusters) {
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        datasettings keep;
+        completedata = 1;
+        sagemode = 0;
+        std::vector<uint32_t> truth;
+        dataset d(blobs({{0, 0}, {10, 0}, {0, 10}}, 15, seed, &truth), false);
+        fitworld w(d, 6, 3, 0);
+        const uint8_t farthest = runsettings.farthestseeds;
+        runsettings.farthestseeds = 1;
+        threadrandstate[0] = seed;
+        const uint32_t groups = w.indi->kmeans(0, true, false, false, false, false, false, 0);
+        EXPECT_EQ(groups, 3u);
+        EXPECT_TRUE(samepartition(w.partition(), truth));
+        // Weights follow the cluster sizes: a third each.
+        double total = 0.0;
+        for (uint32_t p = 0; p < w.indi->groupcount; ++p) {
+            const double wk = w.indi->zinfo(w.indi->grouporder[p].grp->number)->weight;
+            EXPECT_NEAR(wk, 1.0 / 3, 1e-3);
+            total += wk;
+        }
+        EXPECT_NEAR(total, 1.0, 1e-9);
+        EXPECT_FALSE(w.host.printed("Data too large for farthest cluster seeds (no SMAT).\n"));
+        runsettings.farthestseeds = farthest;
+    }
+}
+
+TEST(MixtureKmeans, FastPassWeightsEqualADirectComputation) {
+    datasettings keep;
+    completedata = 1;
+    sagemode = 0;
+    // Two overlapping clusters on a line: the posterior sums are not 0/1.
+    dataset d({{0}, {1}, {2}, {3}, {4}, {5}}, false);
+    fitworld w(d, 3, 2, 1);
+    for (uint32_t o : {0u, 1u, 2u}) w.indi->groups[0].addobject(o);
+    for (uint32_t o : {3u, 4u, 5u}) w.indi->groups[1].addobject(o);
+    w.indi->zinfo(0)->weight = 0.45;
+    w.indi->zinfo(1)->weight = 0.45;
+    w.indi->noiseweight = 0.1;
+    w.indi->noisedensity = 0.2;
+    // Direct E-step: means 1 and 4, variance 1 each.
+    const double pi = std::acos(-1.0);
+    auto f = [&](double x, double m) { return std::exp(-0.5 * (x - m) * (x - m)) / std::sqrt(2 * pi); };
+    double r0 = 0, r1 = 0, rn = 0;
+    for (int x = 0; x <= 5; ++x) {
+        const double a = 0.45 * f(x, 1), b = 0.45 * f(x, 4), q = 0.1 * 0.2;
+        const double t = a + b + q;
+        r0 += a / t;
+        r1 += b / t;
+        rn += q / t;
+    }
+    std::vector<assignrecord> rec(6);
+    w.indi->nearestgroupof(rec.data(), 0);
+    EXPECT_NEAR(w.indi->zinfo(0)->weight, r0 / 6, 1e-6);
+    EXPECT_NEAR(w.indi->zinfo(1)->weight, r1 / 6, 1e-6);
+    EXPECT_NEAR(w.indi->noiseweight, rn / 6, 1e-6);
+    EXPECT_NEAR(w.indi->change, std::max({std::fabs(0.1 - rn / 6), std::fabs(0.45 - r0 / 6), std::fabs(0.45 - r1 / 6)}),
+                1e-6);
+    for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(rec[i].group, i < 3 ? 0 : 1) << i;
+}
+
+TEST(MixtureKmeans, FittedGroupingKeepsClustersAndNormalisesWeights) {
+    datasettings keep;
+    completedata = 1;
+    sagemode = 0;
+    std::vector<uint32_t> truth;
+    dataset d(blobs({{0, 0}, {10, 10}}, 10, 7, &truth), false);
+    fitworld w(d, 4, 2, 0);
+    for (uint32_t i = 0; i < 20; ++i) w.indi->groups[truth[i]].addobject(i);
+    w.indi->zinfo(0)->weight = 3.0;
+    w.indi->zinfo(1)->weight = 1.0;
+    EXPECT_EQ(w.indi->kmeans(0, false, false, false, false, true, false, 0), 2u);
+    EXPECT_TRUE(samepartition(w.partition(), truth));
+    EXPECT_NEAR(w.indi->zinfo(0)->weight, 0.5, 1e-6);
+}
+
+TEST(MixtureKmeans, FarGenesGoToTheNoise) {
+    datasettings keep;
+    completedata = 1;
+    sagemode = 0;
+    std::vector<uint32_t> truth;
+    auto p = blobs({{0, 0}, {10, 0}}, 12, 11, &truth);
+    p.push_back({5, 40});  // far from both
+    dataset d(p, false);
+    fitworld w(d, 4, 2, 1);
+    w.indi->noisedensity = 1.0 / (10.0 * 40.0);
+    threadrandstate[0] = 5;
+    EXPECT_EQ(w.indi->kmeans(0, true, false, false, false, false, false, 0), 2u);
+    EXPECT_EQ(w.indi->groupof[24], w.indi->groupcapacity);
+    std::vector<uint32_t> part = w.partition();
+    part.pop_back();
+    EXPECT_TRUE(samepartition(part, truth));
+}
+
+TEST(MixtureEm, RecoversMeansWeightsAndPartition) {
+    datasettings keep;
+    completedata = 1;
+    sagemode = 0;
+    std::vector<uint32_t> truth;
+    // 20 genes around (0, 0), 10 around (8, 3).
+    auto a = blobs({{0, 0}}, 20, 21, &truth);
+    std::vector<uint32_t> t2;
+    auto b = blobs({{8, 3}}, 10, 22, &t2);
+    for (auto& v : b) a.push_back(v), truth.push_back(1);
+    for (uint8_t noise : {0, 1}) {
+        SCOPED_TRACE(noise ? "noise" : "no noise");
+        // (The instance of the world releases the gene matrix when it goes.)
+        dataset d(a, false);
+        fitworld w(d, 4, 2, noise);
+        w.indi->noisedensity = 1.0 / 1000.0;
+        // A start with two genes in the wrong cluster.
+        for (uint32_t i = 0; i < 30; ++i) w.indi->groups[truth[i]].addobject(i);
+        w.indi->groups[1].addobject(0);
+        w.indi->groups[0].addobject(25);
+        EXPECT_EQ(w.indi->em(0, false), 2u);
+        EXPECT_TRUE(samepartition(w.partition(), truth));
+        zm2info* z0 = w.indi->zinfo(w.indi->groupof[1]);
+        zm2info* z1 = w.indi->zinfo(w.indi->groupof[29]);
+        // Direct means of the blobs.
+        double m0[2] = {0, 0}, m1[2] = {0, 0};
+        for (uint32_t i = 0; i < 30; ++i)
+            for (int j = 0; j < 2; ++j) (truth[i] ? m1 : m0)[j] += d.table[i][j] / (truth[i] ? 10.0 : 20.0);
+        for (int j = 0; j < 2; ++j) {
+            EXPECT_NEAR(z0->emmeans[j], m0[j], 1e-3);
+            EXPECT_NEAR(z1->emmeans[j], m1[j], 1e-3);
+        }
+        EXPECT_NEAR(z0->weight, 2.0 / 3, 1e-3);
+        EXPECT_NEAR(z1->weight, 1.0 / 3, 1e-3);
+        EXPECT_NEAR(z0->weight + z1->weight + w.indi->noiseweight, 1.0, 1e-9);
+    }
+}
+
+TEST(MixtureEm, SingleGeneClustersTargetingEachOtherKeepTheirGenes) {
+    datasettings keep;
+    completedata = 1;
+    sagemode = 0;
+    dataset d({{0, 0}, {0.1f, 0}, {5, 5}, {5.1f, 5}, {9, 0}}, false);
+    fitworld w(d, 4, 2, 0);
+    w.indi->groups[0].addobject(0);
+    w.indi->groups[0].addobject(1);
+    w.indi->groups[1].addobject(2);
+    w.indi->groups[1].addobject(3);
+    w.indi->groups[2].addobject(4);
+    // Start mode 2 keeps the EM parameters given here: cluster 1 sits on
+    // gene 4 and cluster 2 on the pair (2, 3), so the last gene of cluster
+    // 2 heads for cluster 1 while the pair heads for cluster 2.  Nobody may
+    // close a cluster that others still head for, and the fit ends with the
+    // roles exchanged.
+    const float centres[3][2] = {{0.05f, 0}, {9, 0}, {5.05f, 5}};
+    for (uint32_t g = 0; g < 3; ++g) {
+        zm2info* z = w.indi->zinfo(g);
+        for (int j = 0; j < 2; ++j) {
+            z->emmeans[j] = centres[g][j];
+            z->emvariances[j] = 1.0f;
+        }
+        z->weight = 1.0;
+    }
+    w.indi->em(2, false);
+    EXPECT_EQ(w.indi->groupcount, 3u);
+    EXPECT_TRUE(samepartition(w.partition(), {0, 0, 2, 2, 1}));
+    EXPECT_EQ(w.indi->groupof[4], 1u);
+}
+
+TEST(MixtureReports, FitColoursClampToTheColourRange) {
+    datasettings keep;
+    completedata = 1;
+    dataset d({{0}, {1}, {2}, {3}}, false);
+    fitworld w(d, 2, 1, 0);
+    // own b, best other a.
+    const double own[4] = {1.0, 1.0, 0.5, 0.0};
+    const double other[4] = {0.0, 1.0, 2.0, 0.0};
+    for (uint32_t i = 0; i < 4; ++i) {
+        w.indi->owndensities[i] = own[i];
+        w.indi->bestother[i] = {other[i], 0};
+    }
+    uint32_t colours[4];
+    int32_t sizes[4];
+    w.indi->fitcolors(colours, sizes);
+    EXPECT_EQ(colours[0], 0x00FF00u);  // no competitor: green
+    EXPECT_EQ(sizes[0], 16);
+    EXPECT_EQ(colours[1], 0x0000FFu);  // as likely elsewhere: red
+    EXPECT_EQ(sizes[1], 47);
+    EXPECT_EQ(colours[2], 0x0000FFu);  // better elsewhere: clamped to red
+    EXPECT_EQ(sizes[2], 47);
+    EXPECT_EQ(colours[3], 0x0000FFu);  // nothing known: c = 0
+    compareindividual = w.indi;
+    w.indi->fitcolors(colours, sizes);
+    EXPECT_EQ(colours[0], 0x00807Fu);
+    EXPECT_EQ(sizes[3], 32);
+    compareindividual = nullptr;
+}
+
+TEST(MixtureEm, FullCovariancesRecoverElongatedClusters) {
+    datasettings keep;
+    completedata = 1;
+    sagemode = 0;
+    // Two parallel elongated clusters along the diagonal, close across it:
+    // only a full covariance separates them cleanly.
+    std::mt19937 rng(31);
+    std::normal_distribution<float> along(0.0f, 3.0f), across(0.0f, 0.15f);
+    std::vector<std::vector<float>> p;
+    std::vector<uint32_t> truth;
+    for (uint32_t c = 0; c < 2; ++c)
+        for (uint32_t k = 0; k < 25; ++k) {
+            const float t = along(rng), u = across(rng) + (c ? 1.5f : -1.5f);
+            p.push_back({t + u, t - u});
+            truth.push_back(c);
+        }
+    dataset d(p, false);
+    fitworld w(d, 4, 2, 0, 1);
+    for (uint32_t i = 0; i < 50; ++i) w.indi->groups[truth[i]].addobject(i);
+    w.indi->groups[1].addobject(3);  // one gene starts in the wrong cluster
+    EXPECT_EQ(w.indi->emc(0, false), 2u);
+    EXPECT_TRUE(samepartition(w.partition(), truth));
+    // The fitted covariance of cluster 0 against a direct computation over
+    // its members (posteriors are 0/1 up to rounding here).
+    zm2info* z = w.indi->zinfo(w.indi->groupof[0]);
+    double m[2] = {0, 0}, c[2][2] = {};
+    for (uint32_t i = 0; i < 25; ++i)
+        for (int j = 0; j < 2; ++j) m[j] += d.table[i][j] / 25.0;
+    for (uint32_t i = 0; i < 25; ++i)
+        for (int j = 0; j < 2; ++j)
+            for (int l = 0; l < 2; ++l) c[j][l] += (d.table[i][j] - m[j]) * (d.table[i][l] - m[l]) / 25.0;
+    for (int j = 0; j < 2; ++j) {
+        EXPECT_NEAR(z->emmeans[j], m[j], 1e-3);
+        for (int l = 0; l < 2; ++l) EXPECT_NEAR(z->cov[j][l], c[j][l], 1e-2 * (1 + std::fabs(c[j][l])));
+    }
+    EXPECT_NEAR(z->weight, 0.5, 1e-3);
+}
+
+TEST(MixtureEm, DegenerateCovarianceAtManyExperimentsEnds) {
+    // 120 experiments, members nearly equal: every determinant underflows.
+    // The conditioning must end (compared in logs) with finite offsets.
+    datasettings keep;
+    completedata = 1;
+    sagemode = 0;
+    const uint32_t m = 120;
+    std::vector<std::vector<float>> p(6, std::vector<float>(m, 0.0f));
+    for (uint32_t i = 0; i < 6; ++i)
+        for (uint32_t j = 0; j < m; ++j) p[i][j] = (i < 3 ? 0.0f : 50.0f) + (j == 0 ? 100.0f : 0.0f) + 1e-4f * float(i);
+    p[0][1] = 100.0f;  // a range in every experiment
+    for (uint32_t j = 1; j < m; ++j) p[5][j] += 10.0f;
+    dataset d(p, false);
+    fitworld w(d, 3, 2, 0, 1);
+    for (uint32_t i = 0; i < 6; ++i) w.indi->groups[i < 3 ? 0 : 1].addobject(i);
+    EXPECT_EQ(w.indi->emc(0, false), 2u);
+    for (uint32_t p2 = 0; p2 < w.indi->groupcount; ++p2) {
+        zm2info* z = w.indi->zinfo(w.indi->grouporder[p2].grp->number);
+        EXPECT_TRUE(std::isfinite(z->logoffset));
+        EXPECT_GT(z->logoffset, gmixmodel.halflognormaliser + 0.5 * gmixmodel.logmindeterminant);
+    }
+}
+
+namespace {
+
+// A generator state whose first draw below n is `want`.
+uint32_t statedrawing(uint32_t n, uint32_t want) {
+    for (uint32_t s = 1;; ++s) {
+        uint32_t t = s;
+        if (randomdraw(t, n) == want) return s;
+    }
+}
+
+// Farthest-point seeding recomputed by brute force: the first seed drawn,
+// then each time the unchosen gene (in the evolving table order) of
+// largest summed Euclidean distance to the chosen ones.
+std::vector<uint32_t> referenceseeds(const std::vector<std::vector<float>>& p, uint32_t k, uint32_t first) {
+    const uint32_t n = uint32_t(p.size());
+    std::vector<uint32_t> places(n);
+    for (uint32_t i = 0; i < n; ++i) places[i] = i;
+    std::swap(places[0], places[first]);
+    auto dist = [&](uint32_t a, uint32_t b) {
+        double s = 0.0;
+        for (size_t j = 0; j < p[a].size(); ++j) s += double(p[a][j] - p[b][j]) * (p[a][j] - p[b][j]);
+        return double(float(std::sqrt(s)));
+    };
+    for (uint32_t s = 1; s < k; ++s) {
+        uint32_t best = s;
+        double top = -1.0;
+        for (uint32_t c = s; c < n; ++c) {
+            double sum = 0.0;
+            for (uint32_t q = 0; q < s; ++q) sum += dist(places[c], places[q]);
+            if (sum > top + 1e-9) top = sum, best = c;
+        }
+        std::swap(places[s], places[best]);
+    }
+    places.resize(k);
+    return places;
+}
+
+}  // namespace
+
+TEST(MixtureKmeans, FarthestSeedsOfAnEmptyFittedGrouping) {
+    datasettings keep;
+    completedata = 1;
+    sagemode = 0;
+    // A(0,0) B(1,0) C(0,8) D(9,0) E(9,9) F(4,4).
+    const std::vector<std::vector<float>> p = {{0, 0}, {1, 0}, {0, 8}, {9, 0}, {9, 9}, {4, 4}};
+    struct seedcase {
+        uint32_t first;
+        std::vector<uint32_t> seeds;
+    };
+    // From A: E is farthest (12.73); then D (9 + 9 = 18) beats C (8 + 9.06),
+    // B (1 + 12.04) and F (5.66 + 7.07).  From F: E (7.07), then A
+    // (5.66 + 12.73) beats B (5 + 12.04), D (6.40 + 9) and C (5.66 + 9.06).
+    for (const seedcase& c : {seedcase{0, {0, 4, 3}}, seedcase{5, {5, 4, 0}}}) {
+        SCOPED_TRACE("first " + std::to_string(c.first));
+        dataset d(p, false);
+        fitworld w(d, 6, 3, 0);
+        const uint8_t farthest = runsettings.farthestseeds;
+        runsettings.farthestseeds = 1;
+        threadrandstate[0] = statedrawing(6, c.first);
+        w.indi->kmeans(0, false, true, false, false, true, false, 0);
+        runsettings.farthestseeds = farthest;
+        ASSERT_EQ(w.indi->seedcount, 3u);
+        EXPECT_EQ(std::vector<uint32_t>(w.indi->seeds.get(), w.indi->seeds.get() + 3), c.seeds);
+        EXPECT_FALSE(w.host.printed("Data too large for farthest cluster seeds (no SMAT).\n"));
+    }
+}
+
+TEST(MixtureKmeans, FarthestSeedsMatchABruteForceOracle) {
+    datasettings keep;
+    completedata = 1;
+    sagemode = 0;
+    const auto p = randomprofiles(40, 3, 0.0, false, 77);
+    for (uint32_t k : {2u, 5u, 9u}) {
+        for (uint32_t first : {0u, 17u, 39u}) {
+            SCOPED_TRACE("k " + std::to_string(k) + " first " + std::to_string(first));
+            dataset d(p, false);
+            fitworld w(d, 12, k, 0);
+            const uint8_t farthest = runsettings.farthestseeds;
+            runsettings.farthestseeds = 1;
+            threadrandstate[0] = statedrawing(40, first);
+            w.indi->kmeans(0, false, true, false, false, true, false, 0);
+            runsettings.farthestseeds = farthest;
+            ASSERT_EQ(w.indi->seedcount, k);
+            EXPECT_EQ(std::vector<uint32_t>(w.indi->seeds.get(), w.indi->seeds.get() + k), referenceseeds(p, k, first));
+        }
+    }
+}
+
+TEST(MixtureKmeans, FarthestSeedsWithoutDistanceRowsAreRandom) {
+    datasettings keep;
+    completedata = 1;
+    sagemode = 0;
+    dataset d({{0, 0}, {1, 0}, {0, 8}, {9, 0}, {9, 9}, {4, 4}}, false);
+    fitworld w(d, 6, 3, 0);
+    const uint8_t farthest = runsettings.farthestseeds;
+    runsettings.farthestseeds = 1;
+    const uint32_t rows = w.inst.distancerowcount;
+    w.inst.distancerowcount = 0;
+    threadrandstate[0] = 12345;
+    // Random seeds: position k exchanged with k + draw(N - k).
+    uint32_t state = 12345;
+    std::vector<uint32_t> expected = {0, 1, 2, 3, 4, 5};
+    for (uint32_t k = 0; k < 3; ++k) std::swap(expected[k], expected[k + randomdraw(state, 6 - k)]);
+    expected.resize(3);
+    w.indi->kmeans(0, false, true, false, false, true, false, 0);
+    w.inst.distancerowcount = rows;
+    runsettings.farthestseeds = farthest;
+    EXPECT_TRUE(w.host.printed("Data too large for farthest cluster seeds (no SMAT).\n", 255));
+    ASSERT_EQ(w.indi->seedcount, 3u);
+    EXPECT_EQ(std::vector<uint32_t>(w.indi->seeds.get(), w.indi->seeds.get() + 3), expected);
+}

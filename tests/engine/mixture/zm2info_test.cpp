@@ -1,0 +1,236 @@
+#include "engine/mixture/zm2info.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "tests/support/cluster_testkit.h"
+#include "engine/core/matrix.h"
+#include "engine/mixture/zm2instance.h"
+
+using namespace zm_cluster_test;
+
+namespace {
+
+constexpr float M = kv_missing;
+const double pi = std::acos(-1.0);
+const double ln2pi = std::log(2.0 * pi);
+
+// Model settings the density code reads, restored at the end.
+struct modelscope {
+    datasettings data;
+    uint32_t d = curmatrix.nbrmeasures;
+    gmixconstants model = gmixmodel;
+    modelscope(uint32_t m, bool complete, double scale = 1.0) {
+        curmatrix.nbrmeasures = m;
+        completedata = complete ? 1 : 0;
+        gmixmodel.scalefactor = scale;
+    }
+    ~modelscope() {
+        curmatrix.nbrmeasures = d;
+        gmixmodel = model;
+    }
+};
+
+struct matrix {
+    int32_t n;
+    double** m;
+    explicit matrix(const std::vector<std::vector<double>>& rows) : n(int32_t(rows.size())), m(matalloc(n)) {
+        for (int32_t i = 0; i < n; ++i)
+            for (int32_t j = 0; j < n; ++j) m[i][j] = rows[i][j];
+    }
+    ~matrix() { matfree(n, m); }
+    matrix(const matrix&) = delete;
+    matrix& operator=(const matrix&) = delete;
+};
+
+}  // namespace
+
+TEST(MixtureDensity, LnFactorialSumsDownToOne) {
+    EXPECT_DOUBLE_EQ(lnfactorial(1.0), 0.0);
+    EXPECT_DOUBLE_EQ(lnfactorial(0.5), 0.0);
+    EXPECT_DOUBLE_EQ(lnfactorial(-3.0), 0.0);
+    EXPECT_NEAR(lnfactorial(3.0), std::log(3.0) + std::log(2.0), 1e-12);
+    EXPECT_NEAR(lnfactorial(2.5), std::log(2.5) + std::log(1.5), 1e-12);
+    // Large counts take a closed form; it must agree with the plain sum.
+    for (double x : {1000.5, 1001.0, 2500.25}) {
+        double sum = 0.0;
+        for (double a = x; a > 1.0; a -= 1.0) sum += std::log(a);
+        EXPECT_NEAR(lnfactorial(x), sum, 1e-9 * sum) << x;
+    }
+}
+
+TEST(MixtureDensity, UnitSphereAreaSmallDimensions) {
+    struct item {
+        uint32_t d;
+        double area;
+    };
+    const item items[] = {{0, 1.0}, {1, 1.0}, {2, 2 * pi}, {3, 4 * pi}, {4, 2 * pi * pi}, {5, 8 * pi * pi / 3}};
+    for (const item& it : items) EXPECT_NEAR(unitspherearea(it.d), it.area, 1e-12 * it.area) << it.d;
+}
+
+TEST(MixtureDensity, UnitSphereAreaFiniteAtMostExperiments) {
+    // Odd d: 2^((d+1)/2) pi^((d-1)/2) / (3 x 5 x ... x (d-2)), all in logs.
+    const uint32_t d = 511;
+    double expected = 0.5 * (d + 1) * std::log(2.0) + 0.5 * (d - 1) * std::log(pi);
+    for (uint32_t k = 3; k <= d - 2; k += 2) expected -= std::log(double(k));
+    const double got = logunitspherearea(d);
+    ASSERT_TRUE(std::isfinite(got));
+    EXPECT_NEAR(got, expected, 1e-9 * std::fabs(expected));
+    // Even d: 2 pi^(d/2) / (d/2 - 1)!.
+    double even = std::log(2.0) + 255.0 * std::log(pi);
+    for (uint32_t k = 2; k <= 254; ++k) even -= std::log(double(k));
+    EXPECT_NEAR(logunitspherearea(510), even, 1e-9 * std::fabs(even));
+}
+
+TEST(MixtureDensity, DiagonalLogDensityHandComputed) {
+    const std::vector<float> var = {1.0f, 4.0f};
+    const double offset = 0.5 * std::log(4.0) + ln2pi;  // 1/2 sum ln v + 1/2 d ln 2pi
+    struct item {
+        const char* what;
+        bool complete;
+        double scale;
+        std::vector<float> mean, x;
+        double expected;
+    };
+    const item items[] = {
+        // y = (1, 2): -1/2 (1 + 1) - offset.
+        {"complete", true, 1.0, {0, 0}, {1, 2}, -1.0 - offset},
+        {"tested, none missing", false, 1.0, {0, 0}, {1, 2}, -1.0 - offset},
+        // y = (2, 4): -1/2 (4 + 4) - offset.
+        {"scaled", true, 2.0, {0, 0}, {1, 2}, -4.0 - offset},
+        {"shifted mean", false, 1.0, {1, -2}, {0, 0}, -1.0 - offset},
+    };
+    for (const item& it : items) {
+        modelscope scope(2, it.complete, it.scale);
+        float out = 0;
+        diagonallogdensity(&out, it.mean.data(), var.data(), it.x.data(), offset);
+        EXPECT_NEAR(out, it.expected, 1e-5) << it.what;
+    }
+}
+
+TEST(MixtureDensity, DiagonalLogDensityMarginalisesMissing) {
+    // The 3-D cluster seen on experiments 0 and 2 only is the 2-D Gaussian
+    // with variances 1 and 4: its own normaliser, not the cluster's offset.
+    modelscope scope(3, false);
+    const std::vector<float> var = {1.0f, 9.0f, 4.0f};
+    const std::vector<float> mean = {0, 0, 0};
+    const double offset = 0.5 * std::log(36.0) + 1.5 * ln2pi;
+    const double marginal = -1.0 - (0.5 * std::log(4.0) + ln2pi);
+    float out = 0;
+    std::vector<float> x = {1, M, 2};
+    diagonallogdensity(&out, mean.data(), var.data(), x.data(), offset);
+    EXPECT_NEAR(out, marginal, 1e-5);
+    // Missing in the mean counts the same.
+    std::vector<float> m2 = {0, M, 0}, x2 = {1, 5, 2};
+    diagonallogdensity(&out, m2.data(), var.data(), x2.data(), offset);
+    EXPECT_NEAR(out, marginal, 1e-5);
+    // Nothing present: -1/2 x 0 - 1/2 (0 + 0).
+    std::vector<float> none = {M, M, M};
+    diagonallogdensity(&out, mean.data(), var.data(), none.data(), offset);
+    EXPECT_EQ(out, 0.0f);
+}
+
+TEST(MixtureDensity, MarginalOverManyExperimentsNeitherUnderflowsNorOverflows) {
+    // 400 experiments, one missing: the product of 399 variances is far
+    // outside the double range, its logarithm is not.
+    for (const float v : {1e-3f, 1e3f}) {
+        modelscope scope(400, false);
+        std::vector<float> var(400, v), mean(400, 0.0f), x(400, 0.0f);
+        x[7] = M;
+        float out = 0;
+        diagonallogdensity(&out, mean.data(), var.data(), x.data(), 0.0);
+        const double expected = -0.5 * (399.0 * std::log(double(v)) + 399.0 * ln2pi);
+        EXPECT_NEAR(out, expected, 1e-6 * std::fabs(expected)) << v;
+    }
+}
+
+TEST(MixtureDensity, FullLogDensityHandComputed) {
+    modelscope scope(2, false);
+    matrix cov({{2, 1}, {1, 2}});
+    matrix inv({{2.0 / 3, -1.0 / 3}, {-1.0 / 3, 2.0 / 3}});
+    const double offset = 0.5 * std::log(3.0) + ln2pi;
+    const std::vector<float> mean = {0, 0};
+    float out = 0;
+    // q = y^T C^-1 y = 2/3 for y = (1, 1).
+    std::vector<float> x = {1, 1};
+    fulllogdensity(&out, mean.data(), cov.m, nullptr, x.data(), inv.m, offset);
+    EXPECT_NEAR(out, -1.0 / 3 - offset, 1e-5);
+    // Experiment 1 missing: the reduced covariance is [2], q = 1/2, and the
+    // full offset is kept.
+    std::vector<float> xm = {1, M};
+    fulllogdensity(&out, mean.data(), cov.m, nullptr, xm.data(), inv.m, offset);
+    EXPECT_NEAR(out, -0.25 - offset, 1e-5);
+}
+
+TEST(MixtureDensity, FullLogDensityReducedAgainstDirectInverse) {
+    // 4-D covariance with experiment 2 missing: compare with the inverse of
+    // the reduced 3 x 3 matrix computed by matrix.h.
+    modelscope scope(4, false, 1.5);
+    matrix cov({{4, 1, 0.5, 0.2}, {1, 3, 0.3, 0.4}, {0.5, 0.3, 2, 0.1}, {0.2, 0.4, 0.1, 5}});
+    matrix inv({{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}});
+    matrix red({{4, 1, 0.2}, {1, 3, 0.4}, {0.2, 0.4, 5}});
+    matrix redinv({{0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
+    ASSERT_GT(matinverse(3, red.m, redinv.m, nullptr), 0.0);
+    const std::vector<float> mean = {0.5f, -1, 0, 2};
+    const std::vector<float> x = {1.5f, 0, M, 1};
+    const double y[3] = {1.5 * 1.0, 1.5 * 1.0, 1.5 * -1.0};
+    double q = 0;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) q += y[i] * redinv.m[i][j] * y[j];
+    float out = 0;
+    fulllogdensity(&out, mean.data(), cov.m, nullptr, x.data(), inv.m, 7.0);
+    EXPECT_NEAR(out, -0.5 * q - 7.0, 1e-5);
+}
+
+TEST(MixtureDensity, FullLogDensityNearlySingularReducedCovariance) {
+    zm_model_test::recordinghost host;
+    modelscope scope(2, false);
+    matrix cov({{1e-200, 0}, {0, 1}});
+    matrix inv({{0, 0}, {0, 0}});
+    const std::vector<float> mean = {0, 0}, x = {1, M};
+    float out = 0;
+    fulllogdensity(&out, mean.data(), cov.m, nullptr, x.data(), inv.m, 0.0);
+    EXPECT_EQ(out, kv_gmixunlikely);
+    // An indefinite reduced matrix cannot be a covariance either.
+    matrix bad({{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+    matrix inv3({{0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
+    modelscope scope3(3, false);
+    const std::vector<float> m3 = {0, 0, 0}, x3 = {1, 1, M};
+    fulllogdensity(&out, m3.data(), bad.m, nullptr, x3.data(), inv3.m, 0.0);
+    EXPECT_EQ(out, kv_gmixunlikely);
+}
+
+TEST(MixtureDensity, FullLogDensityManyExperimentsDoesNotUnderflow) {
+    // 300 experiments of variance 0.5, one missing: the reduced determinant
+    // 0.5^299 (ln -207) is above 1e-150 (ln -345), so the result is the exact
+    // marginal, however the determinant would be formed.
+    const uint32_t d = 300;
+    modelscope scope(d, false);
+    std::vector<std::vector<double>> rows(d, std::vector<double>(d, 0.0)), irows = rows;
+    for (uint32_t j = 0; j < d; ++j) {
+        rows[j][j] = 0.5;
+        irows[j][j] = 2.0;
+    }
+    matrix cov(rows), inv(irows);
+    std::vector<float> mean(d, 0.0f), x(d, 1.0f);
+    x[0] = M;
+    float out = 0;
+    fulllogdensity(&out, mean.data(), cov.m, nullptr, x.data(), inv.m, 1.0);
+    EXPECT_NEAR(out, -0.5 * 2.0 * (d - 1) - 1.0, 1e-3);
+}
+
+TEST(MixtureDensity, CountLogLikelihoodHandComputed) {
+    modelscope scope(2, true);
+    const std::vector<float> mean = {0.25f, 0.75f}, x = {0.25f, 0.75f};
+    float out = 0;
+    // t = 4: e = (1, 3), f = (1, 3): (0 - 1 - 0) + (3 ln 3 - 3 - ln 6).
+    countloglikelihood(&out, mean.data(), nullptr, x.data(), 4.0);
+    EXPECT_NEAR(out, -4.0 + 3 * std::log(3.0) - std::log(6.0), 1e-5);
+    // A zero mean is raised to the minimum variance factor.
+    gmixmodel.minvarfactor = 0.01;
+    const std::vector<float> zero = {0.0f, 0.75f};
+    countloglikelihood(&out, zero.data(), nullptr, x.data(), 4.0);
+    EXPECT_NEAR(out, (1 * std::log(0.01) - 0.01) + (3 * std::log(3.0) - 3 - std::log(6.0)), 1e-5);
+}

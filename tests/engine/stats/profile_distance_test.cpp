@@ -1,0 +1,160 @@
+#include "engine/stats/profile_distance.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "tests/support/cluster_testkit.h"
+#include "engine/data/run_settings.h"
+
+using namespace zm_cluster_test;
+
+namespace {
+
+constexpr float M = kv_missing;
+const double pi = std::acos(-1.0);
+
+float distance(const std::vector<float>& p, const std::vector<float>& q) {
+    curmatrix.nbrmeasures = uint32_t(p.size());
+    float d = -1.0f;
+    profiledistance(&d, p.data(), q.data());
+    return d;
+}
+
+}  // namespace
+
+TEST(ProfileDistance, EuclideanSumsOnlySharedExperiments) {
+    datasettings keep;
+    curmatrix.unitnormactive = 0;
+    struct item {
+        const char* what;
+        uint8_t complete;
+        std::vector<float> p, q;
+        float expected;
+    };
+    const item items[] = {
+        // 3^2 + 4^2 + 0.
+        {"complete data", 1, {1, 2, 3}, {4, 6, 3}, 5.0f},
+        {"complete data tested", 0, {1, 2, 3}, {4, 6, 3}, 5.0f},
+        // Experiments 0 and 3 are shared: (1-2)^2 + (4-0)^2 = 17, not rescaled.
+        {"missing values", 0, {1, 2, M, 4}, {2, M, 3, 0}, float(std::sqrt(17.0))},
+        {"no shared experiment", 0, {1, M, 3}, {M, 2, M}, kv_missing},
+        {"identical", 0, {0.5f, M, -1}, {0.5f, 7, -1}, 0.0f},
+    };
+    for (const item& c : items) {
+        completedata = c.complete;
+        EXPECT_FLOAT_EQ(distance(c.p, c.q), c.expected) << c.what;
+    }
+}
+
+TEST(ProfileDistance, CorrelationRenormalisesToSharedExperiments) {
+    datasettings keep;
+    curmatrix.unitnormactive = 1;
+    completedata = 0;
+    struct item {
+        const char* what;
+        std::vector<float> p, q;
+        double r;  // correlation after renormalisation; NAN: the result is 1
+    };
+    const item items[] = {
+        // p's norm outside the shared part: f = 0.36, r = 0.768 / 0.8.
+        {"p has an extra value", {0.48f, 0.64f, 0.6f}, {0.8f, 0.6f, M}, 0.96},
+        {"q has an extra value", {0.8f, 0.6f, M}, {0.48f, 0.64f, 0.6f}, 0.96},
+        // f = e = 0.64: r = 0.3456 / sqrt(0.36 * 0.36).
+        {"both have extra values", {0.36f, 0.48f, 0.8f, M}, {0.48f, 0.36f, M, 0.8f}, 0.96},
+        {"all shared", {0.6f, 0.8f, M}, {0.8f, 0.6f, M}, 0.96},
+        {"no shared experiment", {1, M}, {M, 1}, NAN},
+        // 1 - f = 1e-8: almost the whole norm of p lies outside; without
+        // the guard r would be renormalised to 1 (distance 0).
+        {"shared part too small", {1e-4f, float(std::sqrt(1 - 1e-8)), M}, {1, M, M}, NAN},
+        {"opposite", {0.5f, -0.5f, 0.5f, -0.5f, M}, {-0.5f, 0.5f, -0.5f, 0.5f, M}, -1.0},
+    };
+    for (uint8_t arccos : {0, 1}) {
+        arccosmode = arccos;
+        for (const item& c : items) {
+            double expected;
+            if (std::isnan(c.r))
+                expected = 1.0;
+            else if (arccos)
+                expected = c.r <= -1.0 ? 1.0 : std::acos(c.r) / pi;
+            else
+                expected = (1.0 - c.r) * 0.5;
+            EXPECT_NEAR(distance(c.p, c.q), expected, 2e-6) << c.what << " arccos " << int(arccos);
+        }
+    }
+}
+
+TEST(ProfileDistance, CompleteCorrelationMapsToZeroOne) {
+    datasettings keep;
+    curmatrix.unitnormactive = 1;
+    completedata = 1;
+    const std::vector<float> a{0.6f, 0.8f}, b{-0.6f, -0.8f}, c{0.8f, -0.6f};
+    arccosmode = 1;
+    EXPECT_EQ(distance(a, a), 0.0f);
+    EXPECT_EQ(distance(a, b), 1.0f);
+    EXPECT_FLOAT_EQ(distance(a, c), 0.5f);
+    arccosmode = 0;
+    EXPECT_FLOAT_EQ(distance(a, b), 1.0f);
+    EXPECT_FLOAT_EQ(distance(a, c), 0.5f);
+}
+
+// The arc-cosine forced by one thread (the mixture's pre-pass on arcsine
+// values) applies to that thread's distances only.
+TEST(ProfileDistance, ForcedArcCosineStaysWithItsThread) {
+    datasettings keep;
+    curmatrix.unitnormactive = 1;
+    completedata = 1;
+    arccosmode = 0;
+    const std::vector<float> a{1.0f, 0.0f}, b{0.5f, 0.8660254f};  // r = 0.5
+    forcearccos(true);
+    EXPECT_NEAR(distance(a, b), 1.0 / 3.0, 1e-6);
+    float other = -1.0f;
+    std::thread([&] { profiledistance(&other, a.data(), b.data()); }).join();
+    EXPECT_NEAR(other, 0.25, 1e-6);
+    EXPECT_TRUE(forcearccos(false));
+    EXPECT_NEAR(distance(a, b), 0.25, 1e-6);
+    arccosmode = 1;
+}
+
+// Unit vectors whose float scalar product with themselves rounds above 1:
+// the distance must be exactly 0, never negative or NaN.
+TEST(ProfileDistance, IdenticalUnitVectorsAreAtZeroDespiteRounding) {
+    datasettings keep;
+    curmatrix.unitnormactive = 1;
+    std::mt19937 rng(7);
+    std::normal_distribution<float> v(0.0f, 1.0f);
+    std::vector<float> p(37);
+    float r = 0.0f;
+    for (int tries = 0; tries < 10000 && r <= 1.0f; ++tries) {
+        double ss = 0.0;
+        for (float& x : p) {
+            x = v(rng);
+            ss += double(x) * x;
+        }
+        for (float& x : p) x = float(x / std::sqrt(ss));
+        r = 0.0f;
+        for (float x : p) r += x * x;
+    }
+    ASSERT_GT(r, 1.0f) << "no vector with a rounded-up norm found";
+    for (uint8_t complete : {0, 1})
+        for (uint8_t arccos : {0, 1}) {
+            completedata = complete;
+            arccosmode = arccos;
+            EXPECT_EQ(distance(p, p), 0.0f) << "complete " << int(complete) << " arccos " << int(arccos);
+        }
+}
+
+TEST(ProfileDistance, CountsItsCalls) {
+    datasettings keep;
+    curmatrix.unitnormactive = 0;
+    completedata = 0;
+    resetdistancecount();
+    const std::vector<float> a{1, 2}, b{2, 1};
+    for (int i = 0; i < 1000; ++i) distance(a, b);
+    EXPECT_EQ(distancecalls(), 1000u);
+    resetdistancecount();
+    EXPECT_EQ(distancecalls(), 0u);
+}
