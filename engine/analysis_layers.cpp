@@ -3,6 +3,7 @@
 // start-up.  This file may include every folder; no folder includes it.
 #include <new>
 
+#include "engine/app/chip_application.h"
 #include "engine/clustering/project_reader.h"
 #include "engine/clusterview/cluster_display.h"
 #include "engine/core/startup.h"
@@ -13,6 +14,7 @@
 #include "engine/mixture/zm2instance.h"
 #include "engine/stats/cluster_thread_work.h"
 
+Kvapplication* newapplicationobject() { return new (std::nothrow) zm3application(); }
 groupinfo* newinfoprototype() { return new (std::nothrow) zm2info(); }
 individual* newmasterindividual() { return new (std::nothrow) zm2indi(); }
 instance* newinstanceobject() { return new (std::nothrow) zm2instance(); }

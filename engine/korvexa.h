@@ -372,6 +372,12 @@ KV_API intptr_t threadcallend(int32_t job, intptr_t object);
 /* The data import: the path of the dataset to load, or null.  Without an
  * application object: the message "Error: application not created.". */
 KV_API const char *importdata(void);
+/* The web-browser program the front end's preferences name (at most 1024
+ * characters; empty: the desktop's default opener). */
+KV_API void setwebbrowserexe(const char *path);
+/* Runs the project explorer; the path of the project the user opened (the
+ * engine's text, valid until the next call), or null. */
+KV_API const char *RunProjectExplorer(void);
 /* The host's parameter editor (GUI thread, run thread waiting).  Kind of
  * the entry-th shown parameter: 1 a choice list (*choices and *helps get
  * null-ended lists), 2 yes/no, else a free value. */

@@ -225,6 +225,7 @@ std::string writtentext(W write) {
 
 // Replaces a preferences file; a failure keeps the old file and says so.
 bool replacepreferences(const std::string& path, const std::string& text) {
+    if (path.empty()) return true;
     if (!text.empty() && replacefilecontent(path.c_str(), text.data(), text.size())) return false;
     txtprintf(red, "Could not write the preferences file %s; the file there is unchanged.\n", path.c_str());
     return true;
@@ -234,9 +235,13 @@ bool replacepreferences(const std::string& path, const std::string& text) {
 
 ZMPreferences::ZMPreferences(const std::string& folder) {
     setdefaults();
+    // Without a settings folder (no home, or it cannot be made) nothing is
+    // read or written: the defaults serve the run.
     const std::string dir = withslash(folder);
-    prefspath_ = dir + prefsname;
-    expprefspath_ = dir + expprefsname;
+    if (!dir.empty()) {
+        prefspath_ = dir + prefsname;
+        expprefspath_ = dir + expprefsname;
+    }
     Load();
 }
 
@@ -316,7 +321,7 @@ bool ZMPreferences::Save() { return replacepreferences(prefspath_, preferenceste
 bool ZMPreferences::Load(bool force) {
     if (loaded && !force) return true;
     loaded = true;
-    FILE* f = std::fopen(prefspath_.c_str(), "rb");
+    FILE* f = prefspath_.empty() ? nullptr : std::fopen(prefspath_.c_str(), "rb");
     if (!f) return false;
     readsections(f);
     std::fclose(f);
@@ -357,7 +362,7 @@ void ZMPreferences::readsections(FILE* f) {
 }
 
 bool ZMPreferences::LoadExpPrefs() {
-    FILE* f = std::fopen(expprefspath_.c_str(), "rb");
+    FILE* f = expprefspath_.empty() ? nullptr : std::fopen(expprefspath_.c_str(), "rb");
     if (!f) return false;
     KvString text;
     if (secread(f, "ProjectExplorer", text, false, false) == 0) {

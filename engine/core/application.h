@@ -17,7 +17,11 @@
 // Threads: written on the host's GUI or run thread while no run is active.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <string>
 
 class population;
 class instance;
@@ -46,6 +50,9 @@ public:
     // result.  Nothing here: 0.
     virtual intptr_t threadcall(int32_t job, intptr_t object);
     virtual intptr_t threadcallend(int32_t job, intptr_t object);
+    // The silent version check of a worker thread (flag, worker slot); its
+    // result.  0 here.
+    virtual intptr_t checkversion(int32_t flag, int32_t slot);
     // Product name, release name, global release number and build number;
     // null here.
     virtual const char* softwarename();
@@ -75,6 +82,27 @@ public:
     // handled, *result then holding the substitute.  Not handled here.
     virtual bool matherr(int32_t type, const char* function, double a1, double a2, double* result);
 
+    // The file `name` in the program folder (the start directory cut after
+    // its last '/' or '\\'); with a separator other than 0 every backslash
+    // of the result becomes it.  Null for a null name.  The text stays the
+    // object's until the next call.
+    const char* getapppath(const char* name, char separator);
+
+    // Starts a worker thread that runs `checkversion`(parameter, slot) on
+    // the current application object and stores its result in the slot;
+    // false when all slots are taken or the thread cannot start.  A slot is
+    // freed by its own worker when it is done.
+    bool startworker(intptr_t parameter);
+    static constexpr int32_t workerslots = 256;
+    struct workerslot {
+        std::atomic<uint8_t> busy{0};
+        std::atomic<intptr_t> parameter{0};
+        std::atomic<intptr_t> result{0};
+    };
+    workerslot workers[workerslots];
+    // Waits until every worker has freed its slot (the destructor does).
+    void waitforworkers();
+
     uint32_t objsize = sizeof(Kvapplication);
 
     // Bound by `population::setinstance`; null until then.
@@ -88,6 +116,12 @@ public:
     uint32_t platformmajor = 0;
     uint32_t platformminor = 0;
     uint8_t platformisnt = 0;
+
+private:
+    std::string apppath_;
+    std::mutex workermutex_;
+    std::condition_variable workerdone_;
+    int32_t runningworkers_ = 0;
 };
 
 // The process's application object; null before `createapplication`.

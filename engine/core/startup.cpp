@@ -28,7 +28,6 @@ volatile std::sig_atomic_t interruptsignalseen = 0;
 
 // ---- factories: the deepest class of each chain the engine holds ----------------------
 
-Kvapplication* newapplicationobject() { return new (std::nothrow) Kvapplication(); }
 FITTYPE* newfitnessprototype() { return new (std::nothrow) zm3fitness(); }
 
 namespace {

@@ -36,9 +36,9 @@ class instance;
 // ---- factories of the prototypes -----------------------------------------------------
 
 // Each returns a new object of the product's deepest class, or null when
-// memory ran out.  The core makes the application and fitness objects; the
-// information, individual and instance prototypes and the services of the
-// analysis layers come from engine/analysis_layers.cpp, the one file that
+// memory ran out.  The core makes the fitness object; the application
+// object, the information, individual and instance prototypes and the
+// services of the analysis layers come from engine/analysis_layers.cpp, the one file that
 // sees every layer (the core's folders never include the layers above them).
 Kvapplication* newapplicationobject();
 groupinfo* newinfoprototype();

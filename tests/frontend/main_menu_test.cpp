@@ -80,8 +80,9 @@ void main_menu_test::entries_data() {
     row("SavePopulation1", "Save &population...", "", false);
     // "&Execution"
     row("RunPrefsOption", "Run Preferences", "Ctrl+R", true);
-    row("Startstop1", "Execute/optimize", "Ctrl+E", true);
-    row("StopAlgoOpt", "Stop execution (ESC)", "", true);
+    // The engine names the run and stop commands of its analysis.
+    row("Startstop1", "Run clust&ering", "Ctrl+E", true);
+    row("StopAlgoOpt", "Stop clus&tering (ESC)", "", true);
     row("Hold1", "&Hold", "F9", true);
     row("RunafterLoad1", "Start on Load", "", true);
     row("Loop1", "&Loop", "", false);

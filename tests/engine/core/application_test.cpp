@@ -55,7 +55,7 @@ TEST_F(ApplicationExports, WithoutAnApplicationObjectTheQueriesAnswerNull) {
 }
 
 TEST_F(ApplicationExports, TheBaseClassNamesNothingAndHandlesNoMathError) {
-    ASSERT_EQ(createapplication("/opt/zm/zelmarinth"), 1);
+    curapplication = new Kvapplication();
     EXPECT_EQ(softwarename(), nullptr);
     EXPECT_EQ(releasename(), nullptr);
     EXPECT_EQ(globalreleasename(), nullptr);

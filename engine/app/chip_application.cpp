@@ -1,0 +1,316 @@
+#include "engine/app/chip_application.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "engine/app/application_seams.h"
+#include "engine/app/zm_preferences.h"
+#include "engine/core/host_callbacks.h"
+#include "engine/core/individual.h"
+#include "engine/core/messages.h"
+#include "engine/core/replacing_file.h"
+#include "engine/core/startup_settings.h"
+#include "engine/core/user_paths.h"
+#include "engine/data/chip_services.h"
+#include "engine/stats/chipindi_hooks.h"
+#include "engine/stats/data_preparation.h"
+#include "engine/stats/result_window_parts.h"
+
+namespace {
+
+constexpr uint32_t red = 0x000000FF;
+constexpr uint32_t darkblue = 0x00800000;
+constexpr int32_t hourglass = 1, arrow = 0;
+
+ZMPreferences* installedpreferences = nullptr;
+
+// The expression-data instance's preference services, served by the
+// current application's preferences.
+void installpreferenceservices() {
+    chipservices.loadpreferences = [](bool force) {
+        return installedpreferences ? installedpreferences->Load(force) : false;
+    };
+    chipservices.savepreferences = [] {
+        if (installedpreferences) installedpreferences->Save();
+    };
+    chipservices.preferredclusters = [] { return installedpreferences ? installedpreferences->prclnbrofkmeans : 5; };
+    chipservices.parameterrows = [] {
+        return installedpreferences ? installedpreferences->prclnonoiseallowed : static_cast<uint8_t>(0);
+    };
+    chipservices.storesplitpositions = [] {
+        if (!installedpreferences) return;
+        int32_t width = 0, height = 0;
+        hostcb.getwinhw(0, &width, &height);
+        if (width > 0) installedpreferences->prclhorzsep = static_cast<float>(resultlayout.splitx) / width;
+        if (height > 0) installedpreferences->prclvertsep = static_cast<float>(resultlayout.splity) / height;
+    };
+    preparationservices.splitfractions = [](float* genelist, float* split) {
+        if (!installedpreferences) return false;
+        *genelist = installedpreferences->prclhorzsep;
+        *split = installedpreferences->prclvertsep;
+        return true;
+    };
+}
+
+void removepreferenceservices() {
+    const chipservicestable defaults = [] {
+        chipservicestable saved = chipservices;
+        resetchipservices();
+        chipservicestable d = chipservices;
+        chipservices = saved;
+        return d;
+    }();
+    chipservices.loadpreferences = defaults.loadpreferences;
+    chipservices.savepreferences = defaults.savepreferences;
+    chipservices.preferredclusters = defaults.preferredclusters;
+    chipservices.parameterrows = defaults.parameterrows;
+    chipservices.storesplitpositions = defaults.storesplitpositions;
+    preparationservices.splitfractions = [](float*, float*) { return false; };
+}
+
+// Writes an add-on's output into its intermediate file, created afresh in
+// the process's private folder (never beside the program).
+int32_t writeintermediate(const char* name, const std::string& text) {
+    const std::string folder = privatetempfolder();
+    const std::string path = folder.empty() ? std::string() : folder + "/" + name;
+    if (path.empty() || !replacefilecontent(path.c_str(), text.data(), text.size())) {
+        showmsg(-1, "Could not save intermediate file\n%s\nThe drive is probably locked.", path.c_str());
+        return -1;
+    }
+    hostcb.setfile2load(path.c_str());
+    return 1;
+}
+
+// A text add-on's output goes to the text log line by line.
+void printaddontext(std::string text) {
+    for (char& c : text)
+        if (c == '\r') c = '\n';
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find('\n', start);
+        const size_t length = (end == std::string::npos ? text.size() : end) - start;
+        if (length > 1023)
+            txtprintf(red, "Line too long.\n");
+        else if (end != std::string::npos || length > 0)
+            txtprintf(0, "%.*s\n", static_cast<int>(length), text.c_str() + start);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+}
+
+}  // namespace
+
+ZMPreferences* currentpreferences() { return installedpreferences; }
+
+// ---- chipapplication ----------------------------------------------------------
+
+chipapplication::chipapplication(const std::string& preferencesfolder)
+    : preferences_(std::make_unique<ZMPreferences>(preferencesfolder)) {
+    objsize = sizeof(chipapplication);
+    installedpreferences = preferences_.get();
+    installpreferenceservices();
+}
+
+chipapplication::~chipapplication() {
+    // A version check still running may read the preferences.
+    waitforworkers();
+    if (installedpreferences == preferences_.get()) {
+        installedpreferences = nullptr;
+        removepreferenceservices();
+    }
+}
+
+Kvapplication* chipapplication::newobject() { return new (std::nothrow) chipapplication(); }
+
+intptr_t chipapplication::threadcall(int32_t job, intptr_t) { return job; }
+
+intptr_t chipapplication::threadcallend(int32_t job, intptr_t) {
+    if (job > 0) return job - 1;
+    addonchoice chosen;
+    std::string text;
+    if (!addonseam.selected(&chosen) || addonseam.readoutput(&text) != 0) return 0;
+    return addonoutput(text);
+}
+
+const char* chipapplication::softwarename() { return "Zelmarinth"; }
+const char* chipapplication::releasename() { return "1.9"; }
+const char* chipapplication::globalreleasename() { return "5.3.4"; }
+const char* chipapplication::buildnumber() { return "163"; }
+bool chipapplication::netversionavailable() { return false; }
+const char* chipapplication::runoptionname() { return "Run clust&ering|Start or resume the clustering process"; }
+const char* chipapplication::stopoptionname() { return "Stop clus&tering|Stop the clustering process"; }
+
+const char* chipapplication::importdata() {
+    std::string path;
+    if (!explorerseam.importdata(&path)) return nullptr;
+    importpath_ = path;
+    return importpath_.c_str();
+}
+
+bool chipapplication::runaddon() {
+    addonchoice chosen;
+    if (!addonseam.showlauncher(&chosen)) return false;
+    if (!addonseam.registry()) {
+        txtprintf(red, "Unable to GetAddOns.\n");
+        return false;
+    }
+    std::string commandline;
+    if (addonseam.commandline(&commandline) != 0) return false;
+
+    hostcb.setcursor(hourglass);
+    txtprintf(darkblue, "Starting %s\n", chosen.name.c_str());
+    const std::string output = chosen.returnsresults ? addonseam.outputpath() : std::string();
+    const int32_t started =
+        addonseam.spawn(commandline, chosen.takesinput ? chosen.inputpath : std::string(), output);
+    bool result = false;
+    if (started == 1) {
+        showmsg(-1, "Too many running Add-on tasks.\n\nPlease stop a running Add-on\nbefore starting a new one.");
+        if (!chosen.inputpath.empty()) std::remove(chosen.inputpath.c_str());
+    } else if (started == 2) {
+        txtprintf(red, "Add-on results abandoned.\n");
+    } else if (started != 0) {
+        showmsg(-1, "Failed to run the add-on.\n\nIf it is already running,\nplease shut it down first.");
+    } else if (chosen.returnsresults) {
+        std::string text;
+        if (addonseam.readoutput(&text) != 0)
+            showmsg(-1, "Error, unable to get output (2).");
+        else
+            result = addonoutput(text) > 0;
+    }
+    hostcb.setcursor(arrow);
+    return result;
+}
+
+int32_t chipapplication::addonoutput(const std::string& text) {
+    addonchoice chosen;
+    if (!addonseam.selected(&chosen) || !chosen.returnsresults || text.empty()) return 0;
+    switch (chosen.resultkind) {
+    case 0:
+        return writeintermediate("Tmpaddon.csv", text);
+    case 1:
+        // A clustering project holds its raw data section.
+        if (text.find("<RawData>\n") == std::string::npos && text.find("<RawData>\r") == std::string::npos) return 0;
+        return writeintermediate("Tmpaddon.zmg", text);
+    case 2:
+        return writeintermediate("Tmpaddon.zmp", text);
+    case 3:
+        printaddontext(text);
+        return 0;
+    case 4:
+        // The notes window shows the add-on's text as the project's notes.
+        if (chipviewhooks.noteswindowexists()) {
+            chipviewhooks.setnotestext(text);
+            if (chipprepared.notes) hostcb.RepaintDialogWindow(chipprepared.notes->window);
+        }
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+// ---- zm2application -----------------------------------------------------------
+
+Kvapplication* zm2application::newobject() { return new (std::nothrow) zm2application(); }
+const char* zm2application::softwarename() { return "Zelmarinth2"; }
+
+const char* zm2application::releasename() {
+    release_ = std::string("2.13/") + chipapplication::releasename();
+    return release_.c_str();
+}
+
+const char* zm2application::grwinhelp(int32_t window, intptr_t, intptr_t, individual* master) {
+    if (window == 0) {
+        if (classmarkerseam.active() || !master) return nullptr;
+        static const char* const views[3] = {"Interface/InterMainWinxD.htm", "Interface/InterMainWin2D.htm",
+                                             "Interface/InterMainWin3D.htm"};
+        const int32_t mode = chipview.mode2d;
+        return mode >= 0 && mode <= 2 ? views[mode] : nullptr;
+    }
+    if (window == 7) {
+        const int32_t tab = chipprepared.infotabs ? chipprepared.infotabs->current : -1;
+        return tab == 0 ? "Interface/InterInfoWinGeneral.htm" : tab == 1 ? "Interface/InterInfoWinAdvanced.htm" : nullptr;
+    }
+    if (window == 8) {
+        const int32_t tab = chipprepared.searchtab ? chipprepared.searchtab->current : -1;
+        return tab == 0 ? "Interface/SearchWin.htm" : tab == 1 ? "Interface/SearchWinSimilarity.htm" : nullptr;
+    }
+    return nullptr;
+}
+
+bool zm2application::matherr(int32_t type, const char*, double, double, double* result) {
+    switch (type) {
+    case 2:  // singularity
+    case 3:  // overflow: the single-precision value nearest 5e29, widened
+    {
+        const uint64_t bits = (uint64_t{0x46193e59} << 32) | 0x40000000u;
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        if (result) *result = v;
+        return true;
+    }
+    case 4:  // underflow
+        if (result) *result = 0.0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---- zm3application -----------------------------------------------------------
+
+Kvapplication* zm3application::newobject() { return new (std::nothrow) zm3application(); }
+const char* zm3application::softwarename() { return "Zelmarinth"; }
+
+const char* zm3application::releasename() {
+    release_ = std::string("4.1/") + zm2application::releasename();
+    return release_.c_str();
+}
+
+intptr_t zm3application::threadcall(int32_t job, intptr_t object) { return classmarkerseam.runtask(job, object); }
+
+intptr_t zm3application::threadcallend(int32_t job, intptr_t object) {
+    classmarkerseam.showcmresult(job, object);
+    return 0;
+}
+
+const char* zm3application::grwinhelp(int32_t window, intptr_t a, intptr_t b, individual* master) {
+    if (window == 0 && classmarkerseam.active()) {
+        if (classmarkerseam.resulttabselected()) return "Interface/CMInterMainWinResult.htm";
+        if (classmarkerseam.reordermode()) return "Interface/CMReorder.htm";
+        if (classmarkerseam.filterview()) return "Interface/CMFilter.htm";
+        return "Interface/CMInterMainWinMaster.htm";
+    }
+    return zm2application::grwinhelp(window, a, b, master);
+}
+
+// ---- toolbar and explorer -------------------------------------------------------
+
+void classmarkerrunningtoolbar() {
+    static const uint8_t flags[6] = {0, 0, 0, 0, 1, 1};
+    hostcb.settoolbarstate(flags, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void classmarkerreadytoolbar() {
+    static const uint8_t flags[6] = {1, 0, 0, 1, 1, 1};
+    hostcb.settoolbarstate(flags, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+std::string openprojectexplorer() {
+    std::string root;
+    if (installedpreferences && !installedpreferences->proexppathname.empty())
+        root = installedpreferences->proexppathname;
+    else
+        root = userdatafolder() + "/Data/";
+    std::string chosen;
+    if (!explorerseam.run(root, &chosen) || chosen.empty()) return std::string();
+    if (gslinkmode.load() != 0) {
+        if (!askyesnohelp("GenInfo/NewDataInGS.htm",
+                          "You are about to load a dataset while running\nZelmarinth on data sent from GeneSpring.\n\n"
+                          "Your current results will be discarded and will\nNOT be sent back to GeneSpring "
+                          "automatically.\n\nO.k. to load the selected dataset?"))
+            return std::string();
+        gslinkmode = 0;
+    }
+    return chosen;
+}
