@@ -27,4 +27,5 @@ void installanalysislayers() {
     installclusterview();
     resultwindow.filldistancetable = mixturefilldistancetable;
     resultwindow.releaserows = releasegenetablerows;
+    installapplicationservices();
 }

@@ -101,6 +101,21 @@ void printaddontext(std::string text) {
 
 }  // namespace
 
+bool hostsavebrowser(std::string* path, const char* extension, const char*, const char*) {
+    // The host's save-file prompt, started at the proposed name, stands in
+    // for the save browser over the data folder.
+    constexpr size_t capacity = 4096;
+    std::string buffer = path ? *path : std::string();
+    buffer.resize(capacity, '\0');
+    buffer[capacity - 1] = '\0';
+    if (!hostcb.fname2write(buffer.data(), extension)) return false;
+    buffer[capacity - 1] = '\0';
+    if (path) *path = buffer.c_str();
+    return true;
+}
+
+void installapplicationservices() { chipviewhooks.runsavebrowser = hostsavebrowser; }
+
 ZMPreferences* currentpreferences() { return installedpreferences; }
 
 // ---- chipapplication ----------------------------------------------------------

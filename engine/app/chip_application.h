@@ -96,6 +96,12 @@ ZMPreferences* currentpreferences();
 void classmarkerrunningtoolbar();
 void classmarkerreadytoolbar();
 
+// The save browser until the project explorer's exists: the host's
+// save-file prompt at the proposed name; true with the chosen path.
+bool hostsavebrowser(std::string* path, const char* extension, const char* title, const char* label);
+// Installs the application layer's services in the layers below it.
+void installapplicationservices();
+
 // The project explorer (`RunProjectExplorer`): the path of the project the
 // user opened, or empty.
 std::string openprojectexplorer();

@@ -371,3 +371,25 @@ TEST_F(ApplicationTest, ThePreferencesServeTheDataInstance) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string proposed;
+
+TEST_F(ApplicationTest, TheSaveBrowserIsTheHostsSavePrompt) {
+    setfname2writefunc([](char* path, const char* ext) -> int32_t {
+        proposed = std::string(path) + "|" + ext;
+        if (std::string(ext) != "zmg") return 0;
+        std::strcpy(path, "/home/u/yeast.zmg");
+        return 1;
+    });
+    std::string path = "Project.zmg";
+    EXPECT_TRUE(hostsavebrowser(&path, "zmg", "Save Project", "Project Name"));
+    EXPECT_EQ(proposed, "Project.zmg|zmg");
+    EXPECT_EQ(path, "/home/u/yeast.zmg");
+    path = "Data.csv";
+    EXPECT_FALSE(hostsavebrowser(&path, "csv", "Save Dataset", nullptr));
+    EXPECT_EQ(path, "Data.csv");
+}
+
+}  // namespace
