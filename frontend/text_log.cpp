@@ -14,8 +14,7 @@
 
 namespace zm {
 
-textlogmodel::edit textlogmodel::write(uint32_t colour, const std::string& piece) {
-    edit e;
+std::vector<textlogmodel::edit> textlogmodel::write(uint32_t colour, const std::string& piece) {
     std::string p = piece;
     const bool replace = !p.empty() && p.front() == '\r';
     if (replace) p.erase(0, 1);
@@ -31,12 +30,33 @@ textlogmodel::edit textlogmodel::write(uint32_t colour, const std::string& piece
     }
     // A CR LF pair (or LF LF) at the end counts as one line end.
     if (endedwithbreak && !p.empty() && (p.back() == '\r' || p.back() == '\n')) p.pop_back();
-    // One piece never takes more than the whole log.
+
+    // A line end inside the piece finishes its line here too: the window
+    // would otherwise make a line of it that the bookkeeping does not know,
+    // and every later removal and colour would land on the wrong line.
+    std::vector<edit> edits;
+    size_t from = 0;
+    for (;;) {
+        const size_t brk = p.find_first_of("\r\n", from);
+        if (brk == std::string::npos) {
+            edits.push_back(writeline(colour, p.substr(from), replace && from == 0, ends, endedwithbreak));
+            return edits;
+        }
+        edits.push_back(writeline(colour, p.substr(from, brk - from), replace && from == 0, true, true));
+        from = brk + (p.compare(brk, 2, "\r\n") == 0 ? 2 : 1);
+    }
+}
+
+textlogmodel::edit textlogmodel::writeline(uint32_t colour, std::string p, bool replace, bool ends,
+                                           bool endedwithbreak) {
+    edit e;
+    // One line never takes more than the whole log.
     const size_t room = static_cast<size_t>(maxlength - 2);
     if (p.size() > room) p.resize(room);
     const auto len = static_cast<int32_t>(p.size());
 
-    int32_t start = 0;  // offset of the piece in its line
+    int32_t start = 0;  // shown offset of the piece in its line
+    int32_t chars = 0;  // shown characters of the piece
     if (lineended_) {
         e.what = edit::newline;
         runs_.clear();
@@ -47,33 +67,38 @@ textlogmodel::edit textlogmodel::write(uint32_t colour, const std::string& piece
         }
         lines_.push_back(p);
         length_ += len + 2;
+        chars = static_cast<int32_t>(fromengine(p).size());
+        linechars_ = chars;
     } else if (replace) {
         e.what = edit::replaceline;
         std::string& last = lines_.back();
         length_ += len - static_cast<int32_t>(last.size());
         last = p;
+        chars = static_cast<int32_t>(fromengine(p).size());
+        linechars_ = chars;
     } else {
         e.what = edit::appendline;
         std::string& last = lines_.back();
-        start = static_cast<int32_t>(last.size());
+        start = linechars_;
         // The line may not grow past the limit either.
         const auto limit = static_cast<size_t>(maxlength - 2);
         if (last.size() + p.size() > limit) p.resize(limit - std::min(limit, last.size()));
         last += p;
         length_ += static_cast<int32_t>(p.size());
+        chars = static_cast<int32_t>(fromengine(p).size());
+        linechars_ += chars;
         while (lines_.size() > 1 && length_ > maxlength) {
             length_ -= static_cast<int32_t>(lines_.front().size()) + 2;
             lines_.pop_front();
             ++e.removedtop;
         }
     }
-    const auto used = static_cast<int32_t>(p.size());
 
-    if (colour != 0 && used > 0) {
+    if (colour != 0 && chars > 0) {
         if (!runs_.empty() && runs_.back().colour == colour && runs_.back().start + runs_.back().length == start) {
-            runs_.back().length += used;
+            runs_.back().length += chars;
         } else if (static_cast<int32_t>(runs_.size()) < maxruns) {
-            runs_.push_back({start, used, colour});
+            runs_.push_back({start, chars, colour});
         }
     }
     e.text = p;
@@ -81,6 +106,7 @@ textlogmodel::edit textlogmodel::write(uint32_t colour, const std::string& piece
     e.endsline = ends;
     if (ends) e.runs = runs_;
     if (replace || endedwithbreak) runs_.clear();
+    e.linecount = static_cast<int32_t>(lines_.size());
     return e;
 }
 
@@ -107,16 +133,24 @@ TTxtLogForm::TTxtLogForm(QWidget* parent) : QWidget(parent, Qt::Window) {
 
 void TTxtLogForm::TxtLogWrite(uint32_t colour, const char* text) {
     if (fs.ShutdownUnderway.load() || !text) return;
-    const bool wasempty = model_.lines().empty();
-    const textlogmodel::edit e = model_.write(colour, text);
+    for (const textlogmodel::edit& e : model_.write(colour, text)) apply(e);
+    view_->moveCursor(QTextCursor::End);
+}
 
+// Repeats one line's edit on the document, whose blocks are the model's
+// lines one for one.
+void TTxtLogForm::apply(const textlogmodel::edit& e) {
     QTextDocument* doc = view_->document();
     QTextCursor c(doc);
     c.beginEditBlock();
-    for (int32_t i = 0; i < e.removedtop; ++i) {
-        c.movePosition(QTextCursor::Start);
-        c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-        c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    const bool onlyline = e.what == textlogmodel::edit::newline && e.linecount == 1;
+    if (onlyline) {
+        // Every earlier line went (or there was none): the document keeps
+        // one empty block, which becomes this line.
+        c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+    } else if (e.removedtop > 0) {
+        c.setPosition(doc->findBlockByNumber(e.removedtop).position(), QTextCursor::KeepAnchor);
         c.removeSelectedText();
     }
     QTextCharFormat plain;
@@ -125,7 +159,7 @@ void TTxtLogForm::TxtLogWrite(uint32_t colour, const char* text) {
     c.movePosition(QTextCursor::End);
     switch (e.what) {
         case textlogmodel::edit::newline:
-            if (!(wasempty && doc->blockCount() == 1 && doc->firstBlock().text().isEmpty())) c.insertBlock();
+            if (!onlyline) c.insertBlock();
             c.insertText(fromengine(e.text), plain);
             break;
         case textlogmodel::edit::replaceline:
@@ -135,8 +169,6 @@ void TTxtLogForm::TxtLogWrite(uint32_t colour, const char* text) {
         case textlogmodel::edit::appendline: c.insertText(fromengine(e.text), plain); break;
     }
     if (e.endsline && !e.runs.empty()) {
-        // Offsets are bytes of the line; as long as the line is ASCII they
-        // are characters too, which is what the engine writes.
         const QTextBlock block = doc->lastBlock();
         for (const colourrun& r : e.runs) {
             QTextCursor s(doc);
@@ -150,7 +182,6 @@ void TTxtLogForm::TxtLogWrite(uint32_t colour, const char* text) {
         }
     }
     c.endEditBlock();
-    view_->moveCursor(QTextCursor::End);
 }
 
 QString TTxtLogForm::plaintext() const { return view_->toPlainText(); }

@@ -1,4 +1,7 @@
 #include <QTest>
+#include <QTextBlock>
+
+#include <cstring>
 
 #include "frontend/front_state.h"
 #include "frontend/text_log.h"
@@ -11,6 +14,9 @@ private slots:
     void init() { fs.reset(); }
     void carriage_return_replaces_the_unfinished_line();
     void line_ends();
+    void line_ends_inside_a_piece();
+    void window_keeps_its_lines_with_inner_line_ends();
+    void colours_count_shown_characters();
     void colour_runs_join_and_end_at_line_end();
     void at_most_128_runs();
     void limit_removes_lines_from_the_top();
@@ -48,16 +54,114 @@ void text_log_test::line_ends() {
     QVERIFY(!m.lineended());
 }
 
+void text_log_test::line_ends_inside_a_piece() {
+    textlogmodel m;
+    m.write(0, "head");
+    const auto edits = m.write(0xFF, " tail\nsecond\r\nthird\rfourth");
+    QCOMPARE(int(edits.size()), 4);
+    QCOMPARE(int(m.lines().size()), 4);
+    QCOMPARE(QString::fromStdString(m.lines()[0]), QString("head tail"));
+    QCOMPARE(QString::fromStdString(m.lines()[1]), QString("second"));
+    QCOMPARE(QString::fromStdString(m.lines()[2]), QString("third"));
+    QCOMPARE(QString::fromStdString(m.lines()[3]), QString("fourth"));
+    QVERIFY(!m.lineended());
+    QCOMPARE(m.length(), 9 + 6 + 5 + 6 + 4 * 2);
+    // Each finished line carries its own colour run.
+    QCOMPARE(edits[0].runs, (std::vector<colourrun>{{4, 5, 0xFF}}));
+    QCOMPARE(edits[1].runs, (std::vector<colourrun>{{0, 6, 0xFF}}));
+    // A leading CR replaces only the first line of the piece.
+    m.write(0, "\rnew fourth\nfifth\n");
+    QCOMPARE(int(m.lines().size()), 5);
+    QCOMPARE(QString::fromStdString(m.lines()[3]), QString("new fourth"));
+    QCOMPARE(QString::fromStdString(m.lines()[4]), QString("fifth"));
+    QVERIFY(m.lineended());
+}
+
+// Every line the window shows is one line of the bookkeeping, so removals
+// from the top and colours hit the right lines and the limit holds, whatever
+// line ends the pieces hold.
+void text_log_test::window_keeps_its_lines_with_inner_line_ends() {
+    TTxtLogForm log;
+    const auto check = [&log](int written) {
+        const auto& lines = log.model().lines();
+        QTextDocument* doc = log.view()->document();
+        QCOMPARE(doc->blockCount(), int(lines.size()));
+        QStringList shown;
+        for (const std::string& l : lines) shown << QString::fromStdString(l);
+        QCOMPARE(log.plaintext(), shown.join('\n'));
+        QVERIFY(doc->characterCount() <= textlogmodel::maxlength);
+        // Red lines begin with "r", black ones with "k".
+        for (QTextBlock b = doc->firstBlock(); b.isValid(); b = b.next()) {
+            if (b.text().isEmpty()) continue;
+            QTextCursor c(b);
+            c.movePosition(QTextCursor::NextCharacter);
+            const QColor want = b.text().startsWith('r') ? QColor(255, 0, 0) : QColor(0, 0, 0);
+            if (c.charFormat().foreground().color() != want)
+                QFAIL(qPrintable(QString("after %1 pieces line \"%2\" has the wrong colour").arg(written).arg(b.text())));
+        }
+    };
+    for (int i = 0; i < 15; ++i) {
+        log.TxtLogWrite(0xFF, ("red " + std::to_string(i) + "\nred ").c_str());
+        log.TxtLogWrite(0, ("kblack\nk " + std::to_string(i) + " ").c_str());
+        log.TxtLogWrite(0xFF, "red\n");
+    }
+    check(45);
+    // Past the limit: CR LF, a lone CR, an empty line and an unfinished line
+    // inside the pieces; one huge line that clears the log.
+    const std::string filler(60, '.');
+    for (int i = 0; i < 600; ++i) {
+        log.TxtLogWrite(0xFF, ("red " + std::to_string(i) + filler + "\r\nred " + filler).c_str());
+        log.TxtLogWrite(0, (" more\rk\n\nk" + std::to_string(i) + "\n").c_str());
+    }
+    check(1245);
+    QVERIFY(log.model().length() > textlogmodel::maxlength - 200);
+    log.TxtLogWrite(0, (std::string(40000, 'k') + "\nkred\n").c_str());
+    log.TxtLogWrite(0xFF, "r\n");
+    QCOMPARE(int(log.model().lines().size()), 2);  // "kred" pushed the huge line out
+    check(1247);
+}
+
+void text_log_test::colours_count_shown_characters() {
+    struct piece {
+        uint32_t colour;
+        const char* text;
+    };
+    struct row {
+        const char* name;
+        std::vector<piece> pieces;
+        const char* colours;  // r red, k black, one letter a shown character
+    };
+    const row rows[] = {
+        {"coloured UTF-8 piece", {{0xFF, "Gr\xC3\xB6\xC3\x9F" "e "}, {0, "x\n"}}, "rrrrrrk"},
+        {"colour after UTF-8 text", {{0, "Gr\xC3\xB6\xC3\x9F" "e "}, {0xFF, "rot"}, {0, "!\n"}}, "kkkkkkrrrk"},
+        {"Latin-1 piece", {{0xFF, "\xE9t\xE9"}, {0, " ok\n"}}, "rrrkkk"},
+        {"UTF-8 on the second line", {{0, "a\n\xE2\x82\xAC"}, {0xFF, "5"}, {0, ".\n"}}, "krk"},
+    };
+    for (const row& r : rows) {
+        TTxtLogForm log;
+        for (const piece& p : r.pieces) log.TxtLogWrite(p.colour, p.text);
+        const QTextBlock line = log.view()->document()->lastBlock();
+        QCOMPARE(line.text().size(), qsizetype(std::strlen(r.colours)));
+        for (int i = 0; i < line.text().size(); ++i) {
+            QTextCursor c(log.view()->document());
+            c.setPosition(line.position() + i + 1);
+            const QColor want = r.colours[i] == 'r' ? QColor(255, 0, 0) : QColor(0, 0, 0);
+            if (c.charFormat().foreground().color() != want)
+                QFAIL(qPrintable(QString("%1: character %2 of \"%3\"").arg(r.name).arg(i).arg(line.text())));
+        }
+    }
+}
+
 void text_log_test::colour_runs_join_and_end_at_line_end() {
     textlogmodel m;
     m.write(0xFF, "red ");
     m.write(0xFF, "still red ");
-    auto e = m.write(0, "black\n");
+    auto e = m.write(0, "black\n").back();
     QVERIFY(e.endsline);
     QCOMPARE(int(e.runs.size()), 1);
     QCOMPARE(e.runs[0], (colourrun{0, 14, 0xFF}));
     m.write(0x10000FF, "x");
-    e = m.write(0x7F00, "y\n");
+    e = m.write(0x7F00, "y\n").back();
     QCOMPARE(int(e.runs.size()), 2);
     QCOMPARE(e.runs[1], (colourrun{1, 1, 0x7F00}));
 }
@@ -65,7 +169,7 @@ void text_log_test::colour_runs_join_and_end_at_line_end() {
 void text_log_test::at_most_128_runs() {
     textlogmodel m;
     for (int i = 0; i < 200; ++i) m.write(i % 2 ? 0xFF : 0xFF00, "ab");
-    const auto e = m.write(0, "\n");
+    const auto e = m.write(0, "\n").back();
     QCOMPARE(int(e.runs.size()), 128);
     QCOMPARE(int(m.lines().back().size()), 400);  // the text is complete
 }
@@ -75,11 +179,11 @@ void text_log_test::limit_removes_lines_from_the_top() {
     const std::string line(98, 'x');  // 100 characters with its line end
     for (int i = 0; i < 319; ++i) m.write(0, line + "\n");
     QCOMPARE(m.length(), 31900);
-    auto e = m.write(0, std::string(198, 'y') + "\n");
+    auto e = m.write(0, std::string(198, 'y') + "\n").back();
     QCOMPARE(e.removedtop, 1);
     QVERIFY(m.length() <= textlogmodel::maxlength);
     QCOMPARE(m.length(), 32000);
-    e = m.write(0, "z\n");
+    e = m.write(0, "z\n").back();
     QCOMPARE(e.removedtop, 1);
     QVERIFY(m.length() < 32000);
 }
@@ -87,7 +191,7 @@ void text_log_test::limit_removes_lines_from_the_top() {
 void text_log_test::one_huge_piece_is_cut() {
     textlogmodel m;
     m.write(0, "first\n");
-    const auto e = m.write(0, std::string(50000, 'q') + "\n");
+    const auto e = m.write(0, std::string(50000, 'q') + "\n").back();
     QCOMPARE(int(e.text.size()), textlogmodel::maxlength - 2);
     QCOMPARE(m.length(), textlogmodel::maxlength);
     QCOMPARE(int(m.lines().size()), 1);
