@@ -75,7 +75,12 @@ TForm1::TForm1(const commandline& cmd) : cmd_(cmd) {
     ProgressBar1->hide();
     layout->addStretch(1);
     layout->addWidget(ProgressBar1);
+    // No explicit minimum on the window itself: that would override the
+    // width its layout needs for the wizard's texts.
+    leastwidth_ = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    layout->addItem(leastwidth_);
     setCentralWidget(central);
+    setleastwidth(334);
 
     txtlog_ = new TTxtLogForm();
     progress_ = new TProgressWindow();
@@ -479,15 +484,29 @@ void TForm1::UnlockFileCommands() {
     if (unlockfilecommands(wizard)) setfilecommandsenabled(true);
 }
 
+void TForm1::setleastwidth(int32_t width) {
+    leastwidth_->changeSize(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    centralWidget()->layout()->invalidate();
+}
+
+void TForm1::fitheight() {
+    // Inner layouts first: each one's size feeds the one around it.
+    wizardpanel_->layout()->activate();
+    centralWidget()->layout()->activate();
+    layout()->activate();
+    resize(width(), minimumSizeHint().height());
+}
+
 void TForm1::ToggleWizardPanel() {
     const bool show = wizardpanel_->isHidden();
     wizardpanel_->setVisible(show);
     action("MainWizDownOption")->setVisible(!show);
     action("MainHelpOption")->setVisible(!show);
     if (show) {
-        setMinimumWidth(372);
+        setleastwidth(372);
         ShowWizardState(wizard.current);
     }
+    fitheight();
 }
 
 void TForm1::ContextHelpOptClick() {
@@ -501,7 +520,8 @@ void TForm1::ContextHelpOptClick() {
     const bool shown = wizardpanel_->explanationshown();
     wizardpanel_->button("MainWizHelpBut")->setChecked(shown);
     action("ContextHelpOpt")->setChecked(shown);
-    setMinimumWidth(372);
+    setleastwidth(372);
+    fitheight();
 }
 
 void TForm1::layoutwizardbar() {
@@ -511,16 +531,16 @@ void TForm1::layoutwizardbar() {
         p->shiftbuttons({"MainWizRunBut", "MainWizHoldBut", "MainWizStopBut", "MainWizSaveBut", "MainWizExitBut",
                          "MainWizViewBut", "MainWizViewBestBut", "MainWizViewPrevBut", "MainWizViewNextBut"},
                         -56);
-        setMinimumWidth(316);
+        setleastwidth(316);
     } else {
-        setMinimumWidth(372);
+        setleastwidth(372);
         p->button("MainWizOpenBut")->show();
         p->shiftbuttons({"MainWizOpenBut", "MainWizProjBut", "MainWizRunBut", "MainWizHoldBut", "MainWizStopBut",
                          "MainWizSaveBut", "MainWizExitBut", "MainWizInfoBut", "MainWizViewBut", "MainWizViewBestBut",
                          "MainWizViewPrevBut", "MainWizViewNextBut"},
                         56);
         resize(width() + 56, height());
-        setMinimumWidth(372 + 56);
+        setleastwidth(372 + 56);
     }
     p->updateoutlines();
 }

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
+#include <QSpacerItem>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -198,11 +199,18 @@ private:
     void orderlyshutdown();
     void setfilecommandsenabled(bool enabled);
     void applywizardview(const wizardview& v);
+    // The window's least width by design; the texts of the wizard panel
+    // may need more, and the window's layout then gives them more.
+    void setleastwidth(int32_t width);
+    // The window's height follows the wizard panel when it or its
+    // explanation area appears or goes.
+    void fitheight();
 
     commandline cmd_;
     QLabel* panels_[3];
     QProgressBar* ProgressBar1;
     WizardPanel* wizardpanel_;
+    QSpacerItem* leastwidth_;
     TTxtLogForm* txtlog_;
     TProgressWindow* progress_;
     TEndMsgForm* endmsg_;

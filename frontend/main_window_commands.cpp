@@ -132,6 +132,7 @@ void TForm1::connectcommands() {
     connect(button("MainWizHelpBut"), &QToolButton::clicked, this, [this] {
         wizardpanel_->setexplanationshown(wizardpanel_->button("MainWizHelpBut")->isChecked());
         action("ContextHelpOpt")->setChecked(wizardpanel_->explanationshown());
+        fitheight();
     });
     on("ContextHelpOpt", [this] { ContextHelpOptClick(); });
     on("MainHelpOption", [this] { ContextHelpOptClick(); });

@@ -1,14 +1,23 @@
 #include "frontend/wizard_panel.h"
 
+#include <QEvent>
 #include <QFont>
-
-#include <algorithm>
+#include <QGridLayout>
+#include <QVBoxLayout>
 
 namespace zm {
 
 WizardPanel::WizardPanel(QWidget* parent) : QWidget(parent) {
     setObjectName("MainWizardPanel");
-    setFixedHeight(155);
+    // As high as the button row and the explanation area ask for.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    // The picture buttons keep their places in a row 50 pixels high.
+    row_ = new QWidget(this);
+    row_->setFixedHeight(50);
+    column->addWidget(row_);
     struct def {
         const char* name;
         const char* caption;
@@ -35,7 +44,7 @@ WizardPanel::WizardPanel(QWidget* parent) : QWidget(parent) {
     };
     for (const def& d : defs) {
         if (d.outline) {
-            auto* o = new QFrame(this);
+            auto* o = new QFrame(row_);
             o->setObjectName(d.outline);
             o->setFrameShape(QFrame::Box);
             o->setStyleSheet("QFrame { color: grey; }");
@@ -58,36 +67,42 @@ WizardPanel::WizardPanel(QWidget* parent) : QWidget(parent) {
     button("MainWizHelpBut")->setCheckable(true);
     button("MainWizHelpBut")->setChecked(true);
 
+    // The explanation area: a heading with the first line beside it and two
+    // lines below, twice.  A layout places them, so every line is as wide
+    // and high as its text in the current font; the window grows to fit.
     explain_ = new QWidget(this);
     explain_->setObjectName("ExplainPanel");
-    explain_->setGeometry(0, 50, 422, 105);
-    auto* head1 = new QLabel("What is going on", explain_);
-    auto* head2 = new QLabel("What to do next", explain_);
-    for (QLabel* h : {head1, head2}) {
-        QFont f = h->font();
-        f.setBold(true);
-        f.setPointSize(9);
-        h->setFont(f);
+    column->addWidget(explain_);
+    auto* grid = new QGridLayout(explain_);
+    grid->setContentsMargins(2, 6, 5, 3);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(0);
+    grid->setColumnStretch(1, 1);
+    for (size_t i = 0; i < 2; ++i) {
+        auto* h = new QLabel(i == 0 ? "What is going on" : "What to do next", explain_);
+        h->setObjectName(i == 0 ? "ExplainLabel1" : "ExplainLabel2");
         h->setStyleSheet("QLabel { color: navy; }");
+        grid->addWidget(h, static_cast<int>(3 * i), 0);
+        headings_[i] = h;
     }
-    head1->setObjectName("ExplainLabel1");
-    head2->setObjectName("ExplainLabel2");
-    head1->move(2, 6);
-    head2->move(2, 54);
-    const int pos[6][3] = {{114, 6, 303}, {2, 22, 415}, {2, 38, 415}, {114, 54, 303}, {2, 70, 415}, {2, 86, 415}};
     for (size_t i = 0; i < 6; ++i) {
         auto* l = new QLabel(explain_);
         l->setObjectName(QString("ExplainText%1").arg(i + 1));
         l->setTextFormat(Qt::PlainText);
-        l->setGeometry(pos[i][0], pos[i][1], std::max(pos[i][2], 422 - pos[i][0]), 16);
+        const int row = static_cast<int>(i);
+        if (i % 3 == 0)
+            grid->addWidget(l, row, 1);
+        else
+            grid->addWidget(l, row, 0, 1, 2);
         lines_[i] = l;
     }
+    fitheadings();
     updateoutlines();
 }
 
 QToolButton* WizardPanel::makebutton(const std::string& name, const QString& caption, int x, int y, int w, int h,
                                      const QString& hint) {
-    auto* b = new QToolButton(this);
+    auto* b = new QToolButton(row_);
     b->setObjectName(QString::fromStdString(name));
     b->setText(caption);
     b->setToolTip(hint);
@@ -154,10 +169,7 @@ QString WizardPanel::text(int32_t line) const {
     return lines_[static_cast<size_t>(line)]->text();
 }
 
-void WizardPanel::setexplanationshown(bool shown) {
-    explain_->setVisible(shown);
-    setFixedHeight(shown ? 155 : 50);
-}
+void WizardPanel::setexplanationshown(bool shown) { explain_->setVisible(shown); }
 
 bool WizardPanel::explanationshown() const { return !explain_->isHidden(); }
 
@@ -179,7 +191,23 @@ void WizardPanel::shiftbuttons(const std::vector<std::string>& names, int32_t dx
         if (QToolButton* b = button(n)) b->move(b->x() + dx, b->y());
         if (QFrame* o = outline(n)) o->move(button(n)->x(), o->y());
     }
-    explain_->move(explain_->x(), explain_->y());
+}
+
+// The headings are bold and a quarter larger than the texts, in whatever
+// font the panel has now.
+void WizardPanel::fitheadings() {
+    QFont f = font();
+    f.setBold(true);
+    if (f.pointSizeF() > 0)
+        f.setPointSizeF(f.pointSizeF() * 1.25);
+    else
+        f.setPixelSize(f.pixelSize() * 5 / 4);
+    for (QLabel* h : headings_) h->setFont(f);
+}
+
+void WizardPanel::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::FontChange) fitheadings();
+    QWidget::changeEvent(e);
 }
 
 }  // namespace zm

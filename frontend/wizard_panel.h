@@ -46,13 +46,19 @@ public:
     // Moves the row (the external-data layout shifts it by 56 pixels).
     void shiftbuttons(const std::vector<std::string>& names, int32_t dx);
 
+protected:
+    void changeEvent(QEvent* e) override;
+
 private:
+    void fitheadings();
     QToolButton* makebutton(const std::string& name, const QString& caption, int x, int y, int w, int h,
                             const QString& hint);
     std::map<std::string, QToolButton*> buttons_;
     std::map<std::string, buttonlook> looks_;
     std::map<std::string, QFrame*> outlines_;
+    std::array<QLabel*, 2> headings_{};
     std::array<QLabel*, 6> lines_{};
+    QWidget* row_ = nullptr;
     QWidget* explain_ = nullptr;
 };
 
