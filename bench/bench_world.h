@@ -10,7 +10,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <random>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -53,8 +55,8 @@ constexpr shape klarge{20000, 100, 30}, ksmall{2000, 20, 10};
 // The dataset file: blobs of genes with noise, written once per shape.
 inline const std::string& datasetpath(const shape& sh) {
     const uint32_t kgenes = sh.genes, kmeasures = sh.measures, kclusters = sh.clusters;
-    static std::string paths[2];
-    std::string& path = paths[sh.genes == klarge.genes ? 0 : 1];
+    static std::map<std::tuple<uint32_t, uint32_t, uint32_t>, std::string> paths;
+    std::string& path = paths[{kgenes, kmeasures, kclusters}];
     if (!path.empty()) return path;
     std::string folder = (std::filesystem::temp_directory_path() / "zm_cluster_bench_XXXXXX").string();
     if (!mkdtemp(folder.data())) return path;

@@ -4,11 +4,16 @@
 //   - the distance cache with 30 groups on the same data: filling every
 //     group's line, a cached request, the spread of every group, and a move
 //     of one gene with its incremental mean update;
-//   - principal components of 20,000 x 100 and of 2,000 x 511.
+//   - principal components of 20,000 x 100 and of 2,000 x 511;
+//   - a whole load through the engine's export (reading the dataset file and
+//     preparing the data for a population of 16) of 12 x 511,
+//     20,000 x 511 and 200,000 x 20.
 // Reports distances/s, lines/s or the time of one run.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -21,6 +26,7 @@
 #include "engine/stats/pca.h"
 #include "engine/stats/profile_distance.h"
 #include "engine/data/run_settings.h"
+#include "bench_world.h"
 
 namespace {
 
@@ -190,6 +196,36 @@ void pca(benchmark::State& state) {
     curmatrix.release();
 }
 BENCHMARK(pca)->Args({20000, 100})->Args({2000, 511})->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Reading and preparing a dataset file as a user's load does: the time of
+// the load alone, the dataset file written before and the world torn down
+// after.
+void loadandprepare(benchmark::State& state) {
+    const zm_bench::shape sh{uint32_t(state.range(0)), uint32_t(state.range(1)), uint32_t(state.range(2))};
+    if (zm_bench::datasetpath(sh).empty()) {
+        state.SkipWithError("the dataset file was not written");
+        return;
+    }
+    for (auto _ : state) {
+        std::optional<zm_bench::world> w;
+        const auto start = std::chrono::steady_clock::now();
+        w.emplace(0, 16, sh);
+        const auto stop = std::chrono::steady_clock::now();
+        if (!w->loaded) {
+            state.SkipWithError("dataset not loaded");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+    }
+    state.SetLabel(std::to_string(sh.genes) + " x " + std::to_string(sh.measures));
+}
+BENCHMARK(loadandprepare)
+    ->Args({12, 511, 3})
+    ->Args({20000, 511, 30})
+    ->Args({200000, 20, 30})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "engine/core/groupoide.h"
-#include "engine/core/jacobi_eigen.h"
 #include "engine/core/matrix.h"
 #include "engine/core/messages.h"
 #include "engine/core/quicksort.h"
+#include "engine/core/symmetric_eigen.h"
 #include "engine/core/timerclock.h"
 #include "engine/stats/cluster_statistics.h"
 
@@ -162,7 +162,7 @@ bool computepca(genematrix& m, uint32_t nbrgenes) {
 
     // A covariance that is already diagonal needs no rotation: its unit axes
     // are the answer.  Only the solver's failure fails.
-    if (jacobieigen(w.cov, w.n, w.eigen.get(), w.vectors) < 0) return fail();
+    if (symmetriceigen(w.cov, w.n, w.eigen.get(), w.vectors) < 0) return fail();
 
     float total = 0.0f;
     for (uint32_t k = 0; k < d; ++k) {
