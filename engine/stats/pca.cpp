@@ -1,9 +1,14 @@
 #include "engine/stats/pca.h"
 
+#include <Eigen/Core>
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "engine/core/groupoide.h"
@@ -59,6 +64,108 @@ bool fail() {
     showmsg(0, "Can't compute PCA coordinates.");
     freepcatable();
     return false;
+}
+
+// Above this many experiments the covariance sums and the projections go
+// through the library's blocked matrix product (the quadratic parts: d^2
+// products per gene); below it the term-by-term loops keep their exact
+// sums, and they are as fast there.
+constexpr uint32_t largeorder = kv_jacobimaxorder;
+// Genes per block of the product: 1024 x 511 doubles stay in the cache.
+constexpr uint32_t blockgenes = 1024;
+
+// A block of gene profiles as a matrix (rows = genes), a missing value 0.
+using geneblock = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
+
+// Genes per partial sum of the covariance products: the partials are added
+// in their order, so the result does not depend on the thread count.
+constexpr uint32_t chunkgenes = 8 * blockgenes;
+constexpr unsigned maxthreads = 8;
+
+// Runs task(b) once for every b below `count`, on up to `maxthreads`
+// threads; false when a task ran out of memory.
+template <typename Task>
+bool eachblock(uint32_t count, Task task) {
+    std::atomic<uint32_t> next{0};
+    std::atomic<bool> ok{true};
+    auto work = [&]() {
+        for (uint32_t b; (b = next.fetch_add(1)) < count;) {
+            try {
+                task(b);
+            } catch (const std::bad_alloc&) {
+                ok = false;
+            }
+        }
+    };
+    const unsigned threads = std::min({std::max(1u, std::thread::hardware_concurrency()), maxthreads, count});
+    std::vector<std::thread> pool;
+    try {
+        for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer threads: the calling thread takes what is left.
+    }
+    work();
+    for (std::thread& t : pool) t.join();
+    return ok;
+}
+
+// Copies genes first .. first + rows - 1 into `block`, a missing value 0.
+void fillblock(const genematrix& m, uint32_t first, uint32_t rows, uint32_t d, geneblock& block) {
+    for (uint32_t r = 0; r < rows; ++r) {
+        const float* v = m.objdata[first + r]->data;
+        double* row = block.row(r).data();
+        for (uint32_t j = 0; j < d; ++j) row[j] = ismissing(v[j]) ? 0.0 : v[j];
+    }
+}
+
+// The sums over the genes of x_k x_l (a missing value 0), upper triangle,
+// into s, through the library's blocked product.
+bool largeproducts(const genematrix& m, uint32_t g, uint32_t d, double** s) {
+    const uint32_t chunks = (g + chunkgenes - 1) / chunkgenes;
+    std::vector<Eigen::MatrixXd> partial(chunks);
+    const bool ok = eachblock(chunks, [&](uint32_t c) {
+        Eigen::MatrixXd& p = partial[c];
+        p.setZero(d, d);
+        geneblock block(blockgenes, d);
+        const uint32_t end = std::min(g, (c + 1) * chunkgenes);
+        for (uint32_t first = c * chunkgenes; first < end; first += blockgenes) {
+            const uint32_t rows = std::min(blockgenes, end - first);
+            fillblock(m, first, rows, d, block);
+            p.selfadjointView<Eigen::Upper>().rankUpdate(block.topRows(rows).transpose());
+        }
+    });
+    if (!ok) return false;
+    for (uint32_t k = 0; k < d; ++k)
+        for (uint32_t l = k; l < d; ++l) {
+            double sum = 0.0;
+            for (uint32_t c = 0; c < chunks; ++c) sum += partial[c](k, l);
+            s[k][l] = sum;
+        }
+    return true;
+}
+
+// Every gene's coordinates on every axis as one product per block of
+// genes: a missing value is 0 and adds nothing, as the skipped term of
+// `pcaproject`.  The product adds the terms in its own order, which can
+// move a coordinate in its last bit.
+bool largeprojection(genematrix& m, uint32_t g, uint32_t d) {
+    Eigen::MatrixXd axes(d, d);
+    for (uint32_t k = 0; k < d; ++k)
+        for (uint32_t j = 0; j < d; ++j) axes(j, k) = pcatable[k].axis[j];
+    return eachblock((g + blockgenes - 1) / blockgenes, [&](uint32_t b) {
+        const uint32_t first = b * blockgenes;
+        const uint32_t rows = std::min(blockgenes, g - first);
+        geneblock block(rows, d), coords(rows, d);
+        fillblock(m, first, rows, d, block);
+        coords.noalias() = block * axes;
+        for (uint32_t r = 0; r < rows; ++r) {
+            float* out = m.objdata[first + r]->pcadata;
+            for (uint32_t k = 0; k < d; ++k) {
+                const double c = coords(r, k);
+                out[k] = std::fabs(c) < 1e-38 ? 0.0f : static_cast<float>(c);
+            }
+        }
+    });
 }
 
 // Adds the outer product of x with itself (upper triangle) to s.
@@ -128,6 +235,7 @@ bool computepca(genematrix& m, uint32_t nbrgenes) {
     uint32_t* missing = w.counts.get();  // now: genes missing per experiment
     std::memset(missing, 0, sizeof(uint32_t) * d);
     uint32_t* gone = w.gone.get();
+    const bool large = d > largeorder;
     for (uint32_t i = 0; i < g; ++i) {
         const objdatatype* gene = m.objdata[i];
         uint32_t ngone = 0;
@@ -141,11 +249,19 @@ bool computepca(genematrix& m, uint32_t nbrgenes) {
                 x[j] = v;
             }
         }
-        addouter(s, x, d);
+        if (!large) addouter(s, x, d);
         for (uint32_t a = 0; a < ngone; ++a) {
             uint32_t* row = &w.paircounts[size_t(gone[a]) * d];
             for (uint32_t b = a + 1; b < ngone; ++b) ++row[gone[b]];
         }
+    }
+    if (large) {
+        bool ok = false;
+        try {
+            ok = largeproducts(m, g, d, s);
+        } catch (const std::bad_alloc&) {
+        }
+        if (!ok) return fail();
     }
     for (uint32_t k = 0; k < d; ++k) {
         for (uint32_t l = k; l < d; ++l) {
@@ -185,6 +301,16 @@ bool computepca(genematrix& m, uint32_t nbrgenes) {
     for (uint32_t k = 0; k < d; ++k)
         for (uint32_t i = 0; i < d; ++i) across[size_t(i) * d + k] = pcatable[k].axis[i];
     double* sums = w.row.get();
+    if (large) {
+        bool ok = false;
+        try {
+            ok = largeprojection(m, g, d);
+        } catch (const std::bad_alloc&) {
+        }
+        if (!ok) return fail();
+        txtprintf(kv_pcacolour, "PCA computed [%.1f secs].\n", secondssince(covdone));
+        return true;
+    }
     for (uint32_t i = 0; i < g; ++i) {
         objdatatype* gene = m.objdata[i];
         std::memset(sums, 0, sizeof(double) * d);
