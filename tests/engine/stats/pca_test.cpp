@@ -295,3 +295,50 @@ TEST(Pca, GroupUpdateCompletesGenesWithMissingValues) {
     EXPECT_EQ(curmatrix.objdata[2]->pcadata[0], 42.0f);
     EXPECT_EQ(curmatrix.objdata[0]->pcadata[0], kept);
 }
+
+// Beyond 32 experiments the sums and the decomposition go through the
+// linear-algebra library, and the genes through blocked products on several
+// threads (9,000 genes: more than one partial sum and a part block).  The
+// same rule holds: the axes are unit eigenvectors of the covariance of the
+// rule with its eigenvalues as shares, largest first, and the coordinates
+// are the projections -- within a relative 1e-6 there, because the product
+// adds the terms in another order than `pcaproject`.
+TEST(Pca, ManyExperimentsFollowTheSameRule) {
+    pcascope scope;
+    const uint32_t genes = 9000, d = 40;
+    auto q = randomprofiles(genes, d, 0.05, false, 53);
+    for (auto& row : q)
+        for (size_t j = 0; j < d; ++j)
+            if (row[j] != M) row[j] = row[j] * float(1.0 + 0.1 * j) + (j && row[0] != M ? 0.4f * row[0] : 0.0f);
+    dataset data(q, false);
+    zm_model_test::recordinghost host;
+    ASSERT_TRUE(computepca(curmatrix, genes));
+    EXPECT_TRUE(host.messages.empty());
+    const matrix c = referencecovariance(q);
+    double total = 0.0, previous = 1e300;
+    std::vector<double> lambda(d);
+    for (uint32_t k = 0; k < d; ++k) {
+        const pcarecord& r = pcatable[k];
+        double norm = 0.0, rayleigh = 0.0;
+        std::vector<double> ca(d, 0.0);
+        for (uint32_t i = 0; i < d; ++i) {
+            norm += double(r.axis[i]) * r.axis[i];
+            for (uint32_t j = 0; j < d; ++j) ca[i] += c[i][j] * r.axis[j];
+        }
+        for (uint32_t i = 0; i < d; ++i) rayleigh += double(r.axis[i]) * ca[i];
+        EXPECT_NEAR(norm, 1.0, 1e-6) << "axis " << k;
+        // C a = lambda a, to the single precision of the stored axis.
+        for (uint32_t i = 0; i < d; ++i) EXPECT_NEAR(ca[i], rayleigh * r.axis[i], 1e-5) << "axis " << k;
+        EXPECT_LE(rayleigh, previous + 1e-9);
+        previous = rayleigh;
+        lambda[k] = rayleigh;
+        total += std::fabs(rayleigh);
+    }
+    for (uint32_t k = 0; k < d; ++k) EXPECT_NEAR(pcatable[k].weight, std::max(0.0, lambda[k] / total), 1e-6);
+    for (uint32_t g = 0; g < genes; ++g)
+        for (uint32_t k = 0; k < d; ++k) {
+            const float want = pcaproject(curmatrix.objdata[g]->data, pcatable[k], d, nullptr);
+            ASSERT_NEAR(curmatrix.objdata[g]->pcadata[k], want, 1e-6f * std::max(1.0f, std::fabs(want)))
+                << "gene " << g << " axis " << k;
+        }
+}
