@@ -1,5 +1,5 @@
 // Benchmarks of the dataset reader: comma-separated datasets of 20,000
-// genes x 100 experiments and 200,000 genes x 20 experiments, written once
+// genes x 100 and x 511 experiments and 200,000 genes x 20 experiments, written once
 // by the benchmark itself, read into a gene matrix with the default
 // normalisation (zero mean, unit norm).  Reports bytes/s and genes/s.
 #include <benchmark/benchmark.h>
@@ -66,7 +66,7 @@ void readdataset(benchmark::State& state) {
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
 }
 
-BENCHMARK(readdataset)->Args({20000, 100})->Args({200000, 20})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(readdataset)->Args({20000, 100})->Args({20000, 511})->Args({200000, 20})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

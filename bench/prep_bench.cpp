@@ -4,7 +4,7 @@
 //   - the distance cache with 30 groups on the same data: filling every
 //     group's line, a cached request, the spread of every group, and a move
 //     of one gene with its incremental mean update;
-//   - principal components of 20,000 x 100 and of 2,000 x 511;
+//   - principal components of 20,000 x 100, 2,000 x 511 and 20,000 x 511;
 //   - a whole load through the engine's export (reading the dataset file and
 //     preparing the data for a population of 16) of 12 x 511,
 //     20,000 x 511 and 200,000 x 20.
@@ -195,7 +195,7 @@ void pca(benchmark::State& state) {
     freepcatable();
     curmatrix.release();
 }
-BENCHMARK(pca)->Args({20000, 100})->Args({2000, 511})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(pca)->Args({20000, 100})->Args({2000, 511})->Args({20000, 511})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Reading and preparing a dataset file as a user's load does: the time of
 // the load alone, the dataset file written before and the world torn down
