@@ -1,6 +1,7 @@
 // Eigen decomposition of a real symmetric matrix by the cyclic Jacobi method
 // (principal component analysis, covariance conditioning of the mixture
-// model).
+// model).  Its cost grows with n^3 per sweep: symmetric_eigen.h chooses it
+// for small matrices and the library's solver for large ones.
 //
 // Input `a`: an n x n matrix of the shape of matrix.h (row pointers); only
 // its diagonal and upper triangle are read.  On return the elements above

@@ -16,9 +16,18 @@
 // genes present in each (a population covariance); an experiment pair that
 // no gene has both values of has covariance 0.
 //
+// Beyond 32 experiments the eigen decomposition is the linear-algebra
+// library's (symmetric_eigen.h) and the covariance sums and the gene
+// coordinates are blocked matrix products; they add their terms in another
+// order than the term-by-term loops of the smaller sizes, which can move a
+// value in its last bits, never more.
+//
 // Ownership: `pcatable` is the process's (std::malloc), freed by
 // `freepcatable`, null while there is none.  Threads: the run thread during
-// data preparation; read by every view afterwards.
+// data preparation, which spreads the products of more than 32 experiments
+// over up to 8 short-lived threads of its own (partial sums added in a fixed
+// order, so the result does not depend on how many ran); read by every view
+// afterwards.
 #pragma once
 
 #include <cstdint>
