@@ -376,3 +376,43 @@ TEST(MixtureKmeans, FarthestSeedsWithoutDistanceRowsAreRandom) {
     ASSERT_EQ(w.indi->seedcount, 3u);
     EXPECT_EQ(std::vector<uint32_t>(w.indi->seeds.get(), w.indi->seeds.get() + 3), expected);
 }
+
+// A single-gene cluster has no density for any other gene.  A gene far from
+// every cluster (real log-densities of about -1e5) must not be drawn into
+// it: without noise it goes to the cluster that explains it best, with
+// noise to the noise.
+TEST(MixtureKmeans, AGeneFarFromEveryClusterNeverJoinsASingleton) {
+    for (uint8_t noise : {0, 1}) {
+        SCOPED_TRACE("noise mode " + std::to_string(noise));
+        datasettings keep;
+        completedata = 1;
+        sagemode = 0;
+        dataset d({{0}, {1}, {2}, {3}, {10}, {11}, {12}, {13}, {50}, {1000}}, false);
+        fitworld w(d, 4, 3, noise);
+        g2omodel.singletondensity = 1e-3;
+        for (uint32_t o : {0u, 1u, 2u, 3u}) w.indi->groups[0].addobject(o);
+        for (uint32_t o : {4u, 5u, 6u, 7u}) w.indi->groups[1].addobject(o);
+        w.indi->groups[2].addobject(8);
+        w.indi->zinfo(0)->weight = w.indi->zinfo(1)->weight = 0.4;
+        w.indi->zinfo(2)->weight = 0.1;
+        w.indi->noiseweight = noise ? 0.1 : 0.0;
+        w.indi->noisedensity = 1e-3;
+        const int32_t far = noise ? int32_t(w.indi->groupcapacity) : 1;
+
+        std::vector<assignrecord> rec(10);
+        w.indi->nearestgroupof(rec.data(), 0);
+        EXPECT_EQ(rec[9].group, far);
+        EXPECT_EQ(rec[8].group, 2) << "the singleton keeps its own gene";
+
+        // The gene costs its real log-density, far below any placeholder.
+        w.indi->genedetail = 1;
+        w.indi->evaluate();
+        w.indi->genedetail = 0;
+        if (!noise) EXPECT_LT(w.indi->logdensities[9], -1e4);
+
+        // A fitted refinement keeping single-gene clusters settles the
+        // far gene the same way.
+        w.indi->kmeans(0, false, false, true, false, true, false, 0);
+        EXPECT_EQ(int32_t(w.indi->groupof[9]), far);
+    }
+}
