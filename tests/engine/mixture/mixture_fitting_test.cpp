@@ -408,7 +408,9 @@ TEST(MixtureKmeans, AGeneFarFromEveryClusterNeverJoinsASingleton) {
         w.indi->genedetail = 1;
         w.indi->evaluate();
         w.indi->genedetail = 0;
-        if (!noise) EXPECT_LT(w.indi->logdensities[9], -1e4);
+        if (!noise) {
+            EXPECT_LT(w.indi->logdensities[9], -1e4);
+        }
 
         // A fitted refinement keeping single-gene clusters settles the
         // far gene the same way.
