@@ -73,6 +73,39 @@ TEST(MixtureKmeans, FastPassWeightsEqualADirectComputation) {
     for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(rec[i].group, i < 3 ? 0 : 1) << i;
 }
 
+TEST(MixtureKmeans, FastPassPosteriorsFollowTheNewWeights) {
+    datasettings keep;
+    completedata = 1;
+    sagemode = 0;
+    dataset d({{0}, {1}, {2}, {3}, {4}, {5}}, false);
+    fitworld w(d, 3, 2, 1);
+    for (uint32_t o : {0u, 1u, 2u}) w.indi->groups[0].addobject(o);
+    for (uint32_t o : {3u, 4u, 5u}) w.indi->groups[1].addobject(o);
+    // Weights far from what the pass finds, so that the rescaling shows.
+    const double w0 = 0.1, w1 = 0.7, wn = 0.2;
+    w.indi->zinfo(0)->weight = w0;
+    w.indi->zinfo(1)->weight = w1;
+    w.indi->noiseweight = wn;
+    w.indi->noisedensity = 0.2;
+    const double pi = std::acos(-1.0);
+    auto f = [&](double x, double m) { return std::exp(-0.5 * (x - m) * (x - m)) / std::sqrt(2 * pi); };
+    double resp0[6], resp1[6], r0 = 0, r1 = 0;
+    for (int x = 0; x <= 5; ++x) {
+        const double a = w0 * f(x, 1), b = w1 * f(x, 4), q = wn * 0.2;
+        resp0[x] = a / (a + b + q);
+        resp1[x] = b / (a + b + q);
+        r0 += resp0[x];
+        r1 += resp1[x];
+    }
+    std::vector<assignrecord> rec(6);
+    w.indi->nearestgroupof(rec.data(), 0);
+    // Each responsibility scaled by new weight / old weight.
+    for (uint32_t i = 0; i < 6; ++i) {
+        EXPECT_NEAR(w.indi->zinfo(0)->posterior[i], resp0[i] * (r0 / 6) / w0, 1e-6) << i;
+        EXPECT_NEAR(w.indi->zinfo(1)->posterior[i], resp1[i] * (r1 / 6) / w1, 1e-6) << i;
+    }
+}
+
 TEST(MixtureKmeans, FittedGroupingKeepsClustersAndNormalisesWeights) {
     datasettings keep;
     completedata = 1;
@@ -137,6 +170,18 @@ TEST(MixtureEm, RecoversMeansWeightsAndPartition) {
         for (int j = 0; j < 2; ++j) {
             EXPECT_NEAR(z0->emmeans[j], m0[j], 1e-3);
             EXPECT_NEAR(z1->emmeans[j], m1[j], 1e-3);
+        }
+        // Variances: the posterior-weighted mean square about the mean, over
+        // the posterior sum (the cluster size here), not size - 1.
+        double v0[2] = {0, 0}, v1[2] = {0, 0};
+        for (uint32_t i = 0; i < 30; ++i)
+            for (int j = 0; j < 2; ++j) {
+                const double y = d.table[i][j] - (truth[i] ? m1 : m0)[j];
+                (truth[i] ? v1 : v0)[j] += y * y / (truth[i] ? 10.0 : 20.0);
+            }
+        for (int j = 0; j < 2; ++j) {
+            EXPECT_NEAR(z0->emvariances[j] / v0[j], 1.0, 0.01) << j;
+            EXPECT_NEAR(z1->emvariances[j] / v1[j], 1.0, 0.01) << j;
         }
         EXPECT_NEAR(z0->weight, 2.0 / 3, 1e-3);
         EXPECT_NEAR(z1->weight, 1.0 / 3, 1e-3);
@@ -417,4 +462,25 @@ TEST(MixtureKmeans, AGeneFarFromEveryClusterNeverJoinsASingleton) {
         w.indi->kmeans(0, false, false, true, false, true, false, 0);
         EXPECT_EQ(int32_t(w.indi->groupof[9]), far);
     }
+}
+
+// Missing values are no coordinates: a fit over genes that lack a value here
+// and there finds the same clusters, and every density stays finite.
+TEST(MixtureKmeans, GenesWithMissingValuesAreClusteredOnTheirPresentValues) {
+    datasettings keep;
+    completedata = 0;
+    sagemode = 0;
+    std::vector<uint32_t> truth;
+    auto p = blobs({{0, 0, 0}, {10, 0, 5}}, 12, 31, &truth);
+    for (uint32_t i = 0; i < p.size(); i += 5) p[i][i % 3] = kv_missing;
+    dataset d(p, false);
+    fitworld w(d, 4, 2, 0);
+    for (uint32_t j = 0; j < 3; ++j) EXPECT_LT(gmixmodel.attrrange[j], 100.0f) << "range of experiment " << j;
+    threadrandstate[0] = 9;
+    EXPECT_EQ(w.indi->kmeans(0, true, false, false, false, false, false, 0), 2u);
+    EXPECT_TRUE(samepartition(w.partition(), truth));
+    auto* value = dynamic_cast<Dfitness*>(w.indi->evaluate());
+    ASSERT_NE(value, nullptr);
+    EXPECT_TRUE(std::isfinite(value->value));
+    EXPECT_GT(value->value, -1e4) << "every gene explained by a density";
 }
