@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/engine_flags.h"
+#include "engine/core/matrix.h"
 #include "engine/core/messages.h"
 #include "engine/data/chipinstance.h"
 #include "engine/stats/distance_cache.h"
@@ -669,20 +670,9 @@ namespace {
 // Cholesky factor; false when a is not positive definite.
 bool choleskyinverse(double* const* a, uint32_t d, double** inv, double* logdet) {
     std::vector<double> l(size_t(d) * d, 0.0);
-    double sum = 0.0;
-    for (uint32_t j = 0; j < d; ++j) {
-        double pivot = a[j][j];
-        for (uint32_t k = 0; k < j; ++k) pivot -= l[j * d + k] * l[j * d + k];
-        if (!(pivot > 0.0)) return false;
-        const double root = std::sqrt(pivot);
-        l[j * d + j] = root;
-        sum += 2.0 * std::log(root);
-        for (uint32_t i = j + 1; i < d; ++i) {
-            double v = a[i][j];
-            for (uint32_t k = 0; k < j; ++k) v -= l[i * d + k] * l[j * d + k];
-            l[i * d + j] = v / root;
-        }
-    }
+    for (uint32_t i = 0; i < d; ++i)
+        for (uint32_t j = 0; j <= i; ++j) l[i * d + j] = a[i][j];
+    if (!matcholesky(int32_t(d), l.data(), logdet)) return false;
     // Columns of L^-1, then inv = L^-T L^-1.
     std::vector<double> li(size_t(d) * d, 0.0);
     for (uint32_t c = 0; c < d; ++c)
@@ -697,7 +687,6 @@ bool choleskyinverse(double* const* a, uint32_t d, double** inv, double* logdet)
             for (uint32_t k = std::max(i, j); k < d; ++k) v += li[k * d + i] * li[k * d + j];
             inv[i][j] = v;
         }
-    *logdet = sum;
     return true;
 }
 
