@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/engine_flags.h"
+#include "engine/core/messages.h"
 #include "tests/support/mixture_testkit.h"
 
 using namespace zm_cluster_test;
@@ -483,4 +484,59 @@ TEST(MixtureKmeans, GenesWithMissingValuesAreClusteredOnTheirPresentValues) {
     ASSERT_NE(value, nullptr);
     EXPECT_TRUE(std::isfinite(value->value));
     EXPECT_GT(value->value, -1e4) << "every gene explained by a density";
+}
+
+// The fitted k-means stops once two passes moved no gene and no weight
+// changed by 1e-6 or more.  Two overlapping clusters whose genes all stay
+// put: the passes are a pure iteration of the mixing weights, replayed here
+// on the cache's own log-density lines; the report counts the passes less
+// one.
+TEST(MixtureKmeans, AFittedRefinementStopsWhenTheWeightsSettle) {
+    datasettings keep;
+    completedata = 1;
+    sagemode = 0;
+    dataset d({{0}, {1}, {2}, {3}, {4}, {5}, {6}, {7}}, false);
+    fitworld w(d, 3, 2, 0);
+    static std::vector<std::string>* worklog = nullptr;
+    std::vector<std::string> lines;
+    worklog = &lines;
+    setworkwritefunc([](const char* t) { worklog->emplace_back(t ? t : ""); });
+    const uint8_t monitor = monitorenabled.exchange(1);
+    for (uint32_t o : {0u, 1u, 2u}) w.indi->groups[0].addobject(o);
+    for (uint32_t o : {3u, 4u, 5u, 6u, 7u}) w.indi->groups[1].addobject(o);
+    w.indi->zinfo(0)->weight = w.indi->zinfo(1)->weight = 0.5;
+    w.indi->claimthreaddata();
+    std::vector<double> line[2];
+    for (uint32_t k = 0; k < 2; ++k) {
+        const float* l = w.cache.getline(k, w.indi, true);
+        ASSERT_NE(l, nullptr);
+        line[k].assign(l, l + 8);
+    }
+    // The replay: passes until the second stable one with a change below 1e-6.
+    double wt[2] = {0.5, 0.5};
+    uint32_t passes = 0;
+    double change = 1.0;
+    while ((passes < 2 || change >= 1e-6) && passes < 100) {
+        double r[2] = {0, 0};
+        for (uint32_t i = 0; i < 8; ++i) {
+            const double a = wt[0] * std::exp(line[0][i]), b = wt[1] * std::exp(line[1][i]);
+            r[0] += a / (a + b);
+            r[1] += b / (a + b);
+        }
+        const double n0 = r[0] / (r[0] + r[1]), n1 = r[1] / (r[0] + r[1]);
+        change = std::max(std::fabs(n0 - wt[0]), std::fabs(n1 - wt[1]));
+        wt[0] = n0;
+        wt[1] = n1;
+        ++passes;
+    }
+    ASSERT_GT(passes, 3u) << "the weights must take a few passes to settle";
+    ASSERT_LT(passes, 100u);
+
+    EXPECT_EQ(w.indi->kmeans(0, false, false, false, false, true, false, 0), 2u);
+    monitorenabled.store(monitor);
+    worklog = nullptr;
+    EXPECT_TRUE(samepartition(w.partition(), {0, 0, 0, 1, 1, 1, 1, 1}));
+    EXPECT_NEAR(w.indi->zinfo(0)->weight, wt[0], 1e-5);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "KMG " + std::to_string(passes - 1));
 }
