@@ -492,51 +492,70 @@ TEST(MixtureKmeans, GenesWithMissingValuesAreClusteredOnTheirPresentValues) {
 // on the cache's own log-density lines; the report counts the passes less
 // one.
 TEST(MixtureKmeans, AFittedRefinementStopsWhenTheWeightsSettle) {
-    datasettings keep;
-    completedata = 1;
-    sagemode = 0;
-    dataset d({{0}, {1}, {2}, {3}, {4}, {5}, {6}, {7}}, false);
-    fitworld w(d, 3, 2, 0);
-    static std::vector<std::string>* worklog = nullptr;
-    std::vector<std::string> lines;
-    worklog = &lines;
-    setworkwritefunc([](const char* t) { worklog->emplace_back(t ? t : ""); });
-    const uint8_t monitor = monitorenabled.exchange(1);
-    for (uint32_t o : {0u, 1u, 2u}) w.indi->groups[0].addobject(o);
-    for (uint32_t o : {3u, 4u, 5u, 6u, 7u}) w.indi->groups[1].addobject(o);
-    w.indi->zinfo(0)->weight = w.indi->zinfo(1)->weight = 0.5;
-    w.indi->claimthreaddata();
-    std::vector<double> line[2];
-    for (uint32_t k = 0; k < 2; ++k) {
-        const float* l = w.cache.getline(k, w.indi, true);
-        ASSERT_NE(l, nullptr);
-        line[k].assign(l, l + 8);
-    }
-    // The replay: passes until the second stable one with a change below 1e-6.
-    double wt[2] = {0.5, 0.5};
-    uint32_t passes = 0;
-    double change = 1.0;
-    while ((passes < 2 || change >= 1e-6) && passes < 100) {
-        double r[2] = {0, 0};
-        for (uint32_t i = 0; i < 8; ++i) {
-            const double a = wt[0] * std::exp(line[0][i]), b = wt[1] * std::exp(line[1][i]);
-            r[0] += a / (a + b);
-            r[1] += b / (a + b);
+    struct {
+        std::vector<std::vector<float>> genes;
+        uint32_t first;  // genes 0 .. first - 1 in cluster 0, the rest in 1
+        bool slow;       // the weights take a few passes to settle
+    } cases[] = {
+        {{{0}, {1}, {2}, {3}, {4}, {5}, {6}, {7}}, 3, true},
+        {{{0}, {1}, {2}, {10}, {11}, {12}}, 3, false},  // settled from the start: two passes
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.slow ? "slow" : "settled");
+        datasettings keep;
+        completedata = 1;
+        sagemode = 0;
+        const uint32_t n = uint32_t(c.genes.size());
+        dataset d(c.genes, false);
+        fitworld w(d, 3, 2, 0);
+        static std::vector<std::string>* worklog = nullptr;
+        std::vector<std::string> lines;
+        worklog = &lines;
+        setworkwritefunc([](const char* t) { worklog->emplace_back(t ? t : ""); });
+        const uint8_t monitor = monitorenabled.exchange(1);
+        std::vector<uint32_t> truth(n);
+        for (uint32_t o = 0; o < n; ++o) {
+            truth[o] = o < c.first ? 0 : 1;
+            w.indi->groups[truth[o]].addobject(o);
         }
-        const double n0 = r[0] / (r[0] + r[1]), n1 = r[1] / (r[0] + r[1]);
-        change = std::max(std::fabs(n0 - wt[0]), std::fabs(n1 - wt[1]));
-        wt[0] = n0;
-        wt[1] = n1;
-        ++passes;
-    }
-    ASSERT_GT(passes, 3u) << "the weights must take a few passes to settle";
-    ASSERT_LT(passes, 100u);
+        w.indi->zinfo(0)->weight = w.indi->zinfo(1)->weight = 0.5;
+        w.indi->claimthreaddata();
+        std::vector<double> line[2];
+        for (uint32_t k = 0; k < 2; ++k) {
+            const float* l = w.cache.getline(k, w.indi, true);
+            ASSERT_NE(l, nullptr);
+            line[k].assign(l, l + n);
+        }
+        // The replay: passes until the second stable one with a change below 1e-6.
+        double wt[2] = {0.5, 0.5};
+        uint32_t passes = 0;
+        double change = 1.0;
+        while ((passes < 2 || change >= 1e-6) && passes < 100) {
+            double r[2] = {0, 0};
+            for (uint32_t i = 0; i < n; ++i) {
+                const double a = wt[0] * std::exp(line[0][i]), b = wt[1] * std::exp(line[1][i]);
+                r[0] += a / (a + b);
+                r[1] += b / (a + b);
+            }
+            const double n0 = r[0] / (r[0] + r[1]), n1 = r[1] / (r[0] + r[1]);
+            change = std::max(std::fabs(n0 - wt[0]), std::fabs(n1 - wt[1]));
+            wt[0] = n0;
+            wt[1] = n1;
+            ++passes;
+        }
+        if (c.slow) {
+            ASSERT_GT(passes, 3u);
+        } else {
+            ASSERT_EQ(passes, 2u);
+        }
+        ASSERT_LT(passes, 100u);
 
-    EXPECT_EQ(w.indi->kmeans(0, false, false, false, false, true, false, 0), 2u);
-    monitorenabled.store(monitor);
-    worklog = nullptr;
-    EXPECT_TRUE(samepartition(w.partition(), {0, 0, 0, 1, 1, 1, 1, 1}));
-    EXPECT_NEAR(w.indi->zinfo(0)->weight, wt[0], 1e-5);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "KMG " + std::to_string(passes - 1));
+        EXPECT_EQ(w.indi->kmeans(0, false, false, false, false, true, false, 0), 2u);
+        monitorenabled.store(monitor);
+        worklog = nullptr;
+        EXPECT_TRUE(samepartition(w.partition(), truth));
+        EXPECT_NEAR(w.indi->zinfo(0)->weight, wt[0], 1e-5);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "KMG " + std::to_string(passes - 1));
+    }
 }
