@@ -197,6 +197,20 @@ TEST(ClusteringOperators, LocalSearchKeepsOnlyStrictImprovements) {
     EXPECT_TRUE(samepartition(partition(c), {0, 0, 0, 0, 1, 1}));
 }
 
+// Moving gene 2 from {0, 1, 2} to {3, 4} leaves the criterion at 2.5
+// (2 + 0.5 before, 0.5 + 2 after): an equal value is no improvement, so the
+// move is undone.
+TEST(ClusteringOperators, LocalSearchUndoesAMoveToAnEqualValue) {
+    chipworld w(2);
+    ASSERT_TRUE(w.loadprofiles(line1d({0, 1, 2, 3, 4}), 2));
+    chipindi* c = w.member(0);
+    ASSERT_TRUE(chipworld::setgroups(c, {0, 0, 0, 1, 1}));
+    ASSERT_NEAR(valueof(c), 2.5, 1e-6);
+    EXPECT_FALSE(c->localsearch());
+    EXPECT_TRUE(samepartition(partition(c), {0, 0, 0, 1, 1}));
+    EXPECT_NEAR(valueof(c), 2.5, 1e-6);
+}
+
 TEST(ClusteringOperators, SelectionMarksGroupsOfTwoOrMoreOrThoseTheOtherScoresNoHigher) {
     chipworld w(2);
     ASSERT_TRUE(w.loadprofiles(line1d({0, 1, 10, 11, 20}), 3));
