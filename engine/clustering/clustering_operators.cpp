@@ -2,6 +2,7 @@
 // group around a gene, local search, mild mutation, mutation, selection of
 // the groups to inject and the repair of a child after an injection.
 #include "engine/clustering/clustering_operators.h"
+#include "engine/clustering/farthest_seeds.h"
 
 #include <algorithm>
 #include <cstring>
@@ -81,21 +82,6 @@ T* workbuffer(T* given, uint32_t capacity, uint32_t n, std::vector<T>& local) {
     if (given && capacity >= n) return given;
     local.resize(n ? n : 1);
     return local.data();
-}
-
-// The stored distance between two genes, or -1 when the dataset keeps no
-// distance matrix.
-float storeddistance(const chipinstance* ci, uint32_t a, uint32_t b) {
-    if (a == b) return 0.0f;
-    const uint32_t hi = std::max(a, b), lo = std::min(a, b);
-    return ci->distancerows[hi][lo];
-}
-
-bool hasstoredmatrix(const chipinstance* ci, uint32_t n) {
-    if (!ci || !ci->distancerows || ci->distancerowcount < n) return false;
-    for (uint32_t i = 1; i < n; ++i)
-        if (!ci->distancerows[i]) return false;
-    return true;
 }
 
 // The distance between two genes: the stored matrix, else the profile
@@ -218,20 +204,7 @@ uint32_t chipindi::kmeans(uint32_t presetcount, bool, bool saveseeds, bool keeps
                 farthest = false;
             }
             if (farthest) {
-                std::swap(places[0], places[randomdraw(N)]);
-                for (uint32_t s = 1; s < i; ++s) {
-                    double best = 0.0;
-                    uint32_t bestplace = s;
-                    for (uint32_t j = s; j < N; ++j) {
-                        double sum = 0.0;
-                        for (uint32_t q = 0; q < s; ++q) sum += storeddistance(ci, places[j], places[q]);
-                        if (sum > best) {
-                            best = sum;
-                            bestplace = j;
-                        }
-                    }
-                    std::swap(places[s], places[bestplace]);
-                }
+                farthestseeds(ci, places, N, i, randomdraw(N));
             } else {
                 for (uint32_t j = 0; j < i; ++j) std::swap(places[j], places[j + randomdraw(N - j)]);
             }

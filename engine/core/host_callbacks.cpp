@@ -69,7 +69,7 @@ kv::hostcallbacktable hostcb{KV_HOST_SERVICES(KV_SLOT_INIT)};
 
 #undef KV_SLOT_INIT
 
-const uint32_t grpalette[16] = {0x000000, 0x7F0000, 0x007F00, 0x7F7F00, 0x00007F, 0x7F007F,
+uint32_t grpalette[16] = {0x000000, 0x7F0000, 0x007F00, 0x7F7F00, 0x00007F, 0x7F007F,
                                 0x007F7F, 0xB0B0B0, 0x555555, 0xFF0000, 0x00FF00, 0xFFFF00,
                                 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
 

@@ -61,5 +61,6 @@ void setgrsynchronizework(grsynchronize_work_fn f);
 extern kv::hostcallbacktable hostcb;
 
 // The engine's 16-colour palette (COLORREF 0x00BBGGRR), indexed by colour
-// number 0..15.
-extern const uint32_t grpalette[16];
+// number 0..15.  The engine's own table: data preparation writes the cluster
+// colours into it before any view is drawn; the host only reads it.
+extern uint32_t grpalette[16];

@@ -150,3 +150,23 @@ void vecdot(int32_t n, const double* a, const double* b, double* result) {
     for (int32_t i = 0; i < n; ++i) sum = a[i] * b[i] + sum;
     *result = sum;
 }
+
+bool matcholesky(int32_t n, double* l, double* logdet) {
+    const size_t c = n > 0 ? static_cast<size_t>(n) : 0;
+    double sum = 0.0;
+    for (size_t j = 0; j < c; ++j) {
+        double pivot = l[j * c + j];
+        for (size_t k = 0; k < j; ++k) pivot -= l[j * c + k] * l[j * c + k];
+        if (!(pivot > 0.0)) return false;
+        const double root = std::sqrt(pivot);
+        l[j * c + j] = root;
+        sum += 2.0 * std::log(root);
+        for (size_t i = j + 1; i < c; ++i) {
+            double v = l[i * c + j];
+            for (size_t k = 0; k < j; ++k) v -= l[i * c + k] * l[j * c + k];
+            l[i * c + j] = v / root;
+        }
+    }
+    *logdet = sum;
+    return true;
+}

@@ -50,3 +50,9 @@ void matscalecolumns(int32_t n, double* const* a, const double* v, double** c);
 void matmulvector(int32_t n, double* const* a, const double* v, double* r);
 // *result = sum over i of a[i] x b[i].
 void vecdot(int32_t n, const double* a, const double* b, double* result);
+// Cholesky factor, in place, of the symmetric matrix held row-major in `l`
+// (n x n; only the lower triangle is read): afterwards the lower triangle
+// holds L with a = L L^T and *logdet = ln det a, taken from the pivots so
+// that it cannot underflow at high dimension.  False when a pivot is not
+// positive (a not positive definite, or not a number).
+bool matcholesky(int32_t n, double* l, double* logdet);

@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "engine/core/engine_flags.h"
+#include "engine/core/matrix.h"
 #include "engine/core/messages.h"
+#include "engine/clustering/farthest_seeds.h"
 #include "engine/data/chipinstance.h"
 #include "engine/stats/distance_cache.h"
 #include "engine/data/gene_matrix.h"
@@ -41,44 +43,6 @@ struct fitwork {
 thread_local fitwork threadfitwork;
 
 bool aborting() { return abortflag.load() || fastabortflag.load(); }
-
-// Whether the instance keeps the lower-triangular distance rows of all n
-// genes (row i holds the distances to genes 0..i-1).
-bool hasdistancerows(const chipinstance* ci, uint32_t n) {
-    if (!ci || !ci->distancerows || ci->distancerowcount < n) return false;
-    for (uint32_t i = 1; i < n; ++i)
-        if (!ci->distancerows[i]) return false;
-    return true;
-}
-
-double rowdistance(const chipinstance* ci, uint32_t a, uint32_t b) {
-    if (a == b) return 0.0;
-    return a > b ? ci->distancerows[a][b] : ci->distancerows[b][a];
-}
-
-// Farthest-point seeds into places[0..j-1] (places holds the n genes): the
-// gene at position `first` goes to the front; each further seed is the gene
-// not yet chosen with the largest sum of distances to the seeds so far, the
-// first in table order on ties.  The sums are kept per position and grow by
-// one distance per new seed.
-void farthestseeds(const chipinstance* ci, uint32_t* places, uint32_t n, uint32_t j, uint32_t first) {
-    if (n == 0 || j == 0) return;
-    std::swap(places[0], places[first]);
-    std::vector<double> sum(n, 0.0);
-    for (uint32_t s = 1; s < j && s < n; ++s) {
-        uint32_t bestplace = s;
-        double best = -1.0;
-        for (uint32_t k = s; k < n; ++k) {
-            sum[k] += rowdistance(ci, places[k], places[s - 1]);
-            if (sum[k] > best) {
-                best = sum[k];
-                bestplace = k;
-            }
-        }
-        std::swap(places[s], places[bestplace]);
-        std::swap(sum[s], sum[bestplace]);
-    }
-}
 
 }  // namespace
 
@@ -271,7 +235,7 @@ uint32_t zm2indi::kmeans(uint32_t presetcount, bool firstinit, bool saveseeds, b
             for (uint32_t k = 0; k < n; ++k) places[k] = objorder[k];
             const auto* ci = dynamic_cast<const chipinstance*>(inst);
             bool farthest = groupcount == 0 && runsettings.farthestseeds;
-            if (farthest && !hasdistancerows(ci, n)) {
+            if (farthest && !hasstoredmatrix(ci, n)) {
                 txtprintf(255, "Data too large for farthest cluster seeds (no SMAT).\n");
                 farthest = false;
             }
@@ -669,20 +633,9 @@ namespace {
 // Cholesky factor; false when a is not positive definite.
 bool choleskyinverse(double* const* a, uint32_t d, double** inv, double* logdet) {
     std::vector<double> l(size_t(d) * d, 0.0);
-    double sum = 0.0;
-    for (uint32_t j = 0; j < d; ++j) {
-        double pivot = a[j][j];
-        for (uint32_t k = 0; k < j; ++k) pivot -= l[j * d + k] * l[j * d + k];
-        if (!(pivot > 0.0)) return false;
-        const double root = std::sqrt(pivot);
-        l[j * d + j] = root;
-        sum += 2.0 * std::log(root);
-        for (uint32_t i = j + 1; i < d; ++i) {
-            double v = a[i][j];
-            for (uint32_t k = 0; k < j; ++k) v -= l[i * d + k] * l[j * d + k];
-            l[i * d + j] = v / root;
-        }
-    }
+    for (uint32_t i = 0; i < d; ++i)
+        for (uint32_t j = 0; j <= i; ++j) l[i * d + j] = a[i][j];
+    if (!matcholesky(int32_t(d), l.data(), logdet)) return false;
     // Columns of L^-1, then inv = L^-T L^-1.
     std::vector<double> li(size_t(d) * d, 0.0);
     for (uint32_t c = 0; c < d; ++c)
@@ -697,7 +650,6 @@ bool choleskyinverse(double* const* a, uint32_t d, double** inv, double* logdet)
             for (uint32_t k = std::max(i, j); k < d; ++k) v += li[k * d + i] * li[k * d + j];
             inv[i][j] = v;
         }
-    *logdet = sum;
     return true;
 }
 

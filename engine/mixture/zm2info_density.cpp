@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/core/matrix.h"
 #include "engine/core/messages.h"
 #include "engine/data/gene_matrix.h"
 #include "engine/stats/profile_distance.h"
@@ -16,28 +17,6 @@ namespace {
 const double ln2pi = std::log(2.0 * std::acos(-1.0));
 // ln(1e-150): the smallest reduced-covariance determinant that is trusted.
 const double logmindet = std::log(1e-150);
-
-// Cholesky factor of the symmetric matrix a (c x c, row-major in `l`) in
-// place: lower triangle L with a = L L^T.  False when a pivot is not
-// positive (not positive definite, or not a number); *logdet = ln det a.
-bool cholesky(std::vector<double>& l, uint32_t c, double* logdet) {
-    double sum = 0.0;
-    for (uint32_t j = 0; j < c; ++j) {
-        double pivot = l[j * c + j];
-        for (uint32_t k = 0; k < j; ++k) pivot -= l[j * c + k] * l[j * c + k];
-        if (!(pivot > 0.0)) return false;
-        const double root = std::sqrt(pivot);
-        l[j * c + j] = root;
-        sum += 2.0 * std::log(root);
-        for (uint32_t i = j + 1; i < c; ++i) {
-            double v = l[i * c + j];
-            for (uint32_t k = 0; k < j; ++k) v -= l[i * c + k] * l[j * c + k];
-            l[i * c + j] = v / root;
-        }
-    }
-    *logdet = sum;
-    return true;
-}
 
 }  // namespace
 
@@ -112,7 +91,7 @@ void fulllogdensity(float* out, const float* mean, double* const* covariance, co
         *out = float(-offset);
         return;
     }
-    if (!cholesky(l, c, &logdet) || logdet < logmindet) {
+    if (!matcholesky(int32_t(c), l.data(), &logdet) || logdet < logmindet) {
         workprintf("%uD det %g", c, std::exp(logdet));
         *out = kv_gmixunlikely;
         return;

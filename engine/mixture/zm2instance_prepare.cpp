@@ -14,14 +14,11 @@
 #include "engine/clustering/project_reader.h"
 #include "engine/data/run_settings.h"
 #include "engine/mixture/zm2instance.h"
+#include "engine/stats/mean_profile.h"
 
 namespace {
 
 const double pi = std::acos(-1.0);
-
-// asin of a working value; unit-norm values can stray a rounding error
-// beyond [-1, 1], which must not turn into a NaN.
-float arcsine(float v) { return ismissing(v) ? kv_missing : float(std::asin(std::clamp(double(v), -1.0, 1.0))); }
 
 // The values of gene g the mixture's attribute box is taken over.
 const float* boxvalues(const objdatatype* g) {

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <new>
 #include <string>
-#include <type_traits>
 #include <unordered_map>
 
 #include "engine/core/engine_flags.h"
@@ -49,14 +48,6 @@ struct paletteentry {
 constexpr paletteentry preparationpalette[] = {{0, 0x0080FF},  {1, 0xC04080},  {2, 0x007F00},
                                                {3, 0xB0B000},  {5, 0xA00000},  {10, 0x00D000},
                                                {11, 0x12F590}, {13, 0xF08045}, {14, 0xAD0051}};
-
-// Sets the entries when the palette is writable (the table of the host
-// callbacks decides that).
-template <typename P>
-void setpalette(P& palette) {
-    if constexpr (!std::is_const_v<std::remove_reference_t<decltype(palette[0])>>)
-        for (const paletteentry& e : preparationpalette) palette[e.index] = e.colour;
-}
 
 // Resizes a vector, false (and the vector empty) when memory is short.
 template <typename T>
@@ -415,7 +406,7 @@ void preparechipdata(chipinstance& inst, population* pop, int32_t mode) {
         if (!resultparts.comperator) resultparts.comperator = std::make_unique<GraphComperator>(n);
 
         // 17.
-        setpalette(grpalette);
+        for (const paletteentry& e : preparationpalette) grpalette[e.index] = e.colour;
 
         // 18.
         resultview.displaymode = classmarker ? 9 : 3;

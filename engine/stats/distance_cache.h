@@ -31,6 +31,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 class instance;
 class chipinfo;
@@ -60,8 +61,11 @@ struct g2omodeltable {
 };
 extern g2omodeltable g2omodel;
 
-// Line entry of a Gaussian single-member group for objects outside it.
-constexpr float kv_g2ooutside = -600.0f;
+// Line entry of a Gaussian single-member group for objects outside it: no
+// density at all.  Any finite placeholder would outrank the real
+// log-densities of a gene far from every cluster (they reach -1e4 and
+// below) and draw that gene into the singleton.
+constexpr float kv_g2ooutside = -std::numeric_limits<float>::infinity();
 // Fewest lines of a cache.
 constexpr uint32_t kv_g2ominlines = 100;
 

@@ -1,5 +1,6 @@
 #include "engine/stats/mean_profile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -10,18 +11,10 @@
 
 meantype globalmean;
 
-namespace {
-
-// asin of a mean value.  A normalised value can exceed 1 in magnitude by a
-// rounding step; that is taken as 1 instead of giving a NaN.
 float arcsine(float v) {
-    double x = v;
-    if (x > 1.0 && x < 1.00001) x = 1.0;
-    if (x < -1.0 && x > -1.00001) x = -1.0;
-    return static_cast<float>(std::asin(x));
+    if (ismissing(v)) return kv_missing;
+    return static_cast<float>(std::asin(std::clamp(static_cast<double>(v), -1.0, 1.0)));
 }
-
-}  // namespace
 
 meantype::~meantype() { release(); }
 

@@ -83,3 +83,8 @@ struct meantype {
 // variance ratio.  Made and computed by data preparation; released with the
 // dataset.
 extern meantype globalmean;
+
+// asin of a value, kv_missing kept.  Normalised values and their means can
+// stray a rounding step beyond [-1, 1]; a value outside is taken as the
+// nearer bound, so the arcsine vectors and means never hold a NaN.
+float arcsine(float v);

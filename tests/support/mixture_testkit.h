@@ -97,7 +97,9 @@ public:
         indi->cache = &cache;
         for (uint32_t j = 0; j < d; ++j) {
             float lo = 1e30f, hi = -1e30f;
-            for (float* p : data.table) lo = std::min(lo, p[j]), hi = std::max(hi, p[j]);
+            // Over the present values: a missing value is no coordinate.
+            for (float* p : data.table)
+                if (ispresent(p[j])) lo = std::min(lo, p[j]), hi = std::max(hi, p[j]);
             gmixmodel.attrrange[j] = hi - lo;
         }
         gmixmodel.scalefactor = 1.0;

@@ -19,9 +19,10 @@
 
 namespace zm_scheme_test {
 
-// The instance tests' host plus the prompts these Parts use.  Text prompts
-// and save prompts are answered from queues (empty: cancelled); clipboard
-// writes are kept; browser starts are recorded instead of run.
+// The instance tests' host plus the prompts colouring schemes, annotations
+// and data preparation ask.  Text prompts and save prompts are answered from
+// queues (empty: cancelled); clipboard writes are kept; browser starts are
+// recorded instead of run.
 class schemehost : public zm_model_test::chiphost {
 public:
     schemehost() {

@@ -50,6 +50,43 @@ TEST(ClusteringOperators, KmeansFromPresetSeedsFollowsTheHandCheckedRounds) {
     EXPECT_TRUE(samepartition(partition(c), {0, 0, 0, 1, 1, 1}));
 }
 
+TEST(ClusteringOperators, AGeneHalfwayBetweenTwoCentresGoesToTheFirstInGroupOrder) {
+    chipworld w(2);
+    ASSERT_TRUE(w.loadprofiles(line1d({0, 2, 4, 6, 8}), 2));
+    chipindi* c = w.member(0);
+    // Centres 1 and 7 (values moved by 1: 2 and 8); the gene at 4 is 3 from both.
+    for (const auto& classes : {std::vector<int32_t>{0, 0, -1, 1, 1}, std::vector<int32_t>{1, 1, -1, 0, 0}}) {
+        ASSERT_TRUE(chipworld::setgroups(c, classes));
+        c->claimthreaddata();
+        std::vector<assignrecord> records(5, assignrecord{double(kv_missing), -1});
+        c->nearestgroupof(records.data(), 0);
+        EXPECT_EQ(records[2].group, int32_t(c->grouporder[0].number));
+        EXPECT_EQ(records[2].distance, 3.0);
+    }
+}
+
+TEST(ClusteringOperators, TheLastGeneOfAGroupThatExpectsMembersWaitsForThem) {
+    chipworld w(2);
+    ASSERT_TRUE(w.loadprofiles(line1d({0, 1, 2, 3}), 2));
+    chipindi* c = w.member(0);
+    ASSERT_TRUE(chipworld::setgroups(c, {0, 1, 1, 1}));
+    c->claimthreaddata();
+    const int32_t alone = int32_t(c->groupof[0]), big = int32_t(c->groupof[1]);
+    ASSERT_EQ(int32_t(c->grouporder[0].number), alone);
+    // Gene 0 leaves its group for the big one, gene 1 comes the other way.
+    std::vector<assignrecord> records = {{0.0, big}, {0.0, alone}, {0.0, big}, {0.0, big}};
+    std::vector<uint32_t> newsizes(size_t(c->groupcapacity) + 1, 0);
+    newsizes[size_t(alone)] = 1;
+    newsizes[size_t(big)] = 3;
+    c->movetonearest(records.data(), newsizes.data());
+    EXPECT_EQ(c->groupcount, 2u);
+    EXPECT_EQ(int32_t(c->grouporder[0].number), alone) << "the group was not closed and opened again";
+    EXPECT_EQ(int32_t(c->groupof[1]), alone);
+    EXPECT_EQ(int32_t(c->groupof[0]), big);
+    EXPECT_TRUE(samepartition(partition(c), {0, 1, 0, 0}));
+    expectconsistent(c);
+}
+
 TEST(ClusteringOperators, FewerPresetSeedsThanGroupsAreCompletedAtRandom) {
     chipworld w(2);
     ASSERT_TRUE(w.loadprofiles(line1d({0, 1, 2, 10, 11, 12, 20, 21}), 3));
@@ -158,6 +195,20 @@ TEST(ClusteringOperators, LocalSearchKeepsOnlyStrictImprovements) {
     EXPECT_FALSE(c->localsearch());
     c->gaussianeval = 0;
     EXPECT_TRUE(samepartition(partition(c), {0, 0, 0, 0, 1, 1}));
+}
+
+// Moving gene 2 from {0, 1, 2} to {3, 4} leaves the criterion at 2.5
+// (2 + 0.5 before, 0.5 + 2 after): an equal value is no improvement, so the
+// move is undone.
+TEST(ClusteringOperators, LocalSearchUndoesAMoveToAnEqualValue) {
+    chipworld w(2);
+    ASSERT_TRUE(w.loadprofiles(line1d({0, 1, 2, 3, 4}), 2));
+    chipindi* c = w.member(0);
+    ASSERT_TRUE(chipworld::setgroups(c, {0, 0, 0, 1, 1}));
+    ASSERT_NEAR(valueof(c), 2.5, 1e-6);
+    EXPECT_FALSE(c->localsearch());
+    EXPECT_TRUE(samepartition(partition(c), {0, 0, 0, 1, 1}));
+    EXPECT_NEAR(valueof(c), 2.5, 1e-6);
 }
 
 TEST(ClusteringOperators, SelectionMarksGroupsOfTwoOrMoreOrThoseTheOtherScoresNoHigher) {

@@ -3,6 +3,7 @@
 // and by a recording of what the painter asked of its host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,8 +14,12 @@
 #include "engine/core/host_callbacks.h"
 #include "engine/graphics/grenv.h"
 #include "engine/graphics/render3d.h"
+#include "engine/data/chipinstance.h"
 #include "engine/stats/chipindi_hooks.h"
+#include "engine/stats/data_preparation.h"
 #include "engine/stats/result_window_parts.h"
+#include "tests/support/pinned_palette.h"
+#include "tests/support/scheme_testkit.h"
 #include "tests/support/test_host.h"
 
 #ifndef ZM_TEST_OUTPUT
@@ -287,6 +292,73 @@ TEST_F(ClusterRender, FitColourMarkersTakeTheRampShadeOfTheirFit) {
     chipview.showvalactivities = 0;
     drawclusterscene(scene, 0, 1, 2, false);
     EXPECT_EQ(host.dc(0).pixel(clusterdisplay.screenpoints[0], clusterdisplay.screenpoints[1]), px(0xFF0000));
+}
+
+TEST_F(ClusterRender, ClusterColoursRepeatEveryFifteenIdentities) {
+    zm_test::pinned_palette palette;
+    chipview.showpoints = 1;
+    chipview.showhulls = 0;
+    chipview.showcenters = 0;
+    chipview.showlines = 0;
+    chipview.simplepoints = 2;  // flat circles filled in the marker colour
+    struct {
+        int32_t ids[3];
+        uint32_t colours[3];  // COLORREF
+    } cases[] = {
+        {{15, 16, 29}, {0x000000, 0x7F0000, 0x00FFFF}},
+        {{30, 44, 47}, {0x000000, 0x00FFFF, 0x007F00}},
+        {{9, 10, 14}, {0xFF0000, 0x00FF00, 0x00FFFF}},
+    };
+    for (const auto& c : cases) {
+        for (int k = 0; k < 3; ++k) scene.clusters[size_t(k)].id = c.ids[k];
+        drawclusterscene(scene, 0, 1, 2, false);
+        for (uint32_t g = 0; g < 36; g += 7) {
+            const int32_t x = clusterdisplay.screenpoints[2 * g], y = clusterdisplay.screenpoints[2 * g + 1];
+            EXPECT_EQ(host.dc(0).pixel(x, y), px(c.colours[g / 12])) << "identity " << c.ids[g / 12];
+        }
+    }
+}
+
+TEST_F(ClusterRender, AfterADataPreparationClusterZeroTakesThePreparedColour) {
+    zm_test::pinned_palette palette;
+    {
+        // A prepared dataset of its own; the scene below draws its own genes.
+        zm_scheme_test::genes data({"a", "b", "c", "d"}, {{0, 1, 2}, {1, 2, 3}, {2, 0, 1}, {3, 3, 0}});
+        chipinstance inst;
+        inst.nbrobj = 4;
+        preparechipdata(inst, nullptr, 0);
+        inst.freedata();
+    }
+    ASSERT_EQ(grpalette[0], 0x0080FFu);
+    // Preparation laid out a window of its own: back to this scene's.
+    host.dc(0).resize(800, 800);
+    host.select(0);
+    chipview.teta1 = 3.1415927f;
+    chipview.teta2 = chipview.teta3 = 0.0f;
+    chipview.perspec = 1.0f;
+    chipview.deltax = chipview.deltay = 0.0f;
+    chipview.dscreen = 600.0f;
+    chipview.selectedgene = -1;
+    chipview.stripmovevisible = 0;
+    chipview.showpoints = 1;
+    chipview.showhulls = 0;
+    chipview.showcenters = 0;
+    chipview.showlines = 0;
+    chipview.showvalactivities = 0;
+    chipview.simplepoints = 2;
+    resultlayout.drawwidth = 800;
+    resultlayout.drawheight = 800;
+    resultparts.header = std::make_unique<GraphHeader>(800);
+    resultparts.header->mode2d = 2;
+    setscenescaling(0.0f, 1.0f);
+    resetclusterhull();
+
+    scene.clusters[0].id = 0;
+    drawclusterscene(scene, 0, 1, 2, false);
+    for (uint32_t g = 0; g < 12; g += 3) {
+        const int32_t x = clusterdisplay.screenpoints[2 * g], y = clusterdisplay.screenpoints[2 * g + 1];
+        EXPECT_EQ(host.dc(0).pixel(x, y), px(0x0080FF)) << "gene " << g << " of cluster 0";
+    }
 }
 
 TEST_F(ClusterRender, UnassignedGenesAloneAreBlackDensitySquaresEvenWithAScheme) {

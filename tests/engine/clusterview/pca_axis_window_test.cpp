@@ -19,6 +19,7 @@
 #include "engine/stats/pca.h"
 #include "engine/stats/result_window_parts.h"
 #include "platform/gdi/device_context.h"
+#include "tests/support/pinned_palette.h"
 
 namespace gdi = plat::gdi;
 
@@ -160,6 +161,7 @@ struct pcahost {
 // With the profile scale 1 a value v lies at row trunc(170 - 155 v):
 // 0.5 -> 92, 0.25 -> 131, -0.5 -> 247.
 struct PcaWindow : ::testing::Test {
+    zm_test::pinned_palette palette;  // the axis colours are checked as the engine starts
     pcahost host;
     chipinstance inst;
     uint32_t savedmeasures = curmatrix.nbrmeasures;

@@ -176,3 +176,20 @@ TEST(Matrix, ProductsAndDot) {
 }
 
 }  // namespace
+
+TEST(MatCholesky, FactorsAHandCheckedMatrixAndRefusesAnIndefiniteOne) {
+    // [[4, 2], [2, 3]] = L L^T with L = [[2, 0], [1, sqrt 2]], det 8.
+    double a[4] = {4, 2, 2, 3};
+    double logdet = 0.0;
+    ASSERT_TRUE(matcholesky(2, a, &logdet));
+    EXPECT_DOUBLE_EQ(a[0], 2.0);
+    EXPECT_DOUBLE_EQ(a[2], 1.0);
+    EXPECT_DOUBLE_EQ(a[3], std::sqrt(2.0));
+    EXPECT_DOUBLE_EQ(a[1], 2.0) << "the upper triangle is not touched";
+    EXPECT_NEAR(logdet, std::log(8.0), 1e-12);
+    // Eigenvalues 3 and -1; and a NaN pivot.
+    double b[4] = {1, 2, 2, 1};
+    EXPECT_FALSE(matcholesky(2, b, &logdet));
+    double c[1] = {std::nan("")};
+    EXPECT_FALSE(matcholesky(1, c, &logdet));
+}

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/engine_flags.h"
+#include "engine/core/messages.h"
 #include "tests/support/mixture_testkit.h"
 
 using namespace zm_cluster_test;
@@ -73,6 +74,39 @@ TEST(MixtureKmeans, FastPassWeightsEqualADirectComputation) {
     for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(rec[i].group, i < 3 ? 0 : 1) << i;
 }
 
+TEST(MixtureKmeans, FastPassPosteriorsFollowTheNewWeights) {
+    datasettings keep;
+    completedata = 1;
+    sagemode = 0;
+    dataset d({{0}, {1}, {2}, {3}, {4}, {5}}, false);
+    fitworld w(d, 3, 2, 1);
+    for (uint32_t o : {0u, 1u, 2u}) w.indi->groups[0].addobject(o);
+    for (uint32_t o : {3u, 4u, 5u}) w.indi->groups[1].addobject(o);
+    // Weights far from what the pass finds, so that the rescaling shows.
+    const double w0 = 0.1, w1 = 0.7, wn = 0.2;
+    w.indi->zinfo(0)->weight = w0;
+    w.indi->zinfo(1)->weight = w1;
+    w.indi->noiseweight = wn;
+    w.indi->noisedensity = 0.2;
+    const double pi = std::acos(-1.0);
+    auto f = [&](double x, double m) { return std::exp(-0.5 * (x - m) * (x - m)) / std::sqrt(2 * pi); };
+    double resp0[6], resp1[6], r0 = 0, r1 = 0;
+    for (int x = 0; x <= 5; ++x) {
+        const double a = w0 * f(x, 1), b = w1 * f(x, 4), q = wn * 0.2;
+        resp0[x] = a / (a + b + q);
+        resp1[x] = b / (a + b + q);
+        r0 += resp0[x];
+        r1 += resp1[x];
+    }
+    std::vector<assignrecord> rec(6);
+    w.indi->nearestgroupof(rec.data(), 0);
+    // Each responsibility scaled by new weight / old weight.
+    for (uint32_t i = 0; i < 6; ++i) {
+        EXPECT_NEAR(w.indi->zinfo(0)->posterior[i], resp0[i] * (r0 / 6) / w0, 1e-6) << i;
+        EXPECT_NEAR(w.indi->zinfo(1)->posterior[i], resp1[i] * (r1 / 6) / w1, 1e-6) << i;
+    }
+}
+
 TEST(MixtureKmeans, FittedGroupingKeepsClustersAndNormalisesWeights) {
     datasettings keep;
     completedata = 1;
@@ -137,6 +171,18 @@ TEST(MixtureEm, RecoversMeansWeightsAndPartition) {
         for (int j = 0; j < 2; ++j) {
             EXPECT_NEAR(z0->emmeans[j], m0[j], 1e-3);
             EXPECT_NEAR(z1->emmeans[j], m1[j], 1e-3);
+        }
+        // Variances: the posterior-weighted mean square about the mean, over
+        // the posterior sum (the cluster size here), not size - 1.
+        double v0[2] = {0, 0}, v1[2] = {0, 0};
+        for (uint32_t i = 0; i < 30; ++i)
+            for (int j = 0; j < 2; ++j) {
+                const double y = d.table[i][j] - (truth[i] ? m1 : m0)[j];
+                (truth[i] ? v1 : v0)[j] += y * y / (truth[i] ? 10.0 : 20.0);
+            }
+        for (int j = 0; j < 2; ++j) {
+            EXPECT_NEAR(z0->emvariances[j] / v0[j], 1.0, 0.01) << j;
+            EXPECT_NEAR(z1->emvariances[j] / v1[j], 1.0, 0.01) << j;
         }
         EXPECT_NEAR(z0->weight, 2.0 / 3, 1e-3);
         EXPECT_NEAR(z1->weight, 1.0 / 3, 1e-3);
@@ -375,4 +421,141 @@ TEST(MixtureKmeans, FarthestSeedsWithoutDistanceRowsAreRandom) {
     EXPECT_TRUE(w.host.printed("Data too large for farthest cluster seeds (no SMAT).\n", 255));
     ASSERT_EQ(w.indi->seedcount, 3u);
     EXPECT_EQ(std::vector<uint32_t>(w.indi->seeds.get(), w.indi->seeds.get() + 3), expected);
+}
+
+// A single-gene cluster has no density for any other gene.  A gene far from
+// every cluster (real log-densities of about -1e5) must not be drawn into
+// it: without noise it goes to the cluster that explains it best, with
+// noise to the noise.
+TEST(MixtureKmeans, AGeneFarFromEveryClusterNeverJoinsASingleton) {
+    for (uint8_t noise : {0, 1}) {
+        SCOPED_TRACE("noise mode " + std::to_string(noise));
+        datasettings keep;
+        completedata = 1;
+        sagemode = 0;
+        dataset d({{0}, {1}, {2}, {3}, {10}, {11}, {12}, {13}, {50}, {1000}}, false);
+        fitworld w(d, 4, 3, noise);
+        g2omodel.singletondensity = 1e-3;
+        for (uint32_t o : {0u, 1u, 2u, 3u}) w.indi->groups[0].addobject(o);
+        for (uint32_t o : {4u, 5u, 6u, 7u}) w.indi->groups[1].addobject(o);
+        w.indi->groups[2].addobject(8);
+        w.indi->zinfo(0)->weight = w.indi->zinfo(1)->weight = 0.4;
+        w.indi->zinfo(2)->weight = 0.1;
+        w.indi->noiseweight = noise ? 0.1 : 0.0;
+        w.indi->noisedensity = 1e-3;
+        const int32_t far = noise ? int32_t(w.indi->groupcapacity) : 1;
+
+        std::vector<assignrecord> rec(10);
+        w.indi->nearestgroupof(rec.data(), 0);
+        EXPECT_EQ(rec[9].group, far);
+        EXPECT_EQ(rec[8].group, 2) << "the singleton keeps its own gene";
+
+        // The gene costs its real log-density, far below any placeholder.
+        w.indi->genedetail = 1;
+        w.indi->evaluate();
+        w.indi->genedetail = 0;
+        if (!noise) {
+            EXPECT_LT(w.indi->logdensities[9], -1e4);
+        }
+
+        // A fitted refinement keeping single-gene clusters settles the
+        // far gene the same way.
+        w.indi->kmeans(0, false, false, true, false, true, false, 0);
+        EXPECT_EQ(int32_t(w.indi->groupof[9]), far);
+    }
+}
+
+// Missing values are no coordinates: a fit over genes that lack a value here
+// and there finds the same clusters, and every density stays finite.
+TEST(MixtureKmeans, GenesWithMissingValuesAreClusteredOnTheirPresentValues) {
+    datasettings keep;
+    completedata = 0;
+    sagemode = 0;
+    std::vector<uint32_t> truth;
+    auto p = blobs({{0, 0, 0}, {10, 0, 5}}, 12, 31, &truth);
+    for (uint32_t i = 0; i < p.size(); i += 5) p[i][i % 3] = kv_missing;
+    dataset d(p, false);
+    fitworld w(d, 4, 2, 0);
+    for (uint32_t j = 0; j < 3; ++j) EXPECT_LT(gmixmodel.attrrange[j], 100.0f) << "range of experiment " << j;
+    threadrandstate[0] = 9;
+    EXPECT_EQ(w.indi->kmeans(0, true, false, false, false, false, false, 0), 2u);
+    EXPECT_TRUE(samepartition(w.partition(), truth));
+    auto* value = dynamic_cast<Dfitness*>(w.indi->evaluate());
+    ASSERT_NE(value, nullptr);
+    EXPECT_TRUE(std::isfinite(value->value));
+    EXPECT_GT(value->value, -1e4) << "every gene explained by a density";
+}
+
+// The fitted k-means stops once two passes moved no gene and no weight
+// changed by 1e-6 or more.  Two overlapping clusters whose genes all stay
+// put: the passes are a pure iteration of the mixing weights, replayed here
+// on the cache's own log-density lines; the report counts the passes less
+// one.
+TEST(MixtureKmeans, AFittedRefinementStopsWhenTheWeightsSettle) {
+    struct {
+        std::vector<std::vector<float>> genes;
+        uint32_t first;  // genes 0 .. first - 1 in cluster 0, the rest in 1
+        bool slow;       // the weights take a few passes to settle
+    } cases[] = {
+        {{{0}, {1}, {2}, {3}, {4}, {5}, {6}, {7}}, 3, true},
+        {{{0}, {1}, {2}, {10}, {11}, {12}}, 3, false},  // settled from the start: two passes
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.slow ? "slow" : "settled");
+        datasettings keep;
+        completedata = 1;
+        sagemode = 0;
+        const uint32_t n = uint32_t(c.genes.size());
+        dataset d(c.genes, false);
+        fitworld w(d, 3, 2, 0);
+        static std::vector<std::string>* worklog = nullptr;
+        std::vector<std::string> lines;
+        worklog = &lines;
+        setworkwritefunc([](const char* t) { worklog->emplace_back(t ? t : ""); });
+        const uint8_t monitor = monitorenabled.exchange(1);
+        std::vector<uint32_t> truth(n);
+        for (uint32_t o = 0; o < n; ++o) {
+            truth[o] = o < c.first ? 0 : 1;
+            w.indi->groups[truth[o]].addobject(o);
+        }
+        w.indi->zinfo(0)->weight = w.indi->zinfo(1)->weight = 0.5;
+        w.indi->claimthreaddata();
+        std::vector<double> line[2];
+        for (uint32_t k = 0; k < 2; ++k) {
+            const float* l = w.cache.getline(k, w.indi, true);
+            ASSERT_NE(l, nullptr);
+            line[k].assign(l, l + n);
+        }
+        // The replay: passes until the second stable one with a change below 1e-6.
+        double wt[2] = {0.5, 0.5};
+        uint32_t passes = 0;
+        double change = 1.0;
+        while ((passes < 2 || change >= 1e-6) && passes < 100) {
+            double r[2] = {0, 0};
+            for (uint32_t i = 0; i < n; ++i) {
+                const double a = wt[0] * std::exp(line[0][i]), b = wt[1] * std::exp(line[1][i]);
+                r[0] += a / (a + b);
+                r[1] += b / (a + b);
+            }
+            const double n0 = r[0] / (r[0] + r[1]), n1 = r[1] / (r[0] + r[1]);
+            change = std::max(std::fabs(n0 - wt[0]), std::fabs(n1 - wt[1]));
+            wt[0] = n0;
+            wt[1] = n1;
+            ++passes;
+        }
+        if (c.slow) {
+            ASSERT_GT(passes, 3u);
+        } else {
+            ASSERT_EQ(passes, 2u);
+        }
+        ASSERT_LT(passes, 100u);
+
+        EXPECT_EQ(w.indi->kmeans(0, false, false, false, false, true, false, 0), 2u);
+        monitorenabled.store(monitor);
+        worklog = nullptr;
+        EXPECT_TRUE(samepartition(w.partition(), truth));
+        EXPECT_NEAR(w.indi->zinfo(0)->weight, wt[0], 1e-5);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "KMG " + std::to_string(passes - 1));
+    }
 }

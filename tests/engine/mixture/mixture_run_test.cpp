@@ -153,5 +153,24 @@ TEST(MixtureRun, TheClassicCriterionRunsThroughTheMixtureClasses) {
     EXPECT_TRUE(samepartition(partition(c), trueclasses()));
 }
 
+// Under the classic criterion through the mixture classes, moving gene 2
+// from {0, 1, 2} to {3, 4} leaves the criterion at 2.5: an equal value is no
+// improvement, and the local search undoes it.
+TEST(MixtureRun, TheLocalSearchUndoesAMoveToAnEqualValue) {
+    chipworld w(2, 0, true);
+    ASSERT_TRUE(w.loadprofiles({{1}, {2}, {3}, {4}, {5}}, 2));
+    ASSERT_EQ(gaussianmode.load(), 0);
+    chipindi* c = w.member(0);
+    ASSERT_NE(dynamic_cast<zm2indi*>(c), nullptr);
+    for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ASSERT_TRUE(chipworld::setgroups(c, {0, 0, 0, 1, 1}));
+        ASSERT_NEAR(valueof(c), 2.5, 1e-6);
+        threadrandstate[0] = seed;
+        EXPECT_FALSE(c->localsearch());
+        EXPECT_TRUE(samepartition(partition(c), {0, 0, 0, 1, 1}));
+    }
+}
+
 }  // namespace
 }  // namespace zm_chip_test

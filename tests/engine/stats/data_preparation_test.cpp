@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/fitness.h"
+#include "engine/core/host_callbacks.h"
 #include "engine/graphics/task_curves.h"
 #include "engine/stats/chipindi_hooks.h"
 #include "engine/data/chipinstance.h"
@@ -14,6 +15,7 @@
 #include "engine/stats/pca.h"
 #include "engine/stats/profile_distance.h"
 #include "engine/data/run_settings.h"
+#include "tests/support/pinned_palette.h"
 #include "tests/support/scheme_testkit.h"
 
 namespace {
@@ -219,6 +221,17 @@ TEST_F(Preparation, AFixtureDatasetIsPreparedHeadless) {
     EXPECT_NE(chipprepared.notes, nullptr);
     ASSERT_NE(chipprepared.annotdb, nullptr);
     EXPECT_EQ(chipprepared.annotdb->genecount, 5u);
+}
+
+TEST_F(Preparation, TheClusterColoursAreWrittenIntoTheEnginePalette) {
+    // Whatever an earlier preparation of this process wrote, the table
+    // starts from the base colours here.
+    zm_test::pinned_palette palette;
+    loadfixture();
+    preparechipdata(inst, nullptr, 0);
+    const uint32_t prepared[16] = {0x0080FF, 0xC04080, 0x007F00, 0xB0B000, 0x00007F, 0xA00000, 0x007F7F, 0xB0B0B0,
+                                   0x555555, 0xFF0000, 0x00D000, 0x12F590, 0x0000FF, 0xF08045, 0xAD0051, 0xFFFFFF};
+    for (int c = 0; c < 16; ++c) EXPECT_EQ(grpalette[c], prepared[c]) << "colour " << c;
 }
 
 TEST_F(Preparation, FreeingTheDataReleasesEverythingPreparationMade) {

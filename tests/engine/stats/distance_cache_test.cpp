@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -200,7 +201,7 @@ TEST(DistanceCache, GaussianSingletonLineHoldsTheSingletonDensity) {
     const float* line = w.cache.getline(1, w.indi, false);
     ASSERT_NE(line, nullptr);
     for (uint32_t i = 0; i < 5; ++i) {
-        const float expected = i == 3 ? float(std::log(0.25)) : -600.0f;
+        const float expected = i == 3 ? float(std::log(0.25)) : -std::numeric_limits<float>::infinity();  // no density
         EXPECT_EQ(line[i], expected) << i;
         EXPECT_EQ(w.cache.objdistance(1, i, w.indi), expected) << i;
     }

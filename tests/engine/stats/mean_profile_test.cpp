@@ -141,3 +141,18 @@ TEST(MeanProfile, CountDataMeanIsAProportionOfRawCounts) {
     r.compute(zero, 1, false, d.table.data());
     for (uint32_t j = 0; j < 3; ++j) EXPECT_EQ(r.mean[j], 0.0f) << j;
 }
+
+// One arcsine for the genes' values and the means: a value a rounding step
+// or more beyond [-1, 1] takes the bound, never a NaN; a missing value stays
+// missing.
+TEST(MeanProfile, ArcsineTakesTheBoundOutsideAndKeepsMissingValues) {
+    const float halfpi = float(std::acos(-1.0) / 2);
+    const struct {
+        float v, want;
+    } cases[] = {
+        {0.0f, 0.0f},         {0.5f, float(std::asin(0.5))}, {1.0f, halfpi},
+        {1.0000001f, halfpi}, {1.5f, halfpi},                {-1.00002f, -halfpi},
+        {-3.0f, -halfpi},     {kv_missing, kv_missing},
+    };
+    for (const auto& c : cases) EXPECT_EQ(arcsine(c.v), c.want) << c.v;
+}

@@ -153,6 +153,20 @@ TEST(Pca, MissingValuesUseTheGenesPresentInEachPair) {
     }
 }
 
+// Pairwise statistics over the genes present in each pair need not make a
+// covariance: experiments 1 and 2 rise together, 2 and 3 too, 1 and 3 run
+// against each other.  C = [[1, 1, -1], [1, 1, 1], [-1, 1, 1]] has the
+// eigenvalues 2, 2 and -1: shares 2 / 5 each, and none for the negative one.
+TEST(Pca, ANegativeEigenvalueHasNoShareAndCountsByItsMagnitude) {
+    pcascope scope;
+    dataset d({{-1, -1, M}, {1, 1, M}, {M, -1, -1}, {M, 1, 1}, {-1, M, 1}, {1, M, -1}}, false);
+    zm_model_test::recordinghost host;
+    ASSERT_TRUE(computepca(curmatrix, 6));
+    EXPECT_NEAR(pcatable[0].weight, 0.4, 1e-6);
+    EXPECT_NEAR(pcatable[1].weight, 0.4, 1e-6);
+    EXPECT_EQ(pcatable[2].weight, 0.0);
+}
+
 // The covariance is already diagonal: no rotation is needed, which is a
 // success with the unit axes, the larger variance first.
 TEST(Pca, DiagonalCovarianceGivesTheUnitAxes) {
