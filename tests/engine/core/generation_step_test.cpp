@@ -231,9 +231,10 @@ TEST_F(GenerationStep, AnInterruptDuringCrossoverResumesThatPhase) {
 //   - fresh mutation: a member that is not unique among all members and the
 //     trace is mutated, from position 1 while the front changed recently;
 //   - diversity, after those jobs: member j (from N-1 down) is mutated when
-//     it equals one of members 0 to j-2 - not member j-1.
+//     it equals one of members 0 to j-2 - not member j-1 - or, for member
+//     1, any member.
 TEST_F(GenerationStep, DuplicatesFreshMutationAndDiversityMutateExactlyTheirMembers) {
-    constexpr uint32_t F = 0x0F, X = 0x33, P = 0x55, Y = 0xF0, Z = 0xCC;
+    constexpr uint32_t F = 0x0F, X = 0x33, P = 0x55, Y = 0xF0;
     knobs.constantfitness = true;
     knobs.mutatenoop = true;
     knobs.restartvalue = P;
@@ -244,9 +245,9 @@ TEST_F(GenerationStep, DuplicatesFreshMutationAndDiversityMutateExactlyTheirMemb
     for (int k = 0; k < 6; ++k) ref.raw();  // the initialisation seeds
     const std::vector<uint32_t> sel = equaltournament(ref, w.pop->selorder);
     ASSERT_EQ(sel, (std::vector<uint32_t>{0, 2, 4, 3, 5, 1}));
-    // By position: F X X P Y Z.  Position 2 duplicates position 1; the
-    // members X at positions 1 and 2 are not unique; P is.
-    const uint32_t bypos[6] = {F, X, X, P, Y, Z};
+    // By position: F X X P Y F.  Position 2 duplicates position 1; position
+    // 5 only the front.
+    const uint32_t bypos[6] = {F, X, X, P, Y, F};
     for (uint32_t pos = 0; pos < 6; ++pos) w.m(sel[pos])->setvalue(bypos[pos]);
     ops.clear();
     host.clear();
@@ -254,19 +255,20 @@ TEST_F(GenerationStep, DuplicatesFreshMutationAndDiversityMutateExactlyTheirMemb
     ASSERT_EQ(w.pop->nextgeneration(true), 0);
 
     EXPECT_EQ(w.pop->selorder, sel);
-    // Duplicates: member 4 (position 2).  Fresh mutation: member 2 (position
-    // 1; its twin has a job already).  Both end as P, beside member 3.
-    // Diversity: member 4 equals member 2; member 3 is compared with members
-    // 0 and 1 only; member 2 with member 0.
+    // Duplicates: member 4 (position 2).  Fresh mutation: members 2 and 1
+    // (positions 1 and 5; position 2 has a job already).  They end as P,
+    // beside member 3.  Diversity: member 4 equals members 1 and 2; member 3
+    // member 1; member 2 is compared with member 0 alone; member 1 with all.
     std::vector<std::string> expected;
-    for (uint32_t m : {4u, 2u, 4u}) {
+    for (uint32_t m : {4u, 2u, 1u, 4u, 3u, 1u}) {
         auto lines = failedmutation(id0 + m, ref.raw());
         expected.insert(expected.end(), lines.begin(), lines.end());
     }
     EXPECT_EQ(ops.lines, expected);
     EXPECT_EQ(host.countwork("** ParDivers"), 1);  // reported even when quiet
-    for (uint32_t m : {2u, 3u, 4u}) EXPECT_EQ(w.m(m)->number(), P) << m;
+    for (uint32_t m : {1u, 2u, 3u, 4u}) EXPECT_EQ(w.m(m)->number(), P) << m;
     EXPECT_EQ(w.m(0)->number(), F);
+    EXPECT_EQ(w.m(5)->number(), Y);
 }
 
 // The front is spared by the fresh mutation while it changed within the
