@@ -173,22 +173,23 @@ TEST_F(SlaveThreads, AMutationCutShortByAnAbortRunsOnResuming) {
 }
 
 // A member whose initialisation failed never becomes the best copy, though
-// it holds the best solution there is; here no member recovers, so the run
+// it holds the best solution there is (the last member, so that it comes
+// after a best copy of the others); here no member recovers, so the run
 // ends with the best copy as the batch left it.
 TEST_F(SlaveThreads, AFailedInitialisationNeverBecomesTheBestCopy) {
     for (int32_t config : {1, 20}) {
         resetengine();
         autoinitpop = 0;
-        knobs.failinitmember = 0;
+        knobs.failinitmember = 3;
         world w(4, config);
         EXPECT_EQ(w.pop->initialize(), 255) << config;
-        EXPECT_EQ(w.m(0)->initialised, 0) << config;
+        EXPECT_EQ(w.m(3)->initialised, 0) << config;
         uint32_t best = 0;
-        for (uint32_t k = 1; k < 4; ++k) {
+        for (uint32_t k = 0; k < 3; ++k) {
             EXPECT_EQ(w.m(k)->initialised, 1) << config;
             best = std::max(best, w.m(k)->number());
         }
-        EXPECT_EQ(w.m(0)->number(), 0xFFu) << config;
+        EXPECT_EQ(w.m(3)->number(), 0xFFu) << config;
         EXPECT_EQ(w.master->number(), best) << config;
         EXPECT_EQ(w.master->initialised, 1) << config;
     }
