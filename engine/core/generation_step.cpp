@@ -85,34 +85,34 @@ public:
     generationpass(population& p, bool q) : pop(p), quiet(q) {}
 
     int32_t run() {
-        stage at = stage::start;
+        stage from = stage::start;
         if (pop.interruptedphase) {
             if (interruptflag.exchange(0)) return -1;
-            if (stepend r = resume(at)) return *r;
+            if (stepend r = resume(from)) return *r;
         }
-        if (at == stage::start) {
+        if (from == stage::start) {
             if (interruptflag.exchange(0) || abortpending()) return -1;
             begin();        // 1
             inversion();    // 2
             if (bigjumpdue()) {
                 bigjump();  // 3
-                at = stage::diversity;
+                from = stage::diversity;
             } else {
                 if (stepend r = crossover()) return *r;  // 4
-                at = stage::mutation;
+                from = stage::mutation;
             }
         }
-        if (at == stage::mutation) {
+        if (from == stage::mutation) {
             bool made = mutateduplicates();  // 5
             made = freshmutation() || made;  // 6
             if (made && pop.runjobs(phasemutation) == 0) return -1;
-            at = stage::diversity;
+            from = stage::diversity;
         }
-        if (at == stage::diversity || at == stage::diversityjobs) {
-            if (stepend r = diversity(at == stage::diversityjobs)) return *r;  // 7
-            at = stage::evaluation;
+        if (from == stage::diversity || from == stage::diversityjobs) {
+            if (stepend r = diversity(from == stage::diversityjobs)) return *r;  // 7
+            from = stage::evaluation;
         }
-        if (at == stage::evaluation)
+        if (from == stage::evaluation)
             if (stepend r = evaluation()) return *r;  // 8
         if (abortpending()) return 0;
         bestofgeneration();     // 9
