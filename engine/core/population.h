@@ -312,6 +312,10 @@ public:
     uint8_t masterworks = 1;
     uint8_t justran = 0;
     std::atomic<uint8_t> batchrunning{0};
+    // Called by the dispatcher between its flag tests and a hand-out - the
+    // place where a slave's abort or interrupt can slip in unseen.  Null in
+    // the engine; tests set it to force that interleaving.
+    void (*handoutprobe)(population*) = nullptr;
     // Threads.
     uint32_t threadcount = 0;           // T: slave threads running
     std::vector<std::unique_ptr<pyxathread>> threads;

@@ -7,6 +7,7 @@
 // Suspension is a gate the slave passes before each job.
 #include <chrono>
 #include <new>
+#include <vector>
 
 #include "engine/core/engine_flags.h"
 #include "engine/core/fatal_exit.h"
@@ -62,6 +63,16 @@ int32_t polldone(pt::doneboard& board, std::atomic<uint32_t>& signalled) {
     int32_t s = board.waitany(0);
     if (s >= 0) signalled.fetch_sub(1, std::memory_order_acq_rel);
     return s;
+}
+
+// Whether a job of the batch is still to run (pending, or cut short by an
+// abort and to be run again).
+bool anyunfinished(const std::vector<jobtype>& jobs) {
+    for (const jobtype& j : jobs) {
+        const uint8_t s = j.status.load();
+        if (s == kv_jobpending || s == kv_jobaborted) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -317,16 +328,20 @@ int32_t population::runjobs(uint8_t phase) {
     freeunits = units;
     outstandingjobs = 0;
     justran = 0;
-    bool abortedhere = false;
     batchrunning = 1;
+    // The batch is cut short: the interrupt is taken and, outside the
+    // initialisation, the phase kept so that the caller resumes it.
+    auto cutshort = [&] {
+        interruptflag = 0;
+        if (!initmode) interruptedphase = phase;
+        pendingjobs = 0;
+        interrupted = 1;
+    };
 
     for (;;) {
         if (abortpending() && jobs[0].kind != kv_jobshutdown) pendingjobs = 0;
         if (interruptflag.load()) {
-            interruptflag = 0;
-            if (!initmode) interruptedphase = phase;
-            pendingjobs = 0;
-            interrupted = 1;
+            cutshort();
             break;
         }
         if (freeunits == 0) {
@@ -348,11 +363,7 @@ int32_t population::runjobs(uint8_t phase) {
                     continue;
                 }
                 // The run thread runs the first pending job itself.
-                if (abortpending()) {
-                    // Leave, but only after the slaves' jobs are in.
-                    abortedhere = true;
-                    break;
-                }
+                if (abortpending()) break;  // leave, but only after the slaves' jobs are in
                 jobtype* job = firstpending();
                 if (!job) {
                     txtprintf(0xFF, "Can't find a job with nbrjobs %d.\n", static_cast<int>(pendingjobs));
@@ -381,6 +392,7 @@ int32_t population::runjobs(uint8_t phase) {
             }
             break;
         }
+        if (handoutprobe) handoutprobe(this);
         if (pendingjobs > 0 && !abortpending()) {
             jobtype* job = firstpending();
             if (!job) {
@@ -418,7 +430,13 @@ int32_t population::runjobs(uint8_t phase) {
         accountfinished(s);
     }
     batchrunning = 0;
-    return (interrupted || abortedhere) ? 0 : 1;
+    // A slave may raise an abort (and the interrupt that comes with it)
+    // after the loop's last look at the flags - between its interrupt test
+    // and a hand-out, or while the last jobs run.  Whichever test it slipped
+    // past, a batch that leaves a job to run is cut short, never "all done":
+    // the caller then keeps its phase and the jobs left are run on resuming.
+    if (!interrupted && anyunfinished(jobs)) cutshort();
+    return interrupted ? 0 : 1;
 }
 
 // ---- exports -----------------------------------------------------------------------------------

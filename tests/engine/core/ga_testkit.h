@@ -17,6 +17,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -145,6 +146,17 @@ struct knobset {
     int interruptinit = -1;        // abort request inside the init job of this member
     int interruptcross = -1;       // abort request inside the n-th crossover (0-based)
     int interruptevalid = -1;      // abort request inside the evaluation of this ID
+    int interruptmutid = -1;       // abort request inside the mutation of this ID
+    // With holdabort set, those requests are raised only once releaseabort
+    // is set (a latch a test opens at the moment it wants).
+    std::atomic<bool> holdabort{false};
+    std::atomic<bool> releaseabort{false};
+    int failinitmember = -1;       // the init job of this member fails, leaving all genes 1
+    int restartvalue = -1;         // a fresh start (initialize(-1)) gives this solution
+    // With probechild set, a crossover asks whether its first child is
+    // unique (result in childunique).
+    bool probechild = false;
+    std::atomic<int> childunique{-1};
     int newobjectlimit = -1;       // clones allowed (-1 no limit)
     uint32_t extrascratch = 0;     // scratch individuals the layer adds
     bool acceptrevisit = false;
@@ -265,12 +277,13 @@ public:
     uint32_t length() const { return inst ? static_cast<testinst*>(inst)->length : 8; }
     // The member this individual stands for (a worker stands for its member).
     uint32_t who() const { return ismember || servedid < 0 ? id : static_cast<uint32_t>(servedid); }
-    double value() const {
-        if (knobs.constantfitness) return 0.0;
-        double v = 0;
+    // The solution as a number (gene 0 the lowest bit), and its worth.
+    uint32_t number() const {
+        uint32_t v = 0;
         for (uint32_t i = length(); i-- > 0;) v = v * 2 + genes[i];
         return v;
     }
+    double value() const { return knobs.constantfitness ? 0.0 : double(number()); }
     std::string bits() const {
         std::string s;
         for (uint32_t i = 0; i < length(); ++i) s += char('0' + genes[i]);
@@ -283,12 +296,23 @@ public:
         if (knobs.newobjectlimit > 0) --knobs.newobjectlimit;
         return new testindi();
     }
+    void setvalue(uint32_t v) {
+        for (uint32_t i = 0; i < length(); ++i) genes[i] = static_cast<uint8_t>((v >> i) & 1u);
+        markchanged(255);
+    }
+    // The abort request a knob asks for inside an operation on member `knob`.
+    void abortif(int knob) const {
+        if (knob < 0 || static_cast<uint32_t>(knob) != who()) return;
+        while (knobs.holdabort.load() && !knobs.releaseabort.load()) std::this_thread::yield();
+        simulateabortrequest();
+    }
+
     FITTYPE* evaluate() override {
         {
             std::lock_guard<std::mutex> g(ops.m);
             ++ops.evals[who()];
         }
-        if (knobs.interruptevalid >= 0 && static_cast<uint32_t>(knobs.interruptevalid) == who()) simulateabortrequest();
+        abortif(knobs.interruptevalid);
         if (jobtype* j = knobs.clobber.exchange(nullptr)) j->status = kv_jobidle;
         if (!isenginefpustate()) knobs.fpubad = true;
         static_cast<Dfitness*>(fitness)->value = value();
@@ -317,6 +341,11 @@ public:
         ops.add(fmt("init %d state %u thread %d", argument, *randomstate, threadindex));
         if (argument >= 0 && argument == knobs.interruptinit) simulateabortrequest();
         individual::initialize(argument);
+        if (argument < 0 && knobs.restartvalue >= 0) setvalue(static_cast<uint32_t>(knobs.restartvalue));
+        if (argument >= 0 && argument == knobs.failinitmember) {
+            setvalue((1u << length()) - 1u);
+            return false;
+        }
         return !knobs.failinit;
     }
     bool recoverinit() override { return knobs.recoverinit; }
@@ -329,6 +358,7 @@ public:
                         workingcopy->servedid == static_cast<int32_t>(id);
             knobs.snapshot = held ? 1 : 2;
         }
+        abortif(knobs.interruptmutid);
         uint32_t g = randomdraw(*randomstate, length());
         if (!knobs.mutatenoop) genes[g] ^= 1;
         markchanged(255);
@@ -353,6 +383,7 @@ public:
         }
         c1->markchanged(255);
         c2->markchanged(255);
+        if (knobs.probechild) knobs.childunique = pop->isunique(c1, 0);
     }
     void printtrace(FILE* f) override { std::fprintf(f, "%s", bits().c_str()); }
 };
@@ -379,6 +410,13 @@ inline void resetengine() {
     knobs.interruptinit = -1;
     knobs.interruptcross = -1;
     knobs.interruptevalid = -1;
+    knobs.interruptmutid = -1;
+    knobs.holdabort = false;
+    knobs.releaseabort = false;
+    knobs.failinitmember = -1;
+    knobs.restartvalue = -1;
+    knobs.probechild = false;
+    knobs.childunique = -1;
     knobs.newobjectlimit = -1;
     knobs.extrascratch = 0;
     knobs.acceptrevisit = false;

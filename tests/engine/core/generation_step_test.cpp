@@ -18,6 +18,38 @@ std::string prefixof(const std::string& line, int words) {
     return line.substr(0, p);
 }
 
+// The tournament over `order` when every fitness is equal: the member drawn
+// first always loses, and the previous front keeps position 0.  `ref` stands
+// where the generation draws it.
+std::vector<uint32_t> equaltournament(refgen& ref, std::vector<uint32_t> order) {
+    const size_t n = order.size();
+    std::vector<uint32_t> work = order, sel(n);
+    for (uint32_t c = static_cast<uint32_t>(n); c > 1; --c) {
+        uint32_t p = ref.below(c);
+        ref.below(c);  // the second contestant: it wins
+        sel[c - 1] = work[p];
+        work.erase(work.begin() + p);
+    }
+    sel[0] = order[0];
+    if (work[0] != order[0])
+        for (size_t k = 1; k < n; ++k)
+            if (sel[k] == order[0]) sel[k] = work[0];
+    return sel;
+}
+
+// The log of a mutation job on member `id` from `seed` when a mutation
+// changes nothing: ten attempts, each a duplicate, then the fresh start.
+std::vector<std::string> failedmutation(uint32_t id, uint32_t seed) {
+    refgen r(seed);
+    std::vector<std::string> lines;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        lines.push_back(fmt("mut %u state %u", id, r.s));
+        r.below(8);
+    }
+    lines.push_back(fmt("init -1 state %u thread 0", r.s));
+    return lines;
+}
+
 // With every fitness equal, the tournament always drops the member drawn
 // first, so the whole order of draws can be followed by hand: one
 // inversion, the tournament over 8 members, then two crossovers whose
@@ -36,22 +68,7 @@ TEST_F(GenerationStep, ExactDrawsAndJobOrderOfAGeneration) {
     // Inversion: a member, then its thread's seed.
     uint32_t inverted = ref.below(8);
     uint32_t invseed = ref.raw();
-    // Tournament.
-    std::vector<uint32_t> work = {0, 1, 2, 3, 4, 5, 6, 7}, sel(8);
-    for (uint32_t c = 8; c > 1; --c) {
-        uint32_t p = ref.below(c), q = ref.below(c);
-        if (p == q) q = q ? q - 1 : 1;
-        (void)q;
-        sel[c - 1] = work[p];  // no member is better: the first drawn loses
-        work.erase(work.begin() + p);
-    }
-    if (work[0] != 0) {
-        for (uint32_t k = 1; k < 8; ++k)
-            if (sel[k] == 0) sel[k] = work[0];
-        sel[0] = 0;
-    } else {
-        sel[0] = 0;
-    }
+    std::vector<uint32_t> sel = equaltournament(ref, {0, 1, 2, 3, 4, 5, 6, 7});
     // Crossovers: parent h = j / 2, mate drawn below d = 4 until it is not h.
     std::vector<std::string> crossings;
     for (uint32_t j = 0, k = 7; j + 2 < k; j += 2, k -= 2) {
@@ -203,6 +220,100 @@ TEST_F(GenerationStep, AnInterruptDuringCrossoverResumesThatPhase) {
     for (size_t i = before; i < ops.lines.size(); ++i) EXPECT_NE(ops.lines[i].rfind("inv", 0), 0u) << ops.lines[i];
     EXPECT_EQ(host.countwork("** MuFresh"), 1);
     EXPECT_EQ(host.countwork("** Inv"), 1);
+}
+
+// The mutation phases, with every fitness equal, no crossover (rate 0) and
+// no inversion (N / 8 = 0), so that the generation's draws are the
+// tournament's and the jobs' seeds.  A mutation changes nothing here, so
+// every mutation job ends in a fresh start, which gives the solution P.
+//   - duplicates: from position 2 on, a member equal to one at positions 1
+//     to j-1 (never position 0) is mutated;
+//   - fresh mutation: a member that is not unique among all members and the
+//     trace is mutated, from position 1 while the front changed recently;
+//   - diversity, after those jobs: member j (from N-1 down) is mutated when
+//     it equals one of members 0 to j-2 - not member j-1 - or, for member
+//     1, any member.
+TEST_F(GenerationStep, DuplicatesFreshMutationAndDiversityMutateExactlyTheirMembers) {
+    constexpr uint32_t F = 0x0F, X = 0x33, P = 0x55, Y = 0xF0;
+    knobs.constantfitness = true;
+    knobs.mutatenoop = true;
+    knobs.restartvalue = P;
+    crossoverrate = 0.0f;
+    world w(6, 1);
+    const uint32_t id0 = w.pop->firstid;
+    refgen ref(kv_initialrandstate);
+    for (int k = 0; k < 6; ++k) ref.raw();  // the initialisation seeds
+    const std::vector<uint32_t> sel = equaltournament(ref, w.pop->selorder);
+    ASSERT_EQ(sel, (std::vector<uint32_t>{0, 2, 4, 3, 5, 1}));
+    // By position: F X X P Y F.  Position 2 duplicates position 1; position
+    // 5 only the front.
+    const uint32_t bypos[6] = {F, X, X, P, Y, F};
+    for (uint32_t pos = 0; pos < 6; ++pos) w.m(sel[pos])->setvalue(bypos[pos]);
+    ops.clear();
+    host.clear();
+
+    ASSERT_EQ(w.pop->nextgeneration(true), 0);
+
+    EXPECT_EQ(w.pop->selorder, sel);
+    // Duplicates: member 4 (position 2).  Fresh mutation: members 2 and 1
+    // (positions 1 and 5; position 2 has a job already).  They end as P,
+    // beside member 3.  Diversity: member 4 equals members 1 and 2; member 3
+    // member 1; member 2 is compared with member 0 alone; member 1 with all.
+    std::vector<std::string> expected;
+    for (uint32_t m : {4u, 2u, 1u, 4u, 3u, 1u}) {
+        auto lines = failedmutation(id0 + m, ref.raw());
+        expected.insert(expected.end(), lines.begin(), lines.end());
+    }
+    EXPECT_EQ(ops.lines, expected);
+    EXPECT_EQ(host.countwork("** ParDivers"), 1);  // reported even when quiet
+    for (uint32_t m : {1u, 2u, 3u, 4u}) EXPECT_EQ(w.m(m)->number(), P) << m;
+    EXPECT_EQ(w.m(0)->number(), F);
+    EXPECT_EQ(w.m(5)->number(), Y);
+}
+
+// The front is spared by the fresh mutation while it changed within the
+// last 20 generations; a front credited with six offspring is mutated once
+// it is older.  When the front was mutated, the generation's best moves to
+// the front and counts as changed now, even though it is no better than the
+// previous generation's best.
+TEST_F(GenerationStep, TheFrontIsSparedForTwentyGenerationsAndWhenMutatedGivesWayToTheBest) {
+    struct row {
+        int32_t generation;
+        bool frontmutated;
+    };
+    for (row r : {row{20, false}, row{21, true}}) {
+        resetengine();
+        world w(3, 1);
+        const uint32_t id0 = w.pop->firstid;
+        // Member 0 (the front, changed in generation 0) is worth 1, member 1
+        // 254 and member 2 100; the best copy (255) stays out of reach.
+        w.m(0)->setvalue(1);
+        w.m(1)->setvalue(254);
+        w.m(2)->setvalue(100);
+        w.master->setvalue(255);
+        w.master->getfitness();
+        w.pop->prevgenbest->assign(w.m(1)->getfitness());
+        w.m(0)->offspringcredit = 6.0f;
+        w.pop->selorder = {0, 1, 2};
+        w.pop->generation = r.generation;
+        refgen ref(kv_initialrandstate);
+        for (int k = 0; k < 3 + 4; ++k) ref.raw();  // initialisation seeds, the tournament
+        ops.clear();
+
+        ASSERT_EQ(w.pop->nextgeneration(true), 0) << r.generation;
+
+        auto muts = ops.with("mut");
+        if (r.frontmutated) {
+            ASSERT_EQ(muts.size(), 1u);
+            EXPECT_EQ(muts[0], fmt("mut %u state %u", id0, ref.raw()));
+            EXPECT_EQ(w.pop->selorder[0], 1u);
+            EXPECT_EQ(w.m(1)->changegen, uint32_t(r.generation));
+        } else {
+            EXPECT_TRUE(muts.empty()) << muts[0];
+            EXPECT_EQ(w.pop->selorder[0], 0u);
+            EXPECT_EQ(w.m(1)->changegen, 0u);
+        }
+    }
 }
 
 TEST_F(GenerationStep, AHookNamingAMemberMakesItTheGenerationsBest) {

@@ -63,6 +63,35 @@ TEST_F(JobExecution, ACrossoverCreditsAndMarksItsParents) {
     EXPECT_EQ(w.m(3)->changed, 0);
 }
 
+// A duplicate test during a job compares with the members as they were
+// before the job: without slaves the second child is overwritten in place,
+// and the first child is compared with its snapshot, not with its new state.
+TEST_F(JobExecution, ADuplicateTestDuringACrossoverSeesTheOtherChildAsItWasBefore) {
+    world w(4, 1);
+    // Parents 0000 0000 and 1111 1111 (gene 0 first): the first child takes
+    // the genes from the cut on from the second parent, the second child
+    // those before it.
+    uint32_t seed = 99, cut = 0;
+    for (;; ++seed) {
+        refgen r(seed);
+        cut = r.below(8);
+        if (cut > 0) break;
+    }
+    const uint32_t firstchild = 0xFFu & ~((1u << cut) - 1u);
+    w.m(0)->setvalue(0x00);
+    w.m(1)->setvalue(0xFF);
+    w.m(2)->setvalue(firstchild ^ 0x80u);  // unlike anything here
+    w.m(3)->setvalue(firstchild);          // what the first child becomes
+    knobs.probechild = true;
+    population* p = w.pop;
+    p->clearjobs();
+    p->addjob(kv_jobcross, 2, 3, 0, 1, seed);
+    ASSERT_EQ(p->runjobs(3), 1);
+    ASSERT_EQ(w.m(2)->number(), firstchild);
+    EXPECT_EQ(w.m(3)->number(), 0xFFu >> (8 - cut));
+    EXPECT_EQ(knobs.childunique.load(), 0);
+}
+
 TEST_F(JobExecution, AParentThatFindsNoMateStillCrosses) {
     world w(4, 1);
     knobs.refusemates = true;

@@ -3,6 +3,8 @@
 // also run under ThreadSanitizer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include <dirent.h>
@@ -79,11 +81,29 @@ TEST_P(SlaveCounts, EveryJobRunsExactlyOnceAndStatusesReturnToIdle) {
 INSTANTIATE_TEST_SUITE_P(Slaves, SlaveCounts, ::testing::Values(20, 21, 80, 81, 320, 321),
                          [](const auto& info) { return "config" + std::to_string(info.param); });
 
+// Forces the interleaving a loaded machine makes now and then: once the job
+// of member `abortmember` is out, the next time the dispatcher stands between
+// its flag tests and a hand-out, that job's slave raises its abort, and the
+// dispatcher goes on only after it did.
+std::atomic<int> abortmember{-1};
+void raiseabortinthewindow(population* p) {
+    const int k = abortmember.load();
+    if (k < 0 || p->jobs[size_t(k)].status.load() == kv_jobpending) return;
+    abortmember = -1;
+    knobs.releaseabort = true;
+    while (!abortflag.load()) std::this_thread::yield();
+}
+
+class AbortMidBatch : public SlaveThreads, public ::testing::WithParamInterface<uint32_t> {};
+
 // An abort during a batch: no new job starts, running jobs finish as
-// aborted, and the next batch starts them again.  Each member is still
-// evaluated only once.
-TEST_F(SlaveThreads, AnAbortMidBatchResumes) {
+// aborted, the batch answers "interrupted" with its phase kept, and the next
+// batch starts the jobs left.  Each member is still evaluated only once.
+// The abort comes from the slave evaluating member 5 (jobs are still to be
+// handed out) or member 15 (the last job: nothing is left to hand out).
+TEST_P(AbortMidBatch, AnAbortMidBatchResumes) {
     const uint32_t N = 16;
+    const uint32_t raiser = GetParam();
     world w(N, 20);
     population* p = w.pop;
     ops.clear();
@@ -92,10 +112,15 @@ TEST_F(SlaveThreads, AnAbortMidBatchResumes) {
         w.m(k)->markchanged(255);
         p->addjob(kv_jobevaluate, k, k, 0, 0, 0);
     }
-    knobs.interruptevalid = static_cast<int>(w.m(5)->id);
+    knobs.interruptevalid = static_cast<int>(w.m(raiser)->id);
+    knobs.holdabort = true;
+    abortmember = static_cast<int>(raiser);
+    p->handoutprobe = raiseabortinthewindow;
     EXPECT_EQ(p->runjobs(7), 0);
+    EXPECT_EQ(abortmember.load(), -1);  // the interleaving was forced
     EXPECT_EQ(p->interrupted, 1);
     EXPECT_EQ(p->interruptedphase, 7);
+    EXPECT_EQ(interruptflag.load(), 0);  // taken by the batch
     EXPECT_EQ(p->outstandingjobs, 0u);
     uint32_t left = 0;
     for (auto& j : p->jobs) {
@@ -104,6 +129,7 @@ TEST_F(SlaveThreads, AnAbortMidBatchResumes) {
         if (s != kv_jobidle) ++left;
     }
     EXPECT_GT(left, 0u);
+    EXPECT_NE(p->jobs[raiser].status.load(), kv_jobidle);  // its job ended as aborted
 
     abortflag = 0;
     stoprequested = 0;
@@ -111,6 +137,62 @@ TEST_F(SlaveThreads, AnAbortMidBatchResumes) {
     EXPECT_EQ(p->runjobs(7), 1);
     expectallidle(p);
     for (uint32_t k = 0; k < N; ++k) EXPECT_EQ(ops.evals[w.m(k)->id], 1) << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(Raiser, AbortMidBatch, ::testing::Values(5u, 15u),
+                         [](const auto& info) { return "member" + std::to_string(info.param); });
+
+// A mutation cut short by an abort leaves its member as it was; its job is
+// kept and runs on resuming, so no member misses its mutation.
+TEST_F(SlaveThreads, AMutationCutShortByAnAbortRunsOnResuming) {
+    const uint32_t N = 16;
+    world w(N, 20);
+    population* p = w.pop;
+    p->clearjobs();
+    for (uint32_t k = 0; k < N; ++k) {
+        w.m(k)->setorigin(kv_originreset);
+        p->addjob(kv_jobmutate, k, k, 0, 0, 1000 + k);
+    }
+    knobs.interruptmutid = static_cast<int>(w.m(N - 1)->id);
+    const std::string before = w.m(N - 1)->bits();
+    EXPECT_EQ(p->runjobs(5), 0);
+    EXPECT_EQ(p->interruptedphase, 5);
+    EXPECT_EQ(p->jobs[N - 1].status.load(), kv_jobaborted);
+    EXPECT_EQ(w.m(N - 1)->bits(), before);
+    EXPECT_EQ(w.m(N - 1)->origin.load(), kv_originreset);
+
+    abortflag = 0;
+    stoprequested = 0;
+    knobs.interruptmutid = -1;
+    EXPECT_EQ(p->runjobs(5), 1);
+    expectallidle(p);
+    for (uint32_t k = 0; k < N; ++k) {
+        uint8_t o = w.m(k)->origin.load();
+        EXPECT_TRUE(o == kv_originmutated || o == kv_origininit) << k << " " << int(o);
+    }
+}
+
+// A member whose initialisation failed never becomes the best copy, though
+// it holds the best solution there is (the last member, so that it comes
+// after a best copy of the others); here no member recovers, so the run
+// ends with the best copy as the batch left it.
+TEST_F(SlaveThreads, AFailedInitialisationNeverBecomesTheBestCopy) {
+    for (int32_t config : {1, 20}) {
+        resetengine();
+        autoinitpop = 0;
+        knobs.failinitmember = 3;
+        world w(4, config);
+        EXPECT_EQ(w.pop->initialize(), 255) << config;
+        EXPECT_EQ(w.m(3)->initialised, 0) << config;
+        uint32_t best = 0;
+        for (uint32_t k = 0; k < 3; ++k) {
+            EXPECT_EQ(w.m(k)->initialised, 1) << config;
+            best = std::max(best, w.m(k)->number());
+        }
+        EXPECT_EQ(w.m(3)->number(), 0xFFu) << config;
+        EXPECT_EQ(w.master->number(), best) << config;
+        EXPECT_EQ(w.master->initialised, 1) << config;
+    }
 }
 
 TEST_F(SlaveThreads, AnAbortedRunResumesWithTheSameGeneration) {
