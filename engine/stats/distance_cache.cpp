@@ -236,6 +236,10 @@ void G2Obuff::fill(float* line, uint32_t g, chipindidata* indi, bool refill) {
         float* const* profiles = indi->distprofiles;
         // An individual not prepared for the dataset has nothing to measure.
         if (!profiles) centre = nullptr;
+        if (centre && !refill) {
+            profiledistancelines(&line, &centre, 1, profiles, n);
+            return;
+        }
         for (uint32_t i = 0; i < n; ++i) {
             if (!wanted(i)) continue;
             if (centre)
@@ -257,4 +261,31 @@ void G2Obuff::fill(float* line, uint32_t g, chipindidata* indi, bool refill) {
         if (!wanted(i)) continue;
         line[i] = sagemode ? countlikelihood(indi, info, i) : logdensity(indi, info, i);
     }
+}
+
+void G2Obuff::prefetchlines(const uint32_t* groups, uint32_t count, chipindidata* indi) {
+    if (!index || !indi || indi->gaussianeval || sagemode || !indi->distprofiles) return;
+    // At most this many lines per pass over the genes; larger sets take
+    // several passes.
+    constexpr uint32_t kv_batch = 64;
+    float* lines[kv_batch];
+    const float* centres[kv_batch];
+    const uint32_t n = std::min(nbrobj, indi->objectcount());
+    uint32_t k = 0;
+    for (uint32_t p = 0; p < count; ++p) {
+        const uint32_t g = groups[p];
+        chipinfo* info = infoof(indi, g);
+        if (!info || g >= nbrobj || index[g] || indi->grouping->groups[g].count < 2) continue;
+        const float* centre = centreof(info, indi);
+        if (!centre) continue;
+        float* line = claimline(g);
+        if (!line) break;  // every line taken: the rest go through `getline`
+        lines[k] = line;
+        centres[k] = centre;
+        if (++k == kv_batch) {
+            profiledistancelines(lines, centres, k, indi->distprofiles, n);
+            k = 0;
+        }
+    }
+    if (k) profiledistancelines(lines, centres, k, indi->distprofiles, n);
 }

@@ -101,6 +101,11 @@ public:
     // `allowdefault`, else null.  A cached line marked in `hasempties` gets
     // its kv_missing entries computed first.
     float* getline(uint32_t g, chipindidata* indi, bool allowdefault);
+    // Computes in one pass over the genes the lines of those of the
+    // `count` groups that are cacheable (2 members or more), have none yet
+    // and find a free line - the classic distance lines only; the values are
+    // those `getline` would compute.  Everything else is left to `getline`.
+    void prefetchlines(const uint32_t* groups, uint32_t count, chipindidata* indi);
     // The entry of object i in group g's line, computed without touching the
     // cache; with the Gaussian evaluation off always `profiledistance`
     // (count-data mode included).
