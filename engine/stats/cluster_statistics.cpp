@@ -164,7 +164,9 @@ void chipinfo::memberschanged(bool entered) {
     forgetderived(entered);
 
     if (g->count >= 2) {
-        if (od && od->meanprofiles) mean.compute(g->run, g->count, true, od->meanprofiles);
+        // A bulk move recomputes the changed means once at its end, from
+        // the same members in the same order.
+        if (od && od->meanprofiles && !od->bulkmove) mean.compute(g->run, g->count, true, od->meanprofiles);
     } else if (g->count == 1) {
         if (od) od->resetnearest(g->run[0]);
         copysinglemember(g->run[0]);
