@@ -231,6 +231,11 @@ public:
     // copied: a parent shared by concurrent crossovers then already holds
     // the marks the crossovers would write.
     void markinjectable();
+    // Computes the distance lines the groups lack in one pass over the genes
+    // (with `invalidonly` only those of groups whose statistics are not
+    // valid): what `groupline` and the statistics would compute one group
+    // at a time.
+    void prefetchgrouplines(bool invalidonly);
     // Whether the thread work arrays can serve this individual.
     bool workready() const {
         return work.capacity >= nbrobj && work.assign && work.search && work.pairs && work.objects && work.marks;

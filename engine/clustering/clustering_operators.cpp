@@ -127,14 +127,7 @@ int32_t backwardsgroup(const groupoide* g, uint32_t start) {
 
 void chipindi::nearestgroupof(assignrecord* records, uint32_t) {
     const uint32_t N = nbrobj;
-    // The lines still missing are computed together: one pass over the
-    // genes serves every centre.
-    if (cache) {
-        thread_local std::vector<uint32_t> numbers;
-        numbers.resize(groupcount);
-        for (uint32_t p = 0; p < groupcount; ++p) numbers[p] = grouporder[p].number;
-        cache->prefetchlines(numbers.data(), groupcount, this);
-    }
+    prefetchgrouplines(false);
     for (uint32_t p = 0; p < groupcount; ++p) {
         const uint32_t g = grouporder[p].number;
         const float* line = groupline(g);

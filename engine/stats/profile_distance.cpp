@@ -264,7 +264,17 @@ bool centrecomplete(const float* c, uint32_t m) {
 
 void profiledistancelines(float* const* lines, const float* const* centres, uint32_t ncentres,
                           const float* const* profiles, uint32_t n) {
-    const uint32_t m = std::min(curmatrix.nbrmeasures, kv_tilemeasures);
+    if (ncentres == 1 || curmatrix.nbrmeasures > kv_tilemeasures) {
+        // One centre does not repay laying out the tiles.
+        for (uint32_t c = 0; c < ncentres; ++c)
+            for (uint32_t i = 0; i < n; ++i)
+                if (centres[c] && profiles[i])
+                    profiledistance(lines[c] + i, centres[c], profiles[i]);
+                else
+                    lines[c][i] = kv_missing;
+        return;
+    }
+    const uint32_t m = curmatrix.nbrmeasures;
     const bool unit = curmatrix.unitnormactive != 0;
     thread_local profiletile tile;
     bool whole[64];
