@@ -171,7 +171,7 @@ void chipindi::copyextra(individual* other) {
     // of its thread's cache would otherwise read lines of the old groups.
     if (pop && threadindex >= 0) {
         threaddatatype* data = pop->threaddataof(threadindex);
-        if (data && data->holder == static_cast<int32_t>(id)) dropdistancecache();
+        if (data && data->holder == static_cast<int32_t>(id) && !keepinglines) dropdistancecache();
     }
     // The profile tables are the dataset's, the same for every individual;
     // scratch individuals get them from whoever they copy.
@@ -363,6 +363,16 @@ void chipindi::rebindthreaddata() { dropdistancecache(); }
 
 void chipindi::dropdistancecache() {
     if (cache) cache->dropall();
+}
+
+void chipindi::revertto(chipindi* saved) {
+    keepinglines = 1;
+    copyfromchipindi(saved);
+    keepinglines = 0;
+    if (cache)
+        cache->endtrial();
+    else
+        dropdistancecache();
 }
 
 // ---- listings ------------------------------------------------------------------------------

@@ -231,6 +231,10 @@ public:
     // copied: a parent shared by concurrent crossovers then already holds
     // the marks the crossovers would write.
     void markinjectable();
+    // Puts back the grouping saved in `saved` before a tried move (the cache's
+    // `begintrial` was called then): only the lines of groups the move
+    // changed are dropped.
+    void revertto(chipindi* saved);
     // Computes the distance lines the groups lack in one pass over the genes
     // (with `invalidonly` only those of groups whose statistics are not
     // valid): what `groupline` and the statistics would compute one group
@@ -263,6 +267,7 @@ public:
     FITTYPE* criterion = nullptr;      // the evaluation record (owned)
     chipworkarrays work;               // the operators' thread work (borrowed)
     uint8_t forcing = 0;               // evaluation in forced mode
+    uint8_t keepinglines = 0;          // a copy that leaves the cache to `revertto`
     // The grouping came from an imported classification.  Cleared by
     // `setorigin`, which the engine also calls on the parents of concurrent
     // crossovers.

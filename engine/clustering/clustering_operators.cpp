@@ -402,14 +402,14 @@ bool chipindi::localsearch() {
             const uint32_t o = recs[c].object;
             const uint32_t target = uint32_t(recs[c].nearest);
             if (groupof[o] == target || target >= G || groups[target].count == 0) continue;
+            if (cache) cache->begintrial();
             groups[target].addobject(o);
             kmeans(0, false, false, false, false, true, false, 0);
             markchanged(255);
             getfitness();
             const double value = valueof();
             if (scratch->issame(this) || !(value < best)) {
-                copyfromchipindi(scratch);
-                dropdistancecache();
+                revertto(scratch);
             } else {
                 best = value;
                 nearestgroups();
@@ -481,6 +481,7 @@ void chipindi::mildmutate2() {
         if (r.rank >= 2 || own == G || groups[own].count <= 1 || r.nearest < 0) continue;
         const uint32_t target = uint32_t(r.nearest);
         if (target == own || target >= G || groups[target].count == 0) continue;
+        if (cache) cache->begintrial();
         groups[target].addobject(o);
         kmeans(0, false, false, false, false, true, false, 0);
         markchanged(255);
@@ -489,8 +490,7 @@ void chipindi::mildmutate2() {
                 nearestgroups();
                 break;
             }
-            copyfromchipindi(scratch);
-            dropdistancecache();
+            revertto(scratch);
         }
     }
     markchanged(255);

@@ -94,6 +94,8 @@ void G2Obuff::allocate(bool* result, uint32_t n, instance* instptr, bool variant
     if (!(index = allocarray<float*>(n))) return fail("Cannot allocate index vector.");
     if (variants && !(indexvar = allocarray<uint8_t*>(n))) return fail("Cannot allocate indexvar vector.");
     if (!(linepos = allocarray<int32_t>(n))) return fail("Cannot allocate lineused vector.");
+    if (!(drops = allocarray<uint32_t>(n)) || !(trialdrops = allocarray<uint32_t>(n)))
+        return fail("Cannot allocate lineused vector.");
     if (!(used = allocarray<uint8_t>(L))) return fail("Cannot allocate used vector.");
     if (!(buffer = allocarray<float*>(L))) return fail("Cannot allocate buffer vector.");
     if (!(donewithvars = allocarray<uint8_t>(L))) return fail("Cannot allocate donewithvars vector.");
@@ -136,6 +138,8 @@ void G2Obuff::release() {
     freearray(index);
     freearray(indexvar);
     freearray(linepos);
+    freearray(drops);
+    freearray(trialdrops);
     freearray(used);
     freearray(donewithvars);
     freearray(hasempties);
@@ -144,6 +148,7 @@ void G2Obuff::release() {
 }
 
 void G2Obuff::dropline(uint32_t g) {
+    if (g < nbrobj && drops) ++drops[g];
     if (g >= nbrobj || !index || !index[g]) return;
     index[g] = nullptr;
     if (linepos[g] >= 0) used[linepos[g]] = 0;
@@ -151,6 +156,7 @@ void G2Obuff::dropline(uint32_t g) {
 }
 
 void G2Obuff::dropall() {
+    ++epoch;
     if (!index) return;
     std::memset(index, 0, sizeof(float*) * nbrobj);
     for (uint32_t g = 0; g < nbrobj; ++g) linepos[g] = -1;
@@ -288,4 +294,18 @@ void G2Obuff::prefetchlines(const uint32_t* groups, uint32_t count, chipindidata
         }
     }
     if (k) profiledistancelines(lines, centres, k, indi->distprofiles, n);
+}
+
+void G2Obuff::begintrial() {
+    trialepoch = epoch;
+    if (drops) std::memcpy(trialdrops, drops, sizeof(uint32_t) * nbrobj);
+}
+
+void G2Obuff::endtrial() {
+    if (epoch != trialepoch || !drops) {
+        dropall();
+        return;
+    }
+    for (uint32_t g = 0; g < nbrobj; ++g)
+        if (drops[g] != trialdrops[g]) dropline(g);
 }
