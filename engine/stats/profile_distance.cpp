@@ -140,17 +140,23 @@ void profiledistance(float* out, const float* p, const float* q) {
 namespace {
 
 // Genes per tile: the lanes of one experiment's step.  A tile of the
-// largest profiles (511 experiments) is 48 KB, reused for every centre.
+// largest profiles (511 experiments) is 64 KB, reused for every centre.
 constexpr uint32_t kv_tile = 16;
 constexpr uint32_t kv_tilemeasures = 512;
 
-// A tile of profiles, experiment-major: values[j][t] is experiment j of the
-// tile's gene t, 0 where missing (so that no step overflows), and
-// present[j][t] is -1 where it is present, 0 where not.  Lanes past the
-// last gene are missing throughout.
+// The lanes as the compiler's vector types: each operation on them is the
+// same operation on every lane, split into whatever vector registers the
+// processor has.
+typedef float lanes __attribute__((vector_size(kv_tile * sizeof(float))));
+typedef int32_t lanemask __attribute__((vector_size(kv_tile * sizeof(int32_t))));
+
+// A tile of profiles, experiment-major: values[j] holds experiment j of the
+// tile's genes, 0 where missing (so that no step overflows), and present[j]
+// is -1 in the lanes where it is present, 0 elsewhere.  Lanes past the last
+// gene are missing throughout.
 struct profiletile {
-    alignas(64) float values[kv_tilemeasures][kv_tile];
-    alignas(64) int32_t present[kv_tilemeasures][kv_tile];
+    lanes values[kv_tilemeasures];
+    lanemask present[kv_tilemeasures];
     bool complete = false;  // every value of every lane present
 };
 
@@ -190,68 +196,57 @@ void filltile(profiletile& t, const float* const* profiles, uint32_t i0, uint32_
 // The wide clone only widens the lanes: no fused multiply-add, which would
 // round differently.
 __attribute__((target_clones("avx2", "default")))
-void euclideansums(float* s, int32_t* shared, const float* c, const profiletile& t, uint32_t m, bool plain) {
-    for (uint32_t l = 0; l < kv_tile; ++l) {
-        s[l] = 0.0f;
-        shared[l] = 0;
-    }
+void euclideansums(lanes& sum, lanemask& shared, const float* c, const profiletile& t, uint32_t m, bool plain) {
+    lanes s = {};
+    lanemask h = {};
     if (plain) {
         for (uint32_t j = 0; j < m; ++j) {
-            const float cj = c[j];
-            for (uint32_t l = 0; l < kv_tile; ++l) {
-                const float d = t.values[j][l] - cj;
-                s[l] += d * d;
-            }
+            const lanes d = t.values[j] - c[j];
+            s += d * d;
         }
-        for (uint32_t l = 0; l < kv_tile; ++l) shared[l] = m > 0 ? -1 : 0;
-        return;
-    }
-    for (uint32_t j = 0; j < m; ++j) {
-        const float cj = c[j];
-        if (ismissing(cj)) continue;
-        for (uint32_t l = 0; l < kv_tile; ++l) {
-            const float d = t.values[j][l] - cj;
-            const float sum = s[l] + d * d;
-            s[l] = t.present[j][l] ? sum : s[l];
-            shared[l] |= t.present[j][l];
+        if (m > 0) h = lanemask{} - 1;  // every lane
+    } else {
+        for (uint32_t j = 0; j < m; ++j) {
+            if (ismissing(c[j])) continue;
+            const lanes d = t.values[j] - c[j];
+            const lanes next = s + d * d;
+            s = t.present[j] ? next : s;
+            h |= t.present[j];
         }
     }
+    sum = s;
+    shared = h;
 }
 
 __attribute__((target_clones("avx2", "default")))
-void correlationsums(float* r, float* f, float* e, int32_t* shared, const float* c, const profiletile& t, uint32_t m,
-                     bool plain) {
-    for (uint32_t l = 0; l < kv_tile; ++l) {
-        r[l] = f[l] = e[l] = 0.0f;
-        shared[l] = 0;
-    }
+void correlationsums(lanes& rsum, lanes& fsum, lanes& esum, lanemask& shared, const float* c, const profiletile& t,
+                     uint32_t m, bool plain) {
+    lanes r = {}, f = {}, e = {};
+    lanemask h = {};
     if (plain) {
+        for (uint32_t j = 0; j < m; ++j) r += c[j] * t.values[j];
+        if (m > 0) h = lanemask{} - 1;
+    } else {
         for (uint32_t j = 0; j < m; ++j) {
-            const float cj = c[j];
-            for (uint32_t l = 0; l < kv_tile; ++l) r[l] += cj * t.values[j][l];
-        }
-        for (uint32_t l = 0; l < kv_tile; ++l) shared[l] = m > 0 ? -1 : 0;
-        return;
-    }
-    for (uint32_t j = 0; j < m; ++j) {
-        const float cj = c[j];
-        if (ismissing(cj)) {
-            for (uint32_t l = 0; l < kv_tile; ++l) {
-                const float q = t.values[j][l];
-                const float sum = e[l] + q * q;
-                e[l] = t.present[j][l] ? sum : e[l];
+            const lanes q = t.values[j];
+            if (ismissing(c[j])) {
+                const lanes next = e + q * q;
+                e = t.present[j] ? next : e;
+                continue;
             }
-            continue;
-        }
-        const float cc = cj * cj;
-        for (uint32_t l = 0; l < kv_tile; ++l) {
-            const float rs = r[l] + cj * t.values[j][l];
-            const float fs = f[l] + cc;
-            r[l] = t.present[j][l] ? rs : r[l];
-            f[l] = t.present[j][l] ? f[l] : fs;
-            shared[l] |= t.present[j][l];
+            const float cj = c[j];
+            const float cc = cj * cj;
+            const lanes rn = r + cj * q;
+            const lanes fn = f + cc;
+            r = t.present[j] ? rn : r;
+            f = t.present[j] ? f : fn;
+            h |= t.present[j];
         }
     }
+    rsum = r;
+    fsum = f;
+    esum = e;
+    shared = h;
 }
 
 bool centrecomplete(const float* c, uint32_t m) {
@@ -280,8 +275,8 @@ void profiledistancelines(float* const* lines, const float* const* centres, uint
     bool whole[64];
     for (uint32_t c = 0; c < std::min<uint32_t>(ncentres, 64); ++c)
         whole[c] = completedata || (centres[c] && centrecomplete(centres[c], m));
-    alignas(64) float a[kv_tile], b[kv_tile], x[kv_tile];
-    alignas(64) int32_t shared[kv_tile];
+    lanes a, b, x;
+    lanemask shared;
     for (uint32_t i0 = 0; i0 < n; i0 += kv_tile) {
         const uint32_t count = std::min(kv_tile, n - i0);
         filltile(tile, profiles, i0, count, m);
