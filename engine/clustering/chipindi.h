@@ -220,6 +220,9 @@ public:
     // The group statistics of group number g (an entry of any position).
     chipinfo* infoof(uint32_t g) const;
     chipinfo* infoat(uint32_t position) const;
+    // Whether every group's statistics object is a `chipinfo` (checked once
+    // per group array).
+    bool infosverified() const;
     // The criterion value last computed.
     double criterionvalue() const;
     // Sets the value of its fitness object (a `Dfitness`).
@@ -268,6 +271,8 @@ public:
     chipworkarrays work;               // the operators' thread work (borrowed)
     uint8_t forcing = 0;               // evaluation in forced mode
     uint8_t keepinglines = 0;          // a copy that leaves the cache to `revertto`
+    mutable const group* verifiedgroups = nullptr;  // group array `infosverified` checked
+    mutable uint32_t verifiedcapacity = 0;
     // The grouping came from an imported classification.  Cleared by
     // `setorigin`, which the engine also calls on the parents of concurrent
     // crossovers.

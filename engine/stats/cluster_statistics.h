@@ -115,6 +115,10 @@ public:
     // when unheld / not a clustering individual).
     groupoide* grouping() const;
     chipindidata* owner() const;
+    // The grouping `ownerdata` was found for.  Threads copying from the same
+    // parent may both fill them, with the same values.
+    mutable std::atomic<groupoide*> ownerkey{nullptr};
+    mutable std::atomic<chipindidata*> ownerdata{nullptr};
     // Sets the name (a copy; null for none).
     void setname(const char* text);
 
