@@ -49,14 +49,20 @@ namespace zm_bench {
 
 struct shape {
     uint32_t genes, measures, clusters;
+    // Fraction of values written as missing ("NA"), drawn independently.
+    double missing = 0.0;
 };
 constexpr shape klarge{20000, 100, 30}, ksmall{2000, 20, 10};
+// The large shape with 2 % of the values missing: nearly every gene then
+// has a missing value somewhere, as in real datasets.
+constexpr shape kmissing{20000, 100, 30, 0.02};
 
 // The dataset file: blobs of genes with noise, written once per shape.
 inline const std::string& datasetpath(const shape& sh) {
     const uint32_t kgenes = sh.genes, kmeasures = sh.measures, kclusters = sh.clusters;
-    static std::map<std::tuple<uint32_t, uint32_t, uint32_t>, std::string> paths;
-    std::string& path = paths[{kgenes, kmeasures, kclusters}];
+    // One file per shape, missing-value fraction included (in per mille).
+    static std::map<std::tuple<uint32_t, uint32_t, uint32_t, uint32_t>, std::string> paths;
+    std::string& path = paths[{kgenes, kmeasures, kclusters, static_cast<uint32_t>(sh.missing * 1000.0 + 0.5)}];
     if (!path.empty()) return path;
     std::string folder = (std::filesystem::temp_directory_path() / "zm_cluster_bench_XXXXXX").string();
     if (!mkdtemp(folder.data())) return path;
@@ -65,6 +71,9 @@ inline const std::string& datasetpath(const shape& sh) {
     if (!f) return path;
     std::mt19937 rng(2718u);
     std::normal_distribution<float> noise(0.0f, 1.0f);
+    std::mt19937 gaps(3141u);
+    std::uniform_real_distribution<double> gapdraw(0.0, 1.0);
+    auto gap = [&](std::mt19937&) { return gapdraw(gaps); };
     std::vector<std::vector<float>> centres(kclusters, std::vector<float>(kmeasures));
     for (auto& c : centres)
         for (float& v : c) v = 4.0f * noise(rng);
@@ -74,7 +83,13 @@ inline const std::string& datasetpath(const shape& sh) {
     for (uint32_t i = 0; i < kgenes; ++i) {
         std::fprintf(f, "G%u,d", i);
         const auto& c = centres[i % kclusters];
-        for (uint32_t j = 0; j < kmeasures; ++j) std::fprintf(f, ",%.4f", double(c[j] + noise(rng)));
+        for (uint32_t j = 0; j < kmeasures; ++j) {
+            const double v = double(c[j] + noise(rng));
+            if (sh.missing > 0.0 && gap(rng) < sh.missing)
+                std::fprintf(f, ",NA");
+            else
+                std::fprintf(f, ",%.4f", v);
+        }
         std::fprintf(f, "\n");
     }
     std::fclose(f);

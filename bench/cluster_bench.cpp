@@ -79,6 +79,32 @@ void fullevaluation(benchmark::State& state) {
 }
 BENCHMARK(fullevaluation)->Unit(benchmark::kMillisecond);
 
+// One evaluation and the local-search pass that follows it in every
+// generation, on data with 2 % missing values: the clustering is put back
+// before each iteration, so each one measures the same work.
+void evaluationwithlocalsearch(benchmark::State& state) {
+    world w(0, 2, zm_bench::kmissing);
+    if (!w.loaded) {
+        state.SkipWithError("dataset not loaded");
+        return;
+    }
+    chipindi* c = w.member(0);
+    chipindi* saved = w.member(1);
+    c->initialize(0);
+    c->claimthreaddata();
+    c->kmeans(0, true, false, false, false, false, false, 0);
+    saved->copyfromchipindi(c);
+    for (auto _ : state) {
+        c->copyfromchipindi(saved);
+        c->dropdistancecache();
+        for (uint32_t p = 0; p < c->groupcount; ++p) c->infoat(p)->valid = 0;
+        benchmark::DoNotOptimize(c->evaluate());
+        c->localsearch();
+    }
+    state.SetLabel("20000 x 100, 2 % missing, 30 clusters");
+}
+BENCHMARK(evaluationwithlocalsearch)->Unit(benchmark::kMillisecond);
+
 void run50generations(benchmark::State& state) { zm_bench::rungenerations(state, false, 50); }
 BENCHMARK(run50generations)->Arg(0)->Arg(8)->Arg(32)->Iterations(1)->Unit(benchmark::kSecond);
 

@@ -68,15 +68,32 @@ void chipindi::freeworkarrays() {
 
 // ---- small helpers ----------------------------------------------------------------------
 
+bool chipindi::infosverified() const {
+    // The statistics objects are made with the groups and live as long as
+    // they do: checked once per group array, every later look-up is a
+    // plain conversion (a checked one compares type names, in every loop).
+    if (verifiedgroups == groups.get() && verifiedcapacity == groupcapacity) return true;
+    for (uint32_t g = 0; g <= groupcapacity; ++g) {
+        const groupcontents* e = groups[g].entry;
+        if (e && e->info && !dynamic_cast<chipinfo*>(e->info)) return false;
+        if (grouporder[g].info && !dynamic_cast<chipinfo*>(grouporder[g].info)) return false;
+    }
+    verifiedgroups = groups.get();
+    verifiedcapacity = groupcapacity;
+    return true;
+}
+
 chipinfo* chipindi::infoof(uint32_t g) const {
-    if (!groups || g > groupcapacity) return nullptr;
+    if (!groups || !grouporder || g > groupcapacity) return nullptr;
     const group& gr = groups[g];
-    return gr.entry ? dynamic_cast<chipinfo*>(gr.entry->info) : nullptr;
+    if (!gr.entry) return nullptr;
+    return infosverified() ? static_cast<chipinfo*>(gr.entry->info) : dynamic_cast<chipinfo*>(gr.entry->info);
 }
 
 chipinfo* chipindi::infoat(uint32_t position) const {
-    if (!grouporder || position > groupcapacity) return nullptr;
-    return dynamic_cast<chipinfo*>(grouporder[position].info);
+    if (!grouporder || !groups || position > groupcapacity) return nullptr;
+    groupinfo* info = grouporder[position].info;
+    return infosverified() ? static_cast<chipinfo*>(info) : dynamic_cast<chipinfo*>(info);
 }
 
 double chipindi::criterionvalue() const {
@@ -171,7 +188,7 @@ void chipindi::copyextra(individual* other) {
     // of its thread's cache would otherwise read lines of the old groups.
     if (pop && threadindex >= 0) {
         threaddatatype* data = pop->threaddataof(threadindex);
-        if (data && data->holder == static_cast<int32_t>(id)) dropdistancecache();
+        if (data && data->holder == static_cast<int32_t>(id) && !keepinglines) dropdistancecache();
     }
     // The profile tables are the dataset's, the same for every individual;
     // scratch individuals get them from whoever they copy.
@@ -363,6 +380,16 @@ void chipindi::rebindthreaddata() { dropdistancecache(); }
 
 void chipindi::dropdistancecache() {
     if (cache) cache->dropall();
+}
+
+void chipindi::revertto(chipindi* saved) {
+    keepinglines = 1;
+    copyfromchipindi(saved);
+    keepinglines = 0;
+    if (cache)
+        cache->endtrial();
+    else
+        dropdistancecache();
 }
 
 // ---- listings ------------------------------------------------------------------------------

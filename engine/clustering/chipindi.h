@@ -220,6 +220,9 @@ public:
     // The group statistics of group number g (an entry of any position).
     chipinfo* infoof(uint32_t g) const;
     chipinfo* infoat(uint32_t position) const;
+    // Whether every group's statistics object is a `chipinfo` (checked once
+    // per group array).
+    bool infosverified() const;
     // The criterion value last computed.
     double criterionvalue() const;
     // Sets the value of its fitness object (a `Dfitness`).
@@ -231,6 +234,15 @@ public:
     // copied: a parent shared by concurrent crossovers then already holds
     // the marks the crossovers would write.
     void markinjectable();
+    // Puts back the grouping saved in `saved` before a tried move (the cache's
+    // `begintrial` was called then): only the lines of groups the move
+    // changed are dropped.
+    void revertto(chipindi* saved);
+    // Computes the distance lines the groups lack in one pass over the genes
+    // (with `invalidonly` only those of groups whose statistics are not
+    // valid): what `groupline` and the statistics would compute one group
+    // at a time.
+    void prefetchgrouplines(bool invalidonly);
     // Whether the thread work arrays can serve this individual.
     bool workready() const {
         return work.capacity >= nbrobj && work.assign && work.search && work.pairs && work.objects && work.marks;
@@ -258,6 +270,9 @@ public:
     FITTYPE* criterion = nullptr;      // the evaluation record (owned)
     chipworkarrays work;               // the operators' thread work (borrowed)
     uint8_t forcing = 0;               // evaluation in forced mode
+    uint8_t keepinglines = 0;          // a copy that leaves the cache to `revertto`
+    mutable const group* verifiedgroups = nullptr;  // group array `infosverified` checked
+    mutable uint32_t verifiedcapacity = 0;
     // The grouping came from an imported classification.  Cleared by
     // `setorigin`, which the engine also calls on the parents of concurrent
     // crossovers.

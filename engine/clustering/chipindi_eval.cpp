@@ -88,10 +88,23 @@ uint32_t chipindi::targetk() const {
     return k;
 }
 
+void chipindi::prefetchgrouplines(bool invalidonly) {
+    if (!cache || !grouporder) return;
+    thread_local std::vector<uint32_t> numbers;
+    numbers.resize(groupcount);
+    uint32_t k = 0;
+    for (uint32_t p = 0; p < groupcount; ++p) {
+        const chipinfo* ci = invalidonly ? infoat(p) : nullptr;
+        if (!invalidonly || (ci && !ci->valid)) numbers[k++] = grouporder[p].number;
+    }
+    cache->prefetchlines(numbers.data(), k, this);
+}
+
 // ---- the criterion ------------------------------------------------------------------------
 
 FITTYPE* chipindi::evaluate() {
     if (objworth) std::fill(objworth, objworth + nbrobj, 0.0);
+    prefetchgrouplines(true);
     double sum = 0.0;
     for (uint32_t p = 0; grouporder && p < groupcount; ++p) {
         const uint32_t n = grouporder[p].grp->count;

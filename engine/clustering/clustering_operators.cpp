@@ -113,6 +113,7 @@ int32_t backwardsgroup(const groupoide* g, uint32_t start) {
 
 void chipindi::nearestgroupof(assignrecord* records, uint32_t) {
     const uint32_t N = nbrobj;
+    prefetchgrouplines(false);
     for (uint32_t p = 0; p < groupcount; ++p) {
         const uint32_t g = grouporder[p].number;
         const float* line = groupline(g);
@@ -374,14 +375,14 @@ bool chipindi::localsearch() {
             const uint32_t o = recs[c].object;
             const uint32_t target = uint32_t(recs[c].nearest);
             if (groupof[o] == target || target >= G || groups[target].count == 0) continue;
+            if (cache) cache->begintrial();
             groups[target].addobject(o);
             kmeans(0, false, false, false, false, true, false, 0);
             markchanged(255);
             getfitness();
             const double value = valueof();
             if (scratch->issame(this) || !(value < best)) {
-                copyfromchipindi(scratch);
-                dropdistancecache();
+                revertto(scratch);
             } else {
                 best = value;
                 nearestgroups();
@@ -453,6 +454,7 @@ void chipindi::mildmutate2() {
         if (r.rank >= 2 || own == G || groups[own].count <= 1 || r.nearest < 0) continue;
         const uint32_t target = uint32_t(r.nearest);
         if (target == own || target >= G || groups[target].count == 0) continue;
+        if (cache) cache->begintrial();
         groups[target].addobject(o);
         kmeans(0, false, false, false, false, true, false, 0);
         markchanged(255);
@@ -461,8 +463,7 @@ void chipindi::mildmutate2() {
                 nearestgroups();
                 break;
             }
-            copyfromchipindi(scratch);
-            dropdistancecache();
+            revertto(scratch);
         }
     }
     markchanged(255);

@@ -81,7 +81,14 @@ groupoide* chipinfo::grouping() const { return entry && entry->grp ? entry->grp-
 
 chipindidata* chipinfo::owner() const {
     groupoide* g = grouping();
-    return g ? chipindidataof(g) : nullptr;
+    if (!g) return nullptr;
+    // The statistics live and die with their individual's groups: the
+    // checked conversion is done once per owner, not on every move.
+    if (ownerkey.load(std::memory_order_acquire) != g) {
+        ownerdata.store(chipindidataof(g), std::memory_order_relaxed);
+        ownerkey.store(g, std::memory_order_release);
+    }
+    return ownerdata.load(std::memory_order_relaxed);
 }
 
 void chipinfo::setname(const char* text) {
@@ -164,7 +171,9 @@ void chipinfo::memberschanged(bool entered) {
     forgetderived(entered);
 
     if (g->count >= 2) {
-        if (od && od->meanprofiles) mean.compute(g->run, g->count, true, od->meanprofiles);
+        // A bulk move recomputes the changed means once at its end, from
+        // the same members in the same order.
+        if (od && od->meanprofiles && !od->bulkmove) mean.compute(g->run, g->count, true, od->meanprofiles);
     } else if (g->count == 1) {
         if (od) od->resetnearest(g->run[0]);
         copysinglemember(g->run[0]);

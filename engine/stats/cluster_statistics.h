@@ -115,6 +115,10 @@ public:
     // when unheld / not a clustering individual).
     groupoide* grouping() const;
     chipindidata* owner() const;
+    // The grouping `ownerdata` was found for.  Threads copying from the same
+    // parent may both fill them, with the same values.
+    mutable std::atomic<groupoide*> ownerkey{nullptr};
+    mutable std::atomic<chipindidata*> ownerdata{nullptr};
     // Sets the name (a copy; null for none).
     void setname(const char* text);
 
@@ -138,7 +142,8 @@ public:
 protected:
     // After a membership change of this group: what was derived from the
     // members is forgotten (`forgetderived`) and the mean brought up to date
-    // from the members.  A layer with statistics of its own overrides it.
+    // from the members - during a bulk move (`bulkmove`) only for a single
+    // member, the others being recomputed once at its end.  A layer with statistics of its own overrides it.
     virtual void memberschanged(bool entered);
     // Name and cached distance line dropped, changed set, variance, spread
     // and PCA coordinates invalid (the range only when `entered`).

@@ -94,6 +94,8 @@ void G2Obuff::allocate(bool* result, uint32_t n, instance* instptr, bool variant
     if (!(index = allocarray<float*>(n))) return fail("Cannot allocate index vector.");
     if (variants && !(indexvar = allocarray<uint8_t*>(n))) return fail("Cannot allocate indexvar vector.");
     if (!(linepos = allocarray<int32_t>(n))) return fail("Cannot allocate lineused vector.");
+    if (!(drops = allocarray<uint32_t>(n)) || !(trialdrops = allocarray<uint32_t>(n)))
+        return fail("Cannot allocate lineused vector.");
     if (!(used = allocarray<uint8_t>(L))) return fail("Cannot allocate used vector.");
     if (!(buffer = allocarray<float*>(L))) return fail("Cannot allocate buffer vector.");
     if (!(donewithvars = allocarray<uint8_t>(L))) return fail("Cannot allocate donewithvars vector.");
@@ -136,6 +138,8 @@ void G2Obuff::release() {
     freearray(index);
     freearray(indexvar);
     freearray(linepos);
+    freearray(drops);
+    freearray(trialdrops);
     freearray(used);
     freearray(donewithvars);
     freearray(hasempties);
@@ -144,6 +148,7 @@ void G2Obuff::release() {
 }
 
 void G2Obuff::dropline(uint32_t g) {
+    if (g < nbrobj && drops) ++drops[g];
     if (g >= nbrobj || !index || !index[g]) return;
     index[g] = nullptr;
     if (linepos[g] >= 0) used[linepos[g]] = 0;
@@ -151,6 +156,7 @@ void G2Obuff::dropline(uint32_t g) {
 }
 
 void G2Obuff::dropall() {
+    ++epoch;
     if (!index) return;
     std::memset(index, 0, sizeof(float*) * nbrobj);
     for (uint32_t g = 0; g < nbrobj; ++g) linepos[g] = -1;
@@ -236,6 +242,10 @@ void G2Obuff::fill(float* line, uint32_t g, chipindidata* indi, bool refill) {
         float* const* profiles = indi->distprofiles;
         // An individual not prepared for the dataset has nothing to measure.
         if (!profiles) centre = nullptr;
+        if (centre && !refill) {
+            profiledistancelines(&line, &centre, 1, profiles, n);
+            return;
+        }
         for (uint32_t i = 0; i < n; ++i) {
             if (!wanted(i)) continue;
             if (centre)
@@ -257,4 +267,45 @@ void G2Obuff::fill(float* line, uint32_t g, chipindidata* indi, bool refill) {
         if (!wanted(i)) continue;
         line[i] = sagemode ? countlikelihood(indi, info, i) : logdensity(indi, info, i);
     }
+}
+
+void G2Obuff::prefetchlines(const uint32_t* groups, uint32_t count, chipindidata* indi) {
+    if (!index || !indi || indi->gaussianeval || sagemode || !indi->distprofiles) return;
+    // At most this many lines per pass over the genes; larger sets take
+    // several passes.
+    constexpr uint32_t kv_batch = 64;
+    float* lines[kv_batch];
+    const float* centres[kv_batch];
+    const uint32_t n = std::min(nbrobj, indi->objectcount());
+    uint32_t k = 0;
+    for (uint32_t p = 0; p < count; ++p) {
+        const uint32_t g = groups[p];
+        chipinfo* info = infoof(indi, g);
+        if (!info || g >= nbrobj || index[g] || indi->grouping->groups[g].count < 2) continue;
+        const float* centre = centreof(info, indi);
+        if (!centre) continue;
+        float* line = claimline(g);
+        if (!line) break;  // every line taken: the rest go through `getline`
+        lines[k] = line;
+        centres[k] = centre;
+        if (++k == kv_batch) {
+            profiledistancelines(lines, centres, k, indi->distprofiles, n);
+            k = 0;
+        }
+    }
+    if (k) profiledistancelines(lines, centres, k, indi->distprofiles, n);
+}
+
+void G2Obuff::begintrial() {
+    trialepoch = epoch;
+    if (drops) std::memcpy(trialdrops, drops, sizeof(uint32_t) * nbrobj);
+}
+
+void G2Obuff::endtrial() {
+    if (epoch != trialepoch || !drops) {
+        dropall();
+        return;
+    }
+    for (uint32_t g = 0; g < nbrobj; ++g)
+        if (drops[g] != trialdrops[g]) dropline(g);
 }

@@ -105,6 +105,19 @@ public:
     // `allowdefault`, else null.  A cached line marked in `hasempties` gets
     // its kv_missing entries computed first.
     float* getline(uint32_t g, chipindidata* indi, bool allowdefault);
+    // Computes in one pass over the genes the lines of those of the
+    // `count` groups that are cacheable (2 members or more), have none yet
+    // and find a free line - the classic distance lines only; the values are
+    // those `getline` would compute.  Everything else is left to `getline`.
+    void prefetchlines(const uint32_t* groups, uint32_t count, chipindidata* indi);
+    // A trial that may be undone (a local-search move, tried and possibly
+    // reverted by copying the grouping back): `begintrial` notes which
+    // groups are untouched so far; after the grouping is put back,
+    // `endtrial` drops only the lines of groups whose centre changed in
+    // between (every line after a `dropall`).  The others were computed from
+    // the same centre, bit for bit, and stay.
+    void begintrial();
+    void endtrial();
     // The entry of object i in group g's line, computed without touching the
     // cache; with the Gaussian evaluation off always `profiledistance`
     // (count-data mode included).
@@ -133,4 +146,9 @@ private:
     void fill(float* line, uint32_t g, chipindidata* indi, bool refill);
 
     uint8_t refreshing = 0;  // a statistics refresh is under way
+    // Per group, how often its line was dropped (whether it had one or
+    // not), and the counts at `begintrial`; `epoch` counts `dropall`.
+    uint32_t* drops = nullptr;
+    uint32_t* trialdrops = nullptr;
+    uint32_t epoch = 0, trialepoch = 0;
 };

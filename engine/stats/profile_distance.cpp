@@ -1,5 +1,6 @@
 #include "engine/stats/profile_distance.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -22,56 +23,16 @@ inline float arccosdistance(float r) {
     return static_cast<float>(static_cast<long double>(std::acos(static_cast<double>(r))) * kv_invpi);
 }
 
-float euclidean(const float* p, const float* q, uint32_t m) {
-    float s = 0.0f;
-    if (completedata) {
-        for (uint32_t j = 0; j < m; ++j) {
-            const float d = p[j] - q[j];
-            s += d * d;
-        }
-        return static_cast<float>(std::sqrt(static_cast<double>(s)));
-    }
-    bool shared = false;
-    for (uint32_t j = 0; j < m; ++j) {
-        if (ismissing(p[j]) || ismissing(q[j])) continue;
-        const float d = p[j] - q[j];
-        s += d * d;
-        shared = true;
-    }
+// The Euclidean distance from a sum of squared differences over the shared
+// experiments.
+inline float euclideanof(float s, bool shared) {
     if (!shared) return kv_missing;
     return static_cast<float>(std::sqrt(static_cast<double>(s)));
 }
 
-float correlation(const float* p, const float* q, uint32_t m) {
-    float r = 0.0f;
-    if (completedata) {
-        for (uint32_t j = 0; j < m; ++j) r += p[j] * q[j];
-        if (arccosactive()) {
-            if (r >= 1.0f) return 0.0f;
-            if (r <= -1.0f) return 1.0f;
-            return arccosdistance(r);
-        }
-        const float d = (1.0f - r) * 0.5f;
-        return d < 0.0f ? 0.0f : d;
-    }
-
-    // Both profiles have length one over all their present values; f and e
-    // are the parts of the two norms that lie outside the shared
-    // experiments, by which r is rescaled to the shared ones.
-    float f = 0.0f, e = 0.0f;
-    bool shared = false;
-    for (uint32_t j = 0; j < m; ++j) {
-        const bool hp = ispresent(p[j]);
-        const bool hq = ispresent(q[j]);
-        if (hp && hq) {
-            r += p[j] * q[j];
-            shared = true;
-        } else if (hp) {
-            f += p[j] * p[j];
-        } else if (hq) {
-            e += q[j] * q[j];
-        }
-    }
+// The correlation distance from the scalar product r over the shared
+// experiments and the squared parts f, e of the two norms outside them.
+inline float correlationof(float r, float f, float e, bool shared) {
     if (!shared) return 1.0f;
     if (1.0f - f < 1e-7f || 1.0f - e < 1e-7f) return 1.0f;
     if (f != 0.0f && e != 0.0f)
@@ -95,6 +56,63 @@ float correlation(const float* p, const float* q, uint32_t m) {
     return d < 0.0f ? 0.0f : d;
 }
 
+// The correlation distance of complete profiles from their scalar product.
+inline float completecorrelationof(float r) {
+    if (arccosactive()) {
+        if (r >= 1.0f) return 0.0f;
+        if (r <= -1.0f) return 1.0f;
+        return arccosdistance(r);
+    }
+    const float d = (1.0f - r) * 0.5f;
+    return d < 0.0f ? 0.0f : d;
+}
+
+float euclidean(const float* p, const float* q, uint32_t m) {
+    float s = 0.0f;
+    if (completedata) {
+        for (uint32_t j = 0; j < m; ++j) {
+            const float d = p[j] - q[j];
+            s += d * d;
+        }
+        return euclideanof(s, true);
+    }
+    bool shared = false;
+    for (uint32_t j = 0; j < m; ++j) {
+        if (ismissing(p[j]) || ismissing(q[j])) continue;
+        const float d = p[j] - q[j];
+        s += d * d;
+        shared = true;
+    }
+    return euclideanof(s, shared);
+}
+
+float correlation(const float* p, const float* q, uint32_t m) {
+    float r = 0.0f;
+    if (completedata) {
+        for (uint32_t j = 0; j < m; ++j) r += p[j] * q[j];
+        return completecorrelationof(r);
+    }
+
+    // Both profiles have length one over all their present values; f and e
+    // are the parts of the two norms that lie outside the shared
+    // experiments, by which r is rescaled to the shared ones.
+    float f = 0.0f, e = 0.0f;
+    bool shared = false;
+    for (uint32_t j = 0; j < m; ++j) {
+        const bool hp = ispresent(p[j]);
+        const bool hq = ispresent(q[j]);
+        if (hp && hq) {
+            r += p[j] * q[j];
+            shared = true;
+        } else if (hp) {
+            f += p[j] * p[j];
+        } else if (hq) {
+            e += q[j] * q[j];
+        }
+    }
+    return correlationof(r, f, e, shared);
+}
+
 }  // namespace
 
 uint32_t distancecalls() {
@@ -115,4 +133,176 @@ void profiledistance(float* out, const float* p, const float* q) {
     }
     const uint32_t m = curmatrix.nbrmeasures;
     *out = curmatrix.unitnormactive ? correlation(p, q, m) : euclidean(p, q, m);
+}
+
+// ---- many profiles against a few centres ---------------------------------------------
+
+namespace {
+
+// Genes per tile: the lanes of one experiment's step.  A tile of the
+// largest profiles (511 experiments) is 64 KB, reused for every centre.
+constexpr uint32_t kv_tile = 16;
+constexpr uint32_t kv_tilemeasures = 512;
+
+// The lanes as the compiler's vector types: each operation on them is the
+// same operation on every lane, split into whatever vector registers the
+// processor has.
+typedef float lanes __attribute__((vector_size(kv_tile * sizeof(float))));
+typedef int32_t lanemask __attribute__((vector_size(kv_tile * sizeof(int32_t))));
+
+// A tile of profiles, experiment-major: values[j] holds experiment j of the
+// tile's genes, 0 where missing (so that no step overflows), and present[j]
+// is -1 in the lanes where it is present, 0 elsewhere.  Lanes past the last
+// gene are missing throughout.
+struct profiletile {
+    lanes values[kv_tilemeasures];
+    lanemask present[kv_tilemeasures];
+    bool complete = false;  // every value of every lane present
+};
+
+// Lays out genes i0 .. i0 + count - 1.  With the whole dataset complete the
+// values are copied as they are: the complete-data sums test nothing.
+void filltile(profiletile& t, const float* const* profiles, uint32_t i0, uint32_t count, uint32_t m) {
+    bool complete = count == kv_tile;
+    for (uint32_t l = 0; l < kv_tile; ++l) {
+        const float* row = l < count ? profiles[i0 + l] : nullptr;
+        if (!row) {
+            complete = false;
+            for (uint32_t j = 0; j < m; ++j) {
+                t.values[j][l] = 0.0f;
+                t.present[j][l] = 0;
+            }
+            continue;
+        }
+        if (completedata) {
+            for (uint32_t j = 0; j < m; ++j) {
+                t.values[j][l] = row[j];
+                t.present[j][l] = -1;
+            }
+            continue;
+        }
+        for (uint32_t j = 0; j < m; ++j) {
+            const bool h = ispresent(row[j]);
+            complete = complete && h;
+            t.values[j][l] = h ? row[j] : 0.0f;
+            t.present[j][l] = h ? -1 : 0;
+        }
+    }
+    t.complete = complete || completedata;
+}
+
+// Every lane's sums run over the experiments in order, each step as the
+// single-pair routines take it; a masked lane keeps its sum as it was.
+// The wide clone only widens the lanes: no fused multiply-add, which would
+// round differently.
+__attribute__((target_clones("avx2", "default")))
+void euclideansums(lanes& sum, lanemask& shared, const float* c, const profiletile& t, uint32_t m, bool plain) {
+    lanes s = {};
+    lanemask h = {};
+    if (plain) {
+        for (uint32_t j = 0; j < m; ++j) {
+            const lanes d = t.values[j] - c[j];
+            s += d * d;
+        }
+        if (m > 0) h = lanemask{} - 1;  // every lane
+    } else {
+        for (uint32_t j = 0; j < m; ++j) {
+            if (ismissing(c[j])) continue;
+            const lanes d = t.values[j] - c[j];
+            const lanes next = s + d * d;
+            s = t.present[j] ? next : s;
+            h |= t.present[j];
+        }
+    }
+    sum = s;
+    shared = h;
+}
+
+__attribute__((target_clones("avx2", "default")))
+void correlationsums(lanes& rsum, lanes& fsum, lanes& esum, lanemask& shared, const float* c, const profiletile& t,
+                     uint32_t m, bool plain) {
+    lanes r = {}, f = {}, e = {};
+    lanemask h = {};
+    if (plain) {
+        for (uint32_t j = 0; j < m; ++j) r += c[j] * t.values[j];
+        if (m > 0) h = lanemask{} - 1;
+    } else {
+        for (uint32_t j = 0; j < m; ++j) {
+            const lanes q = t.values[j];
+            if (ismissing(c[j])) {
+                const lanes next = e + q * q;
+                e = t.present[j] ? next : e;
+                continue;
+            }
+            const float cj = c[j];
+            const float cc = cj * cj;
+            const lanes rn = r + cj * q;
+            const lanes fn = f + cc;
+            r = t.present[j] ? rn : r;
+            f = t.present[j] ? f : fn;
+            h |= t.present[j];
+        }
+    }
+    rsum = r;
+    fsum = f;
+    esum = e;
+    shared = h;
+}
+
+bool centrecomplete(const float* c, uint32_t m) {
+    for (uint32_t j = 0; j < m; ++j)
+        if (ismissing(c[j])) return false;
+    return true;
+}
+
+}  // namespace
+
+void profiledistancelines(float* const* lines, const float* const* centres, uint32_t ncentres,
+                          const float* const* profiles, uint32_t n) {
+    if (ncentres == 1 || curmatrix.nbrmeasures > kv_tilemeasures) {
+        // One centre does not repay laying out the tiles.
+        for (uint32_t c = 0; c < ncentres; ++c)
+            for (uint32_t i = 0; i < n; ++i)
+                if (centres[c] && profiles[i])
+                    profiledistance(lines[c] + i, centres[c], profiles[i]);
+                else
+                    lines[c][i] = kv_missing;
+        return;
+    }
+    const uint32_t m = curmatrix.nbrmeasures;
+    const bool unit = curmatrix.unitnormactive != 0;
+    thread_local profiletile tile;
+    bool whole[64];
+    for (uint32_t c = 0; c < std::min<uint32_t>(ncentres, 64); ++c)
+        whole[c] = completedata || (centres[c] && centrecomplete(centres[c], m));
+    lanes a, b, x;
+    lanemask shared;
+    for (uint32_t i0 = 0; i0 < n; i0 += kv_tile) {
+        const uint32_t count = std::min(kv_tile, n - i0);
+        filltile(tile, profiles, i0, count, m);
+        for (uint32_t c = 0; c < ncentres; ++c) {
+            float* out = lines[c] + i0;
+            const float* centre = centres[c];
+            if (!centre) {
+                for (uint32_t l = 0; l < count; ++l) out[l] = kv_missing;
+                continue;
+            }
+            const bool plain = completedata || (tile.complete && (c < 64 ? whole[c] : centrecomplete(centre, m)));
+            if (unit) {
+                correlationsums(a, b, x, shared, centre, tile, m, plain);
+                for (uint32_t l = 0; l < count; ++l)
+                    out[l] = completedata ? completecorrelationof(a[l]) : correlationof(a[l], b[l], x[l], shared[l] != 0);
+            } else {
+                euclideansums(a, shared, centre, tile, m, plain);
+                for (uint32_t l = 0; l < count; ++l) out[l] = euclideanof(a[l], shared[l] != 0);
+            }
+            for (uint32_t l = 0; l < count; ++l)
+                if (!profiles[i0 + l]) out[l] = kv_missing;
+        }
+    }
+    pendingcount += n * ncentres;
+    if (pendingcount >= kv_countbatch) {
+        distancecount.fetch_add(pendingcount, std::memory_order_relaxed);
+        pendingcount = 0;
+    }
 }

@@ -42,3 +42,14 @@ void resetdistancecount();
 // Reads `curmatrix.nbrmeasures`, `curmatrix.unitnormactive`, `completedata`
 // and `arccosmode`.
 void profiledistance(float* out, const float* p, const float* q);
+
+// The distances from each of `ncentres` centres to each of `n` profiles:
+// lines[c][i] is, bit for bit, what `profiledistance(&d, centres[c],
+// profiles[i])` gives (kv_missing where profiles[i] or centres[c] is null).
+// The genes are taken a tile at a time, laid out experiment by experiment,
+// so that each experiment's step runs over the tile's genes as one vector
+// operation while every gene's sums still run term by term in experiment
+// order; a tile whose values are all present (and a centre likewise) runs
+// without masks.  Counts n * ncentres distance calls.
+void profiledistancelines(float* const* lines, const float* const* centres, uint32_t ncentres,
+                          const float* const* profiles, uint32_t n);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <thread>
 #include <vector>
@@ -157,4 +158,63 @@ TEST(ProfileDistance, CountsItsCalls) {
     EXPECT_EQ(distancecalls(), 1000u);
     resetdistancecount();
     EXPECT_EQ(distancecalls(), 0u);
+}
+
+// The tiled lines must give every pair exactly the single-pair value, so
+// that clusterings do not depend on which path measured a distance: each
+// setting, missing patterns (none, scattered, whole rows and centre
+// experiments), a gene count that leaves a partial tile, null profiles.
+TEST(ProfileDistance, LinesEqualSinglePairsBitForBit) {
+    datasettings keep;
+    struct item {
+        const char* what;
+        uint8_t unit, arccos, complete;
+        double missing;  // fraction of missing values
+    };
+    const item items[] = {
+        {"euclidean complete", 0, 0, 1, 0.0},   {"euclidean tested", 0, 0, 0, 0.0},
+        {"euclidean missing", 0, 0, 0, 0.05},   {"euclidean sparse", 0, 0, 0, 0.6},
+        {"correlation complete", 1, 0, 1, 0.0}, {"correlation missing", 1, 0, 0, 0.05},
+        {"arccos complete", 1, 1, 1, 0.0},      {"arccos sparse", 1, 1, 0, 0.6},
+    };
+    const uint32_t m = 37, n = 53, k = 5;
+    for (const item& c : items) {
+        curmatrix.unitnormactive = c.unit;
+        arccosmode = c.arccos;
+        completedata = c.complete;
+        curmatrix.nbrmeasures = m;
+        std::mt19937 rng(7);
+        std::normal_distribution<float> value(0.0f, 1.0f);
+        std::uniform_real_distribution<double> draw(0.0, 1.0);
+        auto profile = [&](bool allowmissing) {
+            std::vector<float> v(m);
+            float ss = 0.0f;
+            for (float& x : v) {
+                x = allowmissing && draw(rng) < c.missing ? M : value(rng);
+                if (x != M) ss += x * x;
+            }
+            if (c.unit && ss > 0.0f)
+                for (float& x : v)
+                    if (x != M) x /= std::sqrt(ss);
+            return v;
+        };
+        std::vector<std::vector<float>> rows(n), centres(k);
+        for (auto& r : rows) r = profile(true);
+        for (auto& r : centres) r = profile(true);
+        if (!c.complete) std::fill(rows[3].begin(), rows[3].end(), M);
+        std::vector<const float*> table(n), centretable(k);
+        for (uint32_t i = 0; i < n; ++i) table[i] = i == 11 ? nullptr : rows[i].data();
+        for (uint32_t j = 0; j < k; ++j) centretable[j] = centres[j].data();
+        std::vector<std::vector<float>> lines(k, std::vector<float>(n, -2.0f));
+        std::vector<float*> linetable(k);
+        for (uint32_t j = 0; j < k; ++j) linetable[j] = lines[j].data();
+        profiledistancelines(linetable.data(), centretable.data(), k, table.data(), n);
+        for (uint32_t j = 0; j < k; ++j)
+            for (uint32_t i = 0; i < n; ++i) {
+                float d = kv_missing;
+                if (table[i]) profiledistance(&d, centretable[j], table[i]);
+                EXPECT_EQ(std::memcmp(&d, &lines[j][i], sizeof d), 0)
+                    << c.what << " centre " << j << " gene " << i << ": " << d << " vs " << lines[j][i];
+            }
+    }
 }
