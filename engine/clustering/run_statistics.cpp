@@ -171,7 +171,7 @@ void chipindi::printtermination(uint8_t code, bool quiet) {
     }
     if (!statisticspath.empty()) {
         runstatsrecord r;
-        r.datafile = pop ? pop->instname : "";
+        r.datafile = pop ? pop->instname : std::string();
         r.groups = runsettings.nbrclusters;
         r.zeromean = runsettings.zeromean;
         r.unitsize = runsettings.unitnorm;

@@ -491,7 +491,12 @@ bool gsreader::finish() {
     m_.nbrmeasures = k_;
     inst_.nbrobj = kept_;
     m_.unitnormactive = runsettings.unitnorm && !runsettings.forceeuclid && k_ >= 3 ? 1 : 0;
-    if (kept_ == 0 || kept_ < runsettings.nbrclusters) {
+    if (kept_ == 0) {
+        // No gene at all is no question of the cluster count.
+        showmsg(-1, "No valid data found in the file.");
+        return false;
+    }
+    if (kept_ < runsettings.nbrclusters) {
         showmsg(-1, "Requested number of clusters (%u)\nexceeds the number of available\nexpression profiles (%u).",
                 runsettings.nbrclusters, kept_);
         return false;
@@ -716,7 +721,7 @@ int32_t chipinstance::confirmdiscard(population* pop) {
 
     // 3. A project brings its own parameters.
     if (action == 2) {
-        const char* loaded = value[0] ? value : pop->instname;
+        const char* loaded = value[0] ? value : pop->instname.c_str();
         if (haszmgext(loaded) || haszmpext(loaded)) {
             showmsg(-1, "Parameters were loaded with the\ndata file and cannot be changed.");
             return 0;

@@ -139,7 +139,7 @@ TEST_F(Population, AnUnreadableFileLeavesTheInstanceUndefined) {
     world w(4, 1, false);
     w.inst->readok = false;
     EXPECT_EQ(w.pop->readinstance("missing.dat"), 0);
-    EXPECT_STREQ(w.inst->name, "UNDEFINED");
+    EXPECT_EQ(w.inst->name, "UNDEFINED");
     EXPECT_EQ(w.pop->state, 0);
     EXPECT_EQ(w.pop->optimize(100, 10, true), 0);
     EXPECT_TRUE(host.saw("Must load an instance.\n"));
@@ -148,7 +148,7 @@ TEST_F(Population, AnUnreadableFileLeavesTheInstanceUndefined) {
 TEST_F(Population, LoadingPreparesAndInitialisesAtOnce) {
     world w(4, 1, false);
     EXPECT_EQ(w.pop->readinstance("data/set.txt"), 1);
-    EXPECT_STREQ(w.inst->name, "data/set.txt");
+    EXPECT_EQ(w.inst->name, "data/set.txt");
     EXPECT_EQ(w.pop->state, 2);
     EXPECT_EQ(w.pop->generation, 0);
     for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(w.m(k)->initialised, 1);
@@ -172,7 +172,7 @@ TEST_F(Population, AStopConditionMetAtInitialisationIsReported) {
 TEST_F(Population, ARandomInstanceWithoutANameIsCalledRandom) {
     world w(4, 1, false);
     EXPECT_EQ(w.pop->randinstance(), 1);
-    EXPECT_STREQ(w.inst->name, "RANDOM");
+    EXPECT_EQ(w.inst->name, "RANDOM");
 }
 
 // Initialisation jobs run in member order, each from its own seed: the

@@ -69,15 +69,15 @@ TEST_F(ChipLoad, RejectionsAreCountedAndTheSettingsReachTheReader) {
     EXPECT_EQ(host.messages.size(), 1u);  // the rejection warning
 }
 
-TEST_F(ChipLoad, AFailedReadSaysInvalidDataFormatAndReleasesEverything) {
+TEST_F(ChipLoad, AFailedReadSaysWhyInOneDialogAndReleasesEverything) {
     ASSERT_TRUE(inst.readfile(fixture("lineend_lf.csv").c_str(), 0, nullptr, 1));
     static int released = 0;
     released = 0;
     chipservices.releaseprepared = [](chipinstance*, int32_t) { ++released; };
     const std::string missing = dir.path() + "/absent.csv";
     EXPECT_FALSE(inst.readfile(missing.c_str(), 0, nullptr, 1));
-    EXPECT_EQ(host.messages,
-              (std::vector<std::string>{"Can't open " + missing + " on reading.", "Invalid data format."}));
+    EXPECT_EQ(host.messages, (std::vector<std::string>{"Can't open " + missing + " on reading."}))
+        << "the reader's dialog says it all";
     EXPECT_EQ(inst.nbrobj, 0u);
     EXPECT_EQ(curmatrix.objdata[0], nullptr);
     EXPECT_EQ(released, 2);

@@ -204,11 +204,12 @@ TEST_F(GeneSpring, MalformedFilesAreRefusedWithTheirMessage) {
         {"garbage.bin", std::string("\x01\x02\x00\x7f\tcontrolx\n\xfe\xfd", 17), "No valid data found in the file.",
          ""},
         {"noattributes.txt", "Exp\nG1\t1\t1\n", "No valid data found in the file.", ""},
-        // No gene kept is a failure even before a number of clusters is set.
+        // No gene kept is a failure even before a number of clusters is
+        // set, and it is said as the dataset reader says it.
         {"allflat.txt",
          "E\nT\ta\tcontrol\tb\tcontrol\nG\t1\t1\t1\t1\n"
          "\xff\n",
-         "Requested number of clusters (0)\nexceeds the number of available\nexpression profiles (0).", ""},
+         "No valid data found in the file.", ""},
     };
     for (const badcase& c : cases) {
         SCOPED_TRACE(c.name);
