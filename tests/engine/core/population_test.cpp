@@ -145,6 +145,16 @@ TEST_F(Population, AnUnreadableFileLeavesTheInstanceUndefined) {
     EXPECT_TRUE(host.saw("Must load an instance.\n"));
 }
 
+TEST_F(Population, ALongPathIsKeptWholeForReadingAgain) {
+    // Tools read the data again from this name after the old data are
+    // freed: a cut name would open another file.
+    world w(4, 1, false);
+    const std::string path = "data/" + std::string(200, 'd') + "/" + std::string(150, 'f') + ".txt";
+    EXPECT_EQ(w.pop->readinstance(path.c_str()), 1);
+    EXPECT_EQ(w.pop->instname, path);
+    EXPECT_EQ(w.inst->name, path);
+}
+
 TEST_F(Population, LoadingPreparesAndInitialisesAtOnce) {
     world w(4, 1, false);
     EXPECT_EQ(w.pop->readinstance("data/set.txt"), 1);

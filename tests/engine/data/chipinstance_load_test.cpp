@@ -84,6 +84,32 @@ TEST_F(ChipLoad, AFailedReadSaysWhyInOneDialogAndReleasesEverything) {
     EXPECT_EQ(inst.datafilename, "absent.csv");
 }
 
+TEST_F(ChipLoad, ARefusedDatasetNamesItsReasonInItsOneDialog) {
+    std::string wide = "ORF,Description";
+    for (int j = 0; j < 512; ++j) wide += ",E" + std::to_string(j);
+    wide += "\ng,d";
+    for (int j = 0; j < 512; ++j) wide += "," + std::to_string(j);
+    struct refusal {
+        std::string path, dialog;
+    };
+    const std::vector<refusal> cases = {
+        {dir.write("wide.csv", wide + "\n"), "Invalid data format.\nThere are more measures than the maximum of 511."},
+        {dir.path(), "Invalid data format.\n" + dir.path() + " is a folder, not a dataset file."},
+        {dir.write("utf16.csv", std::string("\xFF\xFEO\0R\0F\0\n\0", 10)),
+         "Invalid data format.\nThe file holds UTF-16 text: save it as 8-bit text (UTF-8)."},
+        {dir.write("two.csv", "ORF,Description\ng,d\n"), "Invalid data format."},
+        // Every gene rejected: the log lists them, one dialog says it.
+        {dir.write("flat.csv", "ORF,Description,A,B,C\ng,d,1,1,1\nh,d,2,2,2\n"), "No valid data found in the file."},
+    };
+    for (const refusal& c : cases) {
+        SCOPED_TRACE(c.path);
+        host.messages.clear();
+        EXPECT_FALSE(inst.readfile(c.path.c_str(), 0, nullptr, 1));
+        EXPECT_EQ(host.messages, std::vector<std::string>{c.dialog});
+        EXPECT_EQ(inst.nbrobj, 0u);
+    }
+}
+
 TEST_F(ChipLoad, ADatasetFileDropsAnImportedClassificationFirst) {
     curmatrix.gsclassif[0].genename = copytext("other");
     curmatrix.nbrgsclassif = 1;
