@@ -8,6 +8,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "engine/core/text_cells.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/core/kvstring.h"
 #include "engine/core/line_readers.h"
@@ -76,14 +77,6 @@ bool keytext(const char* key, const KvString& text, std::string& out) {
 bool keyint(const char* key, const KvString& text, long& value) {
     std::string v;
     return keytext(key, text, v) && parseint(v.c_str(), value);
-}
-
-// A value written into a section line: line breaks would end the line.
-std::string oneline(const std::string& s) {
-    std::string r = s;
-    std::replace(r.begin(), r.end(), '\r', ' ');
-    std::replace(r.begin(), r.end(), '\n', ' ');
-    return r;
 }
 
 // The file name of a path without its folder.
@@ -344,11 +337,11 @@ bool ColorScheme::WriteSchemeFile(int32_t i, const char* path) const {
     if (!out.open(path)) return false;
     std::string line;
     for (const genegrouppair& p : sortedpairs(s)) {
-        line = genename(static_cast<uint32_t>(p.gene));
+        line = flatcell(genename(static_cast<uint32_t>(p.gene)));
         line += '\t';
         line += std::to_string(p.group);
         line += p.group == unclassified ? "\t1.0\t1\t" : "\t1.0\t0\t";
-        line += s.names[static_cast<size_t>(p.group)];
+        line += flatcell(s.names[static_cast<size_t>(p.group)]);
         line += '\n';
         if (!out.write(line)) return false;
     }
@@ -406,11 +399,11 @@ int32_t ColorScheme::WriteSection(FILE* file) const {
         std::snprintf(tablename, sizeof tablename, "ColorScheme%dtablename", i);
         std::snprintf(clusterobj, sizeof clusterobj, "ColorScheme%dclusterobj", i);
         r |= secwritebegin(file, section);
-        r |= secwritekey(file, "colschemename", "%s", oneline(s.name).c_str());
+        r |= secwritekey(file, "colschemename", "%s", flatcell(s.name).c_str());
         r |= secwritekey(file, "nofcluster", "%d", s.highest + 1);
         r |= secwritearraybegin(file, tablename, s.highest + 1);
         for (int32_t g = 0; g <= s.highest && r == 0; ++g)
-            r |= secwriteitem(file, g, oneline(s.names[static_cast<size_t>(g)]).c_str());
+            r |= secwriteitem(file, g, flatcell(s.names[static_cast<size_t>(g)]).c_str());
         r |= secwritearrayend(file, tablename);
         r |= secwritearraybegin(file, clusterobj, static_cast<int32_t>(s.groups.size()));
         for (size_t k = 0; k < s.groups.size() && r == 0; ++k)
