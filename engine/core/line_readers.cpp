@@ -140,6 +140,11 @@ const char* wholelinefault(int result) {
     }
 }
 
+void reportlinefault(int result, const char* path) {
+    if (result < 0 || result == wholelinedamaged)
+        txtprintf(0xFF, "Reading %s stopped: %s.\n", path ? path : "", wholelinefault(result));
+}
+
 char* sgetline(char* buf, size_t size, const char** cursor) {
     if (!buf || size == 0 || !cursor || !*cursor) return nullptr;
     const char* p = *cursor;

@@ -57,6 +57,10 @@ int fgetwholeline(KvString& line, FILE* f);
 // wholelinedamaged ("" for the others), for messages that name the file.
 const char* wholelinefault(int result);
 
+// Says in the log that reading `path` stopped at such a line (nothing for
+// the other results).
+void reportlinefault(int result, const char* path);
+
 // Copies the next line of the text at `*cursor` that does not begin with ';'
 // into `buf` (`size` bytes, size at least 1; a longer line is cut and its
 // rest dropped) and moves the cursor past the line and its line end.

@@ -86,6 +86,7 @@ const char* gsrejecttext(uint32_t code) {
         case 2: return "Can't get log of value(s)<=0.\n";
         case 3: return "Flat profile.\n";
         case 4: return "Too many NAs.\n";
+        case 5: return "Bad data format.\n";
         default: return "Unknown reason.\n";
     }
 }
@@ -169,6 +170,7 @@ bool gsreader::readclassification() {
     bool warned = false;
     for (;;) {
         if (!next()) {
+            reportlinefault(got_, inst_.gsdatapath.c_str());
             txtprintf(0, "End of Data.\n");
             return false;
         }
@@ -387,7 +389,13 @@ void gsreader::readgenes() {
     std::vector<float> vals(ncol_), ctrls(ncol_), orig(k_), ctrl(k_);
     std::vector<double> y(k_);
     bool warned = false;
-    for (bool first = true; first || next(); first = false) {
+    for (bool first = true; first || next() || got_ == wholelinedamaged; first = false) {
+        if (got_ == wholelinedamaged) {
+            // The text before the NUL names the line; nothing behind it is used.
+            const std::string_view s(line_.text(), static_cast<size_t>(line_.length()));
+            reject(std::string(splittabs(s)[0].substr(0, kv_maxnamelength)), 5);
+            continue;
+        }
         if (got_ != 1) break;
         if (hasendbyte(line_)) {
             endbyte_ = true;
@@ -539,6 +547,7 @@ bool gsreader::run() {
     if (!readheader()) return false;
     translate();
     readgenes();
+    reportlinefault(got_, inst_.gsdatapath.c_str());
     return finish();
 }
 
@@ -676,7 +685,8 @@ uint32_t readgsclassification(const char* path, genematrix& m) {
         while (fgetwholeline(line, file.f) == 1 && line.length() > 0) {
         }
     std::vector<classrecord> recs;
-    while (fgetwholeline(line, file.f) == 1) {
+    int got;
+    while ((got = fgetwholeline(line, file.f)) == 1) {
         if (recs.size() >= kv_maxgenes) {
             showmsg(-1, "The maximum number of ORFs is %u.\nExcess items ignored.", kv_maxgenes);
             break;
@@ -694,6 +704,7 @@ uint32_t readgsclassification(const char* path, genematrix& m) {
         r.gene = s.substr(0, std::min(end, kv_maxnamelength));
         recs.push_back(std::move(r));
     }
+    reportlinefault(got, path);
     const uint32_t classes = storeclassification(recs, m);
     txtprintf(colmagenta, "%u ORFs classified into %u clusters read in.\n", m.nbrgsclassif, classes);
     return m.nbrgsclassif;

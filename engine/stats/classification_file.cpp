@@ -230,7 +230,12 @@ int32_t ColorScheme::ReadSchemeFile(const char* path) {
         txtprintf(0x7f007f, "Reading zmc classification in %s.\n", path);
         KvString line;
         long previous = 0;
-        while (fgetwholeline(line, f) == 1) {
+        int got;
+        while ((got = fgetwholeline(line, f)) == wholelineok || got == wholelinedamaged) {
+            if (got == wholelinedamaged) {
+                reportlinefault(got, path);  // passed over, never joined up
+                continue;
+            }
             const char* l = line.text();
             const char* tab = std::strchr(l, '\t');
             if (!tab) continue;
@@ -265,6 +270,7 @@ int32_t ColorScheme::ReadSchemeFile(const char* path) {
                 }
             }
         }
+        reportlinefault(got, path);
         keepnames = groupcount <= maxnamedgroups;
     } else {
         txtprintf(0x7f007f, "Reading xml classification in %s.\n", path);

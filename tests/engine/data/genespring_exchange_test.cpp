@@ -228,6 +228,17 @@ TEST_F(GeneSpring, MalformedFilesAreRefusedWithTheirMessage) {
     EXPECT_EQ(host.messages, std::vector<std::string>{"Can't open data in\n" + missing + "."});
 }
 
+TEST_F(GeneSpring, AGeneLineHoldingANulIsRejectedNotSpliced) {
+    runsettings.nbrclusters = 2;
+    const std::string damaged = std::string("G1\t1\t1") + '\0' + std::string(5000, 'P') + "\t5\t1\n";
+    ASSERT_TRUE(read(dir.write("nul.txt", "E\nT\ta\tcontrol\tb\tcontrol\n" + damaged +
+                                              "G2\t1\t1\t3\t1\nG3\t2\t1\t1\t1\n")));
+    EXPECT_TRUE(host.printed("Rejected: G1. Bad data format.\n"));
+    ASSERT_EQ(inst.nbrobj, 2u);
+    EXPECT_STREQ(curmatrix.objdata[0]->name, "G2");
+    EXPECT_EQ(inst.rejectedcount, 1u);
+}
+
 TEST_F(GeneSpring, EmptyValuesAreRejectedWhenMissingValuesAreNot) {
     const std::string path = dir.write("gaps.txt",
                                        "E\nT\ta\tcontrol\tb\tcontrol\tc\tcontrol\n"
