@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "engine/core/text_cells.h"
 #include "engine/core/groupoide.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/core/messages.h"
+#include "engine/core/text_cells.h"
 #include "engine/stats/cluster_statistics.h"
 #include "engine/data/gene_matrix.h"
 

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/text_cells.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/core/kvstring.h"
 #include "engine/core/line_readers.h"
@@ -20,6 +19,7 @@
 #include "engine/core/replacing_file.h"
 #include "engine/core/startup_settings.h"
 #include "engine/core/application.h"
+#include "engine/core/text_cells.h"
 #include "engine/clustering/chipindi.h"
 #include "engine/stats/chipindi_hooks.h"
 #include "engine/data/chipinstance.h"

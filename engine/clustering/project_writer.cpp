@@ -4,13 +4,13 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/text_cells.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/core/messages.h"
 #include "engine/core/population.h"
 #include "engine/core/replacing_file.h"
 #include "engine/core/tagged_section_file.h"
 #include "engine/clustering/chipindi.h"
+#include "engine/core/text_cells.h"
 #include "engine/stats/chipindi_hooks.h"
 #include "engine/data/chipinstance.h"
 #include "engine/stats/cluster_statistics.h"

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/core/text_cells.h"
 #include "engine/core/engine_flags.h"
 #include "engine/core/fitness.h"
 #include "engine/core/line_readers.h"
@@ -15,6 +14,7 @@
 #include "engine/core/replacing_file.h"
 #include "engine/core/startup_settings.h"
 #include "engine/clustering/chipindi.h"
+#include "engine/core/text_cells.h"
 #include "engine/stats/chipindi_hooks.h"
 #include "engine/data/chipinstance.h"
 #include "engine/stats/cluster_statistics.h"

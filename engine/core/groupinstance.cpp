@@ -1,4 +1,3 @@
-#include "engine/core/little_endian.h"
 #include "engine/core/groupinstance.h"
 
 #include <algorithm>
@@ -6,6 +5,7 @@
 #include <new>
 
 #include "engine/core/groupinfo.h"
+#include "engine/core/little_endian.h"
 #include "engine/core/messages.h"
 
 groupinstance::groupinstance() { objsize = sizeof(groupinstance); }

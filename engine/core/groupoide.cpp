@@ -1,4 +1,3 @@
-#include "engine/core/little_endian.h"
 #include "engine/core/groupoide.h"
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "engine/core/fatal_exit.h"
 #include "engine/core/groupinstance.h"
 #include "engine/core/host_callbacks.h"
+#include "engine/core/little_endian.h"
 #include "engine/core/messages.h"
 #include "engine/core/population.h"
 

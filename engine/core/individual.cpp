@@ -1,4 +1,3 @@
-#include "engine/core/little_endian.h"
 #include "engine/core/individual.h"
 
 #include <cassert>
@@ -13,6 +12,7 @@
 #include "engine/core/host_callbacks.h"
 #include "engine/core/instance.h"
 #include "engine/core/line_readers.h"
+#include "engine/core/little_endian.h"
 #include "engine/core/messages.h"
 #include "engine/core/population.h"
 

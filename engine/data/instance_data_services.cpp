@@ -10,11 +10,11 @@
 #include <new>
 #include <string>
 
-#include "engine/core/little_endian.h"
-#include "engine/core/text_cells.h"
 #include "engine/core/engine_random.h"
+#include "engine/core/little_endian.h"
 #include "engine/core/messages.h"
 #include "engine/core/replacing_file.h"
+#include "engine/core/text_cells.h"
 #include "engine/data/chip_services.h"
 #include "engine/data/chipinstance.h"
 #include "engine/data/dataset_reader.h"

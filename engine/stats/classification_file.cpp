@@ -8,13 +8,13 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "engine/core/text_cells.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/core/kvstring.h"
 #include "engine/core/line_readers.h"
 #include "engine/core/messages.h"
 #include "engine/core/replacing_file.h"
 #include "engine/core/tagged_section_file.h"
+#include "engine/core/text_cells.h"
 #include "engine/stats/color_scheme.h"
 #include "engine/data/gene_matrix.h"
 #include "engine/data/instance_tools.h"

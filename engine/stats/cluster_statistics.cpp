@@ -7,9 +7,9 @@
 #include <new>
 #include <vector>
 
+#include "engine/core/groupoide.h"
 #include "engine/core/little_endian.h"
 #include "engine/core/matrix.h"
-#include "engine/core/groupoide.h"
 #include "engine/core/messages.h"
 #include "engine/stats/chipindi_data.h"
 #include "engine/stats/distance_cache.h"
