@@ -162,6 +162,7 @@ private:
     uint32_t k_ = 0;                                        // engine columns
     uint32_t kept_ = 0;
     uint32_t rejected_ = 0;
+    uint32_t namescut_ = 0;  // kept genes whose name was cut, said once
     bool endbyte_ = false;
 };
 
@@ -488,6 +489,7 @@ void gsreader::readgenes() {
         if (!keep(name, orig, ctrl, y)) break;
         if (record != kv_gsdropped) m_.gsclassif[record].mark = 1;
         ++kept_;
+        namescut_ += fields[0].size() > kv_maxnamelength;
     }
 }
 
@@ -548,6 +550,9 @@ bool gsreader::run() {
     translate();
     readgenes();
     reportlinefault(got_, inst_.gsdatapath.c_str());
+    if (namescut_ > 0)
+        txtprintf(colwarning, "Warning: %u gene names were cut to %u characters.\n", namescut_,
+                  static_cast<unsigned>(kv_maxnamelength));
     return finish();
 }
 

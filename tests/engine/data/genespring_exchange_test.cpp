@@ -228,15 +228,18 @@ TEST_F(GeneSpring, MalformedFilesAreRefusedWithTheirMessage) {
     EXPECT_EQ(host.messages, std::vector<std::string>{"Can't open data in\n" + missing + "."});
 }
 
-TEST_F(GeneSpring, AGeneLineHoldingANulIsRejectedNotSpliced) {
+TEST_F(GeneSpring, AGeneLineHoldingANulIsRejectedNotSplicedAndCutNamesAreSaid) {
     runsettings.nbrclusters = 2;
     const std::string damaged = std::string("G1\t1\t1") + '\0' + std::string(5000, 'P') + "\t5\t1\n";
-    ASSERT_TRUE(read(dir.write("nul.txt", "E\nT\ta\tcontrol\tb\tcontrol\n" + damaged +
-                                              "G2\t1\t1\t3\t1\nG3\t2\t1\t1\t1\n")));
+    const std::string longname(300, 'n');
+    ASSERT_TRUE(read(dir.write("nul.txt", "E\nT\ta\tcontrol\tb\tcontrol\n" + damaged + "G2\t1\t1\t3\t1\n" +
+                                              longname + "\t2\t1\t1\t1\n")));
     EXPECT_TRUE(host.printed("Rejected: G1. Bad data format.\n"));
     ASSERT_EQ(inst.nbrobj, 2u);
     EXPECT_STREQ(curmatrix.objdata[0]->name, "G2");
+    EXPECT_EQ(std::string(curmatrix.objdata[1]->name), longname.substr(0, 250));
     EXPECT_EQ(inst.rejectedcount, 1u);
+    EXPECT_TRUE(host.printed("Warning: 1 gene names were cut to 250 characters.\n"));
 }
 
 TEST_F(GeneSpring, EmptyValuesAreRejectedWhenMissingValuesAreNot) {
