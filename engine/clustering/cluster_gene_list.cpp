@@ -5,6 +5,7 @@
 #include "engine/core/groupoide.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/core/messages.h"
+#include "engine/core/text_cells.h"
 #include "engine/stats/cluster_statistics.h"
 #include "engine/data/gene_matrix.h"
 
@@ -70,19 +71,19 @@ std::string genelisttext(const genecopychoices& c, const std::vector<genelistrow
             if (phantom)
                 s += "Unclassified\t";
             else if (!clustername.empty())
-                s += clustername + "\t";
+                s += flatcell(clustername) + "\t";
             else
                 appendnumber(s, groupnumber);
         }
-        if (c.genename) s += r.name + "\t";
-        if (c.description) s += r.description + "\t";
+        if (c.genename) s += flatcell(r.name) + "\t";
+        if (c.description) s += flatcell(r.description) + "\t";
         if (c.closest) {
             if (r.nearest < 0) {
                 s += "Unclassified\t";
             } else {
                 const std::string n = genelistservices.displayedgroupname(r.nearest);
                 if (!n.empty())
-                    s += n + "\t";
+                    s += flatcell(n) + "\t";
                 else
                     appendnumber(s, r.nearest);
             }
@@ -90,7 +91,7 @@ std::string genelisttext(const genecopychoices& c, const std::vector<genelistrow
         if (c.invalue) appendf(s, "%.4f\t", r.indistance);
         if (c.outvalue) appendf(s, "%.4f\t", r.outdistance);
         if (c.fit) appendf(s, "%.2f\t", static_cast<double>(r.fit) * 100.0);
-        if (scheme) s += genelistservices.schemegroupname(r.object) + "\t";
+        if (scheme) s += flatcell(genelistservices.schemegroupname(r.object)) + "\t";
         const objdatatype* gene = r.object < curmatrix.objdata.size() ? curmatrix.objdata[r.object] : nullptr;
         if (c.useddata) appendvalues(s, gene ? gene->data : nullptr, m);
         if (c.rawdata) appendvalues(s, gene ? gene->origdata : nullptr, m);

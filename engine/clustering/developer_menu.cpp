@@ -19,6 +19,7 @@
 #include "engine/core/replacing_file.h"
 #include "engine/core/startup_settings.h"
 #include "engine/core/application.h"
+#include "engine/core/text_cells.h"
 #include "engine/clustering/chipindi.h"
 #include "engine/stats/chipindi_hooks.h"
 #include "engine/data/chipinstance.h"
@@ -84,12 +85,6 @@ float distanceto(const float* centre, uint32_t o) {
     float d;
     profiledistance(&d, g->data, centre);
     return d;
-}
-
-// A data text without a leading double quotation mark.
-const char* unquoted(const char* s) {
-    if (!s) return "";
-    return *s == '"' ? s + 1 : s;
 }
 
 void appendf(std::string& s, const char* fmt, ...) KV_PRINTF(2, 3);
@@ -388,13 +383,13 @@ void extractgroup(chipindi* c) {
     const uint32_t m = curmatrix.nbrmeasures;
     std::string text = "ORF,NAME";
     for (uint32_t j = 0; j < m && j < curmatrix.expnames.size(); ++j)
-        text += ",\"" + curmatrix.expnames[j] + "\"";
+        text += "," + csvcell(curmatrix.expnames[j]);
     text += "\n";
     const group& gr = c->groups[g];
     for (uint32_t k = 0; k < gr.count; ++k) {
         const objdatatype* gd = gene(gr.run[k]);
         if (!gd) continue;
-        text += std::string("\"") + unquoted(gd->name) + "\",\"" + unquoted(gd->description) + "\"";
+        text += csvcell(gd->name) + "," + csvcell(gd->description);
         for (uint32_t j = 0; j < m; ++j) {
             if (gd->origdata && ispresent(gd->origdata[j]))
                 appendf(text, ",%g", double(gd->origdata[j]));
@@ -581,14 +576,13 @@ bool writesolutioncsv(chipindi* c, FILE* file) {
     const uint32_t m = curmatrix.nbrmeasures;
     std::string text = std::string("GROUP by Zelmarinth") + kv_exportnotice + ",Prob,ORF,DESCRIPTION";
     for (uint32_t j = 0; j < m && j < curmatrix.expnames.size(); ++j)
-        text += ",\"Norm(" + curmatrix.expnames[j] + ")\"";
+        text += "," + csvcell("Norm(" + curmatrix.expnames[j] + ")");
     text += "\n";
     auto memberline = [&](int rank, uint32_t o) {
         const objdatatype* gd = gene(o);
         appendf(text, "%d,", rank);
         appendf(text, "%f,", c->nonborobjworth ? c->nonborobjworth[o] : 0.0);
-        text += std::string("\"") + (gd ? unquoted(gd->name) : "") + "\",\"" +
-                (gd ? unquoted(gd->description) : "") + "\"";
+        text += csvcell(gd ? gd->name : "") + "," + csvcell(gd ? gd->description : "");
         for (uint32_t j = 0; j < m; ++j) {
             if (gd && gd->data && ispresent(gd->data[j]))
                 appendf(text, ",%g", double(gd->data[j]));

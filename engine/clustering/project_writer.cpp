@@ -10,6 +10,7 @@
 #include "engine/core/replacing_file.h"
 #include "engine/core/tagged_section_file.h"
 #include "engine/clustering/chipindi.h"
+#include "engine/core/text_cells.h"
 #include "engine/stats/chipindi_hooks.h"
 #include "engine/data/chipinstance.h"
 #include "engine/stats/cluster_statistics.h"
@@ -82,9 +83,6 @@ private:
     FILE* f_;
     bool ok_ = true;
 };
-
-// A data text between double quotation marks.
-std::string quoted(const char* s) { return std::string("\"") + (s ? s : "") + "\""; }
 
 void writefileparam(projectout& out, chipindi* best, chipinstance* ci) {
     out.begin("FileParam");
@@ -171,7 +169,7 @@ void writeclusters(projectout& out, chipindi* best) {
         const chipinfo* ci = best->infoat(p);
         const int number = int(best->grouporder[p].number);
         if (ci && ci->name)
-            out.check(secwriteitemf(out.file(), int32_t(p), "%d|%s", number, ci->name));
+            out.check(secwriteitemf(out.file(), int32_t(p), "%d|%s", number, flatcell(ci->name).c_str()));
         else
             out.check(secwriteitemf(out.file(), int32_t(p), "%d|", number));
     }
@@ -215,14 +213,14 @@ void writerawdata(projectout& out, uint32_t n) {
     std::string line = "<RawData>\r\nName,Description";
     const uint32_t m = curmatrix.nbrmeasures;
     for (uint32_t j = 0; j < m; ++j)
-        line += "," + quoted(j < curmatrix.expnames.size() ? curmatrix.expnames[j].c_str() : "");
+        line += "," + csvcell(j < curmatrix.expnames.size() ? curmatrix.expnames[j].c_str() : "");
     line += "\r\n";
     out.text(line);
     char number[48];
     for (uint32_t i = 0; i < n && out.ok(); ++i) {
         const objdatatype* gene = i < curmatrix.objdata.size() ? curmatrix.objdata[i] : nullptr;
         if (!gene) continue;
-        line = quoted(gene->name) + "," + quoted(gene->description);
+        line = csvcell(gene->name) + "," + csvcell(gene->description);
         const float* values = gene->origdata ? gene->origdata : gene->data;
         for (uint32_t j = 0; j < m; ++j) {
             line += ',';

@@ -14,6 +14,7 @@
 #include "engine/core/replacing_file.h"
 #include "engine/core/startup_settings.h"
 #include "engine/clustering/chipindi.h"
+#include "engine/core/text_cells.h"
 #include "engine/stats/chipindi_hooks.h"
 #include "engine/data/chipinstance.h"
 #include "engine/stats/cluster_statistics.h"
@@ -117,7 +118,8 @@ std::string genespringresulttext(chipindi* indi) {
     uint8_t excluded = 0;
     if (chipviewhooks.handbackitem(0, &label, &gene, &classnr, &excluded)) {
         for (uint32_t i = 0; chipviewhooks.handbackitem(i, &label, &gene, &classnr, &excluded); ++i)
-            if (!excluded) appendf(s, "%s\t%s %02u\n", gene ? gene : "", label ? label : "", classnr);
+            if (!excluded)
+                appendf(s, "%s\t%s %02u\n", flatcell(gene).c_str(), flatcell(label).c_str(), classnr);
         return s;
     }
     for (uint32_t p = 0; indi && indi->grouporder && p < indi->groupcount; ++p) {
@@ -126,11 +128,11 @@ std::string genespringresulttext(chipindi* indi) {
         for (uint32_t k = 0; k < g->count; ++k) {
             const uint32_t o = g->run[k];
             const objdatatype* gd = o < curmatrix.objdata.size() ? curmatrix.objdata[o] : nullptr;
-            const char* name = gd && gd->name ? gd->name : "";
+            const std::string name = flatcell(gd ? gd->name : nullptr);
             if (ci && ci->name)
-                appendf(s, "%s\t%s\n", name, ci->name);
+                appendf(s, "%s\t%s\n", name.c_str(), flatcell(ci->name).c_str());
             else
-                appendf(s, "%s\tZM %02u\n", name, p);
+                appendf(s, "%s\tZM %02u\n", name.c_str(), p);
         }
     }
     return s;
@@ -171,7 +173,7 @@ void chipindi::printtermination(uint8_t code, bool quiet) {
     }
     if (!statisticspath.empty()) {
         runstatsrecord r;
-        r.datafile = pop ? pop->instname : "";
+        r.datafile = pop ? pop->instname : std::string();
         r.groups = runsettings.nbrclusters;
         r.zeromean = runsettings.zeromean;
         r.unitsize = runsettings.unitnorm;

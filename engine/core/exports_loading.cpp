@@ -47,59 +47,11 @@ R afterloading(R result, bool notify) {
     return result;
 }
 
-// Sizes every individual for the instance again.  `auxname` names the
-// auxiliary table in the message.
-bool reprepareall(population* pop, instance* inst, const char* auxname) {
-    if (!pop->master->prepareinstance(inst)) {
-        showmsg(-1, "Out of core in bestcopy. ");
-        return false;
-    }
-    for (size_t k = 0; k < pop->indi.size(); ++k) {
-        if (pop->indi[k] && !pop->indi[k]->prepareinstance(inst)) {
-            showmsg(-1, "Out of core in indi[%u]. ", static_cast<uint32_t>(k));
-            return false;
-        }
-    }
-    for (size_t k = 0; k < pop->auxindi.size(); ++k) {
-        if (!pop->auxindi[k]->prepareinstance(inst)) {
-            showmsg(-1, "Out of core in %s[%u]. ", auxname, static_cast<uint32_t>(k));
-            return false;
-        }
-    }
-    if (pop->mastercopy1 && !pop->mastercopy1->prepareinstance(inst)) {
-        showmsg(-1, "Out of core in mastercopy1. ");
-        return false;
-    }
-    if (pop->mastercopy2 && !pop->mastercopy2->prepareinstance(inst)) {
-        showmsg(-1, "Out of core in mastercopy2. ");
-        return false;
-    }
-    return true;
-}
-
 void updatenow() {
     population* pop = curpopulation;
-    instance* inst = curinstance;
-    if (!pop || !inst) return;
-    if (!inst->updateinstance(pop)) {
-        showmsg(-1, "Procedure failed or unavailable.");
-        return;
-    }
-    inst->afterupdateinstance();
-    pop->trace("Instance at gen %lu:\n", static_cast<unsigned long>(pop->generation));
-    if (pop->tracefile) inst->printtrace(pop->tracefile);
-    pop->state = 1;
-    inst->setname(pop->instname);
-    if (!reprepareall(pop, inst, "auxindi")) return;
-    if (!pop->prepare(true)) return;
-    pop->lastupdategen = static_cast<uint32_t>(pop->generation);
-    pop->age = 1;
-    pop->stagnation = 1;
-    pop->improvedincall = 0;
-    txtprintf(0x1000000, "\r%7lu --> %5u %7luev ", static_cast<unsigned long>(pop->generation), 1u,
-              static_cast<unsigned long>(pop->evaluations.load()));
-    pop->master->printvalue(1);
-    txtprintf(0x1000000, "\n");
+    if (!pop || !curinstance) return;
+    bool unavailable = false;
+    if (!pop->applyinstanceupdate(&unavailable) && unavailable) showmsg(-1, "Procedure failed or unavailable.");
 }
 
 // `Optimize` with an outside caller's record.
@@ -121,7 +73,7 @@ uint8_t optimizerecord(intptr_t d) {
     inst->prepare4ext(pop, 0);
     if (inst->preparefailed) return 0;
     pop->state = 1;
-    if (!reprepareall(pop, inst, "nbrauxindi")) return 0;
+    if (!pop->reprepareall("nbrauxindi")) return 0;
     if (!pop->prepare(false)) {
         if (!abortpending()) inst->loadfailed(pop);
         return 0;

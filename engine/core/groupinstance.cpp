@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/core/groupinfo.h"
+#include "engine/core/little_endian.h"
 #include "engine/core/messages.h"
 
 groupinstance::groupinstance() { objsize = sizeof(groupinstance); }
@@ -52,14 +53,12 @@ void groupinstance::preparedata(population*, int32_t) {
 }
 
 bool groupinstance::savebinary(FILE* file) {
-    uint8_t b[4] = {uint8_t(nbrobj), uint8_t(nbrobj >> 8), uint8_t(nbrobj >> 16), uint8_t(nbrobj >> 24)};
-    return file && std::fwrite(b, 1, 4, file) == 4;
+    return file && writele32(file, nbrobj);
 }
 
 bool groupinstance::loadbinary(FILE* file) {
-    uint8_t b[4];
-    if (!file || std::fread(b, 1, 4, file) != 4) return false;
-    uint32_t value = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    uint32_t value;
+    if (!file || !readle32(file, value)) return false;
     if (value > kv_maxnbrobj) {
         txtprintf(0xFF, "NBROBJ %lu would exceed MAXNBROBJ of %lu.\n", static_cast<unsigned long>(value),
                   static_cast<unsigned long>(kv_maxnbrobj));

@@ -11,6 +11,7 @@
 #include "engine/core/fatal_exit.h"
 #include "engine/core/groupinstance.h"
 #include "engine/core/host_callbacks.h"
+#include "engine/core/little_endian.h"
 #include "engine/core/messages.h"
 #include "engine/core/population.h"
 
@@ -67,21 +68,14 @@ private:
 
 bool putwords(FILE* f, const uint32_t* w, size_t n) {
     std::vector<uint8_t> buf(n * 4);
-    for (size_t i = 0; i < n; ++i) {
-        buf[4 * i] = uint8_t(w[i]);
-        buf[4 * i + 1] = uint8_t(w[i] >> 8);
-        buf[4 * i + 2] = uint8_t(w[i] >> 16);
-        buf[4 * i + 3] = uint8_t(w[i] >> 24);
-    }
+    for (size_t i = 0; i < n; ++i) storele32(&buf[4 * i], w[i]);
     return n == 0 || std::fwrite(buf.data(), 1, buf.size(), f) == buf.size();
 }
 
 bool getwords(FILE* f, uint32_t* w, size_t n) {
     std::vector<uint8_t> buf(n * 4);
     if (n && std::fread(buf.data(), 1, buf.size(), f) != buf.size()) return false;
-    for (size_t i = 0; i < n; ++i)
-        w[i] = uint32_t(buf[4 * i]) | uint32_t(buf[4 * i + 1]) << 8 | uint32_t(buf[4 * i + 2]) << 16 |
-               uint32_t(buf[4 * i + 3]) << 24;
+    for (size_t i = 0; i < n; ++i) w[i] = loadle32(&buf[4 * i]);
     return true;
 }
 

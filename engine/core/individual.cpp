@@ -12,6 +12,7 @@
 #include "engine/core/host_callbacks.h"
 #include "engine/core/instance.h"
 #include "engine/core/line_readers.h"
+#include "engine/core/little_endian.h"
 #include "engine/core/messages.h"
 #include "engine/core/population.h"
 
@@ -53,17 +54,8 @@ void iddied(uint32_t id) {
 
 void notdefined() { showmsg(-1, "Procedure " EM "not defined." EM " "); }
 
-bool putword(FILE* f, uint32_t w) {
-    unsigned char b[4] = {uint8_t(w), uint8_t(w >> 8), uint8_t(w >> 16), uint8_t(w >> 24)};
-    return std::fwrite(b, 1, 4, f) == 4;
-}
-
-bool getword(FILE* f, uint32_t& w) {
-    unsigned char b[4];
-    if (std::fread(b, 1, 4, f) != 4) return false;
-    w = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-    return true;
-}
+bool putword(FILE* f, uint32_t w) { return writele32(f, w); }
+bool getword(FILE* f, uint32_t& w) { return readle32(f, w); }
 
 void addcredit(std::atomic<float>& credit, float amount) { credit.fetch_add(amount); }
 

@@ -24,9 +24,7 @@ instance::~instance() {
 }
 
 void instance::setname(const char* text) {
-    if (!text) text = "";
-    std::strncpy(name, text, sizeof name - 1);
-    name[sizeof name - 1] = 0;
+    name = text ? text : "";
 }
 
 instance* instance::newobject() { return new (std::nothrow) instance(); }

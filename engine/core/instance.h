@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 class population;
 
@@ -32,7 +33,6 @@ struct threaddatatype {
     int32_t holder = -1;  // ID of the individual holding the work data
 };
 
-constexpr size_t kv_instancenamemax = 128;  // name buffer, terminator included
 
 class instance {
 public:
@@ -115,13 +115,14 @@ public:
     // Data of an outside caller (`Optimize`); 0 none.  Its presence silences
     // the end sound and feeds `individual::updateextdata`.
     intptr_t extdata = 0;
-    char name[kv_instancenamemax] = "UNDEFINED";
+    // The path of the instance file read, whole, or "RANDOM", "UNDEFINED".
+    std::string name = "UNDEFINED";
     // Bytes of a solution stamp (duplicate trace); 0 = undefined.
     uint32_t stampsize = 0;
     intptr_t memio[2] = {0, 0};
     uint8_t preparefailed = 0;
 
-    // Copies `text` into `name`, cut to fit.
+    // Copies `text` (null: the empty text) into `name`.
     void setname(const char* text);
 };
 

@@ -61,16 +61,36 @@ char* fgetrawline(char* buf, size_t size, FILE* f) {
     return buf;
 }
 
+namespace {
+
+// Consumes the rest of the current line and its line end.  The caller
+// holds the file lock.
+void skiprest(FILE* f) {
+    for (;;) {
+        int c = getc_unlocked(f);
+        if (c == EOF) return;
+        if (islineend(c)) {
+            consumepair(f, c);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 char* fgetline(char* buf, size_t size, FILE* f) {
-    char* line;
-    do {
-        line = fgetrawline(buf, size, f);
-    } while (line && line[0] == ';');
-    if (!line) return nullptr;
-    size_t n = std::strlen(line);
-    if (n > 0 && line[n - 1] == '\n') line[--n] = '\0';
-    if (n > 0 && line[n - 1] == '\r') line[--n] = '\0';
-    return line;
+    if (!buf || !f || size < 2) return nullptr;
+    filelock lock(f);
+    for (;;) {
+        size_t n = 0;
+        const piece r = readpiece(f, buf, size - 1, n);
+        if (r == piece::none) return nullptr;
+        buf[n] = '\0';
+        if (buf[0] != ';') return buf;
+        // A comment longer than the buffer is skipped whole: its tail is no
+        // data line.
+        if (r == piece::cut) skiprest(f);
+    }
 }
 
 int fgetwholeline(KvString& line, FILE* f) {
@@ -79,19 +99,50 @@ int fgetwholeline(KvString& line, FILE* f) {
     filelock lock(f);
     char chunk[4096];
     for (;;) {
-        bool first = true;
-        piece r;
-        do {
-            size_t n = 0;
-            r = readpiece(f, chunk, sizeof chunk - 1, n);
-            if (r == piece::none && first) return 0;
-            chunk[n] = '\0';
-            if (!line.Append(chunk)) return -1;
-            first = false;
-        } while (r == piece::cut);
-        if (line.text()[0] != ';') return 1;
+        size_t n = 0;       // characters waiting in `chunk`
+        size_t total = 0;   // characters of the line so far, NULs included
+        bool any = false;   // a character (or a line end) was read
+        bool damaged = false;
+        for (;;) {
+            const int c = getc_unlocked(f);
+            if (c == EOF) break;
+            any = true;
+            if (islineend(c)) {
+                consumepair(f, c);
+                break;
+            }
+            if (++total > kv_maxlinelength) return wholelinetoolong;
+            // Text behind a NUL is never joined to the text before it: the
+            // line is damaged and read to its end only to be passed over.
+            if (c == 0) damaged = true;
+            if (damaged) continue;
+            chunk[n++] = static_cast<char>(c);
+            if (n == sizeof chunk - 1) {
+                chunk[n] = '\0';
+                n = 0;
+                if (!line.Append(chunk)) return wholelinenomemory;
+            }
+        }
+        if (!any) return wholelineend;
+        chunk[n] = '\0';
+        if (n > 0 && !line.Append(chunk)) return wholelinenomemory;
+        if (line.text()[0] != ';') return damaged ? wholelinedamaged : wholelineok;
         line.Clear();
     }
+}
+
+const char* wholelinefault(int result) {
+    switch (result) {
+        case wholelinenomemory: return "out of memory";
+        case wholelinetoolong: return "a line is longer than 64 MB";
+        case wholelinedamaged: return "a line holds a NUL character";
+        default: return "";
+    }
+}
+
+void reportlinefault(int result, const char* path) {
+    if (result < 0 || result == wholelinedamaged)
+        txtprintf(0xFF, "Reading %s stopped: %s.\n", path ? path : "", wholelinefault(result));
 }
 
 char* sgetline(char* buf, size_t size, const char** cursor) {

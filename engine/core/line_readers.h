@@ -27,15 +27,39 @@
 // of the line.
 char* fgetrawline(char* buf, size_t size, FILE* f);
 
-// As `fgetrawline`, but skips lines that begin with ';'.
+// As `fgetrawline`, but skips lines that begin with ';' (a comment longer
+// than the buffer is skipped whole).
 char* fgetline(char* buf, size_t size, FILE* f);
 
+// Results of `fgetwholeline`.
+enum wholelineresult : int {
+    wholelineok = 1,         // a line
+    wholelineend = 0,        // end of the file
+    wholelinenomemory = -1,  // storage ran out; the rest of the line is left unread
+    wholelinetoolong = -2,   // the line runs past kv_maxlinelength; reading stops within it
+    wholelinedamaged = 2,    // the line holds a NUL character (read to its end)
+};
+
+// The longest line `fgetwholeline` takes.  An input without line ends (a
+// device, a damaged file) stops here instead of growing without end.
+constexpr size_t kv_maxlinelength = size_t(64) << 20;
+
 // Reads the next line that does not begin with ';' whole, whatever its
-// length, into `line` (emptied first), without its line end.  Returns 1 for
-// a line, 0 at the end of the file, -1 when storage ran out (the rest of the
-// line is then left unread).  The section-file reader uses it so that a long
-// value is never split into two lines.
+// length, into `line` (emptied first), without its line end.  The section-
+// file reader and the dataset readers use it so that a long value is never
+// split into two lines.  A line holding a NUL character is damaged: it is
+// read to its end, `line` keeps only the text before the first NUL and the
+// result says so; the text behind the NUL is never joined to it.  A comment
+// line is skipped whole, damaged or not.
 int fgetwholeline(KvString& line, FILE* f);
+
+// What went wrong for a result of `fgetwholeline` below 0 or equal to
+// wholelinedamaged ("" for the others), for messages that name the file.
+const char* wholelinefault(int result);
+
+// Says in the log that reading `path` stopped at such a line (nothing for
+// the other results).
+void reportlinefault(int result, const char* path);
 
 // Copies the next line of the text at `*cursor` that does not begin with ';'
 // into `buf` (`size` bytes, size at least 1; a longer line is cut and its

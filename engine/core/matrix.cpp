@@ -170,3 +170,7 @@ bool matcholesky(int32_t n, double* l, double* logdet) {
     *logdet = sum;
     return true;
 }
+
+void copyfloats(float* to, const float* from, uint32_t n) {
+    if (to && from) std::memcpy(to, from, sizeof(float) * n);
+}

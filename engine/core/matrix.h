@@ -27,6 +27,9 @@ double** matalloc(int32_t n);
 void matfree(int32_t n, double** m);
 // target = source, row by row.
 void matcopy(int32_t n, double** target, double* const* source);
+// Copies n floats; nothing when either vector is not allocated (a table the
+// settings leave out).
+void copyfloats(float* to, const float* from, uint32_t n);
 // Removes row i and column i in place: rows behind i move up one row and, in
 // the first n - 1 rows, columns behind i move left; the caller then uses the
 // matrix as size n - 1 (and still frees it with size n).  Nothing happens

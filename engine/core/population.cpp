@@ -258,7 +258,7 @@ void population::setinstance(instance* newinst) {
 
 // ---- loading -------------------------------------------------------------------------
 
-bool population::reprepareall(bool) {
+bool population::reprepareall(const char* auxname) {
     if (!master->prepareinstance(inst)) {
         showmsg(-1, EM "Out of core" EM " in bestcopy. ");
         return false;
@@ -271,7 +271,7 @@ bool population::reprepareall(bool) {
     }
     for (size_t k = 0; k < auxindi.size(); ++k) {
         if (!auxindi[k]->prepareinstance(inst)) {
-            showmsg(-1, EM "Out of core" EM " in auxindi[%u]. ", static_cast<uint32_t>(k));
+            showmsg(-1, EM "Out of core" EM " in %s[%u]. ", auxname, static_cast<uint32_t>(k));
             return false;
         }
     }
@@ -300,7 +300,7 @@ void population::clearforload() {
 
 int32_t population::failedload() {
     inst->setname("UNDEFINED");
-    std::snprintf(instname, sizeof instname, "UNDEFINED");
+    instname = "UNDEFINED";
     return 0;
 }
 
@@ -316,23 +316,23 @@ int32_t population::preparenewdata() {
 }
 
 int32_t population::readinstance(const char* path) {
-    std::snprintf(instname, sizeof instname, "%s", path ? path : "");
+    instname = path ? path : "";
     clearforload();
     if (!inst->readfile(path, 0, this, 1)) return failedload();
     state = 1;
-    inst->setname(instname);
-    if (!reprepareall(false)) return 0;
+    inst->setname(instname.c_str());
+    if (!reprepareall()) return 0;
     return preparenewdata();
 }
 
 int32_t population::randinstance() {
     clearforload();
-    inst->name[0] = 0;
+    inst->name.clear();
     if (!inst->randinstance(0, this)) return failedload();
-    if (!inst->name[0]) inst->setname("RANDOM");
-    std::snprintf(instname, sizeof instname, "%s", inst->name);
+    if (inst->name.empty()) inst->setname("RANDOM");
+    instname = inst->name;
     state = 1;
-    if (!reprepareall(false)) return 0;
+    if (!reprepareall()) return 0;
     return preparenewdata();
 }
 
@@ -470,7 +470,7 @@ int32_t population::prepare(bool keep) {
             indi[k]->reset();
             indi[k]->initialised = 0;
         }
-        int32_t r = inst->restoresolution(this, instname);
+        int32_t r = inst->restoresolution(this, instname.c_str());
         if (r == 0) return 0;
         if (r != -1) {
             for (uint32_t k = 0; k < N; ++k) indi[k]->getfitness();
@@ -753,14 +753,16 @@ void population::initprogress(uint32_t done, uint32_t total) {
     txtprintf(0, "\r%3u of %u done. ", done, total);
 }
 
-bool population::applyinstanceupdate() {
-    if (!inst->updateinstance(this)) return false;
+bool population::applyinstanceupdate(bool* unavailable) {
+    const bool updated = inst->updateinstance(this);
+    if (unavailable) *unavailable = !updated;
+    if (!updated) return false;
     inst->afterupdateinstance();
     trace("Instance at gen %lu:\n", static_cast<unsigned long>(generation));
     if (tracefile) inst->printtrace(tracefile);
     state = 1;
-    inst->setname(instname);
-    if (!reprepareall(false)) return false;
+    inst->setname(instname.c_str());
+    if (!reprepareall()) return false;
     if (!prepare(true)) return false;
     lastupdategen = static_cast<uint32_t>(generation);
     age = 1;

@@ -45,6 +45,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/engine_random.h"
@@ -177,8 +178,13 @@ public:
     intptr_t setinstancememio(intptr_t a, intptr_t b);
     // Applies a pending change of the instance and re-prepares everything
     // (end of an improving run, export `updateinstancenow`); false when
-    // nothing was applied or a step failed.
-    bool applyinstanceupdate();
+    // nothing was applied or a step failed.  `unavailable` tells the first
+    // case from the second.
+    bool applyinstanceupdate(bool* unavailable = nullptr);
+    // Sizes every individual for the instance again (loading, updates,
+    // outside data); false after the "Out of core" message naming the
+    // failed one.  `auxname` names the auxiliary table in that message.
+    bool reprepareall(const char* auxname = "auxindi");
 
     // ---- generation step ----
     // 1 the best copy improved, 0 not, -1 interrupted or aborted.
@@ -279,7 +285,7 @@ public:
     int32_t gensaved2 = -1;
     uint8_t resultskept = 0;
     uint8_t restorepending = 0;
-    char instname[128] = "";
+    std::string instname;               // the path of the instance read, whole
     FILE* tracefile = nullptr;          // the optional run trace (opened by the problem layer)
     instance* inst = nullptr;
     int32_t generation = -1;
@@ -340,7 +346,6 @@ public:
 
 private:
     void buildmembers(individual* master, uint32_t aux, bool sorttable);
-    bool reprepareall(bool quietout);
     // The steps shared by the loading operations: forgetting the data held
     // before a load, naming a load that failed "UNDEFINED" (0), and preparing
     // the population for data that was read (the preparation result; 1 after

@@ -41,15 +41,25 @@ std::vector<std::string> splitfields(const std::string& line) {
     }
 }
 
-// Every non-comment line of a file, each cut to `max` characters.
-std::vector<std::string> readlines(FILE* f, size_t max) {
+// Every non-comment line of a file, each cut to `max` characters; damaged
+// lines are left out and said in the log with the file `path`.
+std::vector<std::string> readlines(FILE* f, size_t max, const char* path) {
     std::vector<std::string> lines;
     KvString line;
-    while (fgetwholeline(line, f) == 1) {
+    int got;
+    uint32_t damaged = 0;
+    while ((got = fgetwholeline(line, f)) == wholelineok || got == wholelinedamaged) {
+        // A line holding a NUL is passed over whole, never joined up.
+        if (got == wholelinedamaged) {
+            ++damaged;
+            continue;
+        }
         std::string s(line.text(), static_cast<size_t>(line.length()));
         if (s.size() > max) s.resize(max);
         lines.push_back(std::move(s));
     }
+    if (damaged) txtprintf(0xFF, "%u lines of %s holding a NUL character passed over.\n", damaged, path);
+    reportlinefault(got, path);
     return lines;
 }
 
@@ -111,7 +121,7 @@ void KvAnnotDB::ReadAnnotations(const char* path) {
         txtprintf(0x1007f00, "No database found.\n");
         return;
     }
-    const std::vector<std::string> lines = readlines(f, annotlinemax);
+    const std::vector<std::string> lines = readlines(f, annotlinemax, path);
     std::fclose(f);
     linecount = static_cast<int32_t>(lines.size());
     txtprintf(0x7f7f00, "Max possible records  %d\n", linecount);
@@ -187,7 +197,7 @@ void KvAnnotDB::ReadQueryList(const char* path) {
         txtprintf(0x1007f00, "No database found.\n");
         return;
     }
-    for (const std::string& line : readlines(f, annotlinemax)) {
+    for (const std::string& line : readlines(f, annotlinemax, path)) {
         const std::vector<std::string> fields = splitfields(line);
         if (fields.size() < 2) continue;
         querytype q;

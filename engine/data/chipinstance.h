@@ -77,8 +77,6 @@ extern int32_t profilepointsize;
 
 // Number of distance measures.
 constexpr uint32_t kv_nbrdisttypes = 3;
-// Characters of a path member (terminator excluded).
-constexpr size_t kv_instancepathmax = 511;
 // Groups at most.
 constexpr uint32_t kv_maxgroups = 255;
 

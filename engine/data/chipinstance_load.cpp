@@ -36,8 +36,6 @@ datareadsettings readsettings() {
     return s;
 }
 
-std::string boundedpath(const std::string& s) { return s.substr(0, kv_instancepathmax); }
-
 }  // namespace
 
 bool chipinstance::readexprdata(const char* path, extdatatype** ext, int32_t kind) {
@@ -47,8 +45,8 @@ bool chipinstance::readexprdata(const char* path, extdatatype** ext, int32_t kin
     rejectedcount = 0;
     {
         const char* slash = std::strrchr(path, '/');
-        datafilename = boundedpath(slash ? slash + 1 : path);
-        datafolder = boundedpath(slash ? std::string(path, slash - path) : std::string());
+        datafilename = slash ? slash + 1 : path;
+        datafolder = slash ? std::string(path, slash - path) : std::string();
     }
 
     // 2. The run parameters: those of the project being loaded, else the
@@ -73,7 +71,17 @@ bool chipinstance::readexprdata(const char* path, extdatatype** ext, int32_t kin
     datareadresult result;
     const bool ok = ::readexprdata(path, kind, readsettings(), curmatrix, result, ext);
     rejectedcount = result.rejected;
-    if (!ok) return false;
+    if (!ok) {
+        // One failure, one dialog: the reader's own, or this one with the
+        // reason the reader found.
+        if (!result.reported) {
+            if (result.reason.empty())
+                showmsg(-1, "Invalid data format.");
+            else
+                showmsg(-1, "Invalid data format.\n%s", result.reason.c_str());
+        }
+        return false;
+    }
     nbrobj = result.objcount;
     runsettings.nbrclusters = result.nbrclusters;
     return true;
@@ -85,16 +93,14 @@ bool chipinstance::readfile(const char* path, int32_t, population* pop, int32_t)
     if (haszmsext(path)) return readexprdata(path, nullptr, datasetproject2);
     if (haszmgext(path)) {
         if (pop) pop->restorepending = 2;
-        clusteringprojectpath = boundedpath(path);
+        clusteringprojectpath = path;
         if (readexprdata(path, nullptr, datasetproject2)) return true;
-        showmsg(-1, "Invalid data format.");
         freedata();
         return false;
     }
     if (!gslinkmode) {
         curmatrix.releasegsclassif();
         if (readexprdata(path, nullptr, datasetfile)) return true;
-        showmsg(-1, "Invalid data format.");
         freedata();
         return false;
     }

@@ -9,6 +9,7 @@
 
 #include "engine/core/host_callbacks.h"
 #include "engine/core/messages.h"
+#include "engine/core/text_cells.h"
 #include "engine/core/user_paths.h"
 
 namespace {
@@ -21,11 +22,13 @@ bool atleastpercent(int32_t x, int32_t n, int32_t percent) {
 }
 
 // A field of the output header or name columns: copied when it begins with
-// '"', else enclosed in double quotes; a missing field stays empty.
+// '"' (a quoted cell of the source, inner quotes already doubled), else a
+// quoted cell of its own with inner quotes doubled; a missing field stays
+// empty.
 bool appendnamefield(KvString& out, const char* field) {
     if (!field) return true;
     if (field[0] == '"') return out.Append(field) != 0;
-    return out.Append("\"") && out.Append(field) && out.Append("\"");
+    return out.Append(csvcell(field).c_str()) != 0;
 }
 
 // Where a field decides the decimal separator: 0 when it does not.

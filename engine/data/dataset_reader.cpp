@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -28,10 +29,29 @@ constexpr uint32_t reportedrejections = 20;
 // Below this a sum or a norm counts as zero: the profile is flat.
 constexpr double flatlimit = 1e-10;
 
+// A field of a line: `n` characters at `p`.  `doubled`: a quoted field
+// holding doubled quotes, each of which stands for one quote.
 struct field {
     const char* p;
     size_t n;
+    bool doubled = false;
 };
+
+// The closing quote of a quoted field whose text starts at `start`: the
+// first quote that is not doubled; null when there is none.
+const char* closingquote(const char* start, const char* end, bool& doubled) {
+    const char* q = start;
+    for (;;) {
+        q = static_cast<const char*>(std::memchr(q, '"', static_cast<size_t>(end - q)));
+        if (!q) return nullptr;
+        if (q + 1 < end && q[1] == '"') {
+            doubled = true;
+            q += 2;
+            continue;
+        }
+        return q;
+    }
+}
 
 // Splits a line into fields (rules in the header).
 void splitfields(const char* line, size_t len, char sep, std::vector<field>& out) {
@@ -41,12 +61,13 @@ void splitfields(const char* line, size_t len, char sep, std::vector<field>& out
     for (;;) {
         if (p < end && *p == '"') {
             const char* start = p + 1;
-            const char* close = static_cast<const char*>(std::memchr(start, '"', end - start));
+            bool doubled = false;
+            const char* close = closingquote(start, end, doubled);
             if (!close) {
-                out.push_back({start, static_cast<size_t>(end - start)});
+                out.push_back({start, static_cast<size_t>(end - start), doubled});
                 return;
             }
-            out.push_back({start, static_cast<size_t>(close - start)});
+            out.push_back({start, static_cast<size_t>(close - start), doubled});
             const char* s = static_cast<const char*>(std::memchr(close + 1, sep, end - (close + 1)));
             if (!s) return;
             p = s + 1;
@@ -106,10 +127,28 @@ float parsevalue(const char* p, size_t n) {
     return f;
 }
 
-std::string_view view(const field& f) { return {f.p, f.n}; }
+// The text of a field, a doubled quote taken as one, cut to `max`
+// characters; true when it was cut.
+bool fieldtext(const field& f, size_t max, std::string& out) {
+    if (!f.doubled) {
+        out.assign(f.p, f.n < max ? f.n : max);
+        return f.n > max;
+    }
+    out.clear();
+    for (size_t k = 0; k < f.n; ++k) {
+        out += f.p[k];
+        if (f.p[k] == '"' && k + 1 < f.n && f.p[k + 1] == '"') ++k;
+    }
+    if (out.size() <= max) return false;
+    out.resize(max);
+    return true;
+}
 
-// A copy of a field as a zero-terminated text of at most `max` characters.
-void fieldtext(const field& f, size_t max, std::string& out) { out.assign(f.p, f.n < max ? f.n : max); }
+std::string fieldtext(const field& f) {
+    std::string s;
+    fieldtext(f, std::string::npos, s);
+    return s;
+}
 
 void reject(uint32_t& rejected, const char* name, uint32_t code) {
     ++rejected;
@@ -485,26 +524,55 @@ bool readexprdata(const char* path, int32_t kind, const datareadsettings& settin
         result.datafolder = slash ? std::string(path, slash - path) : std::string();
     }
 
+    // A folder opens for reading here but holds no text.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        result.reason = std::string(path) + " is a folder, not a dataset file.";
+        return false;
+    }
     filecloser file{std::fopen(path, "rb")};
     if (!file.f) {
         showmsg(-1, "Can't open %s on reading.", path);
+        result.reported = true;
         return false;
     }
     if (!matrix.allocate()) {
         showmsg(-1, "Out of memory.");
+        result.reported = true;
         return false;
     }
 
+    // Why a line stopped the read, in the caller's dialog and the log.
+    auto linefault = [&](int got) {
+        result.reason = std::string("Reading ") + path + " stopped: " + wholelinefault(got) + ".";
+        txtprintf(colred, "%s\n", result.reason.c_str());
+        return false;
+    };
+
     KvString line;
     // The first line decides between a text dataset and a feature file.
-    if (fgetwholeline(line, file.f) == 1 && std::strcmp(line.text(), "STRUT_1A") == 0) {
+    int got = fgetwholeline(line, file.f);
+    if (got < 0) return linefault(got);
+    if (got == wholelineok && std::strcmp(line.text(), "STRUT_1A") == 0) {
         std::fclose(file.f);
         file.f = nullptr;
         const bool ok = readfeaturefile(path, settings, matrix, result);
+        // Its failures show their own dialog (a cancelled selection is the
+        // user's own), or leave their reason.
+        if (!ok && result.reason.empty()) result.reported = true;
         if (ok) matrix.unitnormactive = settings.unitnorm && !settings.forceeuclid && matrix.nbrmeasures >= 3;
         return ok;
     }
     std::rewind(file.f);
+    {
+        unsigned char bom[2] = {0, 0};
+        if (std::fread(bom, 1, 2, file.f) == 2 && ((bom[0] == 0xFF && bom[1] == 0xFE) || (bom[0] == 0xFE && bom[1] == 0xFF))) {
+            result.reason = "The file holds UTF-16 text: save it as 8-bit text (UTF-8).";
+            txtprintf(colred, "%s\n", result.reason.c_str());
+            return false;
+        }
+        std::rewind(file.f);
+    }
 
     const bool classmarker = settings.classmarkermode;
     uint32_t maxprof = settings.maxprof;
@@ -513,7 +581,10 @@ bool readexprdata(const char* path, int32_t kind, const datareadsettings& settin
     extdatatype* record = nullptr;
     if (ext) {
         record = newextdata(maxprof);
-        if (!record) return false;
+        if (!record) {
+            result.reported = true;
+            return false;
+        }
     }
     struct extguard {
         extdatatype*& r;
@@ -524,20 +595,29 @@ bool readexprdata(const char* path, int32_t kind, const datareadsettings& settin
 
     if (kind == datasetproject || kind == datasetproject2) {
         bool found = false;
-        while (fgetwholeline(line, file.f) == 1)
-            if (std::strcmp(line.text(), "<RawData>") == 0) {
+        while ((got = fgetwholeline(line, file.f)) == wholelineok || got == wholelinedamaged)
+            if (got == wholelineok && std::strcmp(line.text(), "<RawData>") == 0) {
                 found = true;
                 break;
             }
+        if (got < 0) return linefault(got);
         if (!found) {
             showmsg(-1, "Can't find data in the project.");
+            result.reported = true;
             return false;
         }
     }
 
     // Header.
     std::vector<field> fields;
-    if (fgetwholeline(line, file.f) != 1) return false;
+    got = fgetwholeline(line, file.f);
+    if (got < 0) return linefault(got);
+    if (got == wholelinedamaged) {
+        result.reason = "The header line holds a NUL character: the file is no 8-bit text (UTF-16?).";
+        txtprintf(colred, "%s\n", result.reason.c_str());
+        return false;
+    }
+    if (got != wholelineok) return false;
     const char sep = guessseparator(line.text());
     splitfields(line.text(), static_cast<size_t>(line.length()), sep, fields);
     if (fields.size() < 3) return false;
@@ -547,6 +627,9 @@ bool readexprdata(const char* path, int32_t kind, const datareadsettings& settin
               static_cast<unsigned>(columns - 2));
     if (nbrm > kv_maxmeasures) {
         txtprintf(colred, "There are more measures than the maximum of %u.\n", kv_maxmeasures);
+        char why[80];
+        std::snprintf(why, sizeof why, "There are more measures than the maximum of %u.", kv_maxmeasures);
+        result.reason = why;
         return false;
     }
     std::string firstcell;
@@ -554,7 +637,7 @@ bool readexprdata(const char* path, int32_t kind, const datareadsettings& settin
     matrix.nbrmeasures = nbrm;
     matrix.unitnormactive = settings.unitnorm && nbrm >= 3;
     matrix.expnames.resize(nbrm);
-    for (uint32_t e = 0; e < nbrm; ++e) matrix.expnames[e].assign(view(fields[e + 2]));
+    for (uint32_t e = 0; e < nbrm; ++e) matrix.expnames[e] = fieldtext(fields[e + 2]);
     if (record) record->nbrmeasures = nbrm;
 
     // Gene names of an imported classification, first record of a name first.
@@ -569,12 +652,21 @@ bool readexprdata(const char* path, int32_t kind, const datareadsettings& settin
     std::vector<double> y(nbrm);
     std::string name, desc;
     uint32_t kept = 0, rejected = 0;
-    int got;
-    while ((got = fgetwholeline(line, file.f)) == 1) {
+    // Changes made to kept lines, said once at the end.
+    uint32_t namescut = 0, descscut = 0, extravalues = 0;
+    while ((got = fgetwholeline(line, file.f)) == wholelineok || got == wholelinedamaged) {
         const char* text = line.text();
+        if (got == wholelinedamaged) {
+            // Only the text before the NUL is there: its first field names
+            // the line in the log.
+            splitfields(text, static_cast<size_t>(line.length()), sep, fields);
+            fieldtext(fields[0], kv_maxnamelength, name);
+            reject(rejected, name.c_str(), rejectformat);
+            continue;
+        }
         if (text[0] == '\0' || text[0] == sep) continue;
         splitfields(text, static_cast<size_t>(line.length()), sep, fields);
-        fieldtext(fields[0], kv_maxnamelength, name);
+        const bool namecut = fieldtext(fields[0], kv_maxnamelength, name);
 
         // An empty value field is a missing value; quoted commas are text.
         if (!settings.acceptmissing) {
@@ -598,7 +690,7 @@ bool readexprdata(const char* path, int32_t kind, const datareadsettings& settin
             reject(rejected, name.c_str(), rejectformat);
             continue;
         }
-        fieldtext(fields[1], kv_maxnamelength, desc);
+        const bool desccut = fieldtext(fields[1], kv_maxnamelength, desc);
 
         uint32_t code = readvalues(fields, nbrm, uselog, settings, values.data());
         double ratiosum = 0.0;
@@ -624,8 +716,22 @@ bool readexprdata(const char* path, int32_t kind, const datareadsettings& settin
         }
         if (classrecord != UINT32_MAX) matrix.gsclassif[classrecord].row = kept;
         ++kept;
+        namescut += namecut;
+        descscut += desccut;
+        for (size_t k = columns; k < fields.size(); ++k)
+            if (fields[k].n > 0) {
+                ++extravalues;
+                break;
+            }
     }
+    if (got == wholelinetoolong) return linefault(got);
     if (got < 0) txtprintf(colred, "Out of memory.\n");
+    if (extravalues > 0)
+        txtprintf(colwarning, "Warning: %u lines hold more values than the header has experiments; the extra values were ignored.\n",
+                  extravalues);
+    if (namescut + descscut > 0)
+        txtprintf(colwarning, "Warning: %u gene names and %u descriptions were cut to %u characters.\n", namescut,
+                  descscut, static_cast<unsigned>(kv_maxnamelength));
 
     uint32_t objcount = kept;
     if (!record && kept > maxprof) {
@@ -638,8 +744,9 @@ bool readexprdata(const char* path, int32_t kind, const datareadsettings& settin
     txtprintf(colteal, "%u gene expression data read in.\n", record ? kept : objcount);
     result.kept = kept;
     result.rejected = rejected;
-    if (rejected > 0) {
-        txtprintf(colwarning, "Warning: %u genes were rejected.\n", rejected);
+    if (rejected > 0) txtprintf(colwarning, "Warning: %u genes were rejected.\n", rejected);
+    // Without a kept gene the one dialog says so; the log lists the rejections.
+    if (rejected > 0 && kept > 0) {
         showmsg(-1,
                 "Warning: of the %u ORFs received,\n%u were rejected because of\nincompatible data.\nSee Log "
                 "Window for details.",
@@ -647,6 +754,7 @@ bool readexprdata(const char* path, int32_t kind, const datareadsettings& settin
     }
     if (kept == 0) {
         showmsg(-1, "No valid data found in the file.");
+        result.reported = true;
         return false;
     }
     if (objcount < result.nbrclusters) result.nbrclusters = objcount;

@@ -6,11 +6,16 @@
 //   lines    gene name, description, one value per experiment.
 // Fields are separated by ','; a file whose header line holds more TABs than
 // commas (outside quoted fields) is read with TAB as the separator instead.
-// A field that begins with '"' runs to the next '"' (both dropped) and the
-// next field begins after the first separator behind it; a quoted field
-// without its closing quote takes the rest of the line and ends it.  Lines
-// end at CR, LF or CR LF and are taken whole, whatever their length; lines
-// that begin with ';' are comments anywhere in the file.  An empty value, or
+// A field that begins with '"' runs to the next single '"' (both dropped;
+// a doubled quote inside stands for one quote) and the next field begins
+// after the first separator behind it; a quoted field without its closing
+// quote takes the rest of the line and ends it; an unquoted field is taken
+// whole up to the separator.  Lines end at CR, LF or CR LF and are taken
+// whole, whatever their length (up to kv_maxlinelength, past which the read
+// fails); lines that begin with ';' are comments anywhere in the file.  A
+// line holding a NUL character is damaged and rejected ("Bad data format.");
+// a header holding one (UTF-16 text), a UTF-16 byte-order mark or a folder
+// make the read fail with the reason in `datareadresult::reason`.  An empty value, or
 // one that does not start with one of "+-0123456789." or holds no number,
 // is missing (1e30, see gene_matrix.h); so is a value outside the float
 // range.  Numbers are read in the C locale.
@@ -58,6 +63,11 @@ struct datareadresult {
     uint32_t nbrclusters = 0;  // the settings' count, lowered to objcount when that is smaller
     std::string datafilename;  // the file name without its folder
     std::string datafolder;    // the folder ("" for a bare name)
+    // A failed read: `reported` when a dialog of the reader said why;
+    // otherwise `reason` says why, for the caller's one dialog ("" when the
+    // file simply is no dataset).
+    bool reported = false;
+    std::string reason;
 };
 
 // Reasons for rejecting a gene line.

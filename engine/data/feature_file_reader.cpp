@@ -147,6 +147,7 @@ bool readfeaturefile(const char* path, const datareadsettings& settings, genemat
     if (fseeko(f, static_cast<off_t>(h.dataoffset), SEEK_SET) != 0) {
         std::fclose(f);
         txtprintf(colred, "Unexpected end of file.\n");
+        result.reason = "Unexpected end of file.";
         return false;
     }
 

@@ -86,6 +86,7 @@ const char* gsrejecttext(uint32_t code) {
         case 2: return "Can't get log of value(s)<=0.\n";
         case 3: return "Flat profile.\n";
         case 4: return "Too many NAs.\n";
+        case 5: return "Bad data format.\n";
         default: return "Unknown reason.\n";
     }
 }
@@ -161,6 +162,7 @@ private:
     uint32_t k_ = 0;                                        // engine columns
     uint32_t kept_ = 0;
     uint32_t rejected_ = 0;
+    uint32_t namescut_ = 0;  // kept genes whose name was cut, said once
     bool endbyte_ = false;
 };
 
@@ -169,6 +171,7 @@ bool gsreader::readclassification() {
     bool warned = false;
     for (;;) {
         if (!next()) {
+            reportlinefault(got_, inst_.gsdatapath.c_str());
             txtprintf(0, "End of Data.\n");
             return false;
         }
@@ -387,7 +390,13 @@ void gsreader::readgenes() {
     std::vector<float> vals(ncol_), ctrls(ncol_), orig(k_), ctrl(k_);
     std::vector<double> y(k_);
     bool warned = false;
-    for (bool first = true; first || next(); first = false) {
+    for (bool first = true; first || next() || got_ == wholelinedamaged; first = false) {
+        if (got_ == wholelinedamaged) {
+            // The text before the NUL names the line; nothing behind it is used.
+            const std::string_view s(line_.text(), static_cast<size_t>(line_.length()));
+            reject(std::string(splittabs(s)[0].substr(0, kv_maxnamelength)), 5);
+            continue;
+        }
         if (got_ != 1) break;
         if (hasendbyte(line_)) {
             endbyte_ = true;
@@ -480,6 +489,7 @@ void gsreader::readgenes() {
         if (!keep(name, orig, ctrl, y)) break;
         if (record != kv_gsdropped) m_.gsclassif[record].mark = 1;
         ++kept_;
+        namescut_ += fields[0].size() > kv_maxnamelength;
     }
 }
 
@@ -491,7 +501,12 @@ bool gsreader::finish() {
     m_.nbrmeasures = k_;
     inst_.nbrobj = kept_;
     m_.unitnormactive = runsettings.unitnorm && !runsettings.forceeuclid && k_ >= 3 ? 1 : 0;
-    if (kept_ == 0 || kept_ < runsettings.nbrclusters) {
+    if (kept_ == 0) {
+        // No gene at all is no question of the cluster count.
+        showmsg(-1, "No valid data found in the file.");
+        return false;
+    }
+    if (kept_ < runsettings.nbrclusters) {
         showmsg(-1, "Requested number of clusters (%u)\nexceeds the number of available\nexpression profiles (%u).",
                 runsettings.nbrclusters, kept_);
         return false;
@@ -534,6 +549,10 @@ bool gsreader::run() {
     if (!readheader()) return false;
     translate();
     readgenes();
+    reportlinefault(got_, inst_.gsdatapath.c_str());
+    if (namescut_ > 0)
+        txtprintf(colwarning, "Warning: %u gene names were cut to %u characters.\n", namescut_,
+                  static_cast<unsigned>(kv_maxnamelength));
     return finish();
 }
 
@@ -671,7 +690,8 @@ uint32_t readgsclassification(const char* path, genematrix& m) {
         while (fgetwholeline(line, file.f) == 1 && line.length() > 0) {
         }
     std::vector<classrecord> recs;
-    while (fgetwholeline(line, file.f) == 1) {
+    int got;
+    while ((got = fgetwholeline(line, file.f)) == 1) {
         if (recs.size() >= kv_maxgenes) {
             showmsg(-1, "The maximum number of ORFs is %u.\nExcess items ignored.", kv_maxgenes);
             break;
@@ -689,6 +709,7 @@ uint32_t readgsclassification(const char* path, genematrix& m) {
         r.gene = s.substr(0, std::min(end, kv_maxnamelength));
         recs.push_back(std::move(r));
     }
+    reportlinefault(got, path);
     const uint32_t classes = storeclassification(recs, m);
     txtprintf(colmagenta, "%u ORFs classified into %u clusters read in.\n", m.nbrgsclassif, classes);
     return m.nbrgsclassif;
@@ -716,7 +737,7 @@ int32_t chipinstance::confirmdiscard(population* pop) {
 
     // 3. A project brings its own parameters.
     if (action == 2) {
-        const char* loaded = value[0] ? value : pop->instname;
+        const char* loaded = value[0] ? value : pop->instname.c_str();
         if (haszmgext(loaded) || haszmpext(loaded)) {
             showmsg(-1, "Parameters were loaded with the\ndata file and cannot be changed.");
             return 0;

@@ -11,8 +11,10 @@
 #include <string>
 
 #include "engine/core/engine_random.h"
+#include "engine/core/little_endian.h"
 #include "engine/core/messages.h"
 #include "engine/core/replacing_file.h"
+#include "engine/core/text_cells.h"
 #include "engine/data/chip_services.h"
 #include "engine/data/chipinstance.h"
 #include "engine/data/dataset_reader.h"
@@ -36,17 +38,6 @@ constexpr threadworkmakers defaultmakers{nomean, nofreemean, nocache, nofreecach
 
 // ---- save-data menu ----------------------------------------------------------------
 
-// A text in double quotes, inner quotes doubled.
-std::string quoted(const char* text) {
-    std::string s = "\"";
-    for (const char* p = text ? text : ""; *p; ++p) {
-        if (*p == '"') s += '"';
-        s += *p;
-    }
-    s += '"';
-    return s;
-}
-
 void appendf(std::string& s, const char* fmt, double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, fmt, v);
@@ -55,32 +46,13 @@ void appendf(std::string& s, const char* fmt, double v) {
 
 // ---- binary image --------------------------------------------------------------------
 
-bool writeu32(FILE* f, uint32_t v) {
-    const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-    return std::fwrite(b, 1, 4, f) == 4;
-}
-
-bool writef32(FILE* f, float v) {
-    uint32_t u;
-    std::memcpy(&u, &v, 4);
-    return writeu32(f, u);
-}
+bool writeu32(FILE* f, uint32_t v) { return writele32(f, v); }
+bool writef32(FILE* f, float v) { return writelefloat(f, v); }
 
 bool writeu8(FILE* f, uint8_t v) { return std::fwrite(&v, 1, 1, f) == 1; }
 
-bool readu32(FILE* f, uint32_t& v) {
-    uint8_t b[4];
-    if (std::fread(b, 1, 4, f) != 4) return false;
-    v = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-    return true;
-}
-
-bool readf32(FILE* f, float& v) {
-    uint32_t u;
-    if (!readu32(f, u)) return false;
-    std::memcpy(&v, &u, 4);
-    return true;
-}
+bool readu32(FILE* f, uint32_t& v) { return readle32(f, v); }
+bool readf32(FILE* f, float& v) { return readlefloat(f, v); }
 
 bool readu8(FILE* f, uint8_t& v) { return std::fread(&v, 1, 1, f) == 1; }
 
@@ -177,7 +149,7 @@ bool chipinstance::saveinstance(intptr_t argument, population* pop) {
         const bool raw = choice >= 2;
         if (comma) {
             line = "ORF,Description";
-            for (uint32_t e = 0; e < nbrm; ++e) line += "," + quoted(expname(e));
+            for (uint32_t e = 0; e < nbrm; ++e) line += "," + csvcell(expname(e));
             line += '\n';
             out.write(line);
         }
@@ -186,11 +158,11 @@ bool chipinstance::saveinstance(intptr_t argument, population* pop) {
             if (!g) continue;
             const float* v = raw ? g->origdata : g->data;
             if (comma) {
-                line = quoted(g->name) + "," + quoted(g->description);
+                line = csvcell(g->name) + "," + csvcell(g->description);
             } else {
-                line = g->name ? g->name : "";
+                line = flatcell(g->name);
                 line += '\t';
-                line += g->description ? g->description : "";
+                line += flatcell(g->description);
             }
             for (uint32_t e = 0; e < nbrm; ++e) {
                 line += comma ? ',' : '\t';
@@ -201,7 +173,7 @@ bool chipinstance::saveinstance(intptr_t argument, population* pop) {
         }
     } else {
         line = "Zelmarinth Cluster,Cluster size";
-        for (uint32_t e = 0; e < nbrm; ++e) line += "," + quoted(expname(e));
+        for (uint32_t e = 0; e < nbrm; ++e) line += "," + csvcell(expname(e));
         line += '\n';
         out.write(line);
         for (const groupaverage& g : chipservices.bestgroupaverages(pop)) {

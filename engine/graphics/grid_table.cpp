@@ -14,13 +14,7 @@ namespace {
 constexpr uint32_t greyclr = 0xB0B0B0;
 constexpr float startwidth = 100;
 
-int32_t roundint(double v) { return static_cast<int32_t>(std::lround(v)); }
 
-struct savedclip {
-    int32_t l = 0, t = 0, r = 0, b = 0;
-    savedclip() { hostcb.getgrclipping(&l, &t, &r, &b); }
-    ~savedclip() { hostcb.setgrclipping(l, t, r, b); }
-};
 
 void whitearea(int32_t l, int32_t t, int32_t r, int32_t b) {
     grsetcolor(0xFFFFFF);

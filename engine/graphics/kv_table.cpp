@@ -20,14 +20,7 @@ constexpr uint32_t focusclr = 0x007F00;
 // column then always reaches the scroll bar despite rounding.
 constexpr float widthsum = 1.005f;
 
-int32_t roundint(double v) { return static_cast<int32_t>(std::lround(v)); }
 
-// The host's clip rectangle, kept while a painter clips to its own area.
-struct savedclip {
-    int32_t l = 0, t = 0, r = 0, b = 0;
-    savedclip() { hostcb.getgrclipping(&l, &t, &r, &b); }
-    ~savedclip() { hostcb.setgrclipping(l, t, r, b); }
-};
 
 }  // namespace
 

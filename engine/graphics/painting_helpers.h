@@ -8,7 +8,24 @@
 // repainting go through the host callbacks.  GUI thread only (grenv.h).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+
+#include "engine/core/host_callbacks.h"
+
+// A coordinate in floating point rounded to the nearest pixel (halves away
+// from zero).
+inline int32_t roundint(double v) { return static_cast<int32_t>(std::lround(v)); }
+
+// The host's clip rectangle, kept while a painter clips to its own area and
+// given back when it goes out of scope.
+struct savedclip {
+    int32_t l = 0, t = 0, r = 0, b = 0;
+    savedclip() { hostcb.getgrclipping(&l, &t, &r, &b); }
+    ~savedclip() { hostcb.setgrclipping(l, t, r, b); }
+    savedclip(const savedclip&) = delete;
+    savedclip& operator=(const savedclip&) = delete;
+};
 
 // Text with a one-pixel halo: the halo in 0xC0C0C0 (light) or 0x404040
 // (dark), then the text twice, one pixel apart, in black (light) or white

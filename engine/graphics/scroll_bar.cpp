@@ -27,7 +27,6 @@ constexpr uint32_t pressedbands[6] = {0x1F83D1, 0x4AA3E2, 0x2479CC, 0x1F83D1, 0x
 
 constexpr float minimumthumb = 20;
 
-int32_t roundint(double v) { return static_cast<int32_t>(std::lround(v)); }
 
 void framerect(int32_t l, int32_t t, int32_t r, int32_t b, uint32_t colour) {
     grsetcolor(colour);

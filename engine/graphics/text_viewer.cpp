@@ -12,7 +12,6 @@
 
 namespace {
 
-int32_t roundint(double v) { return static_cast<int32_t>(std::lround(v)); }
 
 // The first `c` in s[from .. end), or -1.
 int32_t find(const char* s, int32_t from, int32_t end, char c) {

@@ -21,10 +21,6 @@
 
 namespace {
 
-void copyfloats(float* to, const float* from, uint32_t n) {
-    if (to && from) std::memcpy(to, from, sizeof(float) * n);
-}
-
 void copymatrix(double** to, double* const* from, uint32_t n) {
     if (to && from) matcopy(int32_t(n), to, from);
 }

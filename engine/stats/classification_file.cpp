@@ -14,6 +14,7 @@
 #include "engine/core/messages.h"
 #include "engine/core/replacing_file.h"
 #include "engine/core/tagged_section_file.h"
+#include "engine/core/text_cells.h"
 #include "engine/stats/color_scheme.h"
 #include "engine/data/gene_matrix.h"
 #include "engine/data/instance_tools.h"
@@ -76,14 +77,6 @@ bool keytext(const char* key, const KvString& text, std::string& out) {
 bool keyint(const char* key, const KvString& text, long& value) {
     std::string v;
     return keytext(key, text, v) && parseint(v.c_str(), value);
-}
-
-// A value written into a section line: line breaks would end the line.
-std::string oneline(const std::string& s) {
-    std::string r = s;
-    std::replace(r.begin(), r.end(), '\r', ' ');
-    std::replace(r.begin(), r.end(), '\n', ' ');
-    return r;
 }
 
 // The file name of a path without its folder.
@@ -237,7 +230,12 @@ int32_t ColorScheme::ReadSchemeFile(const char* path) {
         txtprintf(0x7f007f, "Reading zmc classification in %s.\n", path);
         KvString line;
         long previous = 0;
-        while (fgetwholeline(line, f) == 1) {
+        int got;
+        while ((got = fgetwholeline(line, f)) == wholelineok || got == wholelinedamaged) {
+            if (got == wholelinedamaged) {
+                reportlinefault(got, path);  // passed over, never joined up
+                continue;
+            }
             const char* l = line.text();
             const char* tab = std::strchr(l, '\t');
             if (!tab) continue;
@@ -272,6 +270,7 @@ int32_t ColorScheme::ReadSchemeFile(const char* path) {
                 }
             }
         }
+        reportlinefault(got, path);
         keepnames = groupcount <= maxnamedgroups;
     } else {
         txtprintf(0x7f007f, "Reading xml classification in %s.\n", path);
@@ -344,11 +343,11 @@ bool ColorScheme::WriteSchemeFile(int32_t i, const char* path) const {
     if (!out.open(path)) return false;
     std::string line;
     for (const genegrouppair& p : sortedpairs(s)) {
-        line = genename(static_cast<uint32_t>(p.gene));
+        line = flatcell(genename(static_cast<uint32_t>(p.gene)));
         line += '\t';
         line += std::to_string(p.group);
         line += p.group == unclassified ? "\t1.0\t1\t" : "\t1.0\t0\t";
-        line += s.names[static_cast<size_t>(p.group)];
+        line += flatcell(s.names[static_cast<size_t>(p.group)]);
         line += '\n';
         if (!out.write(line)) return false;
     }
@@ -406,11 +405,11 @@ int32_t ColorScheme::WriteSection(FILE* file) const {
         std::snprintf(tablename, sizeof tablename, "ColorScheme%dtablename", i);
         std::snprintf(clusterobj, sizeof clusterobj, "ColorScheme%dclusterobj", i);
         r |= secwritebegin(file, section);
-        r |= secwritekey(file, "colschemename", "%s", oneline(s.name).c_str());
+        r |= secwritekey(file, "colschemename", "%s", flatcell(s.name).c_str());
         r |= secwritekey(file, "nofcluster", "%d", s.highest + 1);
         r |= secwritearraybegin(file, tablename, s.highest + 1);
         for (int32_t g = 0; g <= s.highest && r == 0; ++g)
-            r |= secwriteitem(file, g, oneline(s.names[static_cast<size_t>(g)]).c_str());
+            r |= secwriteitem(file, g, flatcell(s.names[static_cast<size_t>(g)]).c_str());
         r |= secwritearrayend(file, tablename);
         r |= secwritearraybegin(file, clusterobj, static_cast<int32_t>(s.groups.size()));
         for (size_t k = 0; k < s.groups.size() && r == 0; ++k)

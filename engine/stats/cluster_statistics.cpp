@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/core/groupoide.h"
+#include "engine/core/little_endian.h"
+#include "engine/core/matrix.h"
 #include "engine/core/messages.h"
 #include "engine/stats/chipindi_data.h"
 #include "engine/stats/distance_cache.h"
@@ -18,30 +20,10 @@ namespace {
 
 // ---- little-endian 4-byte values of the binary record ----
 
-bool put32(FILE* f, uint32_t v) {
-    const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-    return std::fwrite(b, 1, 4, f) == 4;
-}
-
-bool putfloat(FILE* f, float v) {
-    uint32_t u;
-    std::memcpy(&u, &v, 4);
-    return put32(f, u);
-}
-
-bool get32(FILE* f, uint32_t* v) {
-    uint8_t b[4];
-    if (std::fread(b, 1, 4, f) != 4) return false;
-    *v = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-    return true;
-}
-
-bool getfloat(FILE* f, float* v) {
-    uint32_t u;
-    if (!get32(f, &u)) return false;
-    std::memcpy(v, &u, 4);
-    return true;
-}
+bool put32(FILE* f, uint32_t v) { return writele32(f, v); }
+bool putfloat(FILE* f, float v) { return writelefloat(f, v); }
+bool get32(FILE* f, uint32_t* v) { return readle32(f, *v); }
+bool getfloat(FILE* f, float* v) { return readlefloat(f, *v); }
 
 // M floats of a vector (zeros when it is not allocated).
 bool putvector(FILE* f, const float* v, uint32_t m) {
@@ -57,10 +39,6 @@ bool getvector(FILE* f, float* v, uint32_t m) {
         if (v) v[j] = x;
     }
     return true;
-}
-
-void copyfloats(float* to, const float* from, uint32_t n) {
-    if (to && from) std::memcpy(to, from, sizeof(float) * n);
 }
 
 }  // namespace

@@ -34,13 +34,14 @@ TEST(DeveloperMenu, SolutionExportListsGroupsBySizeThenTheUnassigned) {
     ASSERT_TRUE(w.loadprofiles({{1, 2}, {1.5f, NAN}, {7, 8}, {7, 9}, {7.5f, 8}, {30, 30}}, 2));
     chipindi* c = w.member(0);
     ASSERT_TRUE(chipworld::setgroups(c, {1, 1, 0, 0, 0, -1}));
-    // A leading double quotation mark of a name is dropped.
+    // A quote in a name is kept, doubled inside the quoted cell: the name
+    // reads back as it was.
     std::free(curmatrix.objdata[4]->name);
     curmatrix.objdata[4]->name = copytext("\"Q4");
     c->nonborobjworth[2] = 0.25;
     EXPECT_EQ(exported(c),
               "GROUP by Zelmarinth - Zelmarinth clustering result,Prob,ORF,DESCRIPTION,\"Norm(E0)\",\"Norm(E1)\"\r\n"
-              "0,0.000000,\"Q4\",\"d4\",7.5,8\r\n"
+              "0,0.000000,\"\"\"Q4\",\"d4\",7.5,8\r\n"
               "0,0.000000,\"G3\",\"d3\",7,9\r\n"
               "0,0.250000,\"G2\",\"d2\",7,8\r\n"
               "1,0.000000,\"G1\",\"d1\",1.5,\r\n"

@@ -1,4 +1,5 @@
 // Clustering projects: the writer's text, the readers, and damaged files.
+#include <cstdlib>
 #include <cstring>
 
 #include "tests/support/chipindi_testkit.h"
@@ -130,6 +131,37 @@ TEST(ProjectReader, RawValuesAndNotesSurviveARoundTrip) {
     EXPECT_TRUE(samepartition(partition(w.master), {0, 0, -1}));
     EXPECT_STREQ(w.master->infoat(0)->name, "alpha");
     EXPECT_EQ(w.pop->generation, 12);
+}
+
+TEST(ProjectReader, NamesHoldingQuotesCommasSemicolonsAndTabsSurviveARoundTrip) {
+    const std::vector<std::string> names = {"ab\"c", "x,y;z", "tab\there"};
+    const std::vector<std::string> descs = {"TFIIIC \"tau\" subunit", "\"quoted\", then; more", "\""};
+    std::string project;
+    tempdir keep;
+    {
+        smallproject s;
+        for (size_t i = 0; i < 3; ++i) {
+            std::free(curmatrix.objdata[i]->name);
+            std::free(curmatrix.objdata[i]->description);
+            curmatrix.objdata[i]->name = copytext(names[i].c_str());
+            curmatrix.objdata[i]->description = copytext(descs[i].c_str());
+        }
+        curmatrix.expnames[0] = "E \"0\", first";
+        // A section item has no quoting: its line ends must not end it.
+        s.w.master->infoat(0)->setname("alpha\tbeta\r\ngamma");
+        project = keep.file("names.zmg");
+        ASSERT_FALSE(saveclusteringproject(s.w.master, project.c_str()));
+    }
+    chipworld w(1);
+    ASSERT_TRUE(w.load(project, 2));
+    ASSERT_EQ(w.inst->nbrobj, 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(std::string(curmatrix.objdata[i]->name), names[i]);
+        EXPECT_EQ(std::string(curmatrix.objdata[i]->description), descs[i]);
+    }
+    EXPECT_EQ(curmatrix.expnames[0], "E \"0\", first");
+    EXPECT_FALSE(readproject(w.inst, project.c_str(), w.pop));
+    EXPECT_STREQ(w.master->infoat(0)->name, "alpha beta  gamma");
 }
 
 TEST(ProjectReader, DamagedProjectsAreRefusedAndChangeNoGrouping) {

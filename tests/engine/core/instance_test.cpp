@@ -12,7 +12,7 @@ using Instance = enginetest;
 
 TEST_F(Instance, AFreshInstanceIsUndefinedAndRefusesToBuildAProblem) {
     instance i;
-    EXPECT_STREQ(i.name, "UNDEFINED");
+    EXPECT_EQ(i.name, "UNDEFINED");
     EXPECT_EQ(i.stampsize, 0u);
     EXPECT_EQ(i.extdata, 0);
     EXPECT_FALSE(i.readfile("x", 0, nullptr, 1));
@@ -50,11 +50,15 @@ TEST_F(Instance, DestroyingTheCurrentInstanceClearsIt) {
     EXPECT_EQ(displayenabled.load(), 0);
 }
 
-TEST_F(Instance, NamesAreCutToTheirBuffer) {
+TEST_F(Instance, NamesAreKeptWhole) {
+    // The name is the path the data are read again from: a cut one names
+    // another file.
     instance i;
     std::string longname(300, 'a');
     i.setname(longname.c_str());
-    EXPECT_EQ(std::string(i.name), std::string(127, 'a'));
+    EXPECT_EQ(i.name, longname);
+    i.setname(nullptr);
+    EXPECT_EQ(i.name, "");
 }
 
 }  // namespace

@@ -107,6 +107,44 @@ TEST_F(LineReaders, WholeLinesOfAnyLength) {
     std::fclose(f);
 }
 
+TEST_F(LineReaders, ALineHoldingANulIsDamagedAndNeverSpliced) {
+    // The NUL lies more than one 4 KB piece before the line end: the parts
+    // before and behind it must not come back as one line.
+    std::string damaged = std::string("G1,d,1") + '\0' + std::string(5000, 'P') + ",5,6";
+    FILE* f = openwith(damaged + "\nnext\n;comment" + '\0' + "x\n" + '\0' + "\nlast");
+    KvString line;
+    ASSERT_EQ(fgetwholeline(line, f), wholelinedamaged);
+    EXPECT_STREQ(line.text(), "G1,d,1") << "only the text before the NUL";
+    ASSERT_EQ(fgetwholeline(line, f), wholelineok);
+    EXPECT_STREQ(line.text(), "next") << "the damaged line was read to its end";
+    ASSERT_EQ(fgetwholeline(line, f), wholelinedamaged) << "a comment line holding a NUL is skipped whole";
+    EXPECT_STREQ(line.text(), "");
+    ASSERT_EQ(fgetwholeline(line, f), wholelineok);
+    EXPECT_STREQ(line.text(), "last");
+    EXPECT_EQ(fgetwholeline(line, f), wholelineend);
+    std::fclose(f);
+    EXPECT_STREQ(wholelinefault(wholelinedamaged), "a line holds a NUL character");
+}
+
+TEST_F(LineReaders, AnEndlessLineStopsAtTheLimit) {
+    FILE* f = std::fopen("/dev/zero", "rb");
+    ASSERT_NE(f, nullptr);
+    KvString line;
+    EXPECT_EQ(fgetwholeline(line, f), wholelinetoolong);
+    EXPECT_STREQ(wholelinefault(wholelinetoolong), "a line is longer than 64 MB");
+    std::fclose(f);
+}
+
+TEST_F(LineReaders, ACommentLongerThanTheBufferIsSkippedWhole) {
+    const std::string comment = ";" + std::string(300, 'x') + ",1,2";
+    for (const char* end : {"\r\n", "\n", "\r"}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(end)));
+        FILE* f = openwith(comment + end + "data" + end + comment);
+        EXPECT_EQ(alllines(f, fgetline, 16), (std::vector<std::string>{"data"}));
+        std::fclose(f);
+    }
+}
+
 TEST(TextLines, SgetlineOverMixedLineEnds) {
     struct tc {
         std::string text;

@@ -139,16 +139,26 @@ TEST_F(Population, AnUnreadableFileLeavesTheInstanceUndefined) {
     world w(4, 1, false);
     w.inst->readok = false;
     EXPECT_EQ(w.pop->readinstance("missing.dat"), 0);
-    EXPECT_STREQ(w.inst->name, "UNDEFINED");
+    EXPECT_EQ(w.inst->name, "UNDEFINED");
     EXPECT_EQ(w.pop->state, 0);
     EXPECT_EQ(w.pop->optimize(100, 10, true), 0);
     EXPECT_TRUE(host.saw("Must load an instance.\n"));
 }
 
+TEST_F(Population, ALongPathIsKeptWholeForReadingAgain) {
+    // Tools read the data again from this name after the old data are
+    // freed: a cut name would open another file.
+    world w(4, 1, false);
+    const std::string path = "data/" + std::string(200, 'd') + "/" + std::string(150, 'f') + ".txt";
+    EXPECT_EQ(w.pop->readinstance(path.c_str()), 1);
+    EXPECT_EQ(w.pop->instname, path);
+    EXPECT_EQ(w.inst->name, path);
+}
+
 TEST_F(Population, LoadingPreparesAndInitialisesAtOnce) {
     world w(4, 1, false);
     EXPECT_EQ(w.pop->readinstance("data/set.txt"), 1);
-    EXPECT_STREQ(w.inst->name, "data/set.txt");
+    EXPECT_EQ(w.inst->name, "data/set.txt");
     EXPECT_EQ(w.pop->state, 2);
     EXPECT_EQ(w.pop->generation, 0);
     for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(w.m(k)->initialised, 1);
@@ -172,7 +182,7 @@ TEST_F(Population, AStopConditionMetAtInitialisationIsReported) {
 TEST_F(Population, ARandomInstanceWithoutANameIsCalledRandom) {
     world w(4, 1, false);
     EXPECT_EQ(w.pop->randinstance(), 1);
-    EXPECT_STREQ(w.inst->name, "RANDOM");
+    EXPECT_EQ(w.inst->name, "RANDOM");
 }
 
 // Initialisation jobs run in member order, each from its own seed: the

@@ -176,6 +176,13 @@ TEST_F(SectionFile, MissingStartOrEndIsReportedOnRequest) {
     EXPECT_TRUE(shown.empty());
 }
 
+TEST_F(SectionFile, ALineHoldingANulRefusesTheSectionWithItsReason) {
+    KvString text;
+    FILE* f = openwith(std::string("<A>\nk=1") + '\0' + std::string(5000, 'x') + "\n</A>\n");
+    EXPECT_EQ(secread(f, "A", text, false, false), 1);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Can't read section A: a line holds a NUL character"}));
+}
+
 TEST_F(SectionFile, ContinueFlagReadsOnFromThePresentPosition) {
     FILE* f = openwith("<A>\na=1\n</A>\n<B>\nb=2\n</B>\n");
     KvString text;

@@ -69,19 +69,45 @@ TEST_F(ChipLoad, RejectionsAreCountedAndTheSettingsReachTheReader) {
     EXPECT_EQ(host.messages.size(), 1u);  // the rejection warning
 }
 
-TEST_F(ChipLoad, AFailedReadSaysInvalidDataFormatAndReleasesEverything) {
+TEST_F(ChipLoad, AFailedReadSaysWhyInOneDialogAndReleasesEverything) {
     ASSERT_TRUE(inst.readfile(fixture("lineend_lf.csv").c_str(), 0, nullptr, 1));
     static int released = 0;
     released = 0;
     chipservices.releaseprepared = [](chipinstance*, int32_t) { ++released; };
     const std::string missing = dir.path() + "/absent.csv";
     EXPECT_FALSE(inst.readfile(missing.c_str(), 0, nullptr, 1));
-    EXPECT_EQ(host.messages,
-              (std::vector<std::string>{"Can't open " + missing + " on reading.", "Invalid data format."}));
+    EXPECT_EQ(host.messages, (std::vector<std::string>{"Can't open " + missing + " on reading."}))
+        << "the reader's dialog says it all";
     EXPECT_EQ(inst.nbrobj, 0u);
     EXPECT_EQ(curmatrix.objdata[0], nullptr);
     EXPECT_EQ(released, 2);
     EXPECT_EQ(inst.datafilename, "absent.csv");
+}
+
+TEST_F(ChipLoad, ARefusedDatasetNamesItsReasonInItsOneDialog) {
+    std::string wide = "ORF,Description";
+    for (int j = 0; j < 512; ++j) wide += ",E" + std::to_string(j);
+    wide += "\ng,d";
+    for (int j = 0; j < 512; ++j) wide += "," + std::to_string(j);
+    struct refusal {
+        std::string path, dialog;
+    };
+    const std::vector<refusal> cases = {
+        {dir.write("wide.csv", wide + "\n"), "Invalid data format.\nThere are more measures than the maximum of 511."},
+        {dir.path(), "Invalid data format.\n" + dir.path() + " is a folder, not a dataset file."},
+        {dir.write("utf16.csv", std::string("\xFF\xFEO\0R\0F\0\n\0", 10)),
+         "Invalid data format.\nThe file holds UTF-16 text: save it as 8-bit text (UTF-8)."},
+        {dir.write("two.csv", "ORF,Description\ng,d\n"), "Invalid data format."},
+        // Every gene rejected: the log lists them, one dialog says it.
+        {dir.write("flat.csv", "ORF,Description,A,B,C\ng,d,1,1,1\nh,d,2,2,2\n"), "No valid data found in the file."},
+    };
+    for (const refusal& c : cases) {
+        SCOPED_TRACE(c.path);
+        host.messages.clear();
+        EXPECT_FALSE(inst.readfile(c.path.c_str(), 0, nullptr, 1));
+        EXPECT_EQ(host.messages, std::vector<std::string>{c.dialog});
+        EXPECT_EQ(inst.nbrobj, 0u);
+    }
 }
 
 TEST_F(ChipLoad, ADatasetFileDropsAnImportedClassificationFirst) {

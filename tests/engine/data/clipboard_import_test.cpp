@@ -198,6 +198,20 @@ TEST_F(ClipboardImport, ClipboardTablesReadLikeTheDatasetFile) {
     EXPECT_TRUE(host.messages.empty());
 }
 
+TEST_F(ClipboardImport, QuotesInsideUnquotedNamesReachTheDatasetWhole) {
+    host.clipboard = "ORF\tDescription\tA\tB\r\nab\"c\tTFIIIC \"tau\" subunit\t1\t2\r\nx;y,z\td\t3\t5\r\n";
+    const std::string path = clipboardtodataset();
+    ASSERT_FALSE(path.empty());
+    datareadsettings settings;
+    genematrix m;
+    datareadresult r;
+    ASSERT_TRUE(readexprdata(path.c_str(), datasetfile, settings, m, r));
+    ASSERT_EQ(r.objcount, 2u);
+    EXPECT_STREQ(m.objdata[0]->name, "ab\"c");
+    EXPECT_STREQ(m.objdata[0]->description, "TFIIIC \"tau\" subunit");
+    EXPECT_STREQ(m.objdata[1]->name, "x;y,z");
+}
+
 TEST_F(ClipboardImport, ClipboardBufferGrowsByTheMegabyteUpToTen) {
     std::string text = "ORF,D,A,B\n";
     while (text.size() < 1500000) text += "gene" + std::to_string(text.size()) + ",d,1.5,2\n";

@@ -375,6 +375,71 @@ TEST_F(DatasetReader, QuotedFieldsDropTheirQuotesAndWhatFollowsThem) {
         << "an unclosed quote takes the rest of the line";
 }
 
+TEST_F(DatasetReader, ADoubledQuoteInsideAQuotedFieldIsOneQuote) {
+    settings.zeromean = false;
+    const std::string path = dir.write("inner.csv",
+                                       "ORF,Description,\"E \"\"1\"\"\",E2\n"
+                                       "\"ab\"\"c\",\"TFIIIC \"\"tau\"\" subunit\",1,2\n"
+                                       "ab\"c,TFIIIC \"tau\" subunit,3,4\n"
+                                       "\"\"\"\",\"x\"\"\",5,6\n");
+    ASSERT_TRUE(read(path));
+    EXPECT_EQ(matrix.expnames, (std::vector<std::string>{"E \"1\"", "E2"}));
+    EXPECT_EQ(keptnames(), (std::vector<std::string>{"ab\"c", "ab\"c", "\""}))
+        << "an unquoted field is taken whole, quotes and all";
+    EXPECT_STREQ(matrix.objdata[0]->description, "TFIIIC \"tau\" subunit");
+    EXPECT_STREQ(matrix.objdata[1]->description, "TFIIIC \"tau\" subunit");
+    EXPECT_STREQ(matrix.objdata[2]->description, "x\"");
+    EXPECT_EQ(row(matrix.objdata[0]->origdata), (std::vector<float>{1, 2}));
+    EXPECT_EQ(result.rejected, 0u);
+}
+
+// A NUL inside a line is damage: the line is rejected as any other damaged
+// line, however far from its end the NUL lies, and never spliced.
+TEST_F(DatasetReader, ALineHoldingANulIsRejectedNotSpliced) {
+    std::string damaged = std::string("G1,d,1") + '\0' + std::string(5000, 'P') + ",5,6\n";
+    ASSERT_TRUE(read(dir.write("nul.csv", "ORF,Description,A,B,C\n" + damaged + "G2,d,1,2,4\n")));
+    EXPECT_EQ(keptnames(), (std::vector<std::string>{"G2"}));
+    EXPECT_EQ(result.rejected, 1u);
+    EXPECT_EQ(host.linesstarting("Rejected: "), (std::vector<std::string>{"Rejected: G1 Bad data format.\n"}));
+}
+
+TEST_F(DatasetReader, RefusedFilesLeaveTheirReasonForTheDialog) {
+    const std::string utf16bom = std::string("\xFF\xFE") + std::string("O\0R\0F\0,\0D\0,\0A\0\n\0", 14);
+    const std::string utf16 = std::string("O\0R\0F\0,\0D\0,\0A\0,\0B\0\n\0g\0", 20);
+    struct refusal {
+        std::string path, reason;
+    };
+    const std::vector<refusal> cases = {
+        {dir.path(), dir.path() + " is a folder, not a dataset file."},
+        {dir.write("bom.csv", utf16bom), "The file holds UTF-16 text: save it as 8-bit text (UTF-8)."},
+        {dir.write("nobom.csv", utf16), "The header line holds a NUL character: the file is no 8-bit text (UTF-16?)."},
+        {"/dev/zero", "Reading /dev/zero stopped: a line is longer than 64 MB."},
+    };
+    for (const refusal& c : cases) {
+        SCOPED_TRACE(c.path);
+        matrix.release();
+        host.messages.clear();
+        EXPECT_FALSE(read(c.path));
+        EXPECT_EQ(result.reason, c.reason);
+        EXPECT_FALSE(result.reported);
+        EXPECT_TRUE(host.messages.empty()) << "the caller shows the one dialog";
+    }
+}
+
+TEST_F(DatasetReader, ValuesBeyondTheHeaderAndCutTextsAreSaidOnceWithCounts) {
+    const std::string longname(300, 'n'), longdesc(260, 'd');
+    ASSERT_TRUE(read(dir.write("changed.csv", "ORF,Description,A,B,C\n"
+                                              "g1,d,1,2,3,4,5\n"
+                                              "g2,d,1,2,4,\n" +
+                                                  longname + "," + longdesc + ",1,2,5,6\n" + longname + ",d,3,2,1\n")));
+    EXPECT_EQ(result.objcount, 4u);
+    EXPECT_EQ(host.linesstarting("Warning: "),
+              (std::vector<std::string>{
+                  "Warning: 2 lines hold more values than the header has experiments; the extra values were ignored.\n",
+                  "Warning: 2 gene names and 1 descriptions were cut to 250 characters.\n"}))
+        << "a comma behind the last value is no value";
+}
+
 TEST_F(DatasetReader, CommentsEmptyLinesAndLeadingSeparatorsAreSkipped) {
     ASSERT_TRUE(read(fixture("comment_lines.csv")));
     EXPECT_EQ(keptnames(), (std::vector<std::string>{"g1", "g3"}));

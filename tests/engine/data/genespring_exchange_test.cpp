@@ -204,11 +204,12 @@ TEST_F(GeneSpring, MalformedFilesAreRefusedWithTheirMessage) {
         {"garbage.bin", std::string("\x01\x02\x00\x7f\tcontrolx\n\xfe\xfd", 17), "No valid data found in the file.",
          ""},
         {"noattributes.txt", "Exp\nG1\t1\t1\n", "No valid data found in the file.", ""},
-        // No gene kept is a failure even before a number of clusters is set.
+        // No gene kept is a failure even before a number of clusters is
+        // set, and it is said as the dataset reader says it.
         {"allflat.txt",
          "E\nT\ta\tcontrol\tb\tcontrol\nG\t1\t1\t1\t1\n"
          "\xff\n",
-         "Requested number of clusters (0)\nexceeds the number of available\nexpression profiles (0).", ""},
+         "No valid data found in the file.", ""},
     };
     for (const badcase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -225,6 +226,20 @@ TEST_F(GeneSpring, MalformedFilesAreRefusedWithTheirMessage) {
     const std::string missing = dir.path() + "/none.txt";
     EXPECT_FALSE(read(missing));
     EXPECT_EQ(host.messages, std::vector<std::string>{"Can't open data in\n" + missing + "."});
+}
+
+TEST_F(GeneSpring, AGeneLineHoldingANulIsRejectedNotSplicedAndCutNamesAreSaid) {
+    runsettings.nbrclusters = 2;
+    const std::string damaged = std::string("G1\t1\t1") + '\0' + std::string(5000, 'P') + "\t5\t1\n";
+    const std::string longname(300, 'n');
+    ASSERT_TRUE(read(dir.write("nul.txt", "E\nT\ta\tcontrol\tb\tcontrol\n" + damaged + "G2\t1\t1\t3\t1\n" +
+                                              longname + "\t2\t1\t1\t1\n")));
+    EXPECT_TRUE(host.printed("Rejected: G1. Bad data format.\n"));
+    ASSERT_EQ(inst.nbrobj, 2u);
+    EXPECT_STREQ(curmatrix.objdata[0]->name, "G2");
+    EXPECT_EQ(std::string(curmatrix.objdata[1]->name), longname.substr(0, 250));
+    EXPECT_EQ(inst.rejectedcount, 1u);
+    EXPECT_TRUE(host.printed("Warning: 1 gene names were cut to 250 characters.\n"));
 }
 
 TEST_F(GeneSpring, EmptyValuesAreRejectedWhenMissingValuesAreNot) {

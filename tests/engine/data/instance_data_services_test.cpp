@@ -4,12 +4,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "tests/support/chip_host.h"
 #include "engine/core/engine_random.h"
 #include "engine/data/chipinstance.h"
+#include "engine/data/dataset_reader.h"
 
 namespace {
 
@@ -79,6 +81,40 @@ TEST_F(DataServices, TheSaveMenuWritesEachFormat) {
     EXPECT_EQ(save(3),
               "YAL001C\tfirst\t1.5000\t\t3.0000\n"
               "say \"hi\"\tsecond, with comma\t-2.0000\t0.2500\t8.0000\n");
+}
+
+// The program's own comma-separated export read back by the dataset
+// reader gives every name, description and experiment header as it was:
+// names are the keys of classification and annotation files.
+TEST_F(DataServices, TheCommaExportReadsBackWithEveryNameWhole) {
+    smalldataset();
+    const std::vector<std::string> names = {"ab\"c", "x,y;z\tw"};
+    const std::vector<std::string> descs = {"TFIIIC \"tau\" subunit", "\"quoted\", then; more\tand a tab"};
+    for (int i = 0; i < 2; ++i) {
+        std::free(curmatrix.objdata[i]->name);
+        std::free(curmatrix.objdata[i]->description);
+        curmatrix.objdata[i]->name = copytext(names[size_t(i)].c_str());
+        curmatrix.objdata[i]->description = copytext(descs[size_t(i)].c_str());
+    }
+    curmatrix.expnames = {"T0|a", "T\"1\", x;y|b", "T2|c"};
+    for (int32_t choice : {0, 2}) {
+        SCOPED_TRACE(choice);
+        save(choice, "export.csv");
+        genematrix back;
+        datareadresult result;
+        datareadsettings settings;
+        ASSERT_TRUE(readexprdata((dir.path() + "/export.csv").c_str(), datasetfile, settings, back, result, nullptr));
+        ASSERT_EQ(result.objcount, 2u);
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(std::string(back.objdata[i]->name), names[i]);
+            EXPECT_EQ(std::string(back.objdata[i]->description), descs[i]);
+        }
+        EXPECT_EQ(back.expnames, curmatrix.expnames);
+    }
+    // The tab-separated export has no quoting: a tab in a text is a blank.
+    EXPECT_EQ(save(3),
+              "ab\"c\tTFIIIC \"tau\" subunit\t1.5000\t\t3.0000\n"
+              "x,y;z w\t\"quoted\", then; more and a tab\t-2.0000\t0.2500\t8.0000\n");
 }
 
 TEST_F(DataServices, GroupAveragesLeaveOutSingletons) {

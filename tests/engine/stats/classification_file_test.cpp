@@ -87,6 +87,23 @@ TEST_F(ClassificationFiles, LongLinesAreReadWhole) {
     EXPECT_EQ(last().names[1], "short");
 }
 
+// Gene names are the keys of the file: quotes, commas and semicolons stay
+// as they are; the file has no quoting, so a tab, CR or LF in a group name
+// becomes a blank instead of ending the cell or the line.
+TEST_F(ClassificationFiles, NamesHoldingQuotesCommasSemicolonsAndTabsRoundTrip) {
+    genes odd({"ab\"c", "x,y;z", "\"q\""});
+    cs.objcount = 3;
+    const int32_t groups[3] = {0, 1, 1};
+    const std::vector<std::string> names{"TFIIIC \"tau\", a;b", "with\ttab\r\nand line end"};
+    ASSERT_TRUE(cs.AddScheme(groups, "odd", &names, false));
+    const std::string path = dir.path() + "/odd.zmc";
+    ASSERT_TRUE(cs.WriteSchemeFile(0, path.c_str()));
+    ASSERT_EQ(cs.ReadSchemeFile(path.c_str()), 1);
+    EXPECT_EQ(last().groups, (std::vector<int32_t>{0, 1, 1}));
+    EXPECT_EQ(last().names[0], names[0]);
+    EXPECT_EQ(last().names[1], "with tab  and line end");
+}
+
 TEST_F(ClassificationFiles, AFileWithoutKnownGenesAddsNothing) {
     const std::string path = dir.write("none.zmc", "X\t1\t1.0\t0\tx\nY\t2\t1.0\t0\ty\n");
     EXPECT_EQ(cs.ReadSchemeFile(path.c_str()), 0);
