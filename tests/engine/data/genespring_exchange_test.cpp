@@ -30,6 +30,8 @@ struct GeneSpring : ::testing::Test {
         gsparamsread = 0;
         gslinkmode = 2;
         gslinkmodeatstart = 2;
+        // The fixtures hold two or three genes.
+        host.files[host.paramfile()] = "PARnbrgroups 2\n";
     }
     bool read(const std::string& path) { return readgenespringdata(inst, path.c_str()); }
     void translation(const std::string& text) { writefile(xlt, text); }
@@ -173,7 +175,7 @@ TEST_F(GeneSpring, WithTheNoiseModelAnUnclassifiedGeneIsKept) {
 }
 
 TEST_F(GeneSpring, FewerGenesThanClustersFailAndTheInstanceReleasesThem) {
-    runsettings.nbrclusters = 5;
+    host.files[host.paramfile()] = "PARnbrgroups 5\n";
     EXPECT_FALSE(inst.readfile(fixture("gs_three_columns.txt").c_str(), 0, nullptr, 1));
     EXPECT_EQ(host.messages, (std::vector<std::string>{"Requested number of clusters (5)\nexceeds the number of "
                                                        "available\nexpression profiles (2)."}));
@@ -204,11 +206,11 @@ TEST_F(GeneSpring, MalformedFilesAreRefusedWithTheirMessage) {
         {"garbage.bin", std::string("\x01\x02\x00\x7f\tcontrolx\n\xfe\xfd", 17), "No valid data found in the file.",
          ""},
         {"noattributes.txt", "Exp\nG1\t1\t1\n", "No valid data found in the file.", ""},
-        // No gene kept is a failure even before a number of clusters is set.
+        // No gene kept is a failure.
         {"allflat.txt",
          "E\nT\ta\tcontrol\tb\tcontrol\nG\t1\t1\t1\t1\n"
          "\xff\n",
-         "Requested number of clusters (0)\nexceeds the number of available\nexpression profiles (0).", ""},
+         "Requested number of clusters (2)\nexceeds the number of available\nexpression profiles (0).", ""},
     };
     for (const badcase& c : cases) {
         SCOPED_TRACE(c.name);
