@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Builds zelmarinth and runs it on the demonstration dataset data/demo.csv.
+#   It asks for the data's six clusters (parameter file below).
 #   With a display: opens the main window, loads the dataset and starts the
 #   clustering.
 #   Without one: runs headless, loads, clusters and saves the result (start
@@ -19,20 +20,28 @@ if [ ! -f "$data" ]; then
 fi
 program="$PWD/build/frontend/zelmarinth"
 
+# The demonstration data hold six profile shapes: the run asks for six
+# clusters, on log-transformed values (they are expression ratios), through
+# a parameter file of its own.  The editor (with a display) shows these
+# values and keeps what the user changes for this run in that file.
+outdir="${XDG_DATA_HOME:-$HOME/.local/share}/zelmarinth"
+mkdir -p "$outdir"
+params="$outdir/demo_zelprm.txt"
+printf '%s\n' "PARnbrgroups 6" "PARlogfirst Yes" "PARdisttype Pearson Coefficient" \
+  "PARgrptype Closest (minimal total variance)" >"$params"
+
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   # Window placement and stay-on-top need the X11 platform (XWayland too).
   if [ -n "${DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
     export QT_QPA_PLATFORM=xcb
   fi
-  exec "$program" -r "$@" "-l$data"
+  exec "$program" -r "$@" "-l$data" @ "-f$params"
 fi
 
-outdir="${XDG_DATA_HOME:-$HOME/.local/share}/zelmarinth"
-mkdir -p "$outdir"
 out="$outdir/demo_clusters.csv"
 echo "no display: running headless on $data"
 status=0
-QT_QPA_PLATFORM=offscreen "$program" -r "-q$out" "$@" "-l$data" || status=$?
+QT_QPA_PLATFORM=offscreen "$program" -r "-q$out" "$@" "-l$data" @ "-f$params" || status=$?
 if [ "$status" -eq 0 ] && [ -f "$out" ]; then
   echo "clustering result (one line per gene with its cluster) saved to $out"
 else

@@ -20,6 +20,9 @@ individual* newmasterindividual() { return new (std::nothrow) zm2indi(); }
 instance* newinstanceobject() { return new (std::nothrow) zm2instance(); }
 
 void installanalysislayers() {
+    // The mixture layer's parameter rows that repeat the chip layer's take
+    // its labels and help texts, before any editor shows them.
+    zm2takechiplabels();
     // The expression-data layer's thread work, project services and the
     // clustering window's painters.
     installclusterthreadwork();

@@ -204,6 +204,9 @@ public:
     // ---- members --------------------------------------------------------------
 
     uint8_t namesasked = 0;  // the named-clusters question was answered yes
+    // The host's question before the next dataset load (`confirmdiscard`)
+    // has read the parameter file for it; the load itself then does not.
+    uint8_t paramsreadforload = 0;
     paramrow* paramtable = chipparamtable;
     char runcode[16] = "";  // "Pa", "Ca", "E", "2Pa" + number of clusters
     const char* const* grpassignnames = groupassignnames;

@@ -40,6 +40,11 @@ datareadsettings readsettings() {
 
 bool chipinstance::readexprdata(const char* path, extdatatype** ext, int32_t kind) {
     if (!path) path = "";
+    // A dataset file the instance loads without the host's question first
+    // (one named on the command line) still runs with the parameter file's
+    // values, read just as that question reads them.
+    if (!ext && kind == datasetfile && clusteringprojectpath.empty() && !paramsreadforload) readparamfile(0);
+    paramsreadforload = 0;
     // 1. Noise mode, rejected count, where the data come from.
     gmixnoisemode = 1;
     rejectedcount = 0;

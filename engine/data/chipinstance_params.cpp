@@ -174,8 +174,10 @@ intptr_t chipinstance::paramentryinput(intptr_t n, intptr_t textword, int32_t un
             error = fail("Minimum is 2.");
         else if (v > maxclusters)
             error = fail("Maximum is %d.", static_cast<int>(maxclusters));
-        // Nothing is stored: the count takes effect through the dialog or the
-        // parameter file.
+        else
+            // Stored at once: the editor's answer is what the file is written
+            // from and what the next run uses.
+            runsettings.nbrclusters = v;
     } else if (isyesnorow(id)) {
         if (!text[0] || !std::strchr("YyNn", text[0])) {
             error = fail("Must start with Y,y,N or n.");
@@ -233,7 +235,14 @@ intptr_t chipinstance::paramentryinput(intptr_t n, intptr_t textword, int32_t un
 
 void chipinstance::setparamvalue(uint32_t id, const char* text) {
     if (!text) text = "";
-    if (id == 8) {
+    if (id == 0) {
+        const uint32_t v = parsecount(text);
+        if (v >= 2 && v <= maxclusters)
+            runsettings.nbrclusters = v;
+        else
+            txtprintf(0xFF, "Number of clusters '%s' is not between 2 and %u, %u kept.\n", text, maxclusters,
+                      runsettings.nbrclusters);
+    } else if (id == 8) {
         runsettings.acceptmissing = startsyes(text) ? 0 : 1;
     } else if (id == 1 || id == 3 || id == 9 || id == 16) {
         *yesnoflag(id) = startsyes(text) ? 1 : 0;

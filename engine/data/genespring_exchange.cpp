@@ -758,7 +758,10 @@ int32_t chipinstance::confirmdiscard(population* pop) {
         if (unsaved && !askyesno(-1, "Results not saved. Lose them?")) return 0;
         clusteringprojectpath.clear();
         classmarkerprojectpath.clear();
-        if (!haszmgext(file.c_str()) && !haszmpext(file.c_str()) && readparamfile(1) == 2) return 0;
+        if (!haszmgext(file.c_str()) && !haszmpext(file.c_str())) {
+            if (readparamfile(1) == 2) return 0;
+            paramsreadforload = 1;
+        }
         return 1;
     }
 

@@ -176,14 +176,20 @@ int32_t chipinstance::readparamfilestyled(int32_t flag, paramdialogstyle& style)
         }
     }
 
-    // 5. Defaults for every row not read.
+    // 5. Defaults for every row not read.  A number of clusters the file
+    // does not name stays the one chosen before (the preferences, the
+    // clusters question, a project); the default serves only when there is
+    // none.
+    char clusters[16];
+    std::snprintf(clusters, sizeof clusters, "%u", runsettings.nbrclusters);
     for (paramrow* r = paramtable; r && r->key; ++r) {
         if (r->read) continue;
+        const char* value = r->id == 0 && runsettings.nbrclusters >= 2 ? clusters : r->defaultval;
         if (r->slot < kv_paramslots) {
             std::free(paramvaluetexts[r->slot]);
-            paramvaluetexts[r->slot] = copytext(r->defaultval);
+            paramvaluetexts[r->slot] = copytext(value);
         }
-        setparamvalue(r->id, r->defaultval);
+        setparamvalue(r->id, value);
     }
 
     // 6. The host's editor, unless this is a batch run.
@@ -192,7 +198,9 @@ int32_t chipinstance::readparamfilestyled(int32_t flag, paramdialogstyle& style)
         std::vector<const char*> labels, values, helps;
         for (const paramrow* r = paramtable; r && r->key; ++r) {
             if (!r->shown) continue;
-            labels.push_back(r->label);
+            // The host's list ends at the first missing label: a row without
+            // one is shown by its key rather than hiding every row after it.
+            labels.push_back(r->label ? r->label : r->key);
             values.push_back(r->slot < kv_paramslots && paramvaluetexts[r->slot] ? paramvaluetexts[r->slot] : "");
             helps.push_back(r->help);
         }

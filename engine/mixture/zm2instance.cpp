@@ -17,7 +17,11 @@
 #include "engine/data/run_settings.h"
 
 paramrow zm2paramtable[] = {
-    {0, "PARnbrgroups", "5", nullptr, nullptr, 0, 0, 0},
+    // Labels and help texts left null here are the chip table's
+    // (`zm2takechiplabels`).  The number of clusters and the group
+    // assignment are shown: for a new dataset the editor and the file are
+    // where the user chooses them.
+    {0, "PARnbrgroups", "5", nullptr, nullptr, 0, 1, 0},
     {1, "PARlogfirst", "No", nullptr, nullptr, 1, 1, 0},
     {2, "PARdisttype", "Pearson Coefficient", "Clustering Criterion",
      "What criterion should be used to associate genes within clusters.\nBeside the classic model based on a "
@@ -42,14 +46,37 @@ paramrow zm2paramtable[] = {
     {14, "PARkMeantrials", "0", "k-Means stability trials", nullptr, 14, 0, 0},
     {15, "PARkMeanfile", "", "k-Means result file to load", nullptr, 15, 0, 0},
     {16, "PARcolmean0", "No", "Zero mean columns", nullptr, 16, 0, 0},
-    {17, "PARgrptype", "Closest (minimal total variance)", "Group assignment criterion", nullptr, 17, 0, 0},
+    {17, "PARgrptype", "Closest (minimal total variance)", "Group assignment criterion", nullptr, 17, 1, 0},
     {kv_paramend, nullptr, nullptr, nullptr, nullptr, 0, 0, 0},
 };
+
+void zm2takechiplabels() {
+    static const char* const keys[] = {"PARnbrgroups", "PARfarthestkmseeds", "PARlogfirst",
+                                       "PARnoNAs",     "PARdoeisen",         "PARmaxprof"};
+    for (const char* key : keys) {
+        const paramrow* from = nullptr;
+        for (const paramrow* r = chipparamtable; r->key && !from; ++r)
+            if (std::strcmp(r->key, key) == 0) from = r;
+        for (paramrow* r = zm2paramtable; from && r->key; ++r) {
+            if (std::strcmp(r->key, key) != 0) continue;
+            r->label = from->label;
+            r->help = from->help;
+        }
+    }
+}
 
 namespace {
 
 const char* const nochoices[] = {nullptr};
 constexpr uint32_t fastgaussid = 20;
+constexpr uint32_t grouptypeid = 17;
+
+// The group-assignment name's index (0 closest, 1 Gaussian mixture), or -1.
+int32_t grouptypeof(const char* text) {
+    for (int32_t i = 0; text && groupassignnames[i]; ++i)
+        if (std::strcmp(groupassignnames[i], text) == 0) return i;
+    return -1;
+}
 constexpr uint32_t labelcolour = 0x1FF0000;
 
 const char* yesno(uint8_t v) { return v ? "Yes" : "No"; }
@@ -128,6 +155,11 @@ intptr_t zm2instance::paramentrytype(intptr_t n, intptr_t choices, intptr_t help
 
 intptr_t zm2instance::paramentryinput(intptr_t n, intptr_t textword, int32_t unchecked) {
     const paramrow* row = n >= 0 ? shownrow(uint32_t(n)) : nullptr;
+    if (row && row->id == grouptypeid) {
+        const intptr_t answer = chipinstance::paramentryinput(n, textword, unchecked);
+        if (!answer) setgrouptype(grouptypeof(reinterpret_cast<const char*>(textword)));
+        return answer;
+    }
     if (!row || row->id != fastgaussid) return chipinstance::paramentryinput(n, textword, unchecked);
     const char* text = reinterpret_cast<const char*>(textword);
     if (!text || !text[0] || !std::strchr("YyNn", text[0])) {
@@ -198,10 +230,30 @@ void zm2instance::setdisttype(uint32_t t) {
 
 bool zm2instance::paramstotext(char** cursor, const char* limit) {
     bool ok = chipinstance::paramstotext(cursor, limit);
-    for (const paramrow* r = paramtable; r && r->key; ++r)
-        if (r->id == fastgaussid && r->shown)
-            ok = ok && put(cursor, limit, ";Fast Gauss\n%s %s\n", r->key, yesno(gmixfast));
+    for (const paramrow* r = paramtable; r && r->key; ++r) {
+        if (!r->shown) continue;
+        if (r->id == fastgaussid) ok = ok && put(cursor, limit, ";Fast Gauss\n%s %s\n", r->key, yesno(gmixfast));
+        if (r->id == grouptypeid)
+            ok = ok && put(cursor, limit, ";Group assignment criterion\n%s %s\n", r->key,
+                           groupassignnames[projectparams.clusteringtype != 0 ? 1 : 0]);
+    }
     return ok;
+}
+
+void zm2instance::setparamvalue(uint32_t id, const char* text) {
+    chipinstance::setparamvalue(id, text);
+    if (id != grouptypeid) return;
+    // An unknown name has been reported by the chip layer and changes
+    // nothing.
+    const int32_t type = grouptypeof(text);
+    if (type >= 0) setgrouptype(type);
+}
+
+void zm2instance::setgrouptype(int32_t type) {
+    if (type != 0 && type != 1) return;
+    projectparams.clusteringtype = type;
+    // The distance type reads the clustering type: apply it again.
+    setdisttype(runsettings.disttype);
 }
 
 void zm2instance::printparams() {

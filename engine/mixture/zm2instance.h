@@ -120,6 +120,11 @@ struct zm2thdata : chipthdata {
 // The parameter table of the layer: the chip rows plus 18 "PARgmixconfidence",
 // 19 "PARgmixcover" and 20 "PARgmixfast".
 extern paramrow zm2paramtable[];
+// Gives the rows "PARnbrgroups", "PARfarthestkmseeds", "PARlogfirst",
+// "PARnoNAs", "PARdoeisen" and "PARmaxprof" of `zm2paramtable` the label and
+// help text of the chip table's rows of the same keys.  Called once at
+// start-up, before the table is shown.
+void zm2takechiplabels();
 
 class zm2instance : public chipinstance {
 public:
@@ -159,7 +164,13 @@ public:
     // Types 0 "GP", 1 "GC", 2 "GE", 3 "G2P" under a Gaussian clustering type
     // of the loaded project settings; the chip layer's types otherwise.
     void setdisttype(uint32_t t) override;
+    // The chip layer's lines, then ";Fast Gauss" and ";Group assignment
+    // criterion" for those rows when they are shown.
     bool paramstotext(char** cursor, const char* limit) override;
+    // The chip layer's setter; "PARgrptype" also chooses the clustering
+    // type ("Gaussian mixture": the Gaussian criterion) and applies the
+    // distance type again under it.
+    void setparamvalue(uint32_t id, const char* text) override;
 
     // out[k] = b[k] - a[k] for every experiment.
     static void subtractprofiles(const float* a, const float* b, float* out);
@@ -172,5 +183,10 @@ public:
     uint32_t gausstype = kv_nogausstype;
 
 private:
+    // 0 "Closest (minimal total variance)": the classic criterion; 1
+    // "Gaussian mixture": the Gaussian one (diagonal covariances; correlated
+    // Gaussians come only with a project).  Other values change nothing.
+    void setgrouptype(int32_t type);
+
     uint8_t destroying = 0;
 };

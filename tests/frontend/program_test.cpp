@@ -3,7 +3,9 @@
 // it reported.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -13,6 +15,8 @@ private slots:
     void save_and_quit_on_a_dataset();
     void save_and_quit_on_a_missing_file();
     void random_instance_without_save_path();
+    void the_parameter_file_chooses_clusters_and_criterion_data();
+    void the_parameter_file_chooses_clusters_and_criterion();
 
 private:
     struct result {
@@ -81,6 +85,76 @@ void program_test::random_instance_without_save_path() {
     QCOMPARE(r.status, 0);
     QVERIFY2(!r.errors.contains("no data were loaded"), qPrintable(r.errors));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 0);
+}
+
+void program_test::the_parameter_file_chooses_clusters_and_criterion_data() {
+    QTest::addColumn<QString>("where");  // "option": named with -f; "settings": the user's zelprm.txt
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<int>("clusters");
+    QTest::addColumn<QString>("criterion");
+    QTest::addColumn<QStringList>("unassigned");
+    // Two tight clusters and two far outliers: the Gaussian criterion's
+    // noise component takes the outliers, the closest-cluster criterion
+    // puts every gene in a cluster.
+    const QString outliers = "two_clusters_two_outliers.csv";
+    QTest::newRow("2 Gaussians, -f") << "option" << outliers << 2 << "Gaussian mixture" << QStringList{"O1", "O2"};
+    QTest::newRow("2 closest, -f") << "option" << outliers << 2 << "Closest (minimal total variance)" << QStringList{};
+    QTest::newRow("4 closest, settings") << "settings" << "three_clusters_36x4.csv" << 4
+                                         << "Closest (minimal total variance)" << QStringList{};
+}
+
+void program_test::the_parameter_file_chooses_clusters_and_criterion() {
+    QFETCH(QString, where);
+    QFETCH(QString, data);
+    QFETCH(int, clusters);
+    QFETCH(QString, criterion);
+    QFETCH(QStringList, unassigned);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString params = where == "option" ? dir.filePath("run.txt") : dir.filePath("config/zelmarinth/zelprm.txt");
+    QVERIFY(QDir().mkpath(QFileInfo(params).path()));
+    {
+        QFile f(params);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QString("PARnbrgroups %1\nPARdisttype Euclidean distance\nPARgrptype %2\n").arg(clusters).arg(criterion).toUtf8());
+    }
+    const QString out = dir.filePath("result.csv");
+    // The engine's own options follow "@": a fixed run seed, the parameter
+    // file.
+    QStringList args{"-r", "-s3", "-q" + out, "-l" + QString(ZM_TEST_DATA) + "/" + data, "@", "-r1"};
+    if (where == "option") args << "-f" + params;
+    const result r = run(args, dir.path());
+    QVERIFY(r.finished);
+    QCOMPARE(r.status, 0);
+    QVERIFY2(QFile::exists(out), qPrintable(r.errors));
+
+    // One line per gene: its cluster's rank (-1 unassigned), "Prob", name.
+    QFile f(out);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().trimmed().split('\n');
+    QSet<int> ranks;
+    QStringList left;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> cells = lines[i].split(',');
+        QVERIFY(cells.size() > 2);
+        const int rank = cells[0].toInt();
+        if (rank < 0)
+            left << QString::fromUtf8(cells[2]).remove('"');
+        else
+            ranks.insert(rank);
+    }
+    QCOMPARE(ranks.size(), clusters);
+    for (int k = 0; k < clusters; ++k) QVERIFY(ranks.contains(k));
+    left.sort();
+    QCOMPARE(left, unassigned);
+
+    // The editor's answer (headless: the values given) is kept for the next
+    // run.
+    QFile kept(params);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    const QByteArray text = kept.readAll();
+    QVERIFY(text.contains(QString("PARnbrgroups %1\n").arg(clusters).toLatin1()));
+    QVERIFY(text.contains(("PARgrptype " + criterion + "\n").toLatin1()));
 }
 
 QTEST_APPLESS_MAIN(program_test)

@@ -23,6 +23,28 @@ std::vector<std::pair<uint32_t, std::string>> console;
 std::vector<std::string> messages, status, worklog;
 int failures = 0;
 
+// What the parameter editor was handed, one record per call: the title and
+// the rows' labels and help texts (the list ends at the first null label).
+struct editorcall {
+    std::string title;
+    std::vector<std::string> labels, helps;
+};
+std::vector<editorcall> editors;
+
+int32_t on_paramedit(intptr_t title, intptr_t, intptr_t names, intptr_t, intptr_t helps, intptr_t, intptr_t,
+                     intptr_t, intptr_t, intptr_t) {
+    editorcall c;
+    c.title = title ? reinterpret_cast<const char*>(title) : "(null)";
+    const auto* n = reinterpret_cast<const char* const*>(names);
+    const auto* h = reinterpret_cast<const char* const*>(helps);
+    for (size_t i = 0; n && n[i]; ++i) {
+        c.labels.emplace_back(n[i]);
+        c.helps.emplace_back(h && h[i] ? h[i] : "(null)");
+    }
+    editors.push_back(c);
+    return 1;
+}
+
 void on_txtwrite(uint32_t colour, const char* text) { console.emplace_back(colour, text ? text : "(null)"); }
 void on_msg(const char* text, const char*) { messages.emplace_back(text ? text : "(null)"); }
 void on_status(const char* text) { status.emplace_back(text ? text : "(null)"); }
@@ -66,6 +88,7 @@ int main(int, char** argv) {
     setgrstatusfunc(on_status);
     setworkwritefunc(on_work);
     setynfunc(on_yn);
+    setparameditfunc(on_paramedit);
     setmonitoravailable(1);
 
     // Before start-up every query has its neutral answer.
@@ -105,6 +128,17 @@ int main(int, char** argv) {
     // A random problem of the expression-data instance, run to its maximum
     // age.
     check(randinstance() != 0, "randinstance");
+    // The run parameters editor gets every shown row with its label.
+    check(editors.size() == 1, "the parameter editor is shown once");
+    if (!editors.empty()) {
+        const editorcall& e = editors[0];
+        check(e.title == "Zelmarinth Run parameters", "the editor's title");
+        check(e.labels == std::vector<std::string>{"Number of Clusters", "Log-transform data values",
+                                                   "Clustering Criterion", "Group assignment criterion"},
+              "every shown row with its label");
+        check(e.helps.size() == 4 && e.helps[1].rfind("When set (Yes), all activity measurements", 0) == 0,
+              "the log-transform row with its help text");
+    }
     check(setmaxage(3) != 0, "setmaxage");
     console.clear();
     uint8_t code = ga_optimize();

@@ -415,7 +415,7 @@ public:
         runsettings.farthestseeds = 0;
         runsettings.maxprof = kv_maxnbrobj;
         inst->setdisttype(runsettings.disttype);
-        return readinstance(path.c_str()) != 0;
+        return readsettled(path);
     }
 
     // Runs generations until `generations` were made or the best copy did
@@ -440,6 +440,13 @@ public:
         runsettings.farthestseeds = 0;
         runsettings.maxprof = kv_maxnbrobj;
         inst->setdisttype(t);
+        return readsettled(path);
+    }
+
+    // Reads a dataset as a host does after its question before a load has
+    // read the parameters: the run settings set here are the load's.
+    bool readsettled(const std::string& path) {
+        inst->paramsreadforload = 1;
         return readinstance(path.c_str()) != 0;
     }
 

@@ -39,6 +39,7 @@ struct ChipLoad : ::testing::Test {
 TEST_F(ChipLoad, ADatasetFileIsReadWithTheRunSettingsAndItsResultApplied) {
     runsettings.nbrclusters = 10;
     autoinitpop = 1;
+    inst.paramsreadforload = 1;  // the host's question before the load read them
     ASSERT_TRUE(inst.readfile(fixture("lineend_lf.csv").c_str(), 0, nullptr, 1));
     EXPECT_EQ(inst.nbrobj, 3u);
     EXPECT_EQ(names(), (std::vector<std::string>{"G1", "G2", "G3"}));
@@ -52,6 +53,27 @@ TEST_F(ChipLoad, ADatasetFileIsReadWithTheRunSettingsAndItsResultApplied) {
     EXPECT_TRUE(inst.clusteringprojectpath.empty());
 }
 
+TEST_F(ChipLoad, ADatasetFileLoadedWithoutTheQuestionFirstRunsWithTheParameterFile) {
+    // Named on the command line, the file comes without the host's question
+    // that reads the parameters: the load reads them itself, once.
+    host.files[host.paramfile()] = "PARnbrgroups 2\nPARnoNAs Yes\nPARdisttype Euclidean distance\n";
+    runsettings.nbrclusters = 10;
+    ASSERT_TRUE(inst.readfile(fixture("three_clusters_36x4.csv").c_str(), 0, nullptr, 1));
+    EXPECT_EQ(host.editors.size(), 1u);
+    EXPECT_EQ(runsettings.nbrclusters, 2u);
+    EXPECT_EQ(runsettings.acceptmissing, 0);
+    EXPECT_EQ(runsettings.disttype, 2);
+    EXPECT_EQ(inst.paramsreadforload, 0);
+
+    // After the question has read them the load does not read them again.
+    inst.paramsreadforload = 1;
+    host.files[host.paramfile()] = "PARnbrgroups 4\n";
+    ASSERT_TRUE(inst.readfile(fixture("three_clusters_36x4.csv").c_str(), 0, nullptr, 1));
+    EXPECT_EQ(host.editors.size(), 1u);
+    EXPECT_EQ(runsettings.nbrclusters, 2u);
+    EXPECT_EQ(inst.paramsreadforload, 0);
+}
+
 TEST_F(ChipLoad, ClassMarkerModeOrTheFirstLinkModeInitialiseAtOnce) {
     gslinkmode = 0;
     classmarkermode = 1;
@@ -62,6 +84,7 @@ TEST_F(ChipLoad, ClassMarkerModeOrTheFirstLinkModeInitialiseAtOnce) {
 
 TEST_F(ChipLoad, RejectionsAreCountedAndTheSettingsReachTheReader) {
     runsettings.acceptmissing = 0;
+    inst.paramsreadforload = 1;  // the host's question before the load read them
     ASSERT_TRUE(inst.readfile(fixture("reject1_empty_value.csv").c_str(), 0, nullptr, 1));
     EXPECT_EQ(inst.rejectedcount, 2u);
     // A comma behind the last experiment is no value field.

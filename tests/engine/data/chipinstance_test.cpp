@@ -127,7 +127,7 @@ TEST_F(ChipInstance, EditorInputIsValidatedAndStored) {
     const std::vector<inputcase> cases = {
         {0, "1", 0, -1, "Minimum is 2.", [] { return runsettings.nbrclusters == 0; }},
         {0, "256", 0, -1, "Maximum is 255.", [] { return runsettings.nbrclusters == 0; }},
-        {0, "7", 0, -1, nullptr, [] { return runsettings.nbrclusters == 0; }},  // takes effect elsewhere
+        {0, "7", 0, -1, nullptr, [] { return runsettings.nbrclusters == 7; }},  // the editor's answer is the run's
         {1, "maybe", 0, -1, "Must start with Y,y,N or n.", [] { return runsettings.logfirst == 0; }},
         {1, "yes", 0, -1, nullptr, [] { return runsettings.logfirst == 1; }},
         {8, "Y", 0, -1, nullptr, [] { return runsettings.acceptmissing == 0; }},

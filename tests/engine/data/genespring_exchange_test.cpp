@@ -30,6 +30,8 @@ struct GeneSpring : ::testing::Test {
         gsparamsread = 0;
         gslinkmode = 2;
         gslinkmodeatstart = 2;
+        // The fixtures hold two or three genes.
+        host.files[host.paramfile()] = "PARnbrgroups 2\n";
     }
     bool read(const std::string& path) { return readgenespringdata(inst, path.c_str()); }
     void translation(const std::string& text) { writefile(xlt, text); }
@@ -173,7 +175,7 @@ TEST_F(GeneSpring, WithTheNoiseModelAnUnclassifiedGeneIsKept) {
 }
 
 TEST_F(GeneSpring, FewerGenesThanClustersFailAndTheInstanceReleasesThem) {
-    runsettings.nbrclusters = 5;
+    host.files[host.paramfile()] = "PARnbrgroups 5\n";
     EXPECT_FALSE(inst.readfile(fixture("gs_three_columns.txt").c_str(), 0, nullptr, 1));
     EXPECT_EQ(host.messages, (std::vector<std::string>{"Requested number of clusters (5)\nexceeds the number of "
                                                        "available\nexpression profiles (2)."}));

@@ -82,19 +82,49 @@ TEST_F(ParameterFile, ValueLinesAreSplitAtTheFirstBlankAndMatchedByExactKey) {
 }
 
 TEST_F(ParameterFile, TheDistanceReadSetsTheNormalisationAndTheRunCodeCarriesTheClusters) {
-    runsettings.nbrclusters = 7;
-    host.files[path] = "PARdisttype Correlation (standard)\n";
+    host.files[path] = "PARnbrgroups 7\nPARdisttype Correlation (standard)\n";
     inst.readparamfile(0);
     EXPECT_EQ(runsettings.zeromean, 0);
     EXPECT_EQ(runsettings.unitnorm, 1);
     EXPECT_EQ(arccosmode, 1);
     EXPECT_STREQ(inst.runtitle(), "Ca7");
 
-    host.files[path] = "PARdisttype Manhattan\n";
+    host.files[path] = "PARnbrgroups 7\nPARdisttype Manhattan\n";
     inst.readparamfile(0);
     EXPECT_TRUE(host.printed("Unknown distance measure 'Manhattan'.\n", 0xFF));
     EXPECT_EQ(runsettings.disttype, 0);
     EXPECT_STREQ(inst.runtitle(), "Pa7");
+}
+
+TEST_F(ParameterFile, TheNumberOfClustersReadIsTheRunsWhenItIsACount) {
+    struct item {
+        const char* file;
+        uint32_t before;
+        uint32_t clusters;
+        const char* text;  // the row's value text
+        const char* line;  // console line, or null
+    };
+    const item items[] = {
+        {"PARnbrgroups 6\n", 9, 6, "6", nullptr},
+        {"PARnbrgroups 255\n", 9, 255, "255", nullptr},
+        {"", 9, 9, "9", nullptr},  // not named: the count chosen before stays
+        {"", 0, 5, "5", nullptr},  // none chosen yet: the row's default
+        {"PARnbrgroups 1\n", 9, 9, "1", "Number of clusters '1' is not between 2 and 255, 9 kept.\n"},
+        {"PARnbrgroups 256\n", 9, 9, "256", "Number of clusters '256' is not between 2 and 255, 9 kept.\n"},
+        {"PARnbrgroups many\n", 9, 9, "many", "Number of clusters 'many' is not between 2 and 255, 9 kept.\n"},
+    };
+    for (const item& it : items) {
+        SCOPED_TRACE(it.file);
+        runsettings.nbrclusters = it.before;
+        host.console.clear();
+        host.files[path] = it.file;
+        inst.readparamfile(0);
+        EXPECT_EQ(runsettings.nbrclusters, it.clusters);
+        EXPECT_STREQ(paramvaluetexts[0], it.text);
+        if (it.line) {
+            EXPECT_TRUE(host.printed(it.line, 0xFF));
+        }
+    }
 }
 
 TEST_F(ParameterFile, AMissingFileGivesTheDefaultsWithAConsoleLine) {

@@ -45,6 +45,9 @@ protected:
     uint8_t keepprogress = progresseverygeneration;
 
     void load(const std::string& path) {
+        // As after the host's question before a load: the run settings set
+        // here are the ones the load runs with.
+        inst.paramsreadforload = 1;
         ASSERT_TRUE(inst.readfile(path.c_str(), 0, nullptr, 1));
         host.console.clear();
         host.messages.clear();
@@ -108,15 +111,16 @@ TEST_F(MixtureInstance, UseTraceAndRestoreSolution) {
 }
 
 TEST_F(MixtureInstance, FastGaussRow) {
-    // Rows shown by default: "PARlogfirst" (0), "PARdisttype" (1); with the
-    // Fast Gauss row shown it is the third.
+    // Rows shown by default: "PARnbrgroups" (0), "PARlogfirst" (1),
+    // "PARdisttype" (2), "PARgrptype"; with the Fast Gauss row shown it is
+    // the fourth.
     paramrow* row = nullptr;
     for (paramrow* r = zm2paramtable; r->key; ++r)
         if (r->id == 20) row = r;
     ASSERT_NE(row, nullptr);
     row->shown = 1;
     const char* const* choices = nullptr;
-    EXPECT_EQ(inst.paramentrytype(2, reinterpret_cast<intptr_t>(&choices), 0), 2);
+    EXPECT_EQ(inst.paramentrytype(3, reinterpret_cast<intptr_t>(&choices), 0), 2);
     ASSERT_NE(choices, nullptr);
     EXPECT_STREQ(choices[0], "Yes");
     struct item {
@@ -127,7 +131,7 @@ TEST_F(MixtureInstance, FastGaussRow) {
     const item items[] = {{"yes", true, 1}, {"No", true, 0}, {"Y", true, 1}, {"n", true, 0}, {"1", false, 0}, {"", false, 0}};
     for (const item& it : items) {
         gmixfast = 0;
-        const intptr_t answer = inst.paramentryinput(2, reinterpret_cast<intptr_t>(it.text), 0);
+        const intptr_t answer = inst.paramentryinput(3, reinterpret_cast<intptr_t>(it.text), 0);
         if (it.accepted) {
             EXPECT_EQ(answer, 0) << it.text;
             EXPECT_EQ(gmixfast, it.fast) << it.text;
@@ -143,6 +147,117 @@ TEST_F(MixtureInstance, FastGaussRow) {
     ASSERT_TRUE(inst.paramstotext(&cursor, buffer + sizeof buffer));
     EXPECT_NE(std::string(buffer, cursor).find(";Fast Gauss\nPARgmixfast Yes\n"), std::string::npos);
     row->shown = 0;
+}
+
+TEST_F(MixtureInstance, TheRunParametersEditorShowsEveryRowWithItsLabel) {
+    zm2takechiplabels();
+    inst.readparamfile(1);
+    ASSERT_EQ(host.editors.size(), 1u);
+    const auto& e = host.editors[0];
+    EXPECT_EQ(e.path, "Zelmarinth Run parameters");
+    EXPECT_EQ(e.labels, (std::vector<std::string>{"Number of Clusters", "Log-transform data values",
+                                                  "Clustering Criterion", "Group assignment criterion"}));
+    // The number of clusters is the run's (3), which the missing file does
+    // not change.
+    EXPECT_EQ(e.values, (std::vector<std::string>{"3", "No", "Pearson Coefficient", "Closest (minimal total variance)"}));
+    EXPECT_EQ(e.helps[0], "How many clusters of similar genes should be detected by Zelmarinth.");
+    EXPECT_EQ(e.helps[1].rfind("When set (Yes), all activity measurements are replaced by their logarithm", 0), 0u);
+    // The six rows that repeat the chip table's carry its texts.
+    for (const char* key : {"PARnbrgroups", "PARfarthestkmseeds", "PARlogfirst", "PARnoNAs", "PARdoeisen", "PARmaxprof"}) {
+        const paramrow *mine = nullptr, *chip = nullptr;
+        for (const paramrow* r = zm2paramtable; r->key; ++r)
+            if (std::string(r->key) == key) mine = r;
+        for (const paramrow* r = chipparamtable; r->key; ++r)
+            if (std::string(r->key) == key) chip = r;
+        ASSERT_TRUE(mine && chip) << key;
+        EXPECT_STREQ(mine->label, chip->label) << key;
+        EXPECT_STREQ(mine->help, chip->help) << key;
+    }
+
+    // A shown row without a label is listed by its key: the rows after it
+    // are not lost.
+    paramrow* confidence = nullptr;
+    for (paramrow* r = zm2paramtable; r->key; ++r)
+        if (r->id == 18) confidence = r;
+    ASSERT_NE(confidence, nullptr);
+    const char* label = confidence->label;
+    confidence->label = nullptr;
+    confidence->shown = 1;
+    inst.readparamfile(1);
+    confidence->label = label;
+    confidence->shown = 0;
+    ASSERT_EQ(host.editors.size(), 2u);
+    EXPECT_EQ(host.editors[1].labels,
+              (std::vector<std::string>{"Number of Clusters", "Log-transform data values", "Clustering Criterion",
+                                        "PARgmixconfidence", "Group assignment criterion"}));
+}
+
+TEST_F(MixtureInstance, TheFileChoosesTheNumberOfClustersAndTheCriterion) {
+    struct item {
+        const char* file;
+        uint32_t clusters;
+        uint8_t gauss;
+        const char* code;
+    };
+    const item items[] = {
+        {"PARnbrgroups 3\nPARgrptype Gaussian mixture\nPARdisttype Euclidean distance\n", 3, 1, "GE3"},
+        {"PARdisttype Correlation (standard)\nPARgrptype Gaussian mixture\n", 3, 1, "GC3"},
+        {"PARnbrgroups 7\nPARgrptype Closest (minimal total variance)\nPARdisttype Euclidean distance\n", 7, 0, "E7"},
+        {"PARnbrgroups 4\n", 4, 0, "Pa4"},  // the default criterion is the classic one
+        {"PARgrptype Nearest\n", 3, 1, "GP3"},  // an unknown name changes nothing
+    };
+    const std::string path = host.paramfile();
+    for (const item& it : items) {
+        SCOPED_TRACE(it.file);
+        projectparams.clusteringtype = 1;
+        runsettings.nbrclusters = 3;  // kept where the file names none
+        host.files[path] = it.file;
+        inst.readparamfile(0);
+        EXPECT_EQ(runsettings.nbrclusters, it.clusters);
+        EXPECT_EQ(gaussianmode.load(), it.gauss);
+        EXPECT_STREQ(inst.runtitle(), it.code);
+    }
+    EXPECT_TRUE(host.printed("Unknown group assignment type 'Nearest'.\n", 0xFF));
+
+    // What was read is written back for the next run.
+    host.files[path] = "PARnbrgroups 3\nPARgrptype Gaussian mixture\nPARdisttype Euclidean distance\n";
+    inst.readparamfile(0);
+    const std::string written = host.files[path];
+    EXPECT_NE(written.find(";Number of Clusters\nPARnbrgroups 3\n"), std::string::npos) << written;
+    EXPECT_NE(written.find(";Distance measure\nPARdisttype Euclidean distance\n"), std::string::npos) << written;
+    EXPECT_NE(written.find(";Group assignment criterion\nPARgrptype Gaussian mixture\n"), std::string::npos) << written;
+}
+
+TEST_F(MixtureInstance, TheEditorChoosesTheNumberOfClustersAndTheCriterion) {
+    // Shown rows: 0 number of clusters, 1 log transform, 2 distance, 3 group
+    // assignment.
+    const char* const* choices = nullptr;
+    EXPECT_EQ(inst.paramentrytype(3, reinterpret_cast<intptr_t>(&choices), 0), 1);
+    ASSERT_NE(choices, nullptr);
+    EXPECT_STREQ(choices[0], "Closest (minimal total variance)");
+    EXPECT_STREQ(choices[1], "Gaussian mixture");
+    EXPECT_EQ(choices[2], nullptr);
+
+    auto input = [&](intptr_t row, const char* text) {
+        return reinterpret_cast<const char*>(inst.paramentryinput(row, reinterpret_cast<intptr_t>(text), 0));
+    };
+    EXPECT_EQ(input(0, "4"), nullptr);
+    EXPECT_EQ(runsettings.nbrclusters, 4u);
+    EXPECT_STREQ(input(0, "1"), "Minimum is 2.");
+    EXPECT_EQ(runsettings.nbrclusters, 4u);
+    EXPECT_EQ(input(2, "Correlation (standard)"), nullptr);
+    EXPECT_EQ(input(3, "Gaussian mixture"), nullptr);
+    EXPECT_EQ(gaussianmode.load(), 1);
+    EXPECT_EQ(projectparams.clusteringtype, 1);
+    EXPECT_STREQ(inst.runtitle(), "GC");
+    EXPECT_EQ(inst.paramfullcheck(0), nullptr);
+    EXPECT_STREQ(input(3, "Nearest"), "Unknown group assignment type 'Nearest'.");
+    EXPECT_EQ(gaussianmode.load(), 1);
+    EXPECT_EQ(input(3, "Closest (minimal total variance)"), nullptr);
+    EXPECT_EQ(gaussianmode.load(), 0);
+    EXPECT_EQ(gmixnoisemode, 0);
+    EXPECT_STREQ(inst.runtitle(), "Ca");
+    EXPECT_EQ(inst.paramfullcheck(0), nullptr);
 }
 
 TEST_F(MixtureInstance, FullCheckRefusesNoiseWithoutGaussians) {

@@ -113,6 +113,7 @@ struct Preparation : ::testing::Test {
     chipinstance inst;
 
     void loadfixture() {
+        inst.paramsreadforload = 1;  // the run settings set by the test are the load's
         ASSERT_TRUE(inst.readfile(fixture("prepare_three_a_one_na.csv").c_str(), 0, nullptr, 1));
         ASSERT_EQ(inst.nbrobj, 5u);
         host.console.clear();
