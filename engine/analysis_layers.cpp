@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/app/chip_application.h"
+#include "engine/classmarker/zm3instance.h"
 #include "engine/clustering/project_reader.h"
 #include "engine/clusterview/cluster_display.h"
 #include "engine/core/startup.h"
@@ -17,7 +18,7 @@
 Kvapplication* newapplicationobject() { return new (std::nothrow) zm3application(); }
 groupinfo* newinfoprototype() { return new (std::nothrow) zm2info(); }
 individual* newmasterindividual() { return new (std::nothrow) zm2indi(); }
-instance* newinstanceobject() { return new (std::nothrow) zm2instance(); }
+instance* newinstanceobject() { return new (std::nothrow) zm3instance(); }
 
 void installanalysislayers() {
     // The mixture layer's parameter rows that repeat the chip layer's take
