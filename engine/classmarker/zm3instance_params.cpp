@@ -353,7 +353,9 @@ int32_t zm3instance::readparamfile(int32_t flag) {
     } else {
         for (;;) {
             if (abortflag) fatalexit(-3);
-            const uint8_t choice = hostcb.getmainchoice(1);
+            // The host is told the analysis in effect, which it offers first.
+            const uint8_t current = classmarkermode ? 2 : sagemode ? 3 : projectparams.clusteringtype ? 1 : 0;
+            const uint8_t choice = hostcb.getmainchoice(current);
             if (choice == 254) {
                 if (askyesno(-1, "Sure to abort and quit now?")) {
                     hostcb.closehelp();
@@ -374,7 +376,10 @@ int32_t zm3instance::readparamfile(int32_t flag) {
             }
             // The clustering analyses: the mixture layer's reader and dialog.
             classmarkermode = 0;
-            projectparams.clusteringtype = choice == 0 ? 0 : 1;
+            if (choice == 0)
+                projectparams.clusteringtype = 0;
+            else if (projectparams.clusteringtype == 0)
+                projectparams.clusteringtype = 1;
             const int32_t result = zm2instance::readparamfile(flag);
             if (result == 2) continue;
             // The count-data variant is kept past the distance type the
