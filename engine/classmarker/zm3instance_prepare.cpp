@@ -54,6 +54,7 @@ bool zm3instance::filterandnormalize() {
     const uint32_t genes = nbrobj;
     const float floor = effectivefloor();
     const cmsettings& p = cmparams;
+    if (genebuffer.size() < genes) genebuffer.assign(genes, 0.0f);
 
     // 2., 3. Reasons and fresh arrays.
     uint32_t valid = 0;

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include "engine/data/gene_matrix.h"
+#include "tests/engine/classmarker/cm_testkit.h"
+
+namespace {
+
+using zm_cm_test::cmworld;
+
+TEST(zm3prepare, RejectReasonsInCheckOrder) {
+    cmworld w;
+    cmparams.allownas = 0;
+    // Defaults: ceiling 16000, floor 20, min diff 100, min ratio 2, log on.
+    w.setdata({{10, 50, 300},        // valid: 10 raised to 20, range 280, ratio 15
+               {1e30f, 50, 300},     // 3 missing while N/As are refused
+               {100, 100, 100},      // 4 constant
+               {30, 40, 90},         // 4 range 70 below 100
+               {10, 5, 1000},        // 1 two of three readings replaced
+               {1000, 1500, 1200},   // 2 ratio 1.5 below 2
+               {20000, 30000, 500}}, // 1 two replaced by the ceiling
+              {"A|a", "A|b", "B|c"});
+    ASSERT_TRUE(w.inst->filterandnormalize());
+    const uint8_t expected[] = {0, 3, 4, 4, 1, 2, 1};
+    for (uint32_t g = 0; g < 7; ++g) EXPECT_EQ(curmatrix.objdata[g]->filterstatus, expected[g]) << "gene " << g;
+
+}
+
+TEST(zm3prepare, RatioOnNegativeAndMixedSigns) {
+    cmworld w;
+    cmparams.valfloor = -1e6f;
+    cmparams.logtransform = 0;
+    // Both extremes below 0: smallest / largest = 1.5 is below 2; mixed
+    // signs have no ratio test.
+    w.setdata({{-1000, -1500, -1200}, {-3, 200, 400}}, {"A|a", "A|b", "B|c"});
+    ASSERT_TRUE(w.inst->filterandnormalize());
+    EXPECT_EQ(curmatrix.objdata[0]->filterstatus, 2);
+    EXPECT_EQ(curmatrix.objdata[1]->filterstatus, 0);
+}
+
+TEST(zm3prepare, ZScoresNullVarianceAndViewValues) {
+    cmworld w;
+    cmparams.logtransform = 0;
+    cmparams.valfloor = -1e6f;
+    cmparams.valmindiff = 0.5f;
+    cmparams.valminratio = 0.0f;
+    // Sample 2 is constant over the valid genes: it is excluded.
+    w.setdata({{1, 2, 5, 7}, {3, 6, 5, 1}, {5, 1e30f, 5, 4}}, {"A|a", "A|b", "B|c", "B|d"});
+    ASSERT_TRUE(w.inst->filterandnormalize());
+    EXPECT_EQ(w.host.messages.back(), "One or more samples have null variance\nand will be excluded from analysis.");
+    EXPECT_EQ(w.inst->sampleincluded, (std::vector<uint8_t>{1, 1, 0, 1}));
+    // Sample 0: values 1, 3, 5: mean 3, sd sqrt(8/3).
+    const double sd0 = std::sqrt(8.0 / 3.0);
+    EXPECT_NEAR(curmatrix.objdata[0]->markerdata[0], (1 - 3) / sd0, 1e-6);
+    EXPECT_NEAR(curmatrix.objdata[2]->markerdata[0], (5 - 3) / sd0, 1e-6);
+    // Sample 1: values 2, 6 (5 missing): mean 4, sd 2.
+    EXPECT_NEAR(curmatrix.objdata[1]->markerdata[1], 1.0, 1e-6);
+    EXPECT_EQ(curmatrix.objdata[2]->markerdata[1], kv_missing);
+    // View values: gene 0 over the included samples 0, 1, 3.
+    const float* a = curmatrix.objdata[0]->markerdata;
+    const double m = (double(a[0]) + a[1] + a[3]) / 3;
+    const double v = (double(a[0]) * a[0] + double(a[1]) * a[1] + double(a[3]) * a[3]) / 3 - m * m;
+    EXPECT_NEAR(curmatrix.objdata[0]->markerview[0], (a[0] - m) / std::sqrt(v), 1e-5);
+    EXPECT_EQ(curmatrix.objdata[0]->markerview[2], kv_missing);
+}
+
+TEST(zm3prepare, SampleClassesByRuns) {
+    cmworld w;
+    cmparams.logtransform = 0;
+    w.setdata({{100, 300, 600, 900, 50}, {900, 50, 300, 700, 100}}, {"A|1", "A|2", "B|3", "A|4", "plain"});
+    ASSERT_TRUE(w.inst->prepareclassmarker(nullptr));
+    EXPECT_EQ(w.inst->sampleclass, (std::vector<int32_t>{0, 0, 1, 2, 3}));
+    ASSERT_EQ(w.inst->classlist.size(), 4u);
+    EXPECT_EQ(w.inst->classlist[0].name, "A");
+    EXPECT_EQ(w.inst->classlist[0].samples, 2u);
+    EXPECT_EQ(w.inst->classlist[2].name, "A");
+    EXPECT_EQ(w.inst->classlist[3].name, "NoClass");
+    EXPECT_EQ(curmatrix.expnames[4], "NoClass|plain");
+    EXPECT_TRUE(w.host.printed("4 data classes found:\n", 0x7F7F00));
+    EXPECT_EQ(w.inst->contrast, 8.0f);
+    // Class statistics of gene 0, class 0 (samples 0 and 1).
+    const classstat& st = w.inst->stat(0, 0);
+    EXPECT_EQ(st.samples, 2);
+    EXPECT_NEAR(st.sum, double(curmatrix.objdata[0]->markerdata[0]) + curmatrix.objdata[0]->markerdata[1], 1e-9);
+    ASSERT_TRUE(w.inst->instcmdta);
+    EXPECT_EQ(w.inst->instcmdta->nbrcols, 2u);
+}
+
+TEST(zm3prepare, TooManyClassRunsAndTooFewSamples) {
+    cmworld w;
+    std::vector<std::string> names;
+    std::vector<float> row;
+    for (int s = 0; s < 129; ++s) {
+        names.push_back((s % 2 ? "A|" : "B|") + std::to_string(s));
+        row.push_back(float(100 + 7 * s));
+    }
+    w.setdata({row}, names);
+    EXPECT_FALSE(w.inst->prepareclassmarker(nullptr));
+    EXPECT_TRUE(w.inst->loadfailed);
+    EXPECT_EQ(w.host.messages.back(), "Too many sample classes (129, at most 128).");
+
+    cmworld w1;
+    w1.setdata({{100}}, {"A|a"});
+    EXPECT_FALSE(w1.inst->prepareclassmarker(nullptr));
+    EXPECT_EQ(w1.host.messages.back(), "Need at least two data series (samples).");
+}
+
+}  // namespace
