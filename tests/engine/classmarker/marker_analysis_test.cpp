@@ -6,44 +6,21 @@
 #include "engine/classmarker/cross_validation.h"
 #include "engine/classmarker/marker_search.h"
 #include "engine/classmarker/marker_vote.h"
+#include "tests/engine/classmarker/cm_oracle.h"
 #include "tests/engine/classmarker/cm_testkit.h"
 
 namespace {
 
 using zm_cm_test::cmworld;
 
-// The score written out independently: class means, population sds over
-// the present values, (mean in - mean out) / (sd in + sd out), the held-out
-// value x added to each group in turn.
+// The score written out independently (cm_oracle.h), as a magnitude with
+// negatives allowed.
 double oraclescore(const std::vector<float>& v, const std::vector<int32_t>& cls, const std::vector<uint8_t>& marks,
                    double x, bool allownegs) {
-    double s[2] = {0, 0}, q[2] = {0, 0};
-    int n[2] = {0, 0}, p[2] = {0, 0};
-    for (size_t k = 0; k < v.size(); ++k) {
-        const uint8_t g = marks[cls[k]];
-        if (g > 1) continue;
-        const int side = g == 1 ? 0 : 1;
-        ++n[side];
-        if (v[k] == kv_missing) continue;
-        s[side] += v[k];
-        q[side] += double(v[k]) * v[k];
-        ++p[side];
-    }
-    if (!p[0] || !p[1] || 2 * p[0] < n[0] || 2 * p[1] < n[1]) return -1e30;
-    const double mi = s[0] / p[0], mo = s[1] / p[1];
-    const double vi = q[0] / p[0] - mi * mi, vo = q[1] / p[1] - mo * mo;
-    if (vi < 1e-20 || vo < 1e-20) return -1e30;
-    double r;
-    if (x == kv_missing) {
-        r = (mi - mo) / (std::sqrt(vi) + std::sqrt(vo));
-    } else {
-        const double mi2 = (s[0] + x) / (p[0] + 1), vi2 = (q[0] + x * x) / (p[0] + 1) - mi2 * mi2;
-        const double mo2 = (s[1] + x) / (p[1] + 1), vo2 = (q[1] + x * x) / (p[1] + 1) - mo2 * mo2;
-        const double w1 = (mi2 - mo) / (std::sqrt(vi2) + std::sqrt(vo));
-        const double w2 = (mi - mo2) / (std::sqrt(vi) + std::sqrt(vo2));
-        r = allownegs ? (std::fabs(w2) > std::fabs(w1) ? w2 : w1) : std::max(w1, w2);
-    }
-    return allownegs && r < 0 ? -r : r;
+    zm_cm_oracle::table rows(v.size(), std::vector<float>(1));
+    for (size_t k = 0; k < v.size(); ++k) rows[k][0] = v[k];
+    const double r = zm_cm_oracle::score(rows, 0, cls, marks, {}, x, allownegs);
+    return allownegs && r < 0 && r != zm_cm_oracle::fail ? -r : r;
 }
 
 TEST(markerscore, EqualsIndependentSignalToNoise) {
@@ -101,7 +78,9 @@ TEST(markersearch, QuotasOneKindZeroPerGeneAndReducedMatrix) {
         std::map<uint32_t, int> kindzero;
         for (uint32_t k = 0; k < n; ++k) {
             EXPECT_EQ(uint32_t(m.cols[k]), mk[k].gene);
-            if (k) EXPECT_FALSE(markerless(mk[k], mk[k - 1]));
+            if (k) {
+                EXPECT_FALSE(markerless(mk[k], mk[k - 1]));
+            }
             if (mk[k].couple) {
                 EXPECT_GT(classes, 3u) << "couples only above three classes";
                 continue;
@@ -110,8 +89,9 @@ TEST(markersearch, QuotasOneKindZeroPerGeneAndReducedMatrix) {
             EXPECT_GE(mk[k].score, 0.0);
         }
         for (uint32_t c = 0; c < classes; ++c) EXPECT_LE(perclass[c], 4u);
-        if (classes <= 3)
+        if (classes <= 3) {
             for (uint32_t k = 1; k < n; ++k) EXPECT_NE(mk[k].gene, mk[k - 1].gene);
+        }
     }
 }
 
@@ -219,8 +199,11 @@ TEST(crossvalidation, EdgeCasesAndSeparatedClasses) {
             EXPECT_EQ(right[s], 1);
             sum += conf[s];
         }
-        if (!knn) EXPECT_NEAR(precision, sum / 12 + 12, 1e-12);
-        else EXPECT_EQ(precision, 12.0);
+        if (!knn) {
+            EXPECT_NEAR(precision, sum / 12 + 12, 1e-12);
+        } else {
+            EXPECT_EQ(precision, 12.0);
+        }
     }
 }
 
