@@ -78,6 +78,9 @@ double crossvalidation(zm3instance& inst, int32_t mode, markertype* markers, uin
         if (knnmatrix->assign(*inst.instcmdta) && knnmatrix->keepcolumns(genes.data(), count)) matrix = knnmatrix.get();
     }
 
+    // Samples passing the mask whose turn came: all of them unless the run
+    // was stopped, and the figures cover these.
+    uint32_t reached = 0;
     uint32_t successes = 0;
     double rightsum = 0.0, wrongsum = 0.0;
     std::vector<int32_t> loclasses(m);
@@ -92,6 +95,7 @@ double crossvalidation(zm3instance& inst, int32_t mode, markertype* markers, uin
             stoprequested = 0;
             if (askyesno(-1, "O.k. to stop the cross-validation\nbefore completion?")) break;
         }
+        if (!mask || mask[s]) ++reached;
         // 5.1
         if (p.recreatemarkers && mask && !mask[s]) {
             if (right) right[s] = 1;
@@ -232,7 +236,7 @@ double crossvalidation(zm3instance& inst, int32_t mode, markertype* markers, uin
         }
     }
     // 6.
-    if (verbose) txtprintf(0, "Cross-validation success rate: %u/%u.\n", successes, passing);
+    if (verbose) txtprintf(0, "Cross-validation success rate: %u/%u.\n", successes, reached);
     // 7.
     if ((mode == 1 || mode == 2) && bookkeeping) {
         for (uint32_t k = 0; k < count && k < copy.size(); ++k) {
@@ -243,6 +247,6 @@ double crossvalidation(zm3instance& inst, int32_t mode, markertype* markers, uin
     // 8.
     if (!successes) return 0.0;
     double precision = rightsum / successes + successes;
-    if (passing > successes) precision -= wrongsum / (passing - successes);
+    if (reached > successes) precision -= wrongsum / (reached - successes);
     return precision;
 }

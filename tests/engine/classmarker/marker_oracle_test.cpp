@@ -4,6 +4,9 @@
 
 #include <random>
 
+#include "engine/core/engine_flags.h"
+#include "engine/korvexa.h"
+
 #include "engine/classmarker/cross_validation.h"
 #include "engine/classmarker/marker_search.h"
 #include "engine/classmarker/marker_vote.h"
@@ -149,6 +152,146 @@ TEST(markersearchoracle, FullQuotasEndTheWalk) {
     ASSERT_EQ(markersearch(*w.inst, matrix, nullptr, nullptr, w.inst->sampleclass.data(), 2, got), 2u);
     expectsamemarkers(got, oracle::search(rows, valid, w.inst->sampleclass, 2, {}, {}, settingsnow()), "quotas");
     EXPECT_NE(got[0].cls, got[1].cls);
+}
+
+// A whole leave-one-out (markers made anew for every sample) equals the
+// brute-force one: predicted classes, confidences, right flags, precision;
+// with the vote and with k-NN, on two classes and on four (multi-class
+// markers, couple markers and their sub-votes).
+TEST(crossvalidationoracle, WholeLeaveOneOutEqualsBruteForce) {
+    const std::vector<std::vector<uint32_t>> layouts = {{7, 5}, {3, 3, 3, 3}};
+    bool somewrong = false;
+    for (const auto& sizes : layouts) {
+        for (bool knn : {false, true}) {
+            const uint32_t seed = 4242 + uint32_t(sizes.size()) * 10 + knn;
+            std::mt19937 rng(seed);
+            cmworld w;
+            randomfixture(w, rng, 200, sizes, 0.05);
+            cmparams.marksperclass = 6;
+            cmparams.knn = knn;
+            ASSERT_TRUE(w.inst->prepareclassmarker(nullptr));
+            ASSERT_EQ(w.inst->instcmdta->nbrsamples, 12u);
+            const uint32_t n = uint32_t(sizes.size());
+            std::vector<uint8_t> valid;
+            const oracle::table rows = analysisrows(*w.inst, &valid);
+            const oracle::loo want = oracle::leaveoneout(rows, valid, w.inst->sampleclass, n, settingsnow(), knn);
+            std::vector<int32_t> predicted(12, -5);
+            std::vector<double> conf(12, -1);
+            std::vector<uint8_t> right(12, 9);
+            const double precision = crossvalidation(*w.inst, 1, nullptr, 0, nullptr, predicted.data(), conf.data(),
+                                                     false, nullptr, false, right.data(), nullptr, 0);
+            const std::string where = "seed " + std::to_string(seed);
+            uint32_t wrong = 0;
+            for (uint32_t s = 0; s < 12; ++s) {
+                EXPECT_EQ(predicted[s], want.predicted[s]) << where << " sample " << s;
+                EXPECT_NEAR(conf[s], want.confidence[s], 1e-9) << where << " sample " << s;
+                EXPECT_EQ(right[s], want.right[s]) << where << " sample " << s;
+                wrong += !want.right[s];
+            }
+            EXPECT_NEAR(precision, want.precision, 1e-9) << where;
+            EXPECT_LT(wrong, 12u) << where;
+            if (!knn && wrong) somewrong = true;
+        }
+    }
+    // One fixture at least is hard enough for the vote to go wrong, so that
+    // the wrong confidences take part in the precision.
+    EXPECT_TRUE(somewrong);
+}
+
+// Mode 0 bookkeeping: each left-out sample's marker weights go to the given
+// marker with the same gene and class set, wherever it stands.
+TEST(crossvalidationoracle, ModeZeroBookkeepingByGeneAndClassSet) {
+    std::mt19937 rng(515);
+    cmworld w;
+    randomfixture(w, rng, 200, {3, 3, 3, 3}, 0.0);
+    cmparams.marksperclass = 6;
+    ASSERT_TRUE(w.inst->prepareclassmarker(nullptr));
+    std::vector<uint8_t> valid;
+    const oracle::table rows = analysisrows(*w.inst, &valid);
+    const oracle::settings p = settingsnow();
+    const oracle::loo want = oracle::leaveoneout(rows, valid, w.inst->sampleclass, 4, p, false);
+    // The given markers: the whole set's, in reverse order.
+    cmdtatype full;
+    ASSERT_TRUE(full.assign(*w.inst->instcmdta));
+    std::vector<markertype> given;
+    ASSERT_GT(markersearch(*w.inst, full, nullptr, nullptr, w.inst->sampleclass.data(), 4, given), 0u);
+    std::reverse(given.begin(), given.end());
+    for (markertype& g : given) g.rightweight = g.predictedweight = 7.0;
+    crossvalidation(*w.inst, 0, given.data(), uint32_t(given.size()), nullptr, nullptr, nullptr, true, nullptr, false,
+                    nullptr, nullptr, 0);
+    uint32_t matched = 0;
+    for (const markertype& g : given) {
+        std::vector<float> rightw(12, 0.0f), wrongw(12, 0.0f);
+        double rightweight = 0, predictedweight = 0;
+        for (uint32_t s = 0; s < 12; ++s) {
+            if (want.predicted[s] < 0) continue;
+            const int32_t truth = w.inst->sampleclass[s];
+            for (size_t k = 0; k < want.markers[s].size(); ++k) {
+                const oracle::marker& f = want.markers[s][k];
+                if (f.gene != g.gene || f.cls != g.cls || f.cls2 != g.cls2 || f.couple != (g.couple != 0)) continue;
+                ++matched;
+                const bool mine = truth == f.cls || truth == f.cls2;
+                const double toward = mine ? want.wf[s][k] : want.wa[s][k];
+                rightw[s] += float(toward);
+                wrongw[s] += float(mine ? want.wa[s][k] : want.wf[s][k]);
+                rightweight += toward;
+                if (!want.right[s]) {
+                    const int32_t pr = want.predicted[s];
+                    predictedweight += pr == f.cls || pr == f.cls2 ? want.wf[s][k] : want.wa[s][k];
+                }
+            }
+        }
+        const std::string where = "marker gene " + std::to_string(g.gene) + " class " + std::to_string(g.cls);
+        EXPECT_NEAR(g.rightweight, rightweight, 1e-9) << where;
+        EXPECT_NEAR(g.predictedweight, predictedweight, 1e-9) << where;
+        ASSERT_EQ(g.rightw.size() >= 12 || g.rightw.empty(), true) << where;
+        for (uint32_t s = 0; s < 12; ++s) {
+            EXPECT_NEAR(g.rightw.empty() ? 0.0f : g.rightw[s], rightw[s], 1e-6) << where << " sample " << s;
+            EXPECT_NEAR(g.wrongw.empty() ? 0.0f : g.wrongw[s], wrongw[s], 1e-6) << where << " sample " << s;
+        }
+    }
+    EXPECT_GT(matched, 12u);
+}
+
+// A confirmed stop after the fifth sample: the figures cover five samples,
+// the rest are untouched.
+TEST(crossvalidationoracle, StopKeepsThePartialFigures) {
+    std::mt19937 rng(99);
+    cmworld w;
+    randomfixture(w, rng, 200, {7, 5}, 0.0);
+    ASSERT_TRUE(w.inst->prepareclassmarker(nullptr));
+    std::vector<uint8_t> valid;
+    const oracle::table rows = analysisrows(*w.inst, &valid);
+    const oracle::loo want = oracle::leaveoneout(rows, valid, w.inst->sampleclass, 2, settingsnow(), false);
+    setrunthreadprogressfunc([](intptr_t done, intptr_t, uint8_t, const char*) {
+        if (done == 5) stoprequested = 1;
+    });
+    setynfunc([](const char*, const char*) -> uint8_t { return 1; });
+    std::vector<int32_t> predicted(12, -5);
+    std::vector<double> conf(12, -1);
+    std::vector<uint8_t> right(12, 9);
+    const double precision = crossvalidation(*w.inst, 0, nullptr, 0, nullptr, predicted.data(), conf.data(), false,
+                                             nullptr, true, right.data(), nullptr, 0);
+    stoprequested = 0;
+    uint32_t ok = 0;
+    double rightsum = 0, wrongsum = 0;
+    for (uint32_t s = 0; s < 12; ++s) {
+        if (s < 5) {
+            EXPECT_EQ(predicted[s], want.predicted[s]) << s;
+            EXPECT_NEAR(conf[s], want.confidence[s], 1e-9) << s;
+            EXPECT_EQ(right[s], want.right[s]) << s;
+            ok += want.right[s];
+            (want.right[s] ? rightsum : wrongsum) += want.confidence[s];
+        } else {
+            EXPECT_EQ(predicted[s], -5) << s;
+            EXPECT_EQ(right[s], 9) << s;
+        }
+    }
+    ASSERT_GT(ok, 0u);
+    // The precision covers the five samples done.
+    const double wrongpart = ok < 5 ? wrongsum / (5 - ok) : 0.0;
+    EXPECT_NEAR(precision, rightsum / ok + ok - wrongpart, 1e-9);
+    EXPECT_TRUE(w.host.printed("Cross-validation success rate: " + std::to_string(ok) + "/5.\n"));
 }
 
 }  // namespace
