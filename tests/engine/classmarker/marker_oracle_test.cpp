@@ -294,4 +294,181 @@ TEST(crossvalidationoracle, StopKeepsThePartialFigures) {
     EXPECT_TRUE(w.host.printed("Cross-validation success rate: " + std::to_string(ok) + "/5.\n"));
 }
 
+// A marker of random statistics: its in and out groups drawn around two
+// random means.
+oracle::marker randommarker(std::mt19937& rng, uint32_t n, uint32_t gene) {
+    std::normal_distribution<double> z(0.0, 1.0);
+    oracle::marker m;
+    m.gene = gene;
+    m.cls = int32_t(rng() % n);
+    const uint32_t kind = rng() % 3;  // 0 single class, 1 two classes, 2 couple
+    if (kind) {
+        do m.cls2 = int32_t(rng() % n);
+        while (m.cls2 == m.cls);
+        m.couple = kind == 2;
+    }
+    m.score = rng() % 8 == 0 ? -1.0 : 0.1 + (rng() % 1000) / 250.0;
+    const double centre[2] = {z(rng) * 2, z(rng) * 2};
+    oracle::groupstats& g = m.st;
+    for (int side = 0; side < 2; ++side) {
+        const uint32_t count = 3 + rng() % 5;
+        double sum = 0, sq = 0;
+        for (uint32_t k = 0; k < count; ++k) {
+            const double v = centre[side] + z(rng);
+            sum += v;
+            sq += v * v;
+        }
+        (side ? g.pout : g.pin) = count;
+        (side ? g.sout : g.sin) = sum;
+        (side ? g.qout : g.qin) = sq;
+    }
+    g.min = g.sin / g.pin;
+    g.mout = g.sout / g.pout;
+    g.vin = g.qin / g.pin - g.min * g.min;
+    g.vout = g.qout / g.pout - g.mout * g.mout;
+    return m;
+}
+
+markertype asengine(const oracle::marker& o) {
+    markertype m;
+    m.gene = o.gene;
+    m.cls = o.cls;
+    m.cls2 = o.cls2;
+    m.couple = o.couple;
+    m.score = o.score;
+    m.presentin = o.st.pin;
+    m.presentout = o.st.pout;
+    m.sumin = o.st.sin;
+    m.sumout = o.st.sout;
+    m.sqin = o.st.qin;
+    m.sqout = o.st.qout;
+    m.meanin = o.st.min;
+    m.meanout = o.st.mout;
+    m.varin = o.st.vin;
+    m.varout = o.st.vout;
+    m.scalein = std::sqrt(o.st.vin) * oracle::root2pi;
+    m.scaleout = std::sqrt(o.st.vout) * oracle::root2pi;
+    return m;
+}
+
+// Both vote forms against the reference on random small cases: Gaussian
+// log densities with the one-sided distances, the whole score as weight,
+// the multi-class refinement with couple sub-votes in the matrix form.
+TEST(voteoracle, RandomSmallCases) {
+    cmworld w;
+    for (uint32_t round = 0; round < 400; ++round) {
+        const uint32_t seed = 31 + round;
+        std::mt19937 rng(seed);
+        const uint32_t n = 2 + rng() % 4;
+        w.inst->nbrclasses = n;
+        cmparams.multiclass = rng() % 4 != 0;
+        const uint32_t count = 1 + rng() % 10;
+        std::vector<oracle::marker> mk;
+        std::vector<markertype> em;
+        std::vector<float> x(count), bygene(count);
+        std::normal_distribution<double> z(0.0, 2.0);
+        for (uint32_t k = 0; k < count; ++k) {
+            mk.push_back(randommarker(rng, n, k));
+            em.push_back(asengine(mk.back()));
+            x[k] = bygene[k] = rng() % 10 == 0 ? kv_missing : float(z(rng));
+        }
+        // The reference reads the sample's value as the engine does: a float.
+        std::vector<double> want, got(n, -7.0);
+        const int32_t wwin = oracle::vote(mk, x, n, cmparams.multiclass, want);
+        cmdtatype matrix;  // any matrix: the matrix form
+        const int32_t gwin = votematrix(*w.inst, &matrix, em.data(), count, -1, -1, nullptr, -1, -1, -1, got.data(),
+                                        int32_t(n), x.data());
+        ASSERT_EQ(gwin, wwin) << "seed " << seed;
+        if (gwin >= 0) {
+            for (uint32_t c = 0; c < n; ++c) ASSERT_NEAR(got[c], want[c], 1e-9) << "seed " << seed << " class " << c;
+        }
+        std::vector<double> wantg, gotg(n, -7.0);
+        const int32_t wg = oracle::votegenes(mk, bygene, n, wantg);
+        const int32_t gg = votegene(*w.inst, em.data(), count, nullptr, -1, -1, -1, gotg.data(), int32_t(n),
+                                    bygene.data());
+        ASSERT_EQ(gg, wg) << "gene form, seed " << seed;
+        if (gg >= 0) {
+            for (uint32_t c = 0; c < n; ++c)
+                ASSERT_NEAR(gotg[c], wantg[c], 1e-9) << "gene form, seed " << seed << " class " << c;
+        }
+    }
+}
+
+// k-NN against the reference with equal distances (small integer values)
+// and missing values; rows without a common column are no neighbours.
+TEST(knnoracle, TiesAndMissingValues) {
+    cmworld w;
+    for (uint32_t round = 0; round < 300; ++round) {
+        const uint32_t seed = 700 + round;
+        std::mt19937 rng(seed);
+        const uint32_t samples = 3 + rng() % 10, cols = 1 + rng() % 4, n = 2 + rng() % 3;
+        std::vector<std::vector<float>> genes(cols, std::vector<float>(samples));
+        std::vector<std::string> names(samples, "A|x");
+        w.setdata(genes, names);
+        oracle::table rows(samples, std::vector<float>(cols));
+        for (uint32_t g = 0; g < cols; ++g) {
+            curmatrix.objdata[g]->markerdata = allocvalues(samples);
+            for (uint32_t s = 0; s < samples; ++s) {
+                const float v = rng() % 6 == 0 ? kv_missing : float(int(rng() % 5) - 2);
+                curmatrix.objdata[g]->markerdata[s] = rows[s][g] = v;
+            }
+        }
+        cmdtatype m;
+        ASSERT_TRUE(m.loaddata(cols, samples));
+        std::vector<int32_t> cls(samples);
+        std::vector<uint8_t> mask(samples);
+        for (uint32_t s = 0; s < samples; ++s) {
+            cls[s] = rng() % 8 == 0 ? -1 : int32_t(rng() % n);
+            mask[s] = rng() % 6 != 0;
+        }
+        const uint32_t s = rng() % samples;
+        std::vector<double> want, got(n, -7.0);
+        const int32_t wwin = oracle::knn(rows, s, mask, cls, n, want);
+        const int32_t gwin = knnclassify(*w.inst, m, got.data(), mask.data(), cls.data(), n, int32_t(s), cols);
+        ASSERT_EQ(gwin, wwin) << "seed " << seed;
+        if (gwin >= 0) {
+            for (uint32_t c = 0; c < n; ++c) ASSERT_NEAR(got[c], want[c], 1e-6 * std::max(1.0, want[c])) << seed;
+        }
+    }
+}
+
+// Re-classification: correct samples plus the mean sum of squared shares
+// of the gene-form totals of the correct ones.
+TEST(reclassifyoracle, ScoreAndResultBytes) {
+    std::mt19937 rng(1234);
+    cmworld w;
+    randomfixture(w, rng, 120, {4, 4, 4}, 0.05);
+    ASSERT_TRUE(w.inst->prepareclassmarker(nullptr));
+    std::vector<uint8_t> valid;
+    const oracle::table rows = analysisrows(*w.inst, &valid);
+    // Markers of a classification with two samples swapped, so that the
+    // vote goes wrong on some.
+    std::vector<int32_t> swapped = w.inst->sampleclass;
+    std::swap(swapped[0], swapped[5]);
+    std::swap(swapped[1], swapped[9]);
+    const std::vector<oracle::marker> mk = oracle::search(rows, valid, swapped, 3, {}, {}, settingsnow());
+    ASSERT_FALSE(mk.empty());
+    std::vector<markertype> em;
+    for (const oracle::marker& o : mk) em.push_back(asengine(o));
+    uint32_t correct = 0;
+    double shares = 0;
+    std::vector<uint8_t> want(rows.size());
+    for (uint32_t s = 0; s < rows.size(); ++s) {
+        std::vector<double> t;
+        const int32_t c = oracle::votegenes(mk, rows[s], 3, t);
+        want[s] = c >= 0 && c == w.inst->sampleclass[s];
+        if (!want[s]) continue;
+        ++correct;
+        double sum = 0;
+        for (double v : t) sum += v;
+        for (double v : t) shares += sum > 1e-10 ? (v / sum) * (v / sum) : 0.0;
+    }
+    ASSERT_LT(correct, rows.size()) << "the fixture should leave some sample wrong";
+    std::vector<uint8_t> got(rows.size(), 9);
+    const double score = reclassify(*w.inst, em.data(), uint32_t(em.size()), false, true, got.data(), nullptr);
+    EXPECT_NEAR(score, correct + shares / double(rows.size()), 1e-9);
+    EXPECT_EQ(got, want);
+    EXPECT_TRUE(w.host.printed("ClassMarker (re-)classification:\n"));
+}
+
 }  // namespace
