@@ -197,9 +197,22 @@ uint32_t markersearch(zm3instance& inst, cmdtatype& matrix, const float* heldout
     std::vector<candidate> cands;
     std::vector<uint8_t> marks(n);
     const uint32_t genes = std::min<uint32_t>(inst.nbrobj, uint32_t(curmatrix.objdata.size()));
-    auto score = [&](uint32_t g, int32_t pos) {
+    // Every partition of a gene is a union of whole classes: the column is
+    // summed once per class and each score combines the class sums.
+    std::vector<groupsums> perclass(n);
+    float x = kv_missing;
+    auto score = [&](uint32_t, int32_t) {
+        groupsums in, outg;
+        for (uint32_t c = 0; c < n; ++c) {
+            groupsums* g = marks[c] == 1 ? &in : marks[c] == 0 ? &outg : nullptr;
+            if (!g) continue;
+            g->n += perclass[c].n;
+            g->present += perclass[c].present;
+            g->sum += perclass[c].sum;
+            g->squares += perclass[c].squares;
+        }
         markertype m;
-        const double s = scoregene(inst, &matrix, g, heldout, mask, classes, n, marks.data(), pos, &m);
+        const double s = scorefromsums(inst, in, outg, x, failscore, &m);
         return std::make_pair(s, m.negative);
     };
     for (uint32_t g = 0; g < genes; ++g) {
@@ -207,6 +220,14 @@ uint32_t markersearch(zm3instance& inst, cmdtatype& matrix, const float* heldout
         if (!o || o->filterstatus != 0) continue;
         const int32_t pos = matrix.findcolumn(g);
         if (pos < 0) continue;
+        std::fill(perclass.begin(), perclass.end(), groupsums{});
+        for (uint32_t s = 0; s < matrix.nbrsamples; ++s) {
+            const int32_t c = classes[s];
+            if (c < 0 || uint32_t(c) >= n || (mask && !mask[s])) continue;
+            ++perclass[c].n;
+            perclass[c].add(matrix.rows[s][pos]);
+        }
+        x = heldout ? heldout[pos] : kv_missing;
         for (uint32_t c = 0; c < n; ++c) {
             if (!present[c]) continue;
             std::fill(marks.begin(), marks.end(), 0);
