@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "engine/core/messages.h"
@@ -130,49 +131,55 @@ bool cmdtatype::normalize(const uint8_t* mask) {
     return true;
 }
 
-bool cmdtatype::keepcolumns(const uint32_t* genes, uint32_t n) {
+bool cmdtatype::keepcolumns(const uint32_t* genes, uint32_t n) { return keepcolumnsof(*this, genes, n); }
+
+bool cmdtatype::keepcolumnsof(const cmdtatype& src, const uint32_t* genes, uint32_t n) {
     modified = 1;
     std::vector<uint32_t> found;
     uint32_t c = 0;
     for (uint32_t i = 0; i < n && found.size() < maxkeep; ++i) {
         // The request is ascending: a repeat finds the same column again.
         if (i > 0 && genes[i] == genes[i - 1]) {
-            if (!found.empty() && uint32_t(cols[found.back()]) == genes[i]) found.push_back(found.back());
+            if (!found.empty() && uint32_t(src.cols[found.back()]) == genes[i]) found.push_back(found.back());
             continue;
         }
-        while (c < nbrcols && uint32_t(cols[c]) < genes[i]) ++c;
-        if (c < nbrcols && uint32_t(cols[c]) == genes[i]) found.push_back(c);
+        while (c < src.nbrcols && uint32_t(src.cols[c]) < genes[i]) ++c;
+        if (c < src.nbrcols && uint32_t(src.cols[c]) == genes[i]) found.push_back(c);
     }
     if (found.empty()) {
         showmsg(-1, "Emptied cmdta.");
         return false;
     }
     const uint32_t m = uint32_t(found.size());
-    int32_t* newcols = new (std::nothrow) int32_t[m + 1];
-    if (!newcols) return false;
-    for (uint32_t s = 0; s < nbrsamples; ++s) {
-        float* a = newrow(m);
-        float* b = newrow(m);
-        if (!a || !b) {
-            delete[] a;
-            delete[] b;
-            delete[] newcols;
-            return false;
+    const uint32_t samples = src.nbrsamples;
+    std::unique_ptr<int32_t[]> newcols(new (std::nothrow) int32_t[m + 1]);
+    std::unique_ptr<float*[]> newsrc(new (std::nothrow) float*[samples]()), newrows(new (std::nothrow) float*[samples]());
+    bool ok = newcols && newsrc && newrows;
+    for (uint32_t s = 0; ok && s < samples; ++s) {
+        newsrc[s] = newrow(m);
+        newrows[s] = newrow(m);
+        ok = newsrc[s] && newrows[s];
+        for (uint32_t k = 0; ok && k < m; ++k) {
+            newsrc[s][k] = src.srcrows[s][found[k]];
+            newrows[s][k] = src.rows[s][found[k]];
         }
-        for (uint32_t k = 0; k < m; ++k) {
-            a[k] = srcrows[s][found[k]];
-            b[k] = rows[s][found[k]];
-        }
-        delete[] srcrows[s];
-        delete[] rows[s];
-        srcrows[s] = a;
-        rows[s] = b;
     }
-    for (uint32_t k = 0; k < m; ++k) newcols[k] = cols[found[k]];
+    if (!ok) {
+        for (uint32_t s = 0; newsrc && newrows && s < samples; ++s) {
+            delete[] newsrc[s];
+            delete[] newrows[s];
+        }
+        return false;
+    }
+    for (uint32_t k = 0; k < m; ++k) newcols[k] = src.cols[found[k]];
     newcols[m] = -1;
-    delete[] cols;
-    cols = newcols;
+    release();
+    srcrows = newsrc.release();
+    rows = newrows.release();
+    cols = newcols.release();
+    nbrsamples = samples;
     nbrcols = capacity = m;
+    modified = 1;
     return true;
 }
 

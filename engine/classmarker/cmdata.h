@@ -55,6 +55,9 @@ public:
     // gives k adjacent columns; genes not present are skipped).  When none
     // is present: "Emptied cmdta." and the matrix stays as it was.
     bool keepcolumns(const uint32_t* genes, uint32_t n);
+    // The same selection taken from `src` (which may be this matrix): this
+    // matrix becomes the reduced copy and `src` is left as it is.
+    bool keepcolumnsof(const cmdtatype& src, const uint32_t* genes, uint32_t n);
     // The working values of the gene's column for every sample, in the
     // matrix's fetch buffer (valid until the next fetch); position -1 finds
     // the gene by binary search.  Null when the gene is not present.

@@ -150,8 +150,9 @@ double crossvalidation(zm3instance& inst, int32_t mode, markertype* markers, uin
         }
         // 5.6
         if (mode == 0) {
-            if (!local.assign(*inst.instcmdta)) break;
-            markersearch(inst, local, values, lomask.data(), classes, nbrclasses, fresh);
+            // Only the marker columns are copied: the search reads the
+            // instance's matrix in place.
+            markersearch(inst, *inst.instcmdta, local, values, lomask.data(), classes, nbrclasses, fresh);
             for (markertype& f : fresh) {
                 f.rightweight = f.predictedweight = 0.0;
                 f.makeweights(m);

@@ -184,6 +184,11 @@ uint32_t getmarkers(zm3instance&, cmdtatype&, const float*, const uint8_t*, cons
 
 uint32_t markersearch(zm3instance& inst, cmdtatype& matrix, const float* heldout, const uint8_t* mask,
                       const int32_t* classes, uint32_t nbrclasses, std::vector<markertype>& out) {
+    return markersearch(inst, matrix, matrix, heldout, mask, classes, nbrclasses, out);
+}
+
+uint32_t markersearch(zm3instance& inst, const cmdtatype& source, cmdtatype& matrix, const float* heldout,
+                      const uint8_t* mask, const int32_t* classes, uint32_t nbrclasses, std::vector<markertype>& out) {
     out.clear();
     const cmsettings& p = cmparams;
     const bool multi = nbrclasses > 3 && p.multiclass;
@@ -191,7 +196,7 @@ uint32_t markersearch(zm3instance& inst, cmdtatype& matrix, const float* heldout
     if (n == 0 || n > kv_maxsearchclasses) return 0;
     // 2.
     std::vector<uint8_t> present(n, 0);
-    for (uint32_t s = 0; s < matrix.nbrsamples; ++s)
+    for (uint32_t s = 0; s < source.nbrsamples; ++s)
         if (classes[s] >= 0 && uint32_t(classes[s]) < n) present[classes[s]] = 1;
     // 3. Candidates, gene by gene.
     std::vector<candidate> cands;
@@ -199,7 +204,12 @@ uint32_t markersearch(zm3instance& inst, cmdtatype& matrix, const float* heldout
     const uint32_t genes = std::min<uint32_t>(inst.nbrobj, uint32_t(curmatrix.objdata.size()));
     // Every partition of a gene is a union of whole classes: the column is
     // summed once per class and each score combines the class sums.
-    std::vector<groupsums> perclass(n);
+    // Genes go in blocks, summed sample by sample so that each row is read
+    // in order.
+    constexpr uint32_t block = 256;
+    std::vector<groupsums> blocksums(size_t(block) * n);
+    std::vector<int32_t> blockpos(block);
+    const groupsums* perclass = nullptr;
     float x = kv_missing;
     auto score = [&](uint32_t, int32_t) {
         groupsums in, outg;
@@ -215,49 +225,61 @@ uint32_t markersearch(zm3instance& inst, cmdtatype& matrix, const float* heldout
         const double s = scorefromsums(inst, in, outg, x, failscore, &m);
         return std::make_pair(s, m.negative);
     };
-    for (uint32_t g = 0; g < genes; ++g) {
-        const objdatatype* o = curmatrix.objdata[g];
-        if (!o || o->filterstatus != 0) continue;
-        const int32_t pos = matrix.findcolumn(g);
-        if (pos < 0) continue;
-        std::fill(perclass.begin(), perclass.end(), groupsums{});
-        for (uint32_t s = 0; s < matrix.nbrsamples; ++s) {
+    for (uint32_t g0 = 0; g0 < genes; g0 += block) {
+        const uint32_t g1 = std::min(genes, g0 + block);
+        for (uint32_t g = g0; g < g1; ++g) {
+            const objdatatype* o = curmatrix.objdata[g];
+            blockpos[g - g0] = o && o->filterstatus == 0 ? source.findcolumn(g) : -1;
+        }
+        std::fill(blocksums.begin(), blocksums.end(), groupsums{});
+        for (uint32_t s = 0; s < source.nbrsamples; ++s) {
             const int32_t c = classes[s];
             if (c < 0 || uint32_t(c) >= n || (mask && !mask[s])) continue;
-            ++perclass[c].n;
-            perclass[c].add(matrix.rows[s][pos]);
-        }
-        x = heldout ? heldout[pos] : kv_missing;
-        for (uint32_t c = 0; c < n; ++c) {
-            if (!present[c]) continue;
-            std::fill(marks.begin(), marks.end(), 0);
-            marks[c] = 1;
-            auto [s, neg] = score(g, pos);
-            if (s >= 0.0) cands.push_back({s, g, int16_t(c), -1, 0, neg});
-            if (!multi) continue;
-            for (uint32_t d = c + 1; d < n; ++d) {
-                if (!present[d]) continue;
-                std::fill(marks.begin(), marks.end(), 0);
-                marks[c] = marks[d] = 1;
-                auto [s2, neg2] = score(g, pos);
-                if (s2 > 0.0) cands.push_back({s2, g, int16_t(c), int16_t(d), 0, neg2});
+            const float* row = source.rows[s];
+            for (uint32_t g = g0; g < g1; ++g) {
+                const int32_t pos = blockpos[g - g0];
+                if (pos < 0) continue;
+                groupsums& gs = blocksums[size_t(g - g0) * n + c];
+                ++gs.n;
+                gs.add(row[pos]);
             }
         }
-        if (!multi) continue;
-        for (uint32_t c = 0; c < n; ++c) {
-            if (!present[c]) continue;
-            for (uint32_t d = c + 1; d < n; ++d) {
-                if (!present[d]) continue;
-                std::fill(marks.begin(), marks.end(), 255);
+        for (uint32_t g = g0; g < g1; ++g) {
+            const int32_t pos = blockpos[g - g0];
+            if (pos < 0) continue;
+            perclass = &blocksums[size_t(g - g0) * n];
+            x = heldout ? heldout[pos] : kv_missing;
+            for (uint32_t c = 0; c < n; ++c) {
+                if (!present[c]) continue;
+                std::fill(marks.begin(), marks.end(), 0);
                 marks[c] = 1;
-                marks[d] = 0;
                 auto [s, neg] = score(g, pos);
-                if (s > 0.0) cands.push_back({s, g, int16_t(c), int16_t(d), 1, neg});
+                if (s >= 0.0) cands.push_back({s, g, int16_t(c), -1, 0, neg});
+                if (!multi) continue;
+                for (uint32_t d = c + 1; d < n; ++d) {
+                    if (!present[d]) continue;
+                    std::fill(marks.begin(), marks.end(), 0);
+                    marks[c] = marks[d] = 1;
+                    auto [s2, neg2] = score(g, pos);
+                    if (s2 > 0.0) cands.push_back({s2, g, int16_t(c), int16_t(d), 0, neg2});
+                }
+            }
+            if (!multi) continue;
+            for (uint32_t c = 0; c < n; ++c) {
+                if (!present[c]) continue;
+                for (uint32_t d = c + 1; d < n; ++d) {
+                    if (!present[d]) continue;
+                    std::fill(marks.begin(), marks.end(), 255);
+                    marks[c] = 1;
+                    marks[d] = 0;
+                    auto [s, neg] = score(g, pos);
+                    if (s > 0.0) cands.push_back({s, g, int16_t(c), int16_t(d), 1, neg});
+                }
             }
         }
     }
     // 4.
-    std::sort(cands.begin(), cands.end(), candidatefirst);
+    std::sort(cands.begin(), cands.end(), [](const candidate& a, const candidate& b) { return candidatefirst(a, b); });
     // 5. First selection under the class quotas.
     std::vector<uint32_t> quota(n, p.marksperclass);
     std::vector<uint8_t> used(genes, 0);
@@ -337,11 +359,11 @@ uint32_t markersearch(zm3instance& inst, cmdtatype& matrix, const float* heldout
     if (heldout) {
         reducedheld.resize(out.size());
         for (size_t k = 0; k < out.size(); ++k) {
-            const int32_t pos = matrix.findcolumn(out[k].gene);
+            const int32_t pos = source.findcolumn(out[k].gene);
             reducedheld[k] = pos >= 0 ? heldout[pos] : kv_missing;
         }
     }
-    if (!matrix.keepcolumns(genelist.data(), uint32_t(genelist.size()))) {
+    if (!matrix.keepcolumnsof(source, genelist.data(), uint32_t(genelist.size()))) {
         out.clear();
         return 0;
     }

@@ -31,6 +31,11 @@ double scoregene(zm3instance& inst, cmdtatype* matrix, uint32_t gene, const floa
 // number of markers; `out` receives them.
 uint32_t markersearch(zm3instance& inst, cmdtatype& matrix, const float* heldout, const uint8_t* mask,
                       const int32_t* classes, uint32_t nbrclasses, std::vector<markertype>& out);
+// The same search on `source`, left as it is; `reduced` receives the marker
+// columns (the cross-validation searches the instance's matrix once per
+// sample without copying it).
+uint32_t markersearch(zm3instance& inst, const cmdtatype& source, cmdtatype& reduced, const float* heldout,
+                      const uint8_t* mask, const int32_t* classes, uint32_t nbrclasses, std::vector<markertype>& out);
 
 // The retired marker getter: "Obsolete GetMarkers." and no markers.
 uint32_t getmarkers(zm3instance& inst, cmdtatype& matrix, const float* heldout, const uint8_t* mask,
