@@ -24,11 +24,21 @@ struct groupsums {
     }
 };
 
+// The statistics a candidate's score fills: the fields of a marker that
+// scoring writes, without its per-sample arrays (the candidate stage scores
+// hundreds of thousands of partitions).
+struct scorefields {
+    uint32_t presentin = 0, presentout = 0;
+    double sumin = 0.0, sumout = 0.0, sqin = 0.0, sqout = 0.0;
+    double meanin = 0.0, meanout = 0.0, varin = 0.0, varout = 0.0, scalein = 0.0, scaleout = 0.0;
+    uint8_t negative = 0;
+};
+
 // The score from the two groups' sums, with the held-out value x (missing
-// for none).
-double scorefromsums(zm3instance& inst, const groupsums& in, const groupsums& out, float x, double fail,
-                     markertype* m) {
-    markertype local;
+// for none); `T` a marker or `scorefields`.
+template <class T>
+double scorefromsums(zm3instance& inst, const groupsums& in, const groupsums& out, float x, double fail, T* m) {
+    T local;
     if (!m) m = &local;
     auto zero = [&] {
         m->presentin = m->presentout = 0;
@@ -221,7 +231,7 @@ uint32_t markersearch(zm3instance& inst, const cmdtatype& source, cmdtatype& mat
             g->sum += perclass[c].sum;
             g->squares += perclass[c].squares;
         }
-        markertype m;
+        scorefields m;
         const double s = scorefromsums(inst, in, outg, x, failscore, &m);
         return std::make_pair(s, m.negative);
     };
@@ -278,8 +288,18 @@ uint32_t markersearch(zm3instance& inst, const cmdtatype& source, cmdtatype& mat
             }
         }
     }
-    // 4.
-    std::sort(cands.begin(), cands.end(), [](const candidate& a, const candidate& b) { return candidatefirst(a, b); });
+    // 4. The walks below read the candidates from the best on and mostly
+    // stop early: the order is made as far as they read, in growing steps
+    // (the order is total, so this is the full sort's order).
+    auto cmp = [](const candidate& a, const candidate& b) { return candidatefirst(a, b); };
+    size_t sorted = 0;
+    auto upto = [&](size_t i) {
+        if (i < sorted) return;
+        const size_t want = std::min(cands.size(), std::max<size_t>(2 * (i + 1), 256));
+        if (want < cands.size()) std::nth_element(cands.begin() + sorted, cands.begin() + want, cands.end(), cmp);
+        std::sort(cands.begin() + sorted, cands.begin() + want, cmp);
+        sorted = want;
+    };
     // 5. First selection under the class quotas.
     std::vector<uint32_t> quota(n, p.marksperclass);
     std::vector<uint8_t> used(genes, 0);
@@ -298,7 +318,9 @@ uint32_t markersearch(zm3instance& inst, const cmdtatype& source, cmdtatype& mat
     auto take = [&](int32_t c) {
         if (--quota[c] == 0) --open;
     };
-    for (const candidate& k : cands) {
+    for (size_t i = 0; i < cands.size(); ++i) {
+        upto(i);
+        const candidate& k = cands[i];
         if (open == 0 || k.score < 0.0) break;
         if (k.kind != 0 || used[k.gene]) continue;
         const bool first = quota[k.cls] > 0;
@@ -333,7 +355,9 @@ uint32_t markersearch(zm3instance& inst, const cmdtatype& source, cmdtatype& mat
                 cq[size_t(m.cls) * n + m.cls2] = p.markspercouple;
                 left += p.markspercouple;
             }
-        for (const candidate& k : cands) {
+        for (size_t i = 0; i < cands.size(); ++i) {
+            upto(i);
+            const candidate& k = cands[i];
             if (left == 0 || k.score < 0.0) break;
             if (k.kind != 1 || singleton[k.gene] >= 0) continue;
             uint32_t& q1 = cq[size_t(k.cls) * n + k.cls2];
