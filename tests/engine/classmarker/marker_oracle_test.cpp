@@ -471,4 +471,43 @@ TEST(reclassifyoracle, ScoreAndResultBytes) {
     EXPECT_TRUE(w.host.printed("ClassMarker (re-)classification:\n"));
 }
 
+// Kept markers (mode 3) with k-NN and no matrix: the neighbours are found
+// on the markers' columns of the instance's matrix.
+TEST(crossvalidationoracle, KeptMarkersWithKnnUseTheMarkerColumns) {
+    std::mt19937 rng(321);
+    cmworld w;
+    randomfixture(w, rng, 200, {5, 4, 3}, 0.05);
+    cmparams.marksperclass = 5;
+    cmparams.recreatemarkers = 0;
+    cmparams.knn = 1;
+    ASSERT_TRUE(w.inst->prepareclassmarker(nullptr));
+    std::vector<uint8_t> valid;
+    const oracle::table rows = analysisrows(*w.inst, &valid);
+    cmdtatype full;
+    ASSERT_TRUE(full.assign(*w.inst->instcmdta));
+    std::vector<markertype> given;
+    ASSERT_GT(markersearch(*w.inst, full, nullptr, nullptr, w.inst->sampleclass.data(), 3, given), 0u);
+    oracle::table reduced(12);
+    for (uint32_t s = 0; s < 12; ++s)
+        for (const markertype& m : given) reduced[s].push_back(rows[s][m.gene]);
+    std::vector<int32_t> predicted(12, -5);
+    std::vector<double> conf(12, -1);
+    const double precision = crossvalidation(*w.inst, 3, given.data(), uint32_t(given.size()), nullptr,
+                                             predicted.data(), conf.data(), false, nullptr, false, nullptr, nullptr, 0);
+    uint32_t ok = 0;
+    for (uint32_t s = 0; s < 12; ++s) {
+        std::vector<uint8_t> mask(12, 1);
+        mask[s] = 0;
+        std::vector<int32_t> lo = w.inst->sampleclass;
+        lo[s] = -1;
+        std::vector<double> t;
+        const int32_t want = oracle::knn(reduced, s, mask, lo, 3, t);
+        EXPECT_EQ(predicted[s], want) << s;
+        if (want < 0) continue;
+        EXPECT_NEAR(conf[s], oracle::contrast(t, want), 1e-9) << s;
+        ok += want == w.inst->sampleclass[s];
+    }
+    EXPECT_EQ(precision, double(ok));
+}
+
 }  // namespace
