@@ -46,6 +46,7 @@ void zm3instance::releaseclassmarkerdata() {
 }
 
 void zm3instance::freedata() {
+    storepreferences();
     releaseclassmarkerdata();
     sampleclass.clear();
     sampleincluded.clear();

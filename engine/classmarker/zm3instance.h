@@ -125,6 +125,16 @@ public:
     double sqrt2pi = 0.0;
     float contrast = 0.0f, contrastscale = 0.0f;
     int32_t show3dclustersize = 0, showcenters = 0;
+    // The user's colours and view settings at each data preparation: the
+    // cluster and heat-map colours the preferences file holds (each array
+    // only when it was read), and "prclshow3dclustersize" and
+    // "prclshowcenters".  Nothing without preferences.
+    void takepreferences();
+    // Stores the show-centres setting back into "prclshowcenters"; only
+    // once data was prepared, so an instance freed before any preparation
+    // never overwrites the user's setting with its own start value.
+    void storepreferences();
+    bool preferencestaken = false;
 
     std::unique_ptr<cmdtatype> instcmdta;
     std::vector<float> genebuffer;          // one value per gene

@@ -6,6 +6,9 @@
 #include <new>
 
 #include "engine/classmarker/zm3instance.h"
+#include "engine/app/chip_application.h"
+#include "engine/app/zm_preferences.h"
+#include "engine/data/chipinstance.h"
 #include "engine/core/engine_flags.h"
 #include "engine/core/fitness.h"
 #include "engine/core/host_callbacks.h"
@@ -161,6 +164,8 @@ void zm3instance::preparedata(population* pop, int32_t mode) {
                    classmarkermode ? "Interface/CMInterMainWinGeneral.htm" : "Interface/InterMainWinGeneral.htm");
     // 2.
     zm2instance::preparedata(pop, mode);
+    // 3.
+    takepreferences();
     // 4.
     if (!classmarkermode) return;
     prepareclassmarker(pop);
@@ -240,4 +245,21 @@ bool zm3instance::prepareclassmarker(population* pop) {
     // 13. The view of the layer above, which also drops flat samples.
     if (zm3views.createview && !zm3views.createview(*this, pop)) return failed();
     return true;
+}
+
+void zm3instance::takepreferences() {
+    ZMPreferences* prefs = currentpreferences();
+    if (!prefs) return;
+    if (prefs->clusterscolorread)
+        for (int i = 0; i < 15; ++i) grpalette[i] = prefs->clusterscolor[i];
+    if (prefs->palettecolorread)
+        for (int i = 0; i < 15; ++i) heatpalette[i] = prefs->palettecolor[i];
+    show3dclustersize = prefs->prclshow3dclustersize;
+    showcenters = prefs->prclshowcenters;
+    preferencestaken = true;
+}
+
+void zm3instance::storepreferences() {
+    ZMPreferences* prefs = currentpreferences();
+    if (prefs && preferencestaken) prefs->prclshowcenters = static_cast<uint8_t>(showcenters);
 }
