@@ -70,8 +70,9 @@ void TForm1::readinifile() {
     const std::optional<std::string> content =
         folder.empty() ? std::nullopt : readwholefile(folder + "/" + kIniName);
     if (!content) {
-        // Nothing else is read: every setting keeps its start value.
-        windowstatestring() = iniwithoutfile().statestring;
+        // Every setting keeps its start value.  The window states too: the
+        // main graphics window and the first sixteen slots shown, so that a
+        // first run shows its graphics.
         statestringread_ = windowstatestring();
         return;
     }

@@ -134,13 +134,6 @@ bool makefolders(const std::string& path) {
 
 bool inibounds::saved() const { return height >= 1 && height <= kLargestSize && width >= 1 && width <= kLargestSize; }
 
-inisettings iniwithoutfile() {
-    inisettings s;
-    s.statestring = std::string(31, '0');
-    s.statestring[0] = '2';
-    return s;
-}
-
 inisettings parseinifile(const std::string& content) {
     const std::vector<std::string> lines = splitlines(content);
     inisettings s;

@@ -61,10 +61,6 @@ struct inisettings {
     std::vector<std::string> lastfiles;
 };
 
-// The settings when there is no file to read: every default, and the
-// window-state string thirty-one "0" with the main graphics window shown.
-inisettings iniwithoutfile();
-
 // Parses the content of "zm3.ini" (any line ends).
 inisettings parseinifile(const std::string& content);
 

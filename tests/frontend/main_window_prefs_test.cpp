@@ -63,15 +63,17 @@ private:
 void main_window_prefs_test::initTestCase() {
     inputstate::install();
     setheadlessanswers(true);
+    // The settings folder outlives a run of the test: start it empty.
+    QDir(settingsfile("zm3.ini")).removeRecursively();
     QFile::remove(settingsfile("zm3.ini"));
+    QFile::remove(settingsfile("intr.txt"));
     m = new TForm1(parsecommandline({"zelmarinth", "-b"}));
     QVERIFY(runstartup(*m));
 }
 
 void main_window_prefs_test::start_without_a_file() {
-    // Every setting keeps its start value; thirty-one window states with the
-    // main graphics window shown.
-    QCOMPARE(QString::fromStdString(windowstatestring()), "2" + QString(30, '0'));
+    // Every setting keeps its start value.
+    QCOMPARE(QString::fromStdString(windowstatestring()), QString(17, '2'));
     QCOMPARE(m->recentlist().inuse(), 0);
     QVERIFY(!m->action("RecentSeparator")->isVisible());
     QVERIFY(!m->wizardpanel()->isHidden());

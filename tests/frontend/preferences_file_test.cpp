@@ -84,8 +84,6 @@ void preferences_file_test::window_state_rules() {
         QCOMPARE(QString::fromStdString(s.statestring), QString(r.state));
         QCOMPARE(s.restoresecondary, r.restore);
     }
-    // Without a file: thirty-one hidden, the main window shown.
-    QCOMPARE(QString::fromStdString(iniwithoutfile().statestring), "2" + QString(30, '0'));
 }
 
 void preferences_file_test::last_files_section() {
@@ -107,7 +105,6 @@ void preferences_file_test::welcome_and_wizard() {
     QVERIFY(!parseinifile("[Welcome]\r\n0\r\n").welcome);
     QVERIFY(parseinifile("[Welcome]\r\n1\r\n").welcome);
     QVERIFY(parseinifile("[Welcome]\r\n7\r\n").welcome);
-    QVERIFY(iniwithoutfile().welcome);
     inisettings s = parseinifile("[MainWinWizard]\r\n0\r\n");
     QVERIFY(!s.wizardshown);
     QVERIFY(s.explanationshown);
