@@ -197,6 +197,10 @@ public:
     QAction* saveimageentry() { return saveimage_; }
     QAction* helpentry() { return helpitem_; }
 
+    // The scroll positions now (0 without the bar).
+    int32_t scrollx() const;
+    int32_t scrolly() const;
+
     // Population view (window 0).
     int32_t populationmember() const { return member_; }
     void populationstep(int32_t what);  // 1 next, -1 previous, 0 best, 2 end
@@ -229,8 +233,6 @@ private:
     QPoint pointerdrawing() const;
     void showmember(int32_t k);
     void waitwhileviewing();
-    int32_t scrollx() const;
-    int32_t scrolly() const;
     void placescrollbars();
     QImage::Format pixelformat() const;
 

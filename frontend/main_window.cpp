@@ -346,6 +346,10 @@ void TForm1::buildmenus() {
     WizardPopup = new QMenu(this);
     WizardPopup->setObjectName("WizardPopup");
     addentry(WizardPopup, "Getdatafromclipboard2", "Get data from clipboard");
+    // The recent files' twins: same captions, visibility and commands as the
+    // File menu's entries.
+    for (int32_t i = 1; i <= kRecentCount; ++i)
+        addentry(WizardPopup, QString("WizPopupOpt%1").arg(i).toLatin1().constData(), QString("&%1").arg(i))->setVisible(false);
     SavePopup = new QMenu(this);
     SavePopup->setObjectName("SavePopup");
     addentry(SavePopup, "SaveFileOpt", "Save result as a regular file");
@@ -587,39 +591,11 @@ bool TForm1::setgrimagedepth(int32_t depth) {
     return true;
 }
 
-void TForm1::readinifile() {
-    // The front end's preferences file is read by its own part; without
-    // it every value keeps its start value.
-}
-
-void TForm1::writeinifile() { ++prefswrites_; }
-
 void TForm1::ShowHelpPage(const std::string&) {
     // The help browser is a program of its own, started by the help
     // launcher; until it is installed there is nothing to show.
 }
 
 void TForm1::CloseHelpBrowser() {}
-
-void TForm1::AddRecentFile(const std::string& path) {
-    // The nine most recent files, newest first.
-    std::vector<QString> files;
-    files.push_back(pathfromengine(path));
-    for (int32_t i = 1; i <= 9; ++i) {
-        QAction* a = action(QString("LastFileOption%1").arg(i).toLatin1().constData());
-        const QString f = a->data().toString();
-        if (a->isVisible() && !f.isEmpty() && f != files.front()) files.push_back(f);
-    }
-    for (int32_t i = 1; i <= 9; ++i) {
-        QAction* a = action(QString("LastFileOption%1").arg(i).toLatin1().constData());
-        const bool has = static_cast<size_t>(i) <= files.size();
-        a->setVisible(has && !fs.ExternalDataMode.load());
-        if (has) {
-            a->setData(files[static_cast<size_t>(i - 1)]);
-            a->setText(QString("&%1 %2").arg(i).arg(files[static_cast<size_t>(i - 1)]));
-        }
-    }
-    action("RecentSeparator")->setVisible(action("LastFileOption1")->isVisible());
-}
 
 }  // namespace zm

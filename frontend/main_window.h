@@ -28,6 +28,8 @@
 #include <string>
 
 #include "frontend/command_line.h"
+#include "frontend/preferences_file.h"
+#include "frontend/recent_files.h"
 #include "frontend/wizard_state.h"
 
 namespace zm {
@@ -74,7 +76,17 @@ public:
     void ContextHelpOptClick();
     void ShowHelpPage(const std::string& page);
     void CloseHelpBrowser();
-    void AddRecentFile(const std::string& path);
+    // `AddRecentFile` (entry): puts a recent-file entry (a path, or ".POP " /
+    // ".DTA " and a path) at the head of the list; nothing in the
+    // external-data mode.
+    void AddRecentFile(const std::string& entry);
+    // `HandleLastFile` (entry): opens the file of a recent-file entry when
+    // the engine agrees to give up its data.
+    void HandleLastFile(const std::string& entry);
+    const recentfiles& recentlist() const { return recent_; }
+    // The preferences file "zm3.ini" (and "intr.txt") in the settings
+    // folder: read once at start-up, written at the end.  A failed write
+    // keeps the old file and says so in the text log.
     void readinifile();
     void writeinifile();
     // Opens `PendingFile` (a file named on the command line when
@@ -141,6 +153,7 @@ public:
 
     // Secondary windows' on/off bookkeeping.
     bool SecondaryWindowsOpen = false;
+    int32_t RestoreSecondaryWindows = 0;
     bool showhideall = false;  // the program itself shows or hides all
     bool windowsshown = false; // the engine's windows-shown mark
     QPointer<QAction> searchentry;
@@ -148,7 +161,14 @@ public:
     int32_t registeredhelps = 0;
     std::string file2load;  // named by a tool (host callback)
     bool welcomepending = false;
+    // Chosen with "Specify web browser" or read from the preferences; empty:
+    // none chosen (the desktop's opener).
     std::string webbrowser;
+    // Values of the preferences file kept for forms that read them later
+    // (progress monitor, user menu, analysis selection) and written back.
+    inibounds monitorbounds;
+    int32_t usermenutop = 0, usermenuleft = 0;
+    int32_t mainchoicepage = 0;
 
     // Whether the headless platform answers modal boxes by their default.
     bool headless() const;
@@ -206,7 +226,14 @@ private:
     // explanation area appears or goes.
     void fitheight();
 
+    // The settings of the running program, as the preferences file holds them.
+    inisettings currentsettings();
+
     commandline cmd_;
+    recentfiles recent_;
+    // The window-state string read at start-up: written back unchanged when
+    // the graphics windows were not shown for the current data.
+    std::string statestringread_ = std::string(17, '2');
     QLabel* panels_[3];
     QProgressBar* ProgressBar1;
     WizardPanel* wizardpanel_;

@@ -72,13 +72,15 @@ void TForm1::connectcommands() {
     on("PutCipboardOpt", [this] { putclipboardcommand(); });
     on("Exit1", [this] { quitcommand(); });
     connect(button("MainWizExitBut"), &QToolButton::clicked, this, [this] { requestclose(); });
-    for (int32_t i = 1; i <= 9; ++i) {
-        on(QString("LastFileOption%1").arg(i).toLatin1().constData(), [this, i] {
-            const QString f = action(QString("LastFileOption%1").arg(i).toLatin1().constData())->data().toString();
-            if (f.isEmpty() || fs.RunThreadBusy.load()) return;
-            const std::string path = pathtoengine(f);
-            if (ga_canclose(1, word(path))) StartFileTask(1, path);
-        });
+    for (int32_t i = 1; i <= kRecentCount; ++i) {
+        for (const char* kind : {"LastFileOption", "WizPopupOpt"}) {
+            const QByteArray name = QString("%1%2").arg(kind).arg(i).toLatin1();
+            on(name.constData(), [this, i, name] {
+                // F4 with an empty list does nothing.
+                if (!action(name.constData())->isVisible()) return;
+                HandleLastFile(recent_.entry(i));
+            });
+        }
     }
 
     on("Startstop1", [this] {
@@ -182,7 +184,9 @@ void TForm1::connectcommands() {
         on(QString("HelpOpt%1").arg(i).toLatin1().constData(), [i] { runhelp(i - 1); });
     on("WebBrowserOption", [this] {
         const QString f = QFileDialog::getOpenFileName(this, "Specify your Web Browser", QString(), "Programs (*)");
-        if (!f.isEmpty()) webbrowser = pathtoengine(f);
+        if (f.isEmpty()) return;
+        webbrowser = pathtoengine(f);
+        setwebbrowserexe(webbrowser.c_str());
     });
     on("RequestInterrupt1", [] { interruptrequest(); });
     on("PathCopyOpt", [this] {
@@ -629,8 +633,13 @@ void TForm1::startuptimerfired() {
     Timer1.stop();
     if (fs.StartupTimerDone.load()) return;
     fs.StartupTimerDone = true;
-    // The welcome form belongs to its own part; without it the welcome
-    // phase ends here.
+    // The welcome form belongs to its own part; until it exists the welcome
+    // phase ends here, as if the form had been shown (its showing allows
+    // Quit and Exit and leaves the welcome state).
+    if (!fs.WelcomeOff.load() && !fs.QuitAfterRun.load()) {
+        fs.WelcomeShown = true;
+        if (wizard.current == 2) ShowWizardState(0);
+    }
     fs.WelcomeDone = true;
     if (isVisible()) activateWindow();
 }

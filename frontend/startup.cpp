@@ -9,6 +9,7 @@
 #include "frontend/graphics_window.h"
 #include "frontend/host_dialogs.h"
 #include "frontend/main_window.h"
+#include "frontend/run_forms.h"
 #include "frontend/text_log.h"
 #include "frontend/wizard_panel.h"
 
@@ -115,6 +116,10 @@ bool runstartup(TForm1& m) {
 
     // 4.
     m.action("RecentSeparator")->setVisible(m.action("LastFileOption1")->isVisible());
+    if (m.monitorbounds.saved()) {
+        m.progressmonitor()->resize(m.monitorbounds.width, m.monitorbounds.height);
+        m.progressmonitor()->move(m.monitorbounds.left, m.monitorbounds.top);
+    }
     if (Tgraphwin* w = graphwindow(0)) w->RestoreGeometry();
 
     if (!fs.EngineStarted.load()) {

@@ -17,6 +17,7 @@ private slots:
     void random_instance_without_save_path();
     void the_parameter_file_chooses_clusters_and_criterion_data();
     void the_parameter_file_chooses_clusters_and_criterion();
+    void preferences_come_back_on_the_next_start();
 
 private:
     struct result {
@@ -32,6 +33,7 @@ program_test::result program_test::run(const QStringList& args, const QString& f
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("XDG_CONFIG_HOME", folder + "/config");
+    env.insert("HOME", folder);
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(folder);
     p.start(ZM_PROGRAM, args);
@@ -155,6 +157,55 @@ void program_test::the_parameter_file_chooses_clusters_and_criterion() {
     const QByteArray text = kept.readAll();
     QVERIFY(text.contains(QString("PARnbrgroups %1\n").arg(clusters).toLatin1()));
     QVERIFY(text.contains(("PARgrptype " + criterion + "\n").toLatin1()));
+}
+
+void program_test::preferences_come_back_on_the_next_start() {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("config/zelmarinth/zm3.ini");
+    const QString data = QString(ZM_TEST_DATA) + "/three_clusters_36x4.csv";
+    const auto readini = [&ini] {
+        QFile f(ini);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    // The first run writes the file into the settings folder, the opened
+    // dataset among the recent files.  The file is named as a plain
+    // argument: it is opened like a dropped file, which makes a recent entry
+    // (a task option does not).
+    result r = run({"-r", "-s3", "-q" + dir.filePath("out.csv"), data}, dir.path());
+    QVERIFY(r.finished);
+    QCOMPARE(r.status, 0);
+    QByteArray first = readini();
+    QVERIFY2(first.startsWith("[MainWin]\r\n"), first.constData());
+    QVERIFY(first.endsWith("[LastFiles]\r\n" + data.toUtf8() + "\r\n"));
+    QVERIFY(!QFile::exists(dir.filePath("zm3.ini")));
+    QVERIFY(QFile::exists(dir.filePath("config/zelmarinth/intr.txt")));
+
+    // Values set between two runs come back: bounds, wizard layout, the
+    // welcome choice and the recent files (the newest at the end).
+    QByteArray edited = first;
+    const qsizetype at = edited.indexOf("[MainWin]\r\n") + 11;
+    const qsizetype height = edited.indexOf("\r\n", at);
+    const qsizetype width = edited.indexOf("\r\n", height + 2);
+    const QByteArray size = edited.mid(at, width - at);
+    edited.replace(edited.indexOf("[MainWin]"), edited.indexOf("[TxtLogWin]") - edited.indexOf("[MainWin]"),
+                   "[MainWin]\r\n" + size + "\r\n33\r\n44\r\n");
+    edited.replace("[MainWinWizard]\r\n1\r\n1\r\n", "[MainWinWizard]\r\n1\r\n0\r\n");
+    edited.replace("[LastFiles]\r\n", "[LastFiles]\r\n/old/one.csv\r\n");
+    QVERIFY(edited.contains("[MainWinWizard]\r\n1\r\n0\r\n"));
+    {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(edited);
+    }
+    r = run({"-r", "-s3", "-q" + dir.filePath("out.csv"), data}, dir.path());
+    QVERIFY(r.finished);
+    QCOMPARE(r.status, 0);
+    const QByteArray second = readini();
+    // The height follows the wizard panel, which lost its explanation area.
+    QVERIFY2(second.contains("\r\n33\r\n44\r\n[TxtLogWin]"), second.constData());
+    QVERIFY(second.contains("[MainWinWizard]\r\n1\r\n0\r\n"));
+    QVERIFY(second.contains("[Welcome]\r\n0\r\n"));
+    QVERIFY(second.endsWith("[LastFiles]\r\n/old/one.csv\r\n" + data.toUtf8() + "\r\n"));
 }
 
 QTEST_APPLESS_MAIN(program_test)
