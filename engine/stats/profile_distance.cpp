@@ -191,11 +191,20 @@ void filltile(profiletile& t, const float* const* profiles, uint32_t i0, uint32_
     t.complete = complete || completedata;
 }
 
+// The wide clones are picked by a resolver the loader runs before anything
+// else; under ThreadSanitizer that resolver would run before the sanitizer's
+// own start and crash, so those builds keep the one default version.
+#if defined(__SANITIZE_THREAD__)
+#define ZM_WIDE_CLONES
+#else
+#define ZM_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+
 // Every lane's sums run over the experiments in order, each step as the
 // single-pair routines take it; a masked lane keeps its sum as it was.
 // The wide clone only widens the lanes: no fused multiply-add, which would
 // round differently.
-__attribute__((target_clones("avx2", "default")))
+ZM_WIDE_CLONES
 void euclideansums(lanes& sum, lanemask& shared, const float* c, const profiletile& t, uint32_t m, bool plain) {
     lanes s = {};
     lanemask h = {};
@@ -218,7 +227,7 @@ void euclideansums(lanes& sum, lanemask& shared, const float* c, const profileti
     shared = h;
 }
 
-__attribute__((target_clones("avx2", "default")))
+ZM_WIDE_CLONES
 void correlationsums(lanes& rsum, lanes& fsum, lanes& esum, lanemask& shared, const float* c, const profiletile& t,
                      uint32_t m, bool plain) {
     lanes r = {}, f = {}, e = {};
