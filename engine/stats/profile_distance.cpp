@@ -18,9 +18,54 @@ constexpr uint32_t kv_countbatch = 256;
 // 1/pi in extended precision: the arc cosine is scaled by a multiplication.
 constexpr long double kv_invpi = 0.318309886183790671537767526745028724L;
 
-// acos(r) / pi for r strictly inside (-1, 1).
-inline float arccosdistance(float r) {
+// acos(r) / pi for r strictly inside (-1, 1), as the defining formula
+// gives it: the library's arc cosine, scaled in extended precision.
+inline float exactarccosdistance(float r) {
     return static_cast<float>(static_cast<long double>(std::acos(static_cast<double>(r))) * kv_invpi);
+}
+
+// Rational approximation of (asin(x) - x) / x^3 in t = x^2 for t <= 1/4:
+// relative error near that of a double.
+inline double asinratio(double t) {
+    const double p = t * (1.66666666666666657415e-01 +
+                          t * (-3.25565818622400915405e-01 +
+                               t * (2.01212532134862925881e-01 +
+                                    t * (-4.00555345006794114027e-02 +
+                                         t * (7.91534994289814532176e-04 + t * 3.47933107596021167570e-05)))));
+    const double q = 1.0 + t * (-2.40339491173441421878e+00 +
+                                t * (2.02094576023350569471e+00 +
+                                     t * (-6.88283971605453293030e-01 + t * 7.70381505559019352791e-02)));
+    return p / q;
+}
+
+// acos(r) / pi for r strictly inside (-1, 1), bit for bit what
+// `exactarccosdistance` gives, at a fraction of its cost: it is the hottest
+// step of correlation distances.  A double approximation, within a few
+// units of 2^-52 of the true value, decides the float whenever that value
+// lies well away (2^-40 relative) from a midpoint between two floats, where
+// the exact route (itself within one unit of 2^-52) must round the same way;
+// the rare other cases take the exact route.
+inline float arccosdistance(float r) {
+    constexpr double kv_pi = 3.14159265358979311600e+00, kv_halfpi = 1.57079632679489655800e+00;
+    constexpr double kv_invpid = 0.318309886183790671538;
+    const double x = r;
+    const double a = x < 0.0 ? -x : x;
+    double angle;
+    if (a < 0.5) {
+        const double t = x * x;
+        angle = kv_halfpi - (x + x * asinratio(t));
+    } else {
+        // acos(|x|) = 2 asin(sqrt((1 - |x|) / 2)).
+        const double z = (1.0 - a) * 0.5;
+        const double s = std::sqrt(z);
+        const double half = s + s * asinratio(z);
+        angle = x < 0.0 ? kv_pi - 2.0 * half : 2.0 * half;
+    }
+    const double p = angle * kv_invpid;
+    const float f = static_cast<float>(p);
+    constexpr double kv_margin = 0x1p-40;
+    if (static_cast<float>(p * (1.0 - kv_margin)) == f && static_cast<float>(p * (1.0 + kv_margin)) == f) return f;
+    return exactarccosdistance(r);
 }
 
 // The Euclidean distance from a sum of squared differences over the shared

@@ -104,6 +104,42 @@ TEST(ProfileDistance, CompleteCorrelationMapsToZeroOne) {
 
 // The arc-cosine forced by one thread (the mixture's pre-pass on arcsine
 // values) applies to that thread's distances only.
+// The arc cosine behind correlation distances is taken by a fast route
+// that must give, float for float, the library's arc cosine scaled in
+// extended precision.  One-measure profiles {r} and {1} have the scalar
+// product r exactly; r runs over every 1021st float of (-1, 1) and the
+// values around 0, +-0.5 (where the route changes) and +-1.
+TEST(ProfileDistance, ArcCosineEqualsTheLibraryFloatForFloat) {
+    datasettings keep;
+    curmatrix.unitnormactive = 1;
+    completedata = 1;
+    arccosmode = 1;
+    constexpr long double invpi = 0.318309886183790671537767526745028724L;
+    auto check = [](float r) {
+        const float expected = static_cast<float>(static_cast<long double>(std::acos(double(r))) * invpi);
+        const float d = distance({r}, {1.0f});
+        if (std::memcmp(&d, &expected, sizeof d) != 0) {
+            ADD_FAILURE() << "r = " << std::hexfloat << r << ": " << d << " instead of " << expected;
+            return false;
+        }
+        return true;
+    };
+    for (uint32_t bits = 0; bits < 0x3f800000u; bits += 1021) {
+        float r;
+        std::memcpy(&r, &bits, sizeof r);
+        if (!check(r) || !check(-r)) return;
+    }
+    for (float centre : {0.0f, 0.5f, -0.5f, 1.0f, -1.0f}) {
+        float below = centre, above = centre;
+        for (int k = 0; k < 2000; ++k) {
+            below = std::nextafter(below, -2.0f);
+            above = std::nextafter(above, 2.0f);
+            if (below > -1.0f && !check(below)) return;
+            if (above < 1.0f && !check(above)) return;
+        }
+    }
+}
+
 TEST(ProfileDistance, ForcedArcCosineStaysWithItsThread) {
     datasettings keep;
     curmatrix.unitnormactive = 1;
