@@ -245,63 +245,102 @@ void filltile(profiletile& t, const float* const* profiles, uint32_t i0, uint32_
 #define ZM_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
 #endif
 
+// The kernels work on each tile in halves of eight lanes, one vector
+// register each under AVX2, and keep every running sum in a local: sums
+// kept in the sixteen-lane type went through memory on every experiment,
+// its halves reloaded from a store just made.  The lanes stay independent,
+// so the results do not change.
+constexpr uint32_t kv_half = kv_tile / 2;
+typedef float halflanes __attribute__((vector_size(kv_half * sizeof(float)), may_alias));
+typedef int32_t halfmask __attribute__((vector_size(kv_half * sizeof(int32_t)), may_alias));
+
+// The halves of a tile step or of a result (no function takes or returns a
+// half: the default clone has no AVX registers to pass them in).
+#define ZM_HALVES(type, v) (reinterpret_cast<type*>(&(v)))
+
 // Every lane's sums run over the experiments in order, each step as the
 // single-pair routines take it; a masked lane keeps its sum as it was.
 // The wide clone only widens the lanes: no fused multiply-add, which would
 // round differently.
 ZM_WIDE_CLONES
 void euclideansums(lanes& sum, lanemask& shared, const float* c, const profiletile& t, uint32_t m, bool plain) {
-    lanes s = {};
-    lanemask h = {};
+    halflanes s0 = {}, s1 = {};
+    halfmask h0 = {}, h1 = {};
     if (plain) {
         for (uint32_t j = 0; j < m; ++j) {
-            const lanes d = t.values[j] - c[j];
-            s += d * d;
+            const halflanes* v = ZM_HALVES(const halflanes, t.values[j]);
+            const halflanes d0 = v[0] - c[j], d1 = v[1] - c[j];
+            s0 += d0 * d0;
+            s1 += d1 * d1;
         }
-        if (m > 0) h = lanemask{} - 1;  // every lane
+        if (m > 0) h0 = h1 = halfmask{} - 1;  // every lane
     } else {
         for (uint32_t j = 0; j < m; ++j) {
             if (ismissing(c[j])) continue;
-            const lanes d = t.values[j] - c[j];
-            const lanes next = s + d * d;
-            s = t.present[j] ? next : s;
-            h |= t.present[j];
+            const halfmask* p = ZM_HALVES(const halfmask, t.present[j]);
+            const halfmask p0 = p[0], p1 = p[1];
+            const halflanes* v = ZM_HALVES(const halflanes, t.values[j]);
+            const halflanes d0 = v[0] - c[j], d1 = v[1] - c[j];
+            const halflanes n0 = s0 + d0 * d0, n1 = s1 + d1 * d1;
+            s0 = p0 ? n0 : s0;
+            s1 = p1 ? n1 : s1;
+            h0 |= p0;
+            h1 |= p1;
         }
     }
-    sum = s;
-    shared = h;
+    ZM_HALVES(halflanes, sum)[0] = s0;
+    ZM_HALVES(halflanes, sum)[1] = s1;
+    ZM_HALVES(halfmask, shared)[0] = h0;
+    ZM_HALVES(halfmask, shared)[1] = h1;
 }
 
 ZM_WIDE_CLONES
 void correlationsums(lanes& rsum, lanes& fsum, lanes& esum, lanemask& shared, const float* c, const profiletile& t,
                      uint32_t m, bool plain) {
-    lanes r = {}, f = {}, e = {};
-    lanemask h = {};
+    halflanes r0 = {}, r1 = {}, f0 = {}, f1 = {}, e0 = {}, e1 = {};
+    halfmask h0 = {}, h1 = {};
     if (plain) {
-        for (uint32_t j = 0; j < m; ++j) r += c[j] * t.values[j];
-        if (m > 0) h = lanemask{} - 1;
+        for (uint32_t j = 0; j < m; ++j) {
+            const halflanes* v = ZM_HALVES(const halflanes, t.values[j]);
+            r0 += c[j] * v[0];
+            r1 += c[j] * v[1];
+        }
+        if (m > 0) h0 = h1 = halfmask{} - 1;
     } else {
         for (uint32_t j = 0; j < m; ++j) {
-            const lanes q = t.values[j];
+            const halflanes* v = ZM_HALVES(const halflanes, t.values[j]);
+            const halfmask* p = ZM_HALVES(const halfmask, t.present[j]);
+            const halflanes q0 = v[0], q1 = v[1];
+            const halfmask p0 = p[0], p1 = p[1];
             if (ismissing(c[j])) {
-                const lanes next = e + q * q;
-                e = t.present[j] ? next : e;
+                const halflanes n0 = e0 + q0 * q0, n1 = e1 + q1 * q1;
+                e0 = p0 ? n0 : e0;
+                e1 = p1 ? n1 : e1;
                 continue;
             }
             const float cj = c[j];
             const float cc = cj * cj;
-            const lanes rn = r + cj * q;
-            const lanes fn = f + cc;
-            r = t.present[j] ? rn : r;
-            f = t.present[j] ? f : fn;
-            h |= t.present[j];
+            const halflanes rn0 = r0 + cj * q0, rn1 = r1 + cj * q1;
+            const halflanes fn0 = f0 + cc, fn1 = f1 + cc;
+            r0 = p0 ? rn0 : r0;
+            r1 = p1 ? rn1 : r1;
+            f0 = p0 ? f0 : fn0;
+            f1 = p1 ? f1 : fn1;
+            h0 |= p0;
+            h1 |= p1;
         }
     }
-    rsum = r;
-    fsum = f;
-    esum = e;
-    shared = h;
+    ZM_HALVES(halflanes, rsum)[0] = r0;
+    ZM_HALVES(halflanes, rsum)[1] = r1;
+    ZM_HALVES(halflanes, fsum)[0] = f0;
+    ZM_HALVES(halflanes, fsum)[1] = f1;
+    ZM_HALVES(halflanes, esum)[0] = e0;
+    ZM_HALVES(halflanes, esum)[1] = e1;
+    ZM_HALVES(halfmask, shared)[0] = h0;
+    ZM_HALVES(halfmask, shared)[1] = h1;
 }
+
+#undef ZM_HALVES
 
 bool centrecomplete(const float* c, uint32_t m) {
     for (uint32_t j = 0; j < m; ++j)
