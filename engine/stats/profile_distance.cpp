@@ -38,34 +38,41 @@ inline double asinratio(double t) {
     return p / q;
 }
 
-// acos(r) / pi for r strictly inside (-1, 1), bit for bit what
-// `exactarccosdistance` gives, at a fraction of its cost: it is the hottest
-// step of correlation distances.  A double approximation, within a few
-// units of 2^-52 of the true value, decides the float whenever that value
-// lies well away (2^-40 relative) from a midpoint between two floats, where
-// the exact route (itself within one unit of 2^-52) must round the same way;
-// the rare other cases take the exact route.
-inline float arccosdistance(float r) {
+// acos(r) / pi by a fast route, settled when it is bit for bit what
+// `exactarccosdistance` gives.  A double approximation, within a few units
+// of 2^-52 of the true value, decides the float whenever that value lies
+// well away (2^-40 relative) from a midpoint between two floats, where the
+// exact route (itself within one unit of 2^-52) must round the same way.
+// Without a branch, so that the tile lanes can be taken together; r
+// outside (-1, 1) is never settled.
+inline float fastarccosdistance(float r, bool& settled) {
     constexpr double kv_pi = 3.14159265358979311600e+00, kv_halfpi = 1.57079632679489655800e+00;
     constexpr double kv_invpid = 0.318309886183790671538;
+    constexpr double kv_margin = 0x1p-40;
     const double x = r;
     const double a = x < 0.0 ? -x : x;
-    double angle;
-    if (a < 0.5) {
-        const double t = x * x;
-        angle = kv_halfpi - (x + x * asinratio(t));
-    } else {
-        // acos(|x|) = 2 asin(sqrt((1 - |x|) / 2)).
-        const double z = (1.0 - a) * 0.5;
-        const double s = std::sqrt(z);
-        const double half = s + s * asinratio(z);
-        angle = x < 0.0 ? kv_pi - 2.0 * half : 2.0 * half;
-    }
+    // acos(x) = pi/2 - asin(x) for |x| < 1/2; else acos(|x|) =
+    // 2 asin(sqrt((1 - |x|) / 2)).
+    const bool big = a >= 0.5;
+    const double z = big ? (1.0 - a) * 0.5 : x * x;
+    // z is never negative: no error path for the square root.
+    const double s = big ? __builtin_sqrt(z < 0.0 ? 0.0 : z) : x;
+    const double half = s + s * asinratio(z);
+    const double angle = big ? (x < 0.0 ? kv_pi - 2.0 * half : 2.0 * half) : kv_halfpi - half;
     const double p = angle * kv_invpid;
     const float f = static_cast<float>(p);
-    constexpr double kv_margin = 0x1p-40;
-    if (static_cast<float>(p * (1.0 - kv_margin)) == f && static_cast<float>(p * (1.0 + kv_margin)) == f) return f;
-    return exactarccosdistance(r);
+    settled = (a < 1.0) & (static_cast<float>(p * (1.0 - kv_margin)) == f) &
+              (static_cast<float>(p * (1.0 + kv_margin)) == f);
+    return f;
+}
+
+// acos(r) / pi for r strictly inside (-1, 1), as `exactarccosdistance`
+// gives it at a fraction of its cost (the hottest step of correlation
+// distances); the rare unsettled cases take the exact route.
+inline float arccosdistance(float r) {
+    bool settled;
+    const float f = fastarccosdistance(r, settled);
+    return settled ? f : exactarccosdistance(r);
 }
 
 // The Euclidean distance from a sum of squared differences over the shared
@@ -197,7 +204,8 @@ typedef int32_t lanemask __attribute__((vector_size(kv_tile * sizeof(int32_t))))
 
 // A tile of profiles, experiment-major: values[j] holds experiment j of the
 // tile's genes, 0 where missing (so that no step overflows), and present[j]
-// is -1 in the lanes where it is present, 0 elsewhere.  Lanes past the last
+// is -1 in the lanes where it is present, 0 elsewhere (not laid out when the
+// whole dataset is complete: nothing reads it then).  Lanes past the last
 // gene are missing throughout.
 struct profiletile {
     lanes values[kv_tilemeasures];
@@ -220,10 +228,8 @@ void filltile(profiletile& t, const float* const* profiles, uint32_t i0, uint32_
             continue;
         }
         if (completedata) {
-            for (uint32_t j = 0; j < m; ++j) {
-                t.values[j][l] = row[j];
-                t.present[j][l] = -1;
-            }
+            // Complete data always takes the unmasked sums: no mask to lay out.
+            for (uint32_t j = 0; j < m; ++j) t.values[j][l] = row[j];
             continue;
         }
         for (uint32_t j = 0; j < m; ++j) {
@@ -342,6 +348,22 @@ void correlationsums(lanes& rsum, lanes& fsum, lanes& esum, lanemask& shared, co
 
 #undef ZM_HALVES
 
+// The correlation distances of complete profiles from the scalar products
+// of a tile's lanes: what `completecorrelationof` gives lane by lane.  The
+// arc cosine's fast route runs over every lane first, without a branch; a
+// lane it cannot settle takes the single-pair route.
+__attribute__((target_clones("avx2", "default")))
+void completecorrelationlanes(float* out, const lanes& r, uint32_t count) {
+    if (!arccosactive()) {
+        for (uint32_t l = 0; l < count; ++l) out[l] = completecorrelationof(r[l]);
+        return;
+    }
+    float fast[kv_tile];
+    bool settled[kv_tile];
+    for (uint32_t l = 0; l < kv_tile; ++l) fast[l] = fastarccosdistance(r[l], settled[l]);
+    for (uint32_t l = 0; l < count; ++l) out[l] = settled[l] ? fast[l] : completecorrelationof(r[l]);
+}
+
 bool centrecomplete(const float* c, uint32_t m) {
     for (uint32_t j = 0; j < m; ++j)
         if (ismissing(c[j])) return false;
@@ -383,8 +405,11 @@ void profiledistancelines(float* const* lines, const float* const* centres, uint
             const bool plain = completedata || (tile.complete && (c < 64 ? whole[c] : centrecomplete(centre, m)));
             if (unit) {
                 correlationsums(a, b, x, shared, centre, tile, m, plain);
-                for (uint32_t l = 0; l < count; ++l)
-                    out[l] = completedata ? completecorrelationof(a[l]) : correlationof(a[l], b[l], x[l], shared[l] != 0);
+                if (completedata)
+                    completecorrelationlanes(out, a, count);
+                else
+                    for (uint32_t l = 0; l < count; ++l)
+                        out[l] = correlationof(a[l], b[l], x[l], shared[l] != 0);
             } else {
                 euclideansums(a, shared, centre, tile, m, plain);
                 for (uint32_t l = 0; l < count; ++l) out[l] = euclideanof(a[l], shared[l] != 0);
