@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <type_traits>
 
 #include "engine/data/gene_matrix.h"
 #include "engine/data/run_settings.h"
@@ -24,45 +25,74 @@ inline float exactarccosdistance(float r) {
     return static_cast<float>(static_cast<long double>(std::acos(static_cast<double>(r))) * kv_invpi);
 }
 
+// The arc cosine's templates are taken by four-double vectors too
+// (`completecorrelationlanes`): only always-inlined code takes or returns
+// them, so the note that such a call's convention differs without AVX (in
+// the default clone) concerns no real call.  The compiler gives it at the
+// end of the file: off for the whole file.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 // Rational approximation of (asin(x) - x) / x^3 in t = x^2 for t <= 1/4:
 // relative error near that of a double.
-inline double asinratio(double t) {
-    const double p = t * (1.66666666666666657415e-01 +
+template <typename D>
+[[gnu::always_inline]] inline D asinratio(D t) {
+    const D p = t * (1.66666666666666657415e-01 +
                           t * (-3.25565818622400915405e-01 +
                                t * (2.01212532134862925881e-01 +
                                     t * (-4.00555345006794114027e-02 +
                                          t * (7.91534994289814532176e-04 + t * 3.47933107596021167570e-05)))));
-    const double q = 1.0 + t * (-2.40339491173441421878e+00 +
+    const D q = 1.0 + t * (-2.40339491173441421878e+00 +
                                 t * (2.02094576023350569471e+00 +
                                      t * (-6.88283971605453293030e-01 + t * 7.70381505559019352791e-02)));
     return p / q;
 }
 
-// acos(r) / pi by a fast route, settled when it is bit for bit what
-// `exactarccosdistance` gives.  A double approximation, within a few units
-// of 2^-52 of the true value, decides the float whenever that value lies
-// well away (2^-40 relative) from a midpoint between two floats, where the
-// exact route (itself within one unit of 2^-52) must round the same way.
-// Without a branch, so that the tile lanes can be taken together; r
-// outside (-1, 1) is never settled.
-inline float fastarccosdistance(float r, bool& settled) {
+// Vectors of four doubles, four floats and their masks: the tile lanes'
+// arc cosines, four at a time.
+typedef double quaddouble __attribute__((vector_size(4 * sizeof(double))));
+typedef float quadfloat __attribute__((vector_size(4 * sizeof(float)), may_alias));
+typedef int32_t quadmask __attribute__((vector_size(4 * sizeof(int32_t))));
+
+template <typename D>
+[[gnu::always_inline]] inline D squareroot(D z) {
+    if constexpr (std::is_same_v<D, double>) {
+        return std::sqrt(z);
+    } else {
+        for (int k = 0; k < 4; ++k) z[k] = std::sqrt(z[k]);
+        return z;
+    }
+}
+
+// acos(x) / pi in double precision, within a few units of 2^-52, for x
+// inside (-1, 1); for a double or four at once.  acos(x) = pi/2 - asin(x)
+// for |x| < 1/2, else acos(|x|) = 2 asin(sqrt((1 - |x|) / 2)).
+template <typename D>
+[[gnu::always_inline]] inline D fastarccos(D x) {
     constexpr double kv_pi = 3.14159265358979311600e+00, kv_halfpi = 1.57079632679489655800e+00;
     constexpr double kv_invpid = 0.318309886183790671538;
-    constexpr double kv_margin = 0x1p-40;
+    const D a = x < 0.0 ? -x : x;
+    const auto big = a >= 0.5;
+    // z is never negative.
+    const D z = big ? (1.0 - a) * 0.5 : x * x;
+    const D s = big ? squareroot(z) : x;
+    const D half = s + s * asinratio(z);
+    return (big ? (x < 0.0 ? kv_pi - 2.0 * half : 2.0 * half) : kv_halfpi - half) * kv_invpid;
+}
+
+// The fast route's value p settles the float when the float is the same at
+// 2^-40 (relative) on either side: the true value, and the exact route's
+// (itself within one unit of 2^-52), lie between, where every value rounds
+// to that float.
+constexpr double kv_arccosmargin = 0x1p-40;
+
+// acos(r) / pi by the fast route, `settled` when it is bit for bit what
+// `exactarccosdistance` gives; r outside (-1, 1) is never settled.
+inline float fastarccosdistance(float r, bool& settled) {
     const double x = r;
-    const double a = x < 0.0 ? -x : x;
-    // acos(x) = pi/2 - asin(x) for |x| < 1/2; else acos(|x|) =
-    // 2 asin(sqrt((1 - |x|) / 2)).
-    const bool big = a >= 0.5;
-    const double z = big ? (1.0 - a) * 0.5 : x * x;
-    // z is never negative: no error path for the square root.
-    const double s = big ? __builtin_sqrt(z < 0.0 ? 0.0 : z) : x;
-    const double half = s + s * asinratio(z);
-    const double angle = big ? (x < 0.0 ? kv_pi - 2.0 * half : 2.0 * half) : kv_halfpi - half;
-    const double p = angle * kv_invpid;
+    const double p = fastarccos(x);
     const float f = static_cast<float>(p);
-    settled = (a < 1.0) & (static_cast<float>(p * (1.0 - kv_margin)) == f) &
-              (static_cast<float>(p * (1.0 + kv_margin)) == f);
+    settled = (x < 1.0) & (x > -1.0) & (static_cast<float>(p * (1.0 - kv_arccosmargin)) == f) &
+              (static_cast<float>(p * (1.0 + kv_arccosmargin)) == f);
     return f;
 }
 
@@ -359,8 +389,20 @@ void completecorrelationlanes(float* out, const lanes& r, uint32_t count) {
         return;
     }
     float fast[kv_tile];
-    bool settled[kv_tile];
-    for (uint32_t l = 0; l < kv_tile; ++l) fast[l] = fastarccosdistance(r[l], settled[l]);
+    int32_t settled[kv_tile];
+    for (uint32_t l = 0; l < kv_tile; l += 4) {
+        const quaddouble x = __builtin_convertvector(*reinterpret_cast<const quadfloat*>(&r[l]), quaddouble);
+        const quaddouble p = fastarccos(x);
+        const quadfloat f = __builtin_convertvector(p, quadfloat);
+        const quadfloat below = __builtin_convertvector(p * (1.0 - kv_arccosmargin), quadfloat);
+        const quadfloat above = __builtin_convertvector(p * (1.0 + kv_arccosmargin), quadfloat);
+        const quadmask inside = __builtin_convertvector((x < 1.0) & (x > -1.0), quadmask);
+        const quadmask ok = inside & (below == f) & (above == f);
+        for (int k = 0; k < 4; ++k) {
+            fast[l + k] = f[k];
+            settled[l + k] = ok[k];
+        }
+    }
     for (uint32_t l = 0; l < count; ++l) out[l] = settled[l] ? fast[l] : completecorrelationof(r[l]);
 }
 

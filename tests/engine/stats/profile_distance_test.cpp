@@ -106,38 +106,62 @@ TEST(ProfileDistance, CompleteCorrelationMapsToZeroOne) {
 // values) applies to that thread's distances only.
 // The arc cosine behind correlation distances is taken by a fast route
 // that must give, float for float, the library's arc cosine scaled in
-// extended precision.  One-measure profiles {r} and {1} have the scalar
-// product r exactly; r runs over every 1021st float of (-1, 1) and the
-// values around 0, +-0.5 (where the route changes) and +-1.
+// extended precision, on its own and in the lines' lanes.  One-measure
+// profiles {r} and {1} have the scalar product r exactly; r runs over every
+// 1021st float of (-1, 1) and the values around 0, +-0.5 (where the route
+// changes) and +-1.
 TEST(ProfileDistance, ArcCosineEqualsTheLibraryFloatForFloat) {
     datasettings keep;
     curmatrix.unitnormactive = 1;
+    curmatrix.nbrmeasures = 1;
     completedata = 1;
     arccosmode = 1;
     constexpr long double invpi = 0.318309886183790671537767526745028724L;
-    auto check = [](float r) {
-        const float expected = static_cast<float>(static_cast<long double>(std::acos(double(r))) * invpi);
-        const float d = distance({r}, {1.0f});
-        if (std::memcmp(&d, &expected, sizeof d) != 0) {
-            ADD_FAILURE() << "r = " << std::hexfloat << r << ": " << d << " instead of " << expected;
-            return false;
+    const float one = 1.0f;
+    const float* centres[2] = {&one, &one};
+    uint32_t wrong = 0;
+    // Through one single pair and two lines (one line alone is taken pair by
+    // pair), a batch at a time.
+    auto check = [&](const std::vector<float>& values) {
+        const uint32_t n = uint32_t(values.size());
+        std::vector<const float*> profiles(n);
+        for (uint32_t i = 0; i < n; ++i) profiles[i] = &values[i];
+        std::vector<float> line0(n), line1(n);
+        float* lines[2] = {line0.data(), line1.data()};
+        profiledistancelines(lines, centres, 2, profiles.data(), n);
+        for (uint32_t i = 0; i < n && wrong < 5; ++i) {
+            const float r = values[i];
+            const float expected = static_cast<float>(static_cast<long double>(std::acos(double(r))) * invpi);
+            float single = -1.0f;
+            profiledistance(&single, &r, &one);
+            for (float d : {single, line0[i], line1[i]}) {
+                if (std::memcmp(&d, &expected, sizeof d) == 0) continue;
+                ADD_FAILURE() << "r = " << std::hexfloat << r << ": " << d << " instead of " << expected;
+                ++wrong;
+            }
         }
-        return true;
     };
-    for (uint32_t bits = 0; bits < 0x3f800000u; bits += 1021) {
+    std::vector<float> values;
+    for (uint32_t bits = 0; bits < 0x3f800000u && wrong < 5; bits += 1021) {
         float r;
         std::memcpy(&r, &bits, sizeof r);
-        if (!check(r) || !check(-r)) return;
+        values.push_back(r);
+        values.push_back(-r);
+        if (values.size() >= (1u << 20)) {
+            check(values);
+            values.clear();
+        }
     }
     for (float centre : {0.0f, 0.5f, -0.5f, 1.0f, -1.0f}) {
         float below = centre, above = centre;
         for (int k = 0; k < 2000; ++k) {
             below = std::nextafter(below, -2.0f);
             above = std::nextafter(above, 2.0f);
-            if (below > -1.0f && !check(below)) return;
-            if (above < 1.0f && !check(above)) return;
+            if (below > -1.0f) values.push_back(below);
+            if (above < 1.0f) values.push_back(above);
         }
     }
+    check(values);
 }
 
 TEST(ProfileDistance, ForcedArcCosineStaysWithItsThread) {
