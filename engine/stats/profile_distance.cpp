@@ -416,6 +416,37 @@ bool centrecomplete(const float* c, uint32_t m) {
 
 void profiledistancelines(float* const* lines, const float* const* centres, uint32_t ncentres,
                           const float* const* profiles, uint32_t n) {
+    if (ncentres == 1 && curmatrix.unitnormactive && completedata && centres[0]) {
+        // One centre over complete profiles: each gene's scalar product as
+        // the single pair takes it, the arc cosines sixteen genes at a time.
+        const uint32_t m = curmatrix.nbrmeasures;
+        const float* centre = centres[0];
+        uint32_t counted = 0;
+        lanes r;
+        for (uint32_t i0 = 0; i0 < n; i0 += kv_tile) {
+            const uint32_t count = std::min(kv_tile, n - i0);
+            for (uint32_t l = 0; l < kv_tile; ++l) {
+                const float* q = l < count ? profiles[i0 + l] : nullptr;
+                float sum = 0.0f;
+                if (q)
+                    for (uint32_t j = 0; j < m; ++j) sum += centre[j] * q[j];
+                r[l] = sum;
+            }
+            float* out = lines[0] + i0;
+            completecorrelationlanes(out, r, count);
+            for (uint32_t l = 0; l < count; ++l)
+                if (profiles[i0 + l])
+                    ++counted;
+                else
+                    out[l] = kv_missing;
+        }
+        pendingcount += counted;
+        if (pendingcount >= kv_countbatch) {
+            distancecount.fetch_add(pendingcount, std::memory_order_relaxed);
+            pendingcount = 0;
+        }
+        return;
+    }
     if (ncentres == 1 || curmatrix.nbrmeasures > kv_tilemeasures) {
         // One centre does not repay laying out the tiles.
         for (uint32_t c = 0; c < ncentres; ++c)

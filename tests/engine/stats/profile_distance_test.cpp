@@ -120,21 +120,23 @@ TEST(ProfileDistance, ArcCosineEqualsTheLibraryFloatForFloat) {
     const float one = 1.0f;
     const float* centres[2] = {&one, &one};
     uint32_t wrong = 0;
-    // Through one single pair and two lines (one line alone is taken pair by
-    // pair), a batch at a time.
+    // Through one single pair, one line alone and two lines together (they
+    // take different routes), a batch at a time.
     auto check = [&](const std::vector<float>& values) {
         const uint32_t n = uint32_t(values.size());
         std::vector<const float*> profiles(n);
         for (uint32_t i = 0; i < n; ++i) profiles[i] = &values[i];
-        std::vector<float> line0(n), line1(n);
+        std::vector<float> line0(n), line1(n), alone(n);
         float* lines[2] = {line0.data(), line1.data()};
         profiledistancelines(lines, centres, 2, profiles.data(), n);
+        float* aloneline = alone.data();
+        profiledistancelines(&aloneline, centres, 1, profiles.data(), n);
         for (uint32_t i = 0; i < n && wrong < 5; ++i) {
             const float r = values[i];
             const float expected = static_cast<float>(static_cast<long double>(std::acos(double(r))) * invpi);
             float single = -1.0f;
             profiledistance(&single, &r, &one);
-            for (float d : {single, line0[i], line1[i]}) {
+            for (float d : {single, line0[i], line1[i], alone[i]}) {
                 if (std::memcmp(&d, &expected, sizeof d) == 0) continue;
                 ADD_FAILURE() << "r = " << std::hexfloat << r << ": " << d << " instead of " << expected;
                 ++wrong;
