@@ -382,7 +382,7 @@ void correlationsums(lanes& rsum, lanes& fsum, lanes& esum, lanemask& shared, co
 // of a tile's lanes: what `completecorrelationof` gives lane by lane.  The
 // arc cosine's fast route runs over every lane first, without a branch; a
 // lane it cannot settle takes the single-pair route.
-__attribute__((target_clones("avx2", "default")))
+ZM_WIDE_CLONES
 void completecorrelationlanes(float* out, const lanes& r, uint32_t count) {
     if (!arccosactive()) {
         for (uint32_t l = 0; l < count; ++l) out[l] = completecorrelationof(r[l]);
