@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <string>
 #include <thread>
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <cfenv>
 
@@ -207,17 +210,35 @@ TEST_F(SlaveThreads, AnAbortedRunResumesWithTheSameGeneration) {
     expectallidle(w.pop);
 }
 
+// A joined thread leaves /proc/self/task a moment after the join returns
+// (the kernel wakes the joiner before it releases the task): wait for the
+// count the test expects, however loaded the machine, and give up only
+// after a minute.
+int threadsofprocesswhen(int expected) {
+    int n = threadsofprocess();
+    for (int i = 0; i < 60000 && n != expected; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        n = threadsofprocess();
+    }
+    return n;
+}
+
 TEST_F(SlaveThreads, ShutdownJoinsEveryThread) {
     // A sanitizer runtime starts a helper thread of its own with the first
-    // thread the process creates: let that happen before counting.
-    std::thread([] {}).join();
+    // thread the process creates: let that happen before counting, and let
+    // the first thread leave the task list.
+    pid_t first = 0;
+    std::thread([&first] { first = gettid(); }).join();
+    const std::string gone = "/proc/self/task/" + std::to_string(first);
+    for (int i = 0; i < 60000 && access(gone.c_str(), F_OK) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     int before = threadsofprocess();
     {
         world w(40, 320);
         EXPECT_EQ(threadsofprocess(), before + 32);
         w.pop->optimize(100, 2, true);
     }
-    EXPECT_EQ(threadsofprocess(), before);
+    EXPECT_EQ(threadsofprocesswhen(before), before);
 }
 
 TEST_F(SlaveThreads, SuspendResumeAndPriority) {
