@@ -54,19 +54,13 @@ void installpreferenceservices() {
 }
 
 void removepreferenceservices() {
-    const chipservicestable defaults = [] {
-        chipservicestable saved = chipservices;
-        resetchipservices();
-        chipservicestable d = chipservices;
-        chipservices = saved;
-        return d;
-    }();
+    const chipservicestable& defaults = defaultchipservices();
     chipservices.loadpreferences = defaults.loadpreferences;
     chipservices.savepreferences = defaults.savepreferences;
     chipservices.preferredclusters = defaults.preferredclusters;
     chipservices.parameterrows = defaults.parameterrows;
     chipservices.storesplitpositions = defaults.storesplitpositions;
-    preparationservices.splitfractions = [](float*, float*) { return false; };
+    preparationservices.splitfractions = defaultpreparationservices().splitfractions;
 }
 
 // Writes an add-on's output into its intermediate file, created afresh in

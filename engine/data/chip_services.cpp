@@ -50,3 +50,5 @@ constexpr chipservicestable defaults{
 chipservicestable chipservices = defaults;
 
 void resetchipservices() { chipservices = defaults; }
+
+const chipservicestable& defaultchipservices() { return defaults; }

@@ -93,3 +93,5 @@ extern chipservicestable chipservices;
 
 // Puts every entry back to its default.
 void resetchipservices();
+// The defaults themselves (a layer that removes its entries puts these back).
+const chipservicestable& defaultchipservices();

@@ -177,6 +177,8 @@ void installviewhooks() {
 preparationservicestable preparationservices = defaultservices;
 void resetpreparationservices() { preparationservices = defaultservices; }
 
+const preparationservicestable& defaultpreparationservices() { return defaultservices; }
+
 void displayscale(float min, float max, float& scale, float& offset) {
     if (!(max >= min) || !std::isfinite(min) || !std::isfinite(max) || min > 1e29f) {
         // No value present.

@@ -85,6 +85,7 @@ struct preparationservicestable {
 };
 extern preparationservicestable preparationservices;
 void resetpreparationservices();
+const preparationservicestable& defaultpreparationservices();
 
 // The whole preparation (see above).
 void preparechipdata(chipinstance& inst, population* pop, int32_t mode);
