@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 
 source tools/ensure_packages.sh
 
-export jobs=$(nproc)
+export jobs=${ZM_JOBS:-$(nproc)}
 mode=${1:-all}
 
 build_and_test() {
