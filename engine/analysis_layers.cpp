@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/app/chip_application.h"
+#include "engine/app/choice_dialogs.h"
 #include "engine/classmarker/zm3instance.h"
 #include "engine/clustering/project_reader.h"
 #include "engine/clusterview/cluster_display.h"
@@ -32,4 +33,5 @@ void installanalysislayers() {
     resultwindow.filldistancetable = mixturefilldistancetable;
     resultwindow.releaserows = releasegenetablerows;
     installapplicationservices();
+    installchoicedialogs();
 }
