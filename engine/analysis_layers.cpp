@@ -5,6 +5,7 @@
 
 #include "engine/app/chip_application.h"
 #include "engine/app/choice_dialogs.h"
+#include "engine/app/choose_contrast.h"
 #include "engine/classmarker/zm3instance.h"
 #include "engine/clustering/project_reader.h"
 #include "engine/clusterview/cluster_display.h"
@@ -34,4 +35,10 @@ void installanalysislayers() {
     resultwindow.releaserows = releasegenetablerows;
     installapplicationservices();
     installchoicedialogs();
+    // The contrast dialog's value reaches the heat colours of the
+    // clustering window.
+    contrastservices.setheatcontrast = [](float c) {
+        clusterwindow.contrast = c;
+        clusterwindow.contrastfactor = 7.0f / c;
+    };
 }
