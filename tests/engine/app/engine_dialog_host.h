@@ -12,11 +12,14 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "engine/app/chip_application.h"
 #include "engine/app/zm_preferences.h"
+#include "engine/graphics/dialog_window.h"
 #include "engine/korvexa.h"
 #include "tests/support/model_host.h"
 #include "tests/support/test_host.h"
@@ -30,11 +33,22 @@ public:
     explicit dialoghost(int32_t width = 520, int32_t height = 500) : host(width, height) {
         me() = this;
         setCreateDialogWindowfunc(
-            [](intptr_t, const char* title, int32_t, int32_t, intptr_t*, const char*) -> int32_t {
-                me()->titles.emplace_back(title ? title : "");
+            [](intptr_t dialog, const char* title, int32_t width, int32_t height, intptr_t*, const char* help) -> int32_t {
+                dialoghost* h = me();
+                h->titles.emplace_back(title ? title : "");
+                h->sizes.push_back({width, height});
+                h->dialogpages.emplace_back(help ? help : "");
+                h->dialog = dialog;
                 return dialogwindow;
             });
-        setShowDialogWindowfunc([](int32_t) -> int32_t { return me()->showanswer; });
+        // Show plays the user: `onshow` acts on the dialog, and the answer
+        // is the last close code, or `showanswer` when nothing closed it.
+        setShowDialogWindowfunc([](int32_t) -> int32_t {
+            dialoghost* h = me();
+            const size_t before = h->closes.size();
+            if (h->onshow) h->onshow(reinterpret_cast<GADialogWindow*>(h->dialog));
+            return h->closes.size() > before ? h->closes.back() : h->showanswer;
+        });
         setCloseDialogWindowfunc([](int32_t, int32_t code) { me()->closes.push_back(code); });
         setshowhelpfunc([](const char* page) { me()->helps.emplace_back(page ? page : ""); });
         setfname2writefunc([](char* path, const char* extension) -> int32_t {
@@ -79,6 +93,10 @@ public:
     std::vector<intptr_t> graphrequests;
     std::deque<std::string> savepaths;  // answers of the save prompt; empty: cancelled
     int32_t showanswer = 0;
+    std::function<void(GADialogWindow*)> onshow;
+    std::vector<std::pair<int32_t, int32_t>> sizes;  // of every dialog made
+    std::vector<std::string> dialogpages;            // help page of every dialog made
+    intptr_t dialog = 0;                             // the last dialog made
 
 private:
     static dialoghost*& me() {
