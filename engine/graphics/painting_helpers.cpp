@@ -172,6 +172,10 @@ void grpollsleep(int32_t milliseconds) {
         f(milliseconds);
         return;
     }
+    // A press loop runs inside the host's mouse-press handler: the host
+    // must go on handling its window messages, or the release that ends
+    // the loop would never be seen.
+    hostcb.processwinmsgs();
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 

@@ -81,8 +81,9 @@ bool grbuttonpress(int32_t right, int32_t y, int32_t width, int32_t pressx, int3
                    int32_t height, int32_t textoffset);
 
 // The wait between two polls of `grbuttonpress` (and of any other press
-// loop).  Tests install one that advances a scripted clock; null restores
-// the real sleep.
+// loop): the host handles its window messages (`processwinmsgs`), then the
+// thread sleeps.  Tests install one that advances a scripted clock; null
+// restores the real wait.
 using grpollsleep_fn = void (*)(int32_t milliseconds);
 void setgrpollsleep(grpollsleep_fn f);
 void grpollsleep(int32_t milliseconds);

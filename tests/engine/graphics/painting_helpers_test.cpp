@@ -329,3 +329,23 @@ TEST_F(Painting, ArrowLabelsDrawAnArrowInsteadOfText) {
 }
 
 }  // namespace
+
+// The program's press loop runs inside its own mouse-press handler: the
+// release reaches it only while the host goes on handling its messages,
+// which the engine's own wait between polls asks for.
+TEST_F(Painting, TheRealWaitLetsTheHostDeliverTheRelease) {
+    setgrpollsleep(nullptr);
+    static int32_t handled = 0;
+    handled = 0;
+    setprocesswinmsgsfunc([] {
+        if (++handled == 3) setinputstate(0, 0);  // the release arrives with the third batch
+    });
+    setinputstate(0, KV_BUTTON_LEFT);
+    int32_t x = 70, y = 25;
+    setgetmouseposfunc([](int32_t, int32_t* px, int32_t* py) {
+        *px = 70;
+        *py = 25;
+    });
+    EXPECT_TRUE(grbuttonpress(ba, by, bw, x, y, "OK", bd, 0));
+    EXPECT_EQ(handled, 3);
+}
