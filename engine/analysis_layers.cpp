@@ -37,8 +37,8 @@ void installanalysislayers() {
     installchoicedialogs();
     // The contrast dialog's value reaches the heat colours of the
     // clustering window.
-    contrastservices.setheatcontrast = [](float c) {
-        clusterwindow.contrast = c;
-        clusterwindow.contrastfactor = 7.0f / c;
+    contrastservices.setheatcontrast = [](float contrast, float factor) {
+        clusterwindow.contrast = contrast;
+        clusterwindow.contrastfactor = factor;
     };
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-void noheatcontrast(float) {}
+void noheatcontrast(float, float) {}
 void notree() {}
 constexpr contrastservicestable contrastdefaults{noheatcontrast, notree};
 
@@ -71,7 +71,7 @@ void ChooseContrast::FormCreate() {
 void ChooseContrast::Apply(float c) {
     value = c;
     if (state) state->contrast = c;
-    contrastservices.setheatcontrast(c);
+    contrastservices.setheatcontrast(c, 7.0f / c);
     if (indi) hostcb.graphrequest(reinterpret_cast<intptr_t>(indi), 0, 0);
     contrastservices.redrawtreeheat();
     grselectdevice(0);

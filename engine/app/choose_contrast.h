@@ -36,7 +36,8 @@ struct contrastdisplaystate {
 // colours of the clustering window and the experiment tree's heat view.
 // Installed by the composition root; the defaults do nothing.
 struct contrastservicestable {
-    void (*setheatcontrast)(float contrast);
+    // The heat colours' contrast and their derived factor 7 / contrast.
+    void (*setheatcontrast)(float contrast, float factor);
     // Redraws the experiment tree's heat view when the tree window exists.
     void (*redrawtreeheat)();
 };

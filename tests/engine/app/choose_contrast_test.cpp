@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/data/chipinstance.h"
@@ -14,13 +15,13 @@ namespace {
 
 using zm_dialog_test::dialoghost;
 
-std::vector<float> applied;
+std::vector<std::pair<float, float>> applied;  // contrast, factor
 
 struct ContrastDialog : ::testing::Test {
     dialoghost ui;
     ContrastDialog() {
         applied.clear();
-        contrastservices.setheatcontrast = [](float c) { applied.push_back(c); };
+        contrastservices.setheatcontrast = [](float c, float k7) { applied.push_back({c, k7}); };
     }
     ~ContrastDialog() override { resetcontrastservices(); }
     // The slider's value box lies right of its 210-pixel track.
@@ -70,7 +71,9 @@ TEST_F(ContrastDialog, EnterAppliesAndStaysOpenCancelThenStillAnswersZero) {
     d.slider->value = 3.0f;
     d.KeyDown(13, 0, 0, 0);
     EXPECT_FLOAT_EQ(s.contrast, 3.0f);
-    EXPECT_EQ(applied, std::vector<float>{3.0f});
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_FLOAT_EQ(applied[0].first, 3.0f);
+    EXPECT_FLOAT_EQ(applied[0].second, 7.0f / 3.0f);
     EXPECT_EQ(ui.graphrequests, std::vector<intptr_t>{0x1234});
     EXPECT_TRUE(ui.closes.empty());
     ui.click(205, 133);  // Cancel (w - 120, h - 24)
