@@ -28,8 +28,17 @@ TEST_F(FilterDialog, FieldsStartWithTheirValuesAndTheFocusedOneSelected) {
     EXPECT_EQ(d.Focus(), 1);
     EXPECT_EQ(d.fields[1]->selend, 4);
     EXPECT_EQ(d.apply->style, kvbuttondisabled);
+    ui.host.font_styles.clear();
     d.FormCreate();
     ui.savepng("choose_filter_param", 260, 140);
+    const std::vector<uint32_t>& styles = ui.host.font_styles;
+    ASSERT_GE(styles.size(), 2u);
+    EXPECT_EQ(styles[styles.size() - 2], 1u) << "the labels in bold";
+    EXPECT_EQ(styles.back(), 0u);
+    int32_t ink = 0;
+    for (int32_t y = 5; y < 19; ++y)
+        for (int32_t x = 10; x < 120; ++x) ink += ui.pixel(x, y) == 0x000000u;
+    EXPECT_GT(ink, 40) << "\"Threshold maximum\" in black";
 }
 
 TEST_F(FilterDialog, ValidationMarksErrorsRedAndApplyNeedsAChangeWithoutErrors) {
