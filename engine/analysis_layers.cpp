@@ -6,6 +6,7 @@
 #include "engine/app/chip_application.h"
 #include "engine/app/choice_dialogs.h"
 #include "engine/app/choose_contrast.h"
+#include "engine/app/colour_preferences_window.h"
 #include "engine/classmarker/zm3instance.h"
 #include "engine/clustering/project_reader.h"
 #include "engine/clusterview/cluster_display.h"
@@ -16,6 +17,7 @@
 #include "engine/mixture/zm2info.h"
 #include "engine/mixture/zm2instance.h"
 #include "engine/stats/cluster_thread_work.h"
+#include "engine/stats/data_preparation.h"
 
 Kvapplication* newapplicationobject() { return new (std::nothrow) zm3application(); }
 groupinfo* newinfoprototype() { return new (std::nothrow) zm2info(); }
@@ -40,5 +42,14 @@ void installanalysislayers() {
     contrastservices.setheatcontrast = [](float contrast, float factor) {
         clusterwindow.contrast = contrast;
         clusterwindow.contrastfactor = factor;
+    };
+    // The project-notes pane takes the size of its window; the colour
+    // preferences edit the class-marker instance's cluster-size flag.
+    clusterwindowhooks.notesresize = [](int32_t w, int32_t h, bool interim) {
+        if (chipprepared.notes) chipprepared.notes->Resize(w, h, interim);
+    };
+    preferencesizeflag = [](chipinstance* inst) -> int32_t* {
+        auto* zm3 = dynamic_cast<zm3instance*>(inst);
+        return zm3 ? &zm3->show3dclustersize : nullptr;
     };
 }

@@ -71,33 +71,3 @@ int32_t ExpTreeWindow::SaveTree(FILE* file) const {
     if (writesection(file, "ExperimentTreeOrfName", orfnames)) return 1;
     return writesection(file, "ExperimentTreeOrfDescription", orfdescriptions);
 }
-
-// ---- project notes ----------------------------------------------------------------
-
-ProjectNotesWin::ProjectNotesWin(int32_t window) : window(window), editor(0, 0, 600, 600) {}
-
-void ProjectNotesWin::QuoteLines(KvString& text) {
-    const std::string old(text.text(), static_cast<size_t>(text.length()));
-    std::string out;
-    out.reserve(old.size() + old.size() / 8 + 1);
-    if (!old.empty()) out += '>';
-    for (size_t i = 0; i < old.size(); ++i) {
-        out += old[i];
-        if (old[i] == '\n' && i + 1 < old.size()) out += '>';
-    }
-    text.Clear();
-    text.Append(out.c_str());
-}
-
-void ProjectNotesWin::UnquoteLines(KvString& text) {
-    const std::string old(text.text(), static_cast<size_t>(text.length()));
-    std::string out;
-    out.reserve(old.size());
-    for (size_t i = 0; i < old.size(); ++i) {
-        const bool linestart = i == 0 || old[i - 1] == '\n';
-        if (linestart && old[i] == '>') continue;
-        out += old[i];
-    }
-    text.Clear();
-    text.Append(out.c_str());
-}

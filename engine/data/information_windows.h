@@ -4,9 +4,9 @@
 //
 // They are built as far as the model layer needs them: construction, the
 // binding to the instance and population, the search tab's Internet query
-// table, the experiment tree's load and save of its project sections, and
-// the notes' quoting helpers.  Their pages, painting and events belong to
-// their own windows and are filled in there.
+// table, the experiment tree's load and save of its project sections.
+// Their pages, painting and events belong to their own windows and are
+// filled in there; the notes pane is whole (project_notes_win.h).
 //
 // Ownership: data preparation owns one of each (data_preparation.h) and
 // frees them with the dataset.  Threads: built on the run thread while no
@@ -20,7 +20,7 @@
 
 #include "engine/core/kvstring.h"
 #include "engine/graphics/tab_control.h"
-#include "engine/graphics/text_editor.h"
+#include "engine/data/project_notes_win.h"
 
 class chipinstance;
 class population;
@@ -69,18 +69,4 @@ public:
     int32_t window;
     // The bodies of the three sections as read (lines with line feeds).
     std::string tree, orfnames, orfdescriptions;
-};
-
-// The project-notes window (window 6).
-class ProjectNotesWin {
-public:
-    explicit ProjectNotesWin(int32_t window);
-    // ">" before the first character and after every line feed that is not
-    // the last character.
-    static void QuoteLines(KvString& text);
-    // Removes the ">" at the start of the text and after every line feed.
-    static void UnquoteLines(KvString& text);
-
-    int32_t window;
-    KvTextEditComponent editor;
 };

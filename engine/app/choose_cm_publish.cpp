@@ -1,0 +1,101 @@
+#include "engine/app/choose_cm_publish.h"
+
+#include "engine/app/classmarker_view_seam.h"
+#include "engine/graphics/painting_helpers.h"
+
+namespace {
+
+const char* picturelabel(int32_t mode) {
+    switch (mode) {
+        case 0: return "Save heat map picture";
+        case 1: return "Save profiles picture";
+        case 3: return "Save 3D picture";
+        default: return "Save graphic";
+    }
+}
+
+}  // namespace
+
+ChooseCMPublish::ChooseCMPublish(const char* title_, int32_t width, int32_t height, intptr_t view_)
+    : GADialogWindow(title_, width, height, nullptr),
+      view(view_),
+      mode(view_ ? display3seam.viewmode(view_) : -1),
+      result(view_ ? display3seam.resultnumber(view_) : 0) {
+    close = std::make_unique<KvButton>(width - 60, height - 24, 50, 16, kvbuttonnormal, "Close the dialog (ESC)",
+                                       " Close");
+    const bool pictured = view && (mode == 0 || mode == 1 || mode == 3) && result != 0;
+    picture = std::make_unique<KvButton>(10, 10, 200, 16, pictured ? kvbuttonnormal : kvbuttondisabled,
+                                         "Save as picture", picturelabel(mode));
+    experiments = std::make_unique<KvButton>(10, 35, 200, 16, view ? kvbuttonnormal : kvbuttondisabled,
+                                             "Copy experiment table", "Copy experiment table");
+    const char* third = result > 0 ? "Copy markers table" : "Copy gene list table";
+    table = std::make_unique<KvButton>(10, 60, 200, 16, view ? kvbuttonnormal : kvbuttondisabled, third, third);
+}
+
+ChooseCMPublish::~ChooseCMPublish() = default;
+
+void ChooseCMPublish::FormCreate() {
+    BeginDraw();
+    grgradientpanel(0, 0, clientwidth, clientheight);
+    close->Draw();
+    picture->Draw();
+    experiments->Draw();
+    table->Draw();
+    EndDraw();
+}
+
+void ChooseCMPublish::KeyDown(uint8_t key, uint8_t, int32_t, int32_t) {
+    if (key == 13) Close(1);
+}
+
+const char* ChooseCMPublish::MouseHint(int32_t x, int32_t y) {
+    for (const KvButton* b : {close.get(), picture.get(), experiments.get(), table.get()})
+        if (const char* h = b->HintAt(x, y)) return h;
+    return nullptr;
+}
+
+void ChooseCMPublish::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
+    BeginDraw();
+    if (close->Click(x, y)) {
+        close->Draw();
+        EndDraw();
+        Repaint();
+        Close(1);
+        return;
+    }
+    KvButton* hit = nullptr;
+    for (KvButton* b : {picture.get(), experiments.get(), table.get()}) {
+        if (b->Click(x, y)) {
+            hit = b;
+            break;
+        }
+    }
+    if (!hit) {
+        EndDraw();
+        return;
+    }
+    hit->Draw();
+    EndDraw();
+    Repaint();
+    // The actions run outside the drawing bracket: they open host dialogs.
+    if (hit == picture.get()) {
+        if (mode == 0) display3seam.SaveHeatMapImage(view);
+        if (mode == 1) display3seam.SaveCurvesImage(view);
+        if (mode == 3) display3seam.Generate3D(view);
+    } else if (hit == experiments.get()) {
+        display3seam.CopyExperimentTable(view);
+    } else if (result > 0) {
+        display3seam.CopyMarkerTable(view);
+    } else {
+        display3seam.CopyGeneTable(view);
+    }
+}
+
+int32_t ChooseCMPublish::MouseOk4Drag(int32_t, int32_t, uint8_t) { return 0; }
+void ChooseCMPublish::MouseDrag(int32_t, int32_t, int32_t, int32_t) {}
+void ChooseCMPublish::MouseDrop(int32_t, int32_t, int32_t, int32_t) {}
+
+void openchoosecmpublish() {
+    ChooseCMPublish dialog("Choose an option", 220, 120, display3seam.currentview());
+    dialog.Show();
+}

@@ -1,0 +1,293 @@
+#include "engine/app/choose_cm_save.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/app/chip_application.h"
+#include "engine/app/classmarker_view_seam.h"
+#include "engine/app/zm_preferences.h"
+#include "engine/core/engine_flags.h"
+#include "engine/core/groupoide.h"
+#include "engine/core/host_callbacks.h"
+#include "engine/core/messages.h"
+#include "engine/core/replacing_file.h"
+#include "engine/data/gene_matrix.h"
+#include "engine/graphics/grenv.h"
+#include "engine/graphics/painting_helpers.h"
+#include "engine/stats/chipindi_hooks.h"
+
+namespace {
+
+constexpr const char* helptopic = "HowTo/HowToSaveSolution.htm";
+
+// A text cell of the comma-separated dataset: quoted, an inner quote doubled.
+std::string quotedcell(const char* text) {
+    std::string cell = "\"";
+    for (const char* p = text ? text : ""; *p; ++p) {
+        if (*p == '"') cell += '"';
+        cell += *p;
+    }
+    cell += '"';
+    return cell;
+}
+
+// A value as the dataset files write it: "%f" when that text reads back as
+// the same float (the common case), else "%.9g", which always does ("%f"
+// would turn 1e-7 into 0).
+std::string valuetext(float v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", static_cast<double>(v));
+    if (std::strtof(text, nullptr) != v) std::snprintf(text, sizeof text, "%.9g", static_cast<double>(v));
+    return text;
+}
+
+void filledcircle(int32_t x, int32_t y, int32_t r) {
+    grsetcolor(0x000000);
+    grsetfill(grfillsolid, 0x000000);
+    grcircle(x, y, r);
+}
+
+void blacktext(int32_t x, int32_t y, const char* text) {
+    grsetcolor(0x000000);
+    grouttext(x, y, text);
+}
+
+}  // namespace
+
+ChooseCMSave::ChooseCMSave(const char* title_, int32_t width, int32_t height, const groupoide* indi_)
+    : GADialogWindow(title_, width, height, nullptr), indi(indi_), view(display3seam.currentview()) {
+    const int32_t w = width, h = height;
+    const bool resultview = view && display3seam.resultnumber(view) > 0;
+    cancel = std::make_unique<KvButton>(w / 2 - 25, h - 24, 50, 16, kvbuttonnormal, "Close the dialog (ESC)",
+                                        " Cancel");
+    saveproject = std::make_unique<KvButton>(w - 80, 38, 70, 16, view ? kvbuttonnormal : kvbuttondisabled,
+                                             "Save as Zelmarinth Project", "  Save ZMP");
+    savecsv = std::make_unique<KvButton>(w - 80, 163, 70, 16, view ? kvbuttonnormal : kvbuttondisabled,
+                                         "Save as Zelmarinth Input File", "   Save CSV");
+    saveclassification = std::make_unique<KvButton>(w - 80, 248, 70, 16,
+                                                    resultview ? kvbuttonnormal : kvbuttondisabled,
+                                                    "Save as Zelmarinth coloring scheme", "   Save ZMC");
+    help = std::make_unique<KvButton>(10, h - 24, 40, 16, kvbuttonnormal, "Show Help", " Help");
+    const ZMPreferences* prefs = currentpreferences();
+    onlyenabled = std::make_unique<KvCheckBox>(15, 123, 16, 16, prefs && prefs->scmdcsvincludeused,
+                                               "Include only enabled classes", "Include only enabled classes");
+    normalised = std::make_unique<KvCheckBox>(15, 143, 16, 16, prefs ? prefs->scmdcsvusenormalized != 0 : true,
+                                              "Save normalized data", "Save normalized data");
+    rejected = std::make_unique<KvCheckBox>(15, 163, 16, 16, prefs && prefs->scmdcsvincluderejected,
+                                            "Include rejected genes", "Include rejected genes");
+    addmarkers = std::make_unique<KvCheckBox>(15, 243, 16, 16, prefs && prefs->scmdincludeaddmarkers,
+                                              "Include additional markers", "Include additional markers");
+    addmarkers->enabled = resultview;
+    rejected->enabled = !normalised->checked;
+}
+
+ChooseCMSave::~ChooseCMSave() = default;
+
+void ChooseCMSave::StoreChoices() {
+    ZMPreferences* prefs = currentpreferences();
+    if (!prefs) return;
+    prefs->scmdcsvincludeused = onlyenabled->checked;
+    prefs->scmdcsvusenormalized = normalised->checked;
+    prefs->scmdcsvincluderejected = rejected->checked;
+    prefs->scmdincludeaddmarkers = addmarkers->checked;
+}
+
+void ChooseCMSave::drawcontents() {
+    grgradientpanel(0, 0, clientwidth, clientheight);
+    filledcircle(10, 14, 5);
+    grhalotext(20, 10, "Save as Zelmarinth Project", true);
+    blacktext(30, 23, "This option will generate an Zelmarinth project");
+    blacktext(30, 39, "file containing all the data and class marking.");
+    blacktext(30, 55, "results.");
+    saveproject->Draw();
+
+    filledcircle(10, 79, 5);
+    grhalotext(20, 75, "Save as input CSV", true);
+    blacktext(30, 88, "This option will generate an Zelmarinth input file");
+    blacktext(30, 104, "with the master data.");
+    savecsv->Draw();
+    onlyenabled->Draw();
+    normalised->Draw();
+    rejected->Draw();
+
+    filledcircle(10, 199, 5);
+    grhalotext(20, 195, "Save as ZMC classification", true);
+    blacktext(30, 208, "This option will generate an Zelmarinth Classification");
+    char line[320];
+    std::snprintf(line, sizeof line, "file with the current results. [ %s ]", view ? display3seam.tabname(view) : "");
+    blacktext(30, 224, line);
+    saveclassification->Draw();
+    addmarkers->Draw();
+
+    cancel->Draw();
+    help->Draw();
+}
+
+void ChooseCMSave::FormCreate() {
+    BeginDraw();
+    drawcontents();
+    EndDraw();
+}
+
+void ChooseCMSave::KeyDown(uint8_t, uint8_t, int32_t, int32_t) {}
+
+void ChooseCMSave::CloseBoxHit() { StoreChoices(); }
+
+const char* ChooseCMSave::MouseHint(int32_t x, int32_t y) {
+    for (const KvButton* b : {help.get(), cancel.get(), saveproject.get(), savecsv.get(), saveclassification.get()})
+        if (const char* h = b->HintAt(x, y)) return h;
+    for (const KvCheckBox* c : {onlyenabled.get(), normalised.get(), rejected.get(), addmarkers.get()})
+        if (const char* h = c->HintAt(x, y)) return h;
+    return nullptr;
+}
+
+// ---- saving ---------------------------------------------------------------------------
+
+bool ChooseCMSave::SaveProject() { return display3seam.SaveProject(nullptr); }
+
+bool ChooseCMSave::SaveClassification() {
+    display3seam.SaveClassification(view, addmarkers->checked != 0);
+    return true;
+}
+
+bool ChooseCMSave::DatasetText(const std::vector<int32_t>& positions, std::string* text) const {
+    const intptr_t master = display3seam.masterview();
+    // The header: each listed experiment as "class|experiment".
+    std::vector<std::string> classof(positions.size());
+    const int32_t classes = display3seam.classcount(master);
+    for (int32_t k = 0; k < classes; ++k) {
+        const int32_t first = display3seam.classblock(master, k);
+        const int32_t end = k + 1 < classes ? display3seam.classblock(master, k + 1)
+                                            : display3seam.experimentcount(master);
+        for (size_t i = 0; i < positions.size(); ++i)
+            if (positions[i] >= first && positions[i] < end) classof[i] = display3seam.classname(master, k);
+    }
+    std::string out = "Name,Description";
+    for (size_t i = 0; i < positions.size(); ++i) {
+        const std::string cell = classof[i] + "|" + display3seam.experimentname(master, positions[i]);
+        out += ',';
+        out += quotedcell(cell.c_str());
+    }
+    out += '\n';
+
+    const bool aborting = abortflag.load() || fastabortflag.load();
+    const uint32_t genes = aborting || !indi ? 0 : std::min<uint32_t>(indi->nbrobj, uint32_t(curmatrix.objdata.size()));
+    const bool usenormalised = normalised->checked != 0;
+    const bool withrejected = !usenormalised && rejected->checked;
+    const uint32_t m = curmatrix.nbrmeasures;
+    uint32_t written = 0;
+    for (uint32_t g = 0; g < genes; ++g) {
+        const objdatatype* r = curmatrix.objdata[g];
+        if (!r || (r->filterstatus != 0 && !withrejected)) continue;
+        const float* v = usenormalised ? r->markerview : (r->origdata ? r->origdata : r->data);
+        out += quotedcell(r->name);
+        out += ',';
+        out += quotedcell(r->description);
+        for (int32_t p : positions) {
+            const uint32_t e = display3seam.experimentat(master, p);
+            const float x = v && e < m ? v[e] : kv_missing;
+            out += ismissing(x) ? std::string(",NA") : "," + valuetext(x);
+        }
+        out += '\n';
+        ++written;
+    }
+    if (text) *text = std::move(out);
+    return written > 0;
+}
+
+bool ChooseCMSave::SaveCSV() {
+    txtprintf(0x10000FF, "Create experiment index\n");
+    const intptr_t master = display3seam.masterview();
+    std::vector<int32_t> positions;
+    const int32_t classes = display3seam.classcount(master);
+    const int32_t count = display3seam.experimentcount(master);
+    for (int32_t k = 0; k < classes; ++k) {
+        if (onlyenabled->checked && !display3seam.classenabled(master, k)) continue;
+        const int32_t first = std::max(display3seam.classblock(master, k), 0);
+        const int32_t end = std::min(k + 1 < classes ? display3seam.classblock(master, k + 1) : count, count);
+        for (int32_t p = first; p < end; ++p) positions.push_back(p);
+    }
+    if (positions.empty()) {
+        showmsg(0, "Unable to process : No enabled experiments.");
+        return false;
+    }
+    std::string path = "Myfile.csv";
+    if (!chipviewhooks.runsavebrowser(&path, "csv", "Save as csv dataset", nullptr)) return false;
+
+    replacingfile file;
+    if (!file.open(path.c_str())) {
+        showmsg(0, "Can't open %s for writing.", path.c_str());
+        return true;
+    }
+    std::string text;
+    // A file without genes would replace a good one with nothing: it is
+    // abandoned and the old file stays.
+    if (!DatasetText(positions, &text)) {
+        file.abandon();
+        showmsg(0, "Warning: No genes present in the file.");
+        return false;
+    }
+    file.write(text);
+    if (!file.commit()) {
+        showmsg(-1, "Can't write data to\n%s.", path.c_str());
+        return false;
+    }
+    hostcb.addonerecentmenu(path.c_str());
+    txtprintf(0x17F0000, "Data saved as Zelmarinth input file.\n");
+    txtprintf(0x17F0000, "File '%s'.\n", path.c_str());
+    return true;
+}
+
+// ---- events ---------------------------------------------------------------------------
+
+void ChooseCMSave::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
+    BeginDraw();
+    if (help->Click(x, y)) {
+        help->Draw();
+        EndDraw();
+        Repaint();
+        hostcb.showhelp(helptopic);
+        return;
+    }
+    if (cancel->Click(x, y)) {
+        cancel->Draw();
+        EndDraw();
+        Repaint();
+        StoreChoices();
+        Close(1);
+        return;
+    }
+    for (KvButton* b : {saveproject.get(), savecsv.get(), saveclassification.get()}) {
+        if (!b->Click(x, y)) continue;
+        b->Draw();
+        EndDraw();
+        Repaint();
+        const bool done = b == saveproject.get() ? SaveProject()
+                          : b == savecsv.get()   ? SaveCSV()
+                                                 : SaveClassification();
+        StoreChoices();
+        if (done) Close(1);
+        return;
+    }
+    for (KvCheckBox* c : {onlyenabled.get(), normalised.get(), rejected.get(), addmarkers.get()}) {
+        if (!c->Click(x, y)) continue;
+        c->Draw();
+        if (c == normalised.get()) {
+            rejected->enabled = !normalised->checked;
+            rejected->Draw();
+        }
+        break;
+    }
+    EndDraw();
+    Repaint();
+}
+
+int32_t ChooseCMSave::MouseOk4Drag(int32_t, int32_t, uint8_t) { return 0; }
+void ChooseCMSave::MouseDrag(int32_t, int32_t, int32_t, int32_t) {}
+void ChooseCMSave::MouseDrop(int32_t, int32_t, int32_t, int32_t) {}
+
+void openchoosecmsave(const groupoide* indi) {
+    ChooseCMSave dialog("Choose Save Option", 360, 300, indi);
+    dialog.Show();
+}
