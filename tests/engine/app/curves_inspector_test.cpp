@@ -210,7 +210,7 @@ TEST_F(CurvesTest, TheKeptBandShowsInALaterInspector) {
     EXPECT_TRUE(w.kept->enabled);
     ASSERT_TRUE(host.png("curves_inspector_bands"));
     EXPECT_EQ(host.at(300, static_cast<int32_t>(yof(0))), 0x007F00u) << "kept average, thick, over its minimum";
-    EXPECT_EQ(host.at(300, static_cast<int32_t>(yof(4))), 0x00FF00u) << "kept maximum in green";
+    EXPECT_EQ(host.at(100, static_cast<int32_t>(yof(4))), 0x00FF00u) << "kept maximum in green";
     EXPECT_EQ(w.Heading(), "C1 (Kept old)");
     const uint32_t half = gdi::colorref_from_rgb(grmixpixel(0xFFFFFF, grpixelfromcolor(0xC0FFC0, 0), 1, 0));
     EXPECT_EQ(host.at(300, static_cast<int32_t>(yof(1.5f))), half) << "half of 0xC0FFC0 over white";
