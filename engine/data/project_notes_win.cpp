@@ -8,7 +8,7 @@
 
 ProjectNotesWin::ProjectNotesWin(int32_t window_) : window(window_), editor(10, 10, 400, 400) {
     editor.columns = 120;
-    editor.AppendText("Notes");
+    editor.SetText("Notes");
     editor.cornerpanel = 1;
 }
 
