@@ -1,8 +1,8 @@
 #include "engine/app/choose_cm_save.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
 
 #include "engine/app/chip_application.h"
 #include "engine/app/classmarker_view_seam.h"
@@ -34,12 +34,15 @@ std::string quotedcell(const char* text) {
 
 // A value as the dataset files write it: "%f" when that text reads back as
 // the same float (the common case), else "%.9g", which always does ("%f"
-// would turn 1e-7 into 0).
-std::string valuetext(float v) {
+// would turn 1e-7 into 0).  Through to_chars/from_chars: the printf forms,
+// in the C locale whatever the process's locale.
+void appendvalue(std::string& out, float v) {
     char text[64];
-    std::snprintf(text, sizeof text, "%f", static_cast<double>(v));
-    if (std::strtof(text, nullptr) != v) std::snprintf(text, sizeof text, "%.9g", static_cast<double>(v));
-    return text;
+    auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 6);
+    float back = 0.0f;
+    std::from_chars(text, r.ptr, back);
+    if (back != v) r = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 9);
+    out.append(text, r.ptr);
 }
 
 void filledcircle(int32_t x, int32_t y, int32_t r) {
@@ -187,7 +190,12 @@ bool ChooseCMSave::DatasetText(const std::vector<int32_t>& positions, std::strin
         for (int32_t p : positions) {
             const uint32_t e = display3seam.experimentat(master, p);
             const float x = v && e < m ? v[e] : kv_missing;
-            out += ismissing(x) ? std::string(",NA") : "," + valuetext(x);
+            if (ismissing(x)) {
+                out += ",NA";
+            } else {
+                out += ',';
+                appendvalue(out, x);
+            }
         }
         out += '\n';
         ++written;
