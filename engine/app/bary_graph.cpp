@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/app/dialog_buttons.h"
 #include "engine/core/groupoide.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/data/gene_matrix.h"
@@ -161,19 +162,12 @@ const char* BaryGraph::MouseHint(int32_t x, int32_t y) { return close->HintAt(x,
 
 void BaryGraph::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     BeginDraw();
-    if (close->Click(x, y)) {
-        close->Draw();
-        EndDraw();
-        Repaint();
+    if (buttonclicked(*this, *close, x, y)) {
         Close(0);
         return;
     }
     EndDraw();
 }
-
-int32_t BaryGraph::MouseOk4Drag(int32_t, int32_t, uint8_t) { return 0; }
-void BaryGraph::MouseDrag(int32_t, int32_t, int32_t, int32_t) {}
-void BaryGraph::MouseDrop(int32_t, int32_t, int32_t, int32_t) {}
 
 void openbarygraph(const groupoide* clustering) {
     BaryGraph graph("Barycenter graph", 800, 800);

@@ -1,5 +1,6 @@
 #include "engine/app/choose_cm_publish.h"
 
+#include "engine/app/dialog_buttons.h"
 #include "engine/app/classmarker_view_seam.h"
 #include "engine/graphics/painting_helpers.h"
 
@@ -56,16 +57,13 @@ const char* ChooseCMPublish::MouseHint(int32_t x, int32_t y) {
 
 void ChooseCMPublish::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     BeginDraw();
-    if (close->Click(x, y)) {
-        close->Draw();
-        EndDraw();
-        Repaint();
+    if (buttonclicked(*this, *close, x, y)) {
         Close(1);
         return;
     }
     KvButton* hit = nullptr;
     for (KvButton* b : {picture.get(), experiments.get(), table.get()}) {
-        if (b->Click(x, y)) {
+        if (buttonclicked(*this, *b, x, y)) {
             hit = b;
             break;
         }
@@ -74,9 +72,6 @@ void ChooseCMPublish::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
         EndDraw();
         return;
     }
-    hit->Draw();
-    EndDraw();
-    Repaint();
     // The actions run outside the drawing bracket: they open host dialogs.
     if (hit == picture.get()) {
         if (mode == 0) display3seam.SaveHeatMapImage(view);
@@ -90,10 +85,6 @@ void ChooseCMPublish::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
         display3seam.CopyGeneTable(view);
     }
 }
-
-int32_t ChooseCMPublish::MouseOk4Drag(int32_t, int32_t, uint8_t) { return 0; }
-void ChooseCMPublish::MouseDrag(int32_t, int32_t, int32_t, int32_t) {}
-void ChooseCMPublish::MouseDrop(int32_t, int32_t, int32_t, int32_t) {}
 
 void openchoosecmpublish() {
     ChooseCMPublish dialog("Choose an option", 220, 120, display3seam.currentview());

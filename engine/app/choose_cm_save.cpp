@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "engine/app/dialog_buttons.h"
 #include "engine/app/chip_application.h"
 #include "engine/app/classmarker_view_seam.h"
 #include "engine/app/zm_preferences.h"
@@ -251,26 +252,17 @@ bool ChooseCMSave::SaveCSV() {
 
 void ChooseCMSave::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     BeginDraw();
-    if (help->Click(x, y)) {
-        help->Draw();
-        EndDraw();
-        Repaint();
+    if (buttonclicked(*this, *help, x, y)) {
         hostcb.showhelp(helptopic);
         return;
     }
-    if (cancel->Click(x, y)) {
-        cancel->Draw();
-        EndDraw();
-        Repaint();
+    if (buttonclicked(*this, *cancel, x, y)) {
         StoreChoices();
         Close(1);
         return;
     }
     for (KvButton* b : {saveproject.get(), savecsv.get(), saveclassification.get()}) {
-        if (!b->Click(x, y)) continue;
-        b->Draw();
-        EndDraw();
-        Repaint();
+        if (!buttonclicked(*this, *b, x, y)) continue;
         const bool done = b == saveproject.get() ? SaveProject()
                           : b == savecsv.get()   ? SaveCSV()
                                                  : SaveClassification();
@@ -290,10 +282,6 @@ void ChooseCMSave::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     EndDraw();
     Repaint();
 }
-
-int32_t ChooseCMSave::MouseOk4Drag(int32_t, int32_t, uint8_t) { return 0; }
-void ChooseCMSave::MouseDrag(int32_t, int32_t, int32_t, int32_t) {}
-void ChooseCMSave::MouseDrop(int32_t, int32_t, int32_t, int32_t) {}
 
 void openchoosecmsave(const groupoide* indi) {
     ChooseCMSave dialog("Choose Save Option", 360, 300, indi);

@@ -41,9 +41,7 @@ public:
     void CloseBoxHit() override;
     const char* MouseHint(int32_t x, int32_t y) override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
-    int32_t MouseOk4Drag(int32_t x, int32_t y, uint8_t modifiers) override;
-    void MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    void MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
+    // Drags do nothing (the base operations).
 
     // The three saves; true on success (a file that could not be opened
     // counts as done: the dialog closes).

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/app/dialog_buttons.h"
 #include "engine/app/chip_application.h"
 #include "engine/app/zm_preferences.h"
 #include "engine/core/host_callbacks.h"
@@ -294,25 +295,16 @@ void ZMClPreferenceWindow::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
         Repaint();
         return;
     }
-    if (help->Click(x, y)) {
-        help->Draw();
-        EndDraw();
-        Repaint();
+    if (buttonclicked(*this, *help, x, y)) {
         hostcb.showhelp(helptopic);
         return;
     }
-    if (ok->Click(x, y)) {
-        ok->Draw();
-        EndDraw();
-        Repaint();
+    if (buttonclicked(*this, *ok, x, y)) {
         Apply();
         Close(1);
         return;
     }
-    if (cancel->Click(x, y)) {
-        cancel->Draw();
-        EndDraw();
-        Repaint();
+    if (buttonclicked(*this, *cancel, x, y)) {
         Close(0);
         return;
     }

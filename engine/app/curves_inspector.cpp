@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/app/dialog_buttons.h"
 #include "engine/app/application_seams.h"
 #include "engine/app/chip_application.h"
 #include "engine/app/zm_preferences.h"
@@ -516,10 +517,7 @@ int32_t CurvesInspector::GeneAt(int32_t x, int32_t y, int32_t from) const {
 void CurvesInspector::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     const int32_t w = clientwidth, h = clientheight;
     BeginDraw();
-    if (help->Click(x, y)) {
-        help->Draw();
-        EndDraw();
-        Repaint();
+    if (buttonclicked(*this, *help, x, y)) {
         hostcb.showhelp(helptopic);
         return;
     }
@@ -551,10 +549,7 @@ void CurvesInspector::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
         Repaint();
         return;
     }
-    if (close->Click(x, y)) {
-        close->Draw();
-        EndDraw();
-        Repaint();
+    if (buttonclicked(*this, *close, x, y)) {
         StoreChoices();
         Close(0);
         return;
@@ -627,23 +622,6 @@ void CurvesInspector::saveimage() {
     DrawContents(false);
     EndDraw();
     Repaint();
-}
-
-int32_t CurvesInspector::MouseOk4Drag(int32_t, int32_t, uint8_t) { return 0; }
-
-void CurvesInspector::MouseDrag(int32_t, int32_t, int32_t, int32_t) {
-    BeginDraw();
-    EndDraw();
-}
-
-void CurvesInspector::MouseDrop(int32_t, int32_t, int32_t, int32_t) {
-    BeginDraw();
-    EndDraw();
-}
-
-void CurvesInspector::MouseWheel(int32_t, int32_t, int32_t) {
-    BeginDraw();
-    EndDraw();
 }
 
 void opencurvesinspector(const char* title, const uint32_t* genes, int32_t count, const char* label) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/app/dialog_buttons.h"
 #include "engine/app/chip_application.h"
 #include "engine/app/curves_inspector.h"
 #include "engine/app/zm_preferences.h"
@@ -246,25 +247,16 @@ void ListInspector::copydata() {
 
 void ListInspector::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     BeginDraw();
-    if (copy->Click(x, y)) {
-        copy->Draw();
-        EndDraw();
-        Repaint();
+    if (buttonclicked(*this, *copy, x, y)) {
         copydata();
         if (!copyhandler) Close(1);
         return;
     }
-    if (close->Click(x, y)) {
-        close->Draw();
-        EndDraw();
-        Repaint();
+    if (buttonclicked(*this, *close, x, y)) {
         Close(0);
         return;
     }
-    if (curves->Click(x, y)) {
-        curves->Draw();
-        EndDraw();
-        Repaint();
+    if (buttonclicked(*this, *curves, x, y)) {
         int32_t w = 600, h = 400;
         if (const ZMPreferences* prefs = currentpreferences()) {
             w = prefs->profinspx;
