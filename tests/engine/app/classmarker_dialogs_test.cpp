@@ -19,17 +19,11 @@
 namespace {
 
 using zm_app_test::inspectorhost;
+using zm_app_test::press;
+using zm_app_test::tick;
 using zm_model_test::readwhole;
 constexpr float M = kv_missing;
 
-template <typename D>
-void press(D& dialog, const KvButton& b) {
-    dialog.MouseDown(b.x + b.width / 2, b.y + b.height / 2, 1, 0);
-}
-template <typename D>
-void tick(D& dialog, const KvCheckBox& c) {
-    dialog.MouseDown(c.x + 8, c.y + 7, 1, 0);
-}
 
 // Views: 1 the master view, 2 a result.  The master view's classes are
 // "ALL" (positions 0, 1) and "B "c"" (positions 2, 3); position p shows

@@ -16,11 +16,9 @@
 namespace {
 
 using zm_app_test::inspectorhost;
+using zm_app_test::press;
+using zm_app_test::tick;
 
-template <typename D>
-void press(D& dialog, const KvButton& b) {
-    dialog.MouseDown(b.x + b.width / 2, b.y + b.height / 2, 1, 0);
-}
 
 int32_t sizeflag = 0;
 

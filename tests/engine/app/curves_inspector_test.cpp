@@ -15,17 +15,11 @@
 namespace {
 
 using zm_app_test::inspectorhost;
+using zm_app_test::press;
+using zm_app_test::tick;
 namespace gdi = plat::gdi;
 constexpr float M = kv_missing;
 
-template <typename D>
-void press(D& dialog, const KvButton& b) {
-    dialog.MouseDown(b.x + b.width / 2, b.y + b.height / 2, 1, 0);
-}
-template <typename D>
-void tick(D& dialog, const KvCheckBox& c) {
-    dialog.MouseDown(c.x + 8, c.y + 7, 1, 0);
-}
 
 // Four experiments; the used values range over -1 .. 5, the original ones
 // are ten times larger.  In the 600 x 400 dialog the plot box runs from

@@ -209,4 +209,15 @@ struct inspectorhost {
     }
 };
 
+// Presses a button in its middle, or a check box on its square (the left
+// button is up: a click released over it).
+template <typename D, typename B>
+void press(D& dialog, const B& button) {
+    dialog.MouseDown(button.x + button.width / 2, button.y + button.height / 2, 1, 0);
+}
+template <typename D, typename C>
+void tick(D& dialog, const C& box) {
+    dialog.MouseDown(box.x + 8, box.y + 7, 1, 0);
+}
+
 }  // namespace zm_app_test

@@ -16,13 +16,10 @@ namespace {
 
 using zm_app_test::dialogwindow;
 using zm_app_test::inspectorhost;
+using zm_app_test::press;
+using zm_app_test::tick;
 constexpr float M = kv_missing;
 
-// Presses a button in its middle (the left button is up: a click).
-template <typename D>
-void press(D& dialog, const KvButton& b) {
-    dialog.MouseDown(b.x + b.width / 2, b.y + b.height / 2, 1, 0);
-}
 
 // A statistics object whose copy only counts (the real one opens the
 // format dialog).
