@@ -348,12 +348,14 @@ void CurvesInspector::DrawPlot(int32_t top, int32_t bottom, bool fast) {
         savedclip keepclip;
         hostcb.setgrclipping(L, T, R, B);
         const size_t base = useoriginal ? 0 : 3;
+        // Bands need the original data's range, as the curves need theirs.
+        const bool banded = stats.original.rangevalid();
         if (!fast && showkept) {
             const float* kmin = prefs->kept[base].data();
             const float* kavg = prefs->kept[base + 1].data();
             const float* kmax = prefs->kept[base + 2].data();
             if (prefs->kept[base].size() == n && prefs->kept[base + 2].size() == n) {
-                drawband(kmin, kmax, positions, sc, 0xC0FFC0);
+                if (banded) drawband(kmin, kmax, positions, sc, 0xC0FFC0);
                 grsetcolor(0x00FF00);
                 drawcurve(kmin, positions, sc, false);
                 drawcurve(kmax, positions, sc, false);
@@ -363,8 +365,8 @@ void CurvesInspector::DrawPlot(int32_t top, int32_t bottom, bool fast) {
                 drawcurve(kavg, positions, sc, true);
             }
         }
-        if (!fast && minmax->checked && stats.original.rangevalid()) {
-            drawband(kind.minimum.data(), kind.maximum.data(), positions, sc, 0xFFC0C0);
+        if (!fast && minmax->checked) {
+            if (banded) drawband(kind.minimum.data(), kind.maximum.data(), positions, sc, 0xFFC0C0);
             grsetcolor(blue);
             drawcurve(kind.minimum.data(), positions, sc, false);
             drawcurve(kind.maximum.data(), positions, sc, false);

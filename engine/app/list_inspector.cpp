@@ -304,13 +304,15 @@ void ListInspector::MouseWheel(int32_t x, int32_t y, int32_t delta) {
 void openlistinspector(const uint32_t* genes, int32_t count, const char* label, uint32_t numbercolour,
                        const float* fit, chipinfo* copyhandler) {
     // The host's form takes the remembered size at once, as the dialog lays
-    // itself out at it.
+    // itself out at it; the user may still make it as small as the usual
+    // 500 x 260.
     int32_t w = 500, h = 260;
     if (const ZMPreferences* prefs = currentpreferences()) {
         w = prefs->listinspx;
         h = prefs->listinspy;
     }
     ListInspector inspector("Inspect Gene List", w, h, genes, count, label, numbercolour, fit);
+    inspector.SetMinSize(std::min(w, 500), std::min(h, 260));
     inspector.copyhandler = copyhandler;
     inspector.Show();
 }
