@@ -247,6 +247,22 @@ TEST_F(CMSaveTest, NoGeneOrAnAbortLeavesTheOldFile) {
     }
 }
 
+TEST_F(CMSaveTest, AFileThatCannotBeOpenedIsReportedAndEndsTheDialog) {
+    ChooseCMSave d("Choose Save Option", 360, 300, &indi);
+    d.FormCreate();
+    const std::string missing = folder.path() + "/no/such/folder/master.csv";
+    host.savepaths = {missing};
+    press(d, *d.savecsv);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Can't open " + missing + " for writing."});
+    EXPECT_EQ(host.calls.back(), "close 3 1");
+    EXPECT_EQ(host.console.size(), 1u);
+
+    ChooseCMSave p("Choose Save Option", 360, 300, &indi);
+    press(p, *p.saveproject);
+    EXPECT_EQ(view.calls, std::vector<std::string>{"project asked"});
+    EXPECT_EQ(host.calls.back(), "close 3 1") << "a project saved ends the dialog";
+}
+
 TEST_F(CMSaveTest, ButtonsFollowTheViewAndCancelKeepsTheBoxes) {
     {
         ChooseCMSave master("Choose Save Option", 360, 300, &indi);
