@@ -46,6 +46,9 @@ void appendvalue(std::string& out, float v) {
     out.append(text, r.ptr);
 }
 
+// A text the view hands over; null reads as empty.
+const char* viewtext(const char* t) { return t ? t : ""; }
+
 void filledcircle(int32_t x, int32_t y, int32_t r) {
     grsetcolor(0x000000);
     grsetfill(grfillsolid, 0x000000);
@@ -119,7 +122,7 @@ void ChooseCMSave::drawcontents() {
     grhalotext(20, 195, "Save as ZMC classification", true);
     blacktext(30, 208, "This option will generate an Zelmarinth Classification");
     char line[320];
-    std::snprintf(line, sizeof line, "file with the current results. [ %s ]", view ? display3seam.tabname(view) : "");
+    std::snprintf(line, sizeof line, "file with the current results. [ %s ]", viewtext(view ? display3seam.tabname(view) : ""));
     blacktext(30, 224, line);
     saveclassification->Draw();
     addmarkers->Draw();
@@ -165,11 +168,11 @@ bool ChooseCMSave::DatasetText(const std::vector<int32_t>& positions, std::strin
         const int32_t end = k + 1 < classes ? display3seam.classblock(master, k + 1)
                                             : display3seam.experimentcount(master);
         for (size_t i = 0; i < positions.size(); ++i)
-            if (positions[i] >= first && positions[i] < end) classof[i] = display3seam.classname(master, k);
+            if (positions[i] >= first && positions[i] < end) classof[i] = viewtext(display3seam.classname(master, k));
     }
     std::string out = "Name,Description";
     for (size_t i = 0; i < positions.size(); ++i) {
-        const std::string cell = classof[i] + "|" + display3seam.experimentname(master, positions[i]);
+        const std::string cell = classof[i] + "|" + viewtext(display3seam.experimentname(master, positions[i]));
         out += ',';
         out += quotedcell(cell.c_str());
     }
