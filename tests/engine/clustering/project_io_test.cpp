@@ -133,6 +133,30 @@ TEST(ProjectReader, RawValuesAndNotesSurviveARoundTrip) {
     EXPECT_EQ(w.pop->generation, 12);
 }
 
+// Note lines that read like a quote or like the section's own tags stay
+// note lines: every line is written behind one ">".
+TEST(ProjectReader, NotesThatLookLikeQuotesOrTagsSurviveARoundTrip) {
+    static const std::string written = ">quoted\n</ProjectNotes>\n<FileParam>\nlast";
+    std::string project;
+    tempdir keep;
+    {
+        smallproject s;
+        chipviewhooks.notestext = [] { return written; };
+        project = keep.file("tags.zmg");
+        ASSERT_FALSE(saveclusteringproject(s.w.master, project.c_str()));
+    }
+    EXPECT_NE(readfile(project).find(">>quoted\r\n></ProjectNotes>\r\n><FileParam>\r\n>last\r\n</ProjectNotes>"),
+              std::string::npos);
+    chipworld w(1);
+    static std::string notes;
+    ASSERT_TRUE(w.load(project, 2));
+    chipviewhooks.noteswindowexists = [] { return true; };
+    chipviewhooks.setnotestext = [](const std::string& t) { notes = t; };
+    EXPECT_FALSE(readproject(w.inst, project.c_str(), w.pop));
+    EXPECT_EQ(notes, written);
+    EXPECT_EQ(w.pop->generation, 12) << "the sections after the notes are read";
+}
+
 TEST(ProjectReader, NamesHoldingQuotesCommasSemicolonsAndTabsSurviveARoundTrip) {
     const std::vector<std::string> names = {"ab\"c", "x,y;z", "tab\there"};
     const std::vector<std::string> descs = {"TFIIIC \"tau\" subunit", "\"quoted\", then; more", "\""};
