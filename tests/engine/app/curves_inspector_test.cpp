@@ -8,6 +8,7 @@
 
 #include "engine/app/chip_application.h"
 #include "engine/app/zm_preferences.h"
+#include "engine/graphics/grenv.h"
 #include "tests/engine/app/inspector_testhost.h"
 #include "tests/support/cluster_testkit.h"
 #include "tests/support/model_host.h"

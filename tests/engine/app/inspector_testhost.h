@@ -1,24 +1,23 @@
-// A headless host for the dialog and inspector tests of the application
-// layer: one white device context per window, dialogs created in window 3,
-// an off-screen area that stands in for a window between alloc and free,
-// and recordings of the host services the dialogs call.  The left button
-// stays up unless a test scripts it, so a press on a button is a click
-// released over it.  One at a time; it resets every host callback when it
-// goes.
+// The headless host of the dialog and inspector tests of the application
+// layer: the common test host (tests/support/test_host.h) with the services
+// engine dialogs add.  Dialogs are created in window 3; closing, help,
+// recent files, the colour prompt, the file-name prompt, the image-size
+// question and image saves are recorded in `calls`; an off-screen area
+// turns its window into a white surface of the asked size until it is
+// freed, and what was drawn there is kept in `offscreen`.  Console lines
+// keep their colour word ("%08X text").  The left button stays up unless a
+// test scripts it, so a press on a button is a click released over it.
 #pragma once
 
-#include <array>
 #include <cstdio>
 #include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/core/host_callbacks.h"
-#include "engine/graphics/grenv.h"
-#include "engine/graphics/painting_helpers.h"
 #include "engine/korvexa.h"
 #include "platform/gdi/device_context.h"
+#include "tests/support/test_host.h"
 
 namespace zm_app_test {
 
@@ -26,19 +25,15 @@ namespace gdi = plat::gdi;
 
 constexpr int32_t dialogwindow = 3;
 
-struct inspectorhost {
-    std::array<std::unique_ptr<gdi::device_context>, 25> dcs;
-    std::unique_ptr<gdi::device_context> offscreen;  // kept after its release for inspection
+struct inspectorhost : zm_test::test_host {
+    std::unique_ptr<gdi::device_context> offscreen;  // the off-screen area as it was freed
     int32_t offscreenwindow = -1;
-    int32_t current = 0;
+    int32_t windowsize[2] = {0, 0};  // of that window before the area replaced it
 
-    std::vector<std::string> calls;  // close, help, alloc, free, size, save, recent, colour
-    std::vector<std::string> messages, prompts, presets, console;
-    std::deque<std::string> answers;     // text prompts; empty: cancelled
+    std::vector<std::string> calls;      // close, help, recent, colour, savefile, alloc, size, save, free
+    std::vector<std::string> presets;    // the value each text prompt proposed
     std::deque<uint32_t> colouranswers;  // colour prompts; empty: cancelled
     std::deque<std::string> savepaths;   // file-name prompts; empty: cancelled
-    std::string clipboard;
-    int32_t dialogrepaints = 0;
     bool confirmsize = true;
     int32_t sizeanswer[2] = {300, 200};
 
@@ -47,68 +42,13 @@ struct inspectorhost {
         return h;
     }
 
-    gdi::device_context& dc(int32_t w) {
-        if (w == offscreenwindow && offscreen) return *offscreen;
-        return *dcs[static_cast<size_t>(w)];
-    }
-
-    explicit inspectorhost(int32_t width = 600, int32_t height = 400) {
+    explicit inspectorhost(int32_t width = 600, int32_t height = 400) : test_host(width, height) {
         me() = this;
-        for (auto& d : dcs) {
-            d = std::make_unique<gdi::device_context>(width, height);
-            d->clear(0xFFFFFF);
-        }
-        kv::resethostcallbacks();
-        grfreepixbuf();
-        grenv = grenvtype{};
-        setinputstate(0, 0);
-        setgrpollsleep([](int32_t) {});
         setCreateDialogWindowfunc(
             [](intptr_t, const char*, int32_t, int32_t, intptr_t*, const char*) -> int32_t { return dialogwindow; });
         setCloseDialogWindowfunc([](int32_t w, int32_t code) {
             me()->calls.push_back("close " + std::to_string(w) + " " + std::to_string(code));
         });
-        setRepaintDialogWindowfunc([](int32_t) { ++me()->dialogrepaints; });
-        setrepaintfunc([] { ++me()->dialogrepaints; });
-        setselectgrdevice([](int32_t w) {
-            if (w < 0 || w > 24) return;
-            me()->current = w;
-            pushgrenv(reinterpret_cast<intptr_t>(&me()->dc(w)));
-        });
-        setgetgrdevicefunc([]() -> uint8_t { return static_cast<uint8_t>(me()->current); });
-        setsetgrclippingfunc([](int32_t l, int32_t t, int32_t r, int32_t b) {
-            gdi::device_context& d = me()->dc(me()->current);
-            if (l == 0 && t == 0 && r == 0 && b == 0) {
-                d.clear_clip();
-            } else {
-                d.set_clip(gdi::rect{l, t, r, b});
-            }
-        });
-        setgetgrclippingfunc([](int32_t* l, int32_t* t, int32_t* r, int32_t* b) -> int32_t {
-            gdi::rect c{};
-            const bool set = me()->dc(me()->current).get_clip(&c);
-            *l = set ? c.left : 0;
-            *t = set ? c.top : 0;
-            *r = set ? c.right : 0;
-            *b = set ? c.bottom : 0;
-            return set ? 1 : 0;
-        });
-        setgetgrrectfunc([](int32_t l, int32_t t, int32_t r, int32_t b, void** pixels) {
-            if (pixels && *pixels && r > l && b > t)
-                me()->dc(me()->current).copy_out(gdi::rect{l, t, r, b}, static_cast<uint32_t*>(*pixels));
-        });
-        setputgrrectfunc([](int32_t l, int32_t t, int32_t r, int32_t b, void** pixels) {
-            if (pixels && *pixels && r > l && b > t)
-                me()->dc(me()->current).copy_in(gdi::rect{l, t, r, b}, static_cast<const uint32_t*>(*pixels));
-        });
-        setgetwinhwfunc([](int32_t w, int32_t* width, int32_t* height) {
-            if (w < 0 || w > 24) return;
-            *width = me()->dc(w).width();
-            *height = me()->dc(w).height();
-        });
-        setfontstylefunc([](uint32_t style) { me()->dc(me()->current).set_font_style(style); });
-        settxt2clipboardfunc([](const char* t) { me()->clipboard = t ? t : ""; });
-        setmsgfunc([](const char* t, const char*) { me()->messages.emplace_back(t ? t : ""); });
         settxtwritefunc([](uint32_t colour, const char* t) {
             char word[16];
             std::snprintf(word, sizeof word, "%08X ", colour);
@@ -118,11 +58,11 @@ struct inspectorhost {
         setaddonerecentmenufunc([](const char* p) { me()->calls.push_back(std::string("recent ") + p); });
         setgettextfunc([](const char* prompt, char* value) -> int32_t {
             inspectorhost* h = me();
-            h->prompts.emplace_back(prompt);
-            h->presets.emplace_back(value);
-            if (h->answers.empty()) return 0;
-            std::snprintf(value, 256, "%s", h->answers.front().c_str());
-            h->answers.pop_front();
+            h->prompts.emplace_back(prompt ? prompt : "");
+            h->presets.emplace_back(value ? value : "");
+            const std::string a = h->take_answer();
+            if (!value || a.empty()) return 0;
+            std::snprintf(value, 256, "%s", a.c_str());
             return 1;
         });
         setAsk4Colorfunc([](uint32_t initial, uint32_t* chosen) -> int32_t {
@@ -147,13 +87,23 @@ struct inspectorhost {
             inspectorhost* h = me();
             h->calls.push_back("alloc " + std::to_string(w) + " " + std::to_string(width) + " " +
                                std::to_string(height));
-            h->offscreen = std::make_unique<gdi::device_context>(width, height);
-            h->offscreen->clear(0xFFFFFF);
             h->offscreenwindow = w;
+            h->windowsize[0] = h->dc(w).width();
+            h->windowsize[1] = h->dc(w).height();
+            h->dc(w).resize(width, height);
         });
         setGrOffScreenFreefunc([](int32_t w) {
-            me()->calls.push_back("free " + std::to_string(w));
-            me()->offscreenwindow = -1;
+            inspectorhost* h = me();
+            h->calls.push_back("free " + std::to_string(w));
+            if (w != h->offscreenwindow) return;
+            gdi::device_context& area = h->dc(w);
+            h->offscreen = std::make_unique<gdi::device_context>(area.width(), area.height());
+            std::vector<uint32_t> pixels(size_t(area.width()) * size_t(area.height()));
+            const gdi::rect all{0, 0, area.width(), area.height()};
+            area.copy_out(all, pixels.data());
+            h->offscreen->copy_in(all, pixels.data());
+            area.resize(h->windowsize[0], h->windowsize[1]);
+            h->offscreenwindow = -1;
         });
         setgetsavegrwinareadatafunc([](int32_t minw, int32_t maxw, int32_t minh, int32_t maxh, int32_t* w,
                                        int32_t* hgt, const char* text) -> int32_t {
@@ -172,17 +122,9 @@ struct inspectorhost {
             std::snprintf(line, sizeof line, "save %d %d %d %d %d", w, l, t, r, b);
             me()->calls.emplace_back(line);
         });
-        hostcb.selectgrdevice(0);
     }
 
-    ~inspectorhost() {
-        kv::resethostcallbacks();
-        setgrpollsleep(nullptr);
-        grfreepixbuf();
-        grenv = grenvtype{};
-        pushgrenv(0);
-        me() = nullptr;
-    }
+    ~inspectorhost() { me() = nullptr; }
     inspectorhost(const inspectorhost&) = delete;
     inspectorhost& operator=(const inspectorhost&) = delete;
 
@@ -201,11 +143,11 @@ struct inspectorhost {
             if (c == what) return true;
         return false;
     }
-    // Writes the dialog's window as a PNG into the test output folder; true
-    // when written.
-    bool png(const std::string& name) {
+    // Writes the window as a PNG into the test output folder; true when
+    // written.
+    bool png(const std::string& name, int32_t window = dialogwindow) {
         const std::string path = std::string(ZM_TEST_OUTPUT) + "/" + name + ".png";
-        return dc(dialogwindow).write_png(path.c_str());
+        return dc(window).write_png(path.c_str());
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/core/kvstring.h"
 #include "engine/core/tagged_section_file.h"
@@ -80,10 +81,9 @@ TEST_F(ProjectNotesPane, ANewPaneHoldsNotesAndDrawsItsHeader) {
     EXPECT_EQ(pane.editor.y, 36);
     EXPECT_EQ(pane.editor.width, 484);
     EXPECT_EQ(pane.editor.height, 268);
-    EXPECT_EQ(host.current, noteswindow);
-    EXPECT_EQ(host.dialogrepaints, 1);
-    const std::string path = std::string(ZM_TEST_OUTPUT) + "/project_notes.png";
-    ASSERT_TRUE(host.dc(noteswindow).write_png(path.c_str()));
+    EXPECT_EQ(host.current_window(), noteswindow);
+    EXPECT_EQ(host.repaints, std::vector<int32_t>{noteswindow});
+    ASSERT_TRUE(host.png("project_notes", noteswindow));
     auto count = [&](uint32_t colour, int32_t t, int32_t b) {
         int32_t n = 0;
         for (int32_t y = t; y < b; ++y)
@@ -99,11 +99,11 @@ TEST_F(ProjectNotesPane, ANewPaneHoldsNotesAndDrawsItsHeader) {
 TEST_F(ProjectNotesPane, KeysEditAndRepaint) {
     ProjectNotesWin pane(noteswindow);
     pane.Resize(500, 320, false);
-    const int32_t before = host.dialogrepaints;
+    const size_t before = host.repaints.size();
     pane.MouseDown(60, 42, false);  // the caret after "Notes"
     pane.KeyDown('!', 0);
     EXPECT_STREQ(pane.editor.Text(), "Notes!\n");
-    EXPECT_EQ(host.dialogrepaints, before + 2);
+    EXPECT_EQ(host.repaints.size(), before + 2);
 }
 
 TEST_F(ProjectNotesPane, AWheelStepScrollsThreeLines) {
