@@ -9,6 +9,7 @@
 #include "engine/app/chip_application.h"
 #include "engine/app/zm_preferences.h"
 #include "engine/graphics/grenv.h"
+#include "engine/stats/result_window_parts.h"
 #include "tests/engine/app/inspector_testhost.h"
 #include "tests/support/cluster_testkit.h"
 #include "tests/support/model_host.h"
@@ -131,6 +132,27 @@ TEST_F(CurvesTest, IsolatedValuesAreCrossesAndRunsArePolylines) {
     EXPECT_NE(host.at(209, y), 0xA0A0A0u) << "10 pixels wide";
     // G0 runs as a line between its first two experiments.
     EXPECT_EQ(host.at(100, static_cast<int32_t>(yof(1) + (yof(2) - yof(1)) * 90.0f / (580.0f / 3.0f))), 0xC0C0C0u);
+}
+
+TEST_F(CurvesTest, AttributeGroupsOfTheRawDataPaneBandTheBackground) {
+    const auto savedattr = curmatrix.attrvalues;
+    curmatrix.attrvalues = {{"A", "A", "B", "B"}};
+    resultparts.rawwindow = std::make_unique<RawWindow>(1);
+    resultparts.rawwindow->table.groupstart = {1, 0, 1, 0};
+    resultparts.rawwindow->table.experimentat = {0, 1, 2, 3};
+    CurvesInspector w("Profiles Inspector", 600, 400, genes.data(), 3, "C1");
+    w.selectedexperiment = 1;
+    open(w);
+    ASSERT_TRUE(host.png("curves_inspector_attributes"));
+    // Bands from x(0) to the middle of x(1) and x(2) (300), then to x(3).
+    EXPECT_EQ(host.at(150, 320), 0xF0F0F0u);
+    EXPECT_EQ(host.at(450, 320), 0xFFE0E0u);
+    EXPECT_EQ(host.at(299, 320), 0x808080u) << "the first band's right edge";
+    EXPECT_GT(host.count(0x404040, 18, 40, 200, 52), 0) << "the first band's label";
+    EXPECT_GT(host.count(0x800000, 302, 40, 400, 52), 0) << "the second band's label";
+    EXPECT_EQ(host.at(204, 320), 0xA08080u) << "the selected experiment's axis";
+    resultparts.rawwindow.reset();
+    curmatrix.attrvalues = savedattr;
 }
 
 TEST_F(CurvesTest, HitsAtFourPixelsOnASegmentAndThreeOnAPoint) {
