@@ -1,7 +1,7 @@
 #include "engine/app/choose_cm_publish.h"
 
-#include "engine/app/dialog_buttons.h"
 #include "engine/app/classmarker_view_seam.h"
+#include "engine/app/dialog_buttons.h"
 #include "engine/graphics/painting_helpers.h"
 
 namespace {

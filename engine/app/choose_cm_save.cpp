@@ -1,18 +1,19 @@
 #include "engine/app/choose_cm_save.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 
-#include "engine/app/dialog_buttons.h"
 #include "engine/app/chip_application.h"
 #include "engine/app/classmarker_view_seam.h"
+#include "engine/app/dialog_buttons.h"
+#include "engine/app/save_result_writer.h"
 #include "engine/app/zm_preferences.h"
 #include "engine/core/engine_flags.h"
 #include "engine/core/groupoide.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/core/messages.h"
 #include "engine/core/replacing_file.h"
+#include "engine/core/text_cells.h"
 #include "engine/data/gene_matrix.h"
 #include "engine/graphics/grenv.h"
 #include "engine/graphics/painting_helpers.h"
@@ -21,30 +22,6 @@
 namespace {
 
 constexpr const char* helptopic = "HowTo/HowToSaveSolution.htm";
-
-// A text cell of the comma-separated dataset: quoted, an inner quote doubled.
-std::string quotedcell(const char* text) {
-    std::string cell = "\"";
-    for (const char* p = text ? text : ""; *p; ++p) {
-        if (*p == '"') cell += '"';
-        cell += *p;
-    }
-    cell += '"';
-    return cell;
-}
-
-// A value as the dataset files write it: "%f" when that text reads back as
-// the same float (the common case), else "%.9g", which always does ("%f"
-// would turn 1e-7 into 0).  Through to_chars/from_chars: the printf forms,
-// in the C locale whatever the process's locale.
-void appendvalue(std::string& out, float v) {
-    char text[64];
-    auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 6);
-    float back = 0.0f;
-    std::from_chars(text, r.ptr, back);
-    if (back != v) r = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 9);
-    out.append(text, r.ptr);
-}
 
 // A text the view hands over; null reads as empty.
 const char* viewtext(const char* t) { return t ? t : ""; }
@@ -174,7 +151,7 @@ bool ChooseCMSave::DatasetText(const std::vector<int32_t>& positions, std::strin
     for (size_t i = 0; i < positions.size(); ++i) {
         const std::string cell = classof[i] + "|" + viewtext(display3seam.experimentname(master, positions[i]));
         out += ',';
-        out += quotedcell(cell.c_str());
+        out += csvcell(cell.c_str());
     }
     out += '\n';
 
@@ -188,18 +165,14 @@ bool ChooseCMSave::DatasetText(const std::vector<int32_t>& positions, std::strin
         const objdatatype* r = curmatrix.objdata[g];
         if (!r || (r->filterstatus != 0 && !withrejected)) continue;
         const float* v = usenormalised ? r->markerview : (r->origdata ? r->origdata : r->data);
-        out += quotedcell(r->name);
+        out += csvcell(r->name);
         out += ',';
-        out += quotedcell(r->description);
+        out += csvcell(r->description);
         for (int32_t p : positions) {
             const uint32_t e = display3seam.experimentat(master, p);
             const float x = v && e < m ? v[e] : kv_missing;
-            if (ismissing(x)) {
-                out += ",NA";
-            } else {
-                out += ',';
-                appendvalue(out, x);
-            }
+            out += ',';
+            out += datasetvaluetext(x);
         }
         out += '\n';
         ++written;

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/app/dialog_buttons.h"
 #include "engine/app/chip_application.h"
+#include "engine/app/dialog_buttons.h"
 #include "engine/app/zm_preferences.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/core/messages.h"

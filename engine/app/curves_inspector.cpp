@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/app/dialog_buttons.h"
 #include "engine/app/application_seams.h"
 #include "engine/app/chip_application.h"
+#include "engine/app/dialog_buttons.h"
 #include "engine/app/zm_preferences.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/data/gene_matrix.h"

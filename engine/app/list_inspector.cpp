@@ -4,13 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/app/dialog_buttons.h"
 #include "engine/app/chip_application.h"
 #include "engine/app/curves_inspector.h"
+#include "engine/app/dialog_buttons.h"
 #include "engine/app/zm_preferences.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/core/kvstring.h"
 #include "engine/core/messages.h"
+#include "engine/core/text_cells.h"
 #include "engine/data/gene_matrix.h"
 #include "engine/graphics/grenv.h"
 #include "engine/graphics/painting_helpers.h"
@@ -31,15 +32,6 @@ const char* genename(uint32_t g) {
 const char* genedescription(uint32_t g) {
     const objdatatype* r = generecord(g);
     return r && r->description ? r->description : "";
-}
-
-// A text for one field of a tab-separated line: tabs and line ends would
-// split the field, so they become blanks.
-std::string tabfield(const char* text) {
-    std::string s = text ? text : "";
-    for (char& c : s)
-        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
-    return s;
 }
 
 void filledrect(int32_t l, int32_t t, int32_t r, int32_t b, uint32_t colour) {
@@ -222,9 +214,9 @@ std::string ListInspector::CopyText() const {
     std::string text;
     char value[48];
     for (int32_t i = 0; i < count; ++i) {
-        text += tabfield(genename(genes[i]));
+        text += flatcell(genename(genes[i]));
         text += '\t';
-        text += tabfield(genedescription(genes[i]));
+        text += flatcell(genedescription(genes[i]));
         if (fit) {
             std::snprintf(value, sizeof value, "\t%.2f", static_cast<double>(fit[i]) * 100.0);
             text += value;
