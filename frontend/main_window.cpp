@@ -14,6 +14,7 @@
 #include "frontend/front_state.h"
 #include "frontend/graphics_window.h"
 #include "frontend/gui_invoker.h"
+#include "frontend/help_launcher.h"
 #include "frontend/host_callbacks.h"
 #include "frontend/host_dialogs.h"
 #include "frontend/run_forms.h"
@@ -591,11 +592,8 @@ bool TForm1::setgrimagedepth(int32_t depth) {
     return true;
 }
 
-void TForm1::ShowHelpPage(const std::string&) {
-    // The help browser is a program of its own, started by the help
-    // launcher; until it is installed there is nothing to show.
-}
+void TForm1::ShowHelpPage(const std::string& page) { helplauncher::instance().showhelppage(page); }
 
-void TForm1::CloseHelpBrowser() {}
+void TForm1::CloseHelpBrowser() { helplauncher::instance().closehelpbrowser(); }
 
 }  // namespace zm

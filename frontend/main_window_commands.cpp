@@ -421,8 +421,14 @@ void TForm1::ShowUpdateCheck() {
 }
 
 void TForm1::Contexthelp1Click() {
-    // Context help belongs to the help launcher; until it exists there is
-    // no help browser to show a page in.
+    // Over a graphics window the engine names the page, else the window's
+    // own page; anything else shows the contents.
+    std::string page;
+    if (auto* w = qobject_cast<Tgraphwin*>(QApplication::activeWindow())) {
+        const char* p = grwinhelp(w->index(), -1, -1);
+        page = p && *p ? p : w->helppage;
+    }
+    ShowHelpPage(page.empty() ? "index.htm" : page);
 }
 
 void TForm1::GoButtClick() {
