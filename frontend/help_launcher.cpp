@@ -87,6 +87,8 @@ bool helplauncher::listen() {
     return server_->listen(path);
 }
 
+QString helplauncher::channelpath() const { return server_ ? server_->fullServerName() : QString(); }
+
 bool helplauncher::browserconnected() const { return current_ && current_->connected(); }
 
 void helplauncher::accept() {

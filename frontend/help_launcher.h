@@ -59,6 +59,8 @@ public:
     bool browserconnected() const;
     // Requests handed to a connected browser.
     int32_t requestssent() const { return sent_; }
+    // The channel's socket, once listening.
+    QString channelpath() const;
 
 private:
     helplauncher();

@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, when missing.
 # Sourced by test.sh and run.sh.
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libcairo2-dev libjpeg-dev libeigen3-dev qt6-base-dev fonts-liberation2 binutils python3)
+          libcairo2-dev libjpeg-dev libeigen3-dev qt6-base-dev qt6-webengine-dev desktop-file-utils
+          fonts-liberation2 binutils python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
