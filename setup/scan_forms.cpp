@@ -19,9 +19,9 @@ QLabel* boldlabel(const QString& text, QWidget* parent, int x, int y) {
     return l;
 }
 
-QLineEdit* counter(const QString& caption, QWidget* parent, int x, int y, int w) {
+QLineEdit* counter(const QString& caption, QWidget* parent, int x, int y, int w, int labelwidth) {
     auto* l = new QLabel(caption, parent);
-    l->setGeometry(x - 100, y + 2, 96, 18);
+    l->setGeometry(x - labelwidth - 4, y + 2, labelwidth, 18);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* e = new QLineEdit(parent);
     e->setGeometry(x, y, w, 21);
@@ -63,10 +63,11 @@ TAutoScan::TAutoScan(TMForm* wizard) : QDialog(wizard), wizard_(wizard) {
     auto* panel = new QFrame(this);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setGeometry(8, 60, 369, 68);
-    DirScan = counter("Current Directory", panel, 104, 8, 121);
-    DirLevel = counter("Max Depth", panel, 308, 8, 49);
-    DirCount = counter("Directory scanned", panel, 104, 38, 49);
-    FileCount = counter("Files scanned", panel, 308, 38, 49);
+    // The captions take the room their words need.
+    DirScan = counter("Current Directory", panel, 120, 8, 100, 114);
+    DirLevel = counter("Max Depth", panel, 314, 8, 49, 86);
+    DirCount = counter("Directory scanned", panel, 120, 38, 49, 114);
+    FileCount = counter("Files scanned", panel, 314, 38, 49, 86);
     FileCount->setText("0");
     BitBtn4 = new QPushButton("Cancel", this);
     BitBtn4->setGeometry(49, 136, 88, 25);
