@@ -168,8 +168,6 @@ void THtmlForm::resizeEvent(QResizeEvent* e) {
     SendSetup();
 }
 
-void THtmlForm::moveEvent(QMoveEvent* e) { QWidget::moveEvent(e); }
-
 bool THtmlForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Edit1 && event->type() == QEvent::MouseButtonRelease) {
         Edit1->selectAll();
@@ -263,12 +261,14 @@ void THtmlForm::ReadHelpRequest(const std::string& block) {
         return;
     }
     const QString page = QString::fromStdString(r.page);
-    if (page.startsWith("file:///")) {
-        // Handed to the desktop's browser; this window keeps its page and is
-        // not brought to the front.
+    // A "file:///" page and a web site go to the desktop's browser (an
+    // address the filter refuses goes nowhere); this window keeps its page
+    // and history and is not brought to the front.
+    const QUrl u = pageurl(page);
+    const linkaction a = filterlink(u, helpfolder_, page.startsWith("file:///"));
+    if (a != linkaction::load) {
         unsetCursor();
-        const QUrl u(page, QUrl::TolerantMode);
-        if (filterlink(u, helpfolder_, true) == linkaction::outside) openout(u);
+        if (a == linkaction::outside) openout(u);
         return;
     }
     history_.setrequest(true);

@@ -89,7 +89,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent*) override;
-    void moveEvent(QMoveEvent*) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -171,7 +171,11 @@ void html_form_qtest::requests_bring_history_and_geometry() {
     // page.
     f.ReadHelpRequest("file:///tmp/published/index.htm");
     f.ReadHelpRequest("file:///tmp/published/data.csv");
-    QCOMPARE(opened, std::vector<std::string>{"file:///tmp/published/index.htm"});
+    // So does a web site; the page it asked for does not count as a
+    // request for the next page.
+    f.ReadHelpRequest("http://example.org/news");
+    QCOMPARE(opened, (std::vector<std::string>{"file:///tmp/published/index.htm", "http://example.org/news"}));
+    QVERIFY(!f.history().request());
     click(f, "index");
     QTRY_COMPARE_WITH_TIMEOUT(f.completions(), 3, kWait);
     QCOMPARE(f.history().count(), 5);
