@@ -168,6 +168,12 @@ void THtmlForm::resizeEvent(QResizeEvent* e) {
     SendSetup();
 }
 
+void THtmlForm::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    // The page takes the keys (scrolling) from the start.
+    WebBrowser1->setFocus();
+}
+
 bool THtmlForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Edit1 && event->type() == QEvent::MouseButtonRelease) {
         Edit1->selectAll();
