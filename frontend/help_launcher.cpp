@@ -115,6 +115,7 @@ void helplauncher::accept() {
         });
         if (pending_) {
             c->send(helpproto::framekind::request, *pending_);
+            lastrequest_ = *pending_;
             pending_.reset();
             ++sent_;
         }

@@ -57,8 +57,9 @@ public:
     const std::optional<std::string>& geometryreply() const { return geometry_; }
     pid_t browserpid() const { return pid_; }
     bool browserconnected() const;
-    // Requests handed to a connected browser.
+    // Requests handed to a connected browser, and the last one.
     int32_t requestssent() const { return sent_; }
+    const std::string& lastrequest() const { return lastrequest_; }
     // The channel's socket, once listening.
     QString channelpath() const;
 
@@ -78,6 +79,7 @@ private:
     std::optional<std::string> history_;
     std::optional<std::string> geometry_;
     int32_t sent_ = 0;
+    std::string lastrequest_;
 };
 
 }  // namespace zm

@@ -71,6 +71,7 @@ void help_launcher_test::help_requests_keep_the_history() {
     const std::string index = "file://" + kSite + "/index.htm";
     QCOMPARE(*h.historyreply(), "1\r" + index + "\rFixture Index@0\r" + index + "\r");
     QTRY_VERIFY_WITH_TIMEOUT(h.geometryreply().has_value(), kWait);
+    const std::string history = *h.historyreply(), geometry = *h.geometryreply();
 
     // The next request ends that browser and starts one that carries on.
     m->ShowHelpPage("a.htm");
@@ -83,6 +84,8 @@ void help_launcher_test::help_requests_keep_the_history() {
     QCOMPARE(*h.historyreply(),
              "2\r" + index + "\rFixture Index@0\r" + index + "\r" + a + "\rPage A @0\r" + a + "\r");
     QCOMPARE(h.requestssent(), 2);
+    // The request handed over the first browser's history and geometry.
+    QCOMPARE(h.lastrequest(), kSite + "/a.htm\r1," + geometry.substr(0, geometry.size() - 1) + history.substr(1));
 
     // The quit message ends the browser.
     m->CloseHelpBrowser();
