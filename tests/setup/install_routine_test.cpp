@@ -155,6 +155,11 @@ TEST(install_routine, the_genespring_link) {
     std::ofstream(data + "/GeneSpring Preferences", std::ios::binary)
         << "Version = 7\nDataDirectory = ../shared\nProxyAddress: http://ann:secret@proxy.lab:3128\n"
            "UseProxyFireWall: t\n";
+    // A medium that ships GeneSpring wrappers: they go to the Programs
+    // folder of GeneSpring's data directory.
+    fs::create_directories(r.medium + "/share/zelmarinth/Wrappers/menu");
+    std::ofstream(r.medium + "/share/zelmarinth/Wrappers/menu/Zelmarinth.txt") << "wrapper";
+    std::ofstream(r.medium + "/share/zelmarinth/setup-manifest.txt", std::ios::app) << "wrappers share/zelmarinth/Wrappers\n";
     ASSERT_FALSE(r.install(programs));
     EXPECT_EQ(readwhole(data + "/ZMPath.txt"), r.folder + "/bin/zelmarinth\r\n");
     EXPECT_EQ(readwhole(r.settings + "/intr.txt"), "proxy.lab\r3128\rY\r");
@@ -174,6 +179,12 @@ TEST(install_routine, the_genespring_link) {
     EXPECT_NE(rep.find("- Proxy IP  ->proxy.lab\r\n- Proxy Di  ->0\r\n- File path ->" + r.settings +
                        "/intr.txt\r\n- Saved\r\n"),
               std::string::npos);
+    const std::string wrappers = shared + "/Programs/Zelmarinth";
+    EXPECT_EQ(readwhole(wrappers + "/menu/Zelmarinth.txt"), "wrapper");
+    EXPECT_NE(rep.find("- Copying dir : " + r.medium + "/share/zelmarinth/Wrappers\r\n- Target  dir : " + wrappers +
+                       "\r\n- Folder Creation [Ok]. \r\n -Command [Ok]\r\n\r\n- Desktop Icon [Ok]"),
+              std::string::npos)
+        << rep;
 
     // A proxy not used, on a host without a port.
     std::ofstream(data + "/GeneSpring Preferences", std::ios::binary)
