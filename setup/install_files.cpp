@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "engine/explorer/make_dir_path.h"
+
 namespace pellisto {
 namespace fs = std::filesystem;
 namespace {
@@ -42,6 +44,11 @@ bool commit(int fd, const std::string& temp, const std::string& path, mode_t mod
 }
 
 }  // namespace
+
+int makefolders(const std::string& path) {
+    std::string p = path;
+    return makedirpath(p.data());
+}
 
 bool writefilesafely(const std::string& path, const std::string& content, mode_t mode) {
     std::string temp;

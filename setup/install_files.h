@@ -12,6 +12,10 @@
 
 namespace pellisto {
 
+// Creates the missing folders of the absolute `path` (makedirpath): 0 when
+// the folder exists afterwards, else not 0.
+int makefolders(const std::string& path);
+
 // Writes `content` to `path` with `mode`; false on any failure (the old file
 // stays).
 bool writefilesafely(const std::string& path, const std::string& content, mode_t mode);

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/explorer/make_dir_path.h"
 #include "setup/desktop_entry.h"
 #include "setup/genespring_link.h"
 #include "setup/install_files.h"
@@ -16,11 +15,6 @@ namespace pellisto {
 namespace {
 
 const char* const kdescription = "Gene-expression analysis: clustering and class markers";
-
-int makefolders(const std::string& path) {
-    std::string p = path;
-    return makedirpath(p.data());
-}
 
 std::string currentfolder() {
     std::error_code ec;

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <vector>
 
-#include "engine/explorer/make_dir_path.h"
 #include "setup/install_files.h"
 
 namespace pellisto {
@@ -17,11 +16,6 @@ namespace {
 bool readwritablefolder(const std::string& path) {
     std::error_code ec;
     return !path.empty() && fs::is_directory(path, ec) && access(path.c_str(), R_OK | W_OK | X_OK) == 0;
-}
-
-int makefolders(const std::string& path) {
-    std::string p = path;
-    return makedirpath(p.data());
 }
 
 std::string withoutslash(std::string s) {
