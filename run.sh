@@ -35,6 +35,11 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   if [ -n "${DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
     export QT_QPA_PLATFORM=xcb
   fi
+  # The help browser's web engine will not start its sandbox as root; a root
+  # session (a container, say) runs it without one rather than showing nothing.
+  if [ "$(id -u)" = 0 ] && [ -z "${QTWEBENGINE_CHROMIUM_FLAGS:-}" ]; then
+    export QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox"
+  fi
   exec "$program" -r "$@" "-l$data" @ "-f$params"
 fi
 
