@@ -2,7 +2,10 @@
 
 #include <cfloat>
 
+#include "engine/clusterview/cluster_panels.h"
 #include "engine/clusterview/cluster_scene.h"
+#include "engine/clusterview/gene_table_rows.h"
+#include "engine/clusterview/profile_panel.h"
 #include "engine/clusterview/main_window_layout.h"
 #include "engine/clusterview/view_background.h"
 #include "engine/core/fitness.h"
@@ -32,7 +35,20 @@ void scene3d(chipindi* indi, bool fast) {
     draw3dview(indi, chipview.selectx, chipview.selecty, chipview.selectz, fast);
 }
 void scene2d(chipindi* indi, int32_t, int32_t, bool fast) { scene3d(indi, fast); }
-void noindi(chipindi*) {}
+
+// The panes of the heat-map mode below the header: the cluster panels at
+// x 0, the profile panel, the two separators and the gene table.
+void heatpanes(chipindi* indi, bool fast) {
+    const int32_t top = resultheaderheight();
+    drawclusterpanels(indi, 0, top, fast ? kv_panelsfast : kv_panelsfull);
+    if (resultparts.genescroll) resultparts.genescroll->Draw();
+    drawprofilepanel(indi, top, fast ? 1 : 0);
+    drawvseparator();
+    drawhseparator();
+    titlegenetable(resultparts.genetable.get());
+    drawgenetablepane();
+}
+void profilepanel(chipindi* indi) { drawprofilepanel(indi, resultheaderheight(), 0); }
 void nothing() {}
 void nosize(int32_t, int32_t) {}
 void nosizeinterim(int32_t, int32_t, bool) {}
@@ -52,27 +68,14 @@ void setcurrentcluster(chipindi* indi, int32_t number) {
                        : nullptr;
 }
 
-// Without a current cluster, or with one this solution no longer has: the
-// first cluster of the current order, or the unclassified group when there
-// is none.
-void firstcluster(chipindi* indi) {
-    if (!indi || !indi->groups) return;
-    const int32_t cur = clusterwindow.currentcluster;
-    const int32_t phantom = int32_t(indi->groupcapacity);
-    if (cur == phantom) return;
-    if (cur >= 0 && cur < phantom && indi->groups[size_t(cur)].count > 0) return;
-    const group* g = indi->groupcount > 0 ? indi->groupat(0) : nullptr;
-    setcurrentcluster(indi, g ? int32_t(g->number) : phantom);
-}
-
 constexpr clusterwindowhookstable defaulthooks{
-    scene3d,          // heatpanes
-    noindi,           // profilepanel
+    heatpanes,        // heatpanes
+    profilepanel,     // profilepanel
     scene2d,          // draw2dview
     nothing,          // headerdrawall
     nothing,          // headerdrawstrip
     nothing,          // footerdraw
-    firstcluster,     // keepcurrentcluster
+    keepcurrentcluster,  // keepcurrentcluster
     closestclusters,  // closestclusters
     nosize,           // rawresize
     nothing,          // rawdraw
@@ -291,11 +294,14 @@ void installclusterview() {
     chipviewhooks.resetdisplay = []() {
         resetclusterhull();
         setcurrentcluster(nullptr, -1);
+        clusterwindow.rememberedcount = 0;
+        clusterwindow.remembered.clear();
     };
     chipviewhooks.graphdisplay = chipgraphdisplay;
     chipviewhooks.winsize = clusterwinsize;
     chipviewhooks.runstatus = chipshowstatus;
     chipviewhooks.dataprepared = []() { clusterfirstdisplay = 1; };
+    installgenetablerows();
     chipservices.drawbackground = [](int32_t window, int32_t width, int32_t height) {
         grdrawbackground(width, height, window);
     };

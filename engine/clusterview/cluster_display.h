@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class chipindi;
 class individual;
@@ -40,6 +41,13 @@ struct clusterwindowstatetype {
     // Size of the closest-clusters window (kind 1).
     int16_t closestwidth = 0;
     int16_t closestheight = 0;
+    // Pixels per gene row of the heat panels (1..25).
+    int32_t heatcellheight = 3;
+    // The current cluster's member count when it was chosen and one byte
+    // per gene marking its members then: the next solution's current
+    // cluster is the one that holds most of them.
+    uint32_t rememberedcount = 0;
+    std::vector<uint8_t> remembered;
 };
 extern clusterwindowstatetype clusterwindow;
 
@@ -48,11 +56,10 @@ extern clusterwindowstatetype clusterwindow;
 struct clusterwindowhookstable {
     // ---- window 0 outside class-marker mode ----
     // Below the header in the heat-map mode: the cluster panels at x 0, the
-    // profile panel at x 136 and the remaining panes; fast while dragging.
-    // Stand-in: the 3D scene of the solution.
+    // profile panel, the separators and the gene table; fast while dragging.
     void (*heatpanes)(chipindi* indi, bool fast);
     // The profile panel alone (redrawn after a separator closed the
-    // colouring-scheme strip).  Stand-in: nothing.
+    // colouring-scheme strip).
     void (*profilepanel)(chipindi* indi);
     // The 2D scene on the axes sx, sy.  Stand-in: the 3D scene.
     void (*draw2dview)(chipindi* indi, int32_t sx, int32_t sy, bool fast);
@@ -62,8 +69,8 @@ struct clusterwindowhookstable {
     void (*headerdrawstrip)();
     void (*footerdraw)();
     // Keeps or chooses the current cluster when a solution is displayed.
-    // Stand-in: without a current cluster the first cluster of the current
-    // order becomes current, or the unclassified group without clusters.
+    // Default: the cluster holding most of the remembered members
+    // (cluster_panels.h).
     void (*keepcurrentcluster)(chipindi* indi);
     // ---- window 1: closest clusters ----
     // Refreshes the window (when its refresh flag is set).  Default: the

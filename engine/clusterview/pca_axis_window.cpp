@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/clusterview/profile_curves.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/core/messages.h"
 #include "engine/graphics/grenv.h"
@@ -26,43 +27,6 @@ constexpr int32_t imageminside = 100;
 constexpr int32_t imagemaxside = 2000;
 
 int32_t trunc(float v) { return static_cast<int32_t>(v); }
-
-// One curve of n values over the x positions, the way every profile of the
-// engine is drawn: y(v) = top + height div 2 - v x (height div 2) x s,
-// truncated; a missing value breaks the line, and a value with no present
-// neighbour gets a 5-pixel tick.  Bold draws each piece five times, shifted
-// by one pixel in each direction.
-void drawprofilecurve(const float* v, const float* xs, uint32_t n, uint32_t colour, bool bold, int32_t top,
-                      int32_t height, float s) {
-    if (n == 0) return;
-    const float mid = static_cast<float>(top + height / 2);
-    const float k = static_cast<float>(height / 2) * s;
-    auto yof = [&](float value) { return trunc(mid - value * k); };
-    grsetcolor(colour);
-    auto segment = [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-        grline(x1, y1, x2, y2);
-        if (!bold) return;
-        grline(x1 + 1, y1, x2 + 1, y2);
-        grline(x1 - 1, y1, x2 - 1, y2);
-        grline(x1, y1 + 1, x2, y2 + 1);
-        grline(x1, y1 - 1, x2, y2 - 1);
-    };
-    auto tick = [&](uint32_t i) {
-        const int32_t x = trunc(xs[i]), y = yof(v[i]);
-        grline(x - 2, y, x + 3, y);
-        if (!bold) return;
-        grline(x - 2, y + 1, x + 3, y + 1);
-        grline(x - 2, y - 1, x + 3, y - 1);
-    };
-    for (uint32_t i = 0; i + 1 < n; ++i) {
-        if (ispresent(v[i]) && ispresent(v[i + 1])) {
-            segment(trunc(xs[i]), yof(v[i]), trunc(xs[i + 1]), yof(v[i + 1]));
-        } else if (ispresent(v[i]) && (i == 0 || ismissing(v[i - 1]))) {
-            tick(i);
-        }
-    }
-    if (ispresent(v[n - 1]) && (n == 1 || ismissing(v[n - 2]))) tick(n - 1);
-}
 
 // A filled rectangle whose outline has the fill's colour.
 void solidrect(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t colour) {
@@ -252,9 +216,9 @@ void ShowPCAWindow::DrawGraph(int32_t x, int32_t y, int32_t W, int32_t H, bool w
         const uint32_t colour = grpalette[k % 15];
         if (drawinverse->checked) {
             for (uint32_t i = 0; i < n; ++i) inverse[i] = ismissing(v[i]) ? kv_missing : -v[i];
-            drawprofilecurve(inverse.data(), px.data(), n, colour, false, y + 5, F, s);
+            grdrawprofile(inverse.data(), px.data(), n, colour, false, y + 5, F, s, false);
         }
-        drawprofilecurve(v, px.data(), n, colour, true, y + 5, F, s);
+        grdrawprofile(v, px.data(), n, colour, true, y + 5, F, s, false);
     }
 
     // The curves may cover the axes.

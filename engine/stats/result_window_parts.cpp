@@ -20,8 +20,10 @@ void norows(KvZMTable* table, individual*) {
 }
 
 void noreleaserows(const KvZMTable*) {}
+int32_t norowgene(const KvZMTable*, int32_t) { return -1; }
+void nodrawrow(const KvZMTable*, int32_t, int32_t, int32_t, int32_t, int32_t) {}
 
-constexpr resultwindowservices defaultservices{nodisplayed, clearrefresh, norows, noreleaserows};
+constexpr resultwindowservices defaultservices{nodisplayed, clearrefresh, norows, noreleaserows, norowgene, nodrawrow};
 
 }  // namespace
 
@@ -48,6 +50,22 @@ void KvZMTable::Refill(individual* indi, bool redraw) {
         Draw();
         hostcb.repaint();
     }
+}
+
+void KvZMTable::SelectRowOfGene(int32_t gene) {
+    if (gene < 0) {
+        SelectRow(-1);
+        return;
+    }
+    for (int32_t r = 0; r < rowcount; ++r)
+        if (RowGene(r) == gene) {
+            SelectRow(r);
+            return;
+        }
+}
+
+void KvZMTable::DrawRow(int32_t row, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    resultwindow.drawrow(this, row, x0, y0, x1, y1);
 }
 
 // ---- raw-data pane ----------------------------------------------------------------

@@ -86,6 +86,10 @@ struct resultwindowservices {
     // Forgets the rows `filldistancetable` made for a table that is being
     // destroyed.  Default: nothing (the default fill makes no rows).
     void (*releaserows)(const class KvZMTable* table);
+    // The gene of a data row of the gene table, -1 when none.  Default: -1.
+    int32_t (*rowgene)(const class KvZMTable* table, int32_t row);
+    // Paints one data row of the gene table.  Default: nothing.
+    void (*drawrow)(const class KvZMTable* table, int32_t row, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 };
 extern resultwindowservices resultwindow;
 void resetresultwindowservices();
@@ -126,6 +130,12 @@ public:
     // (`resultwindow.filldistancetable`), sorts them by the current column
     // and, with redraw, draws the table and asks the host to repaint.
     virtual void Refill(individual* indi, bool redraw);
+    // The row that holds `gene` becomes the selected row (nothing is
+    // selected when no row holds it); -1 clears the selection.
+    void SelectRowOfGene(int32_t gene);
+    // The gene of data row `row`, -1 for none.
+    int32_t RowGene(int32_t row) const { return resultwindow.rowgene(this, row); }
+    void DrawRow(int32_t row, int32_t x0, int32_t y0, int32_t x1, int32_t y1) override;
 
     individual* source = nullptr;
 };

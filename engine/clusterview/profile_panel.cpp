@@ -1,0 +1,455 @@
+#include "engine/clusterview/profile_panel.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "engine/clusterview/cluster_display.h"
+#include "engine/clusterview/cluster_scene.h"
+#include "engine/clusterview/fit_colours.h"
+#include "engine/clusterview/gene_table_rows.h"
+#include "engine/clusterview/main_window_layout.h"
+#include "engine/clusterview/profile_curves.h"
+#include "engine/clustering/chipindi.h"
+#include "engine/core/host_callbacks.h"
+#include "engine/data/gene_matrix.h"
+#include "engine/graphics/grenv.h"
+#include "engine/graphics/painting_helpers.h"
+#include "engine/mixture/zm2indi.h"
+#include "engine/stats/cluster_statistics.h"
+#include "engine/stats/data_preparation.h"
+#include "engine/stats/result_window_parts.h"
+
+namespace {
+
+struct panelgeometry {
+    int32_t W, x0, pw, ph, top, H;
+    std::vector<float> xs;  // per experiment its x
+};
+
+panelgeometry geometry(int32_t top) {
+    panelgeometry g;
+    g.W = resultlayout.splitx;
+    g.x0 = g.W + 5;
+    g.pw = resultlayout.drawwidth - g.x0;
+    g.ph = resultlayout.splity - top;
+    g.top = top;
+    g.H = g.ph - 30;
+    const uint32_t n = curmatrix.nbrmeasures;
+    g.xs.resize(n);
+    for (uint32_t i = 0; i < n; ++i)
+        g.xs[i] = n > 1 ? float(g.x0 + 10) + float(i) * float(g.pw - 20) / float(n - 1) : float(g.x0 + 10 + (g.pw - 20) / 2);
+    return g;
+}
+
+const group* currentclustergroup(chipindi* indi) {
+    const int32_t c = clusterwindow.currentcluster;
+    if (!indi || !indi->groups || c < 0 || uint32_t(c) > indi->groupcapacity) return nullptr;
+    return &indi->groups[size_t(c)];
+}
+
+bool isunclassified(chipindi* indi, const group* g) { return g == indi->phantom(); }
+
+// The data scale: 1 / (1.05 x the largest absolute prepared value).
+float datascale() {
+    float m = 0.0f;
+    for (const objdatatype* rec : curmatrix.objdata) {
+        if (!rec || !rec->data) continue;
+        for (uint32_t e = 0; e < curmatrix.nbrmeasures; ++e)
+            if (ispresent(rec->data[e]) && std::isfinite(rec->data[e])) m = std::max(m, std::fabs(rec->data[e]));
+    }
+    return m > 0.0f ? 1.0f / (1.05f * m) : 1.0f;
+}
+
+float normscale() {
+    const float s = chipview.maxvalue;
+    return s > 0.0f && std::isfinite(s) ? s : datascale();
+}
+
+bool multipleselection() {
+    const KvZMTable* t = resultparts.genetable.get();
+    return t && t->range && t->selectedcount > 1;
+}
+
+// The genes whose curves are drawn and hit-tested: every member, or the
+// genes of the flagged table rows with a multiple selection.
+std::vector<uint32_t> curvegenes(const group* g) {
+    std::vector<uint32_t> genes;
+    if (multipleselection()) {
+        const KvZMTable* t = resultparts.genetable.get();
+        for (int32_t r = 0; r < t->rowcount; ++r)
+            if (size_t(r) < t->rowflags.size() && t->rowflags[size_t(r)] && t->RowGene(r) >= 0)
+                genes.push_back(uint32_t(t->RowGene(r)));
+        return genes;
+    }
+    for (uint32_t k = 0; g->run && k < g->count; ++k) genes.push_back(g->run[k]);
+    return genes;
+}
+
+void solidrect(int32_t l, int32_t t, int32_t r, int32_t b, uint32_t pen, uint32_t brush) {
+    grsetcolor(pen);
+    grsetfill(grfillsolid, brush);
+    grrectangle(l, t, r, b);
+}
+
+void twice(int32_t x, int32_t y, const char* text, uint32_t colour) {
+    grsetcolor(colour);
+    grouttext(x, y, text);
+    grouttext(x + 1, y, text);
+}
+
+void drawaxes(const panelgeometry& g) {
+    const int32_t mid = g.top + 5 + g.H / 2;
+    grfantriangleh(g.W + 15, g.top + 5, g.W + 15, g.top + 15, 11, 0x000000);
+    grsetcolor(0x000000);
+    grline(g.W + 15, g.top + 5, g.W + 15, g.top + g.ph - 25);
+    grfantrianglev(g.x0 + g.pw - 10, mid, g.x0 + g.pw - 20, mid, 11, 0x000000);
+    grsetcolor(0x000000);
+    grline(g.W + 15, mid, g.x0 + g.pw - 10, mid);
+}
+
+void drawbuttons(const panelgeometry& g) {
+    const int32_t S = resultlayout.splity, w = resultlayout.drawwidth;
+    grgradientpanel(g.x0 + g.pw - 42, g.top + g.ph - 20, g.x0 + g.pw, g.top + g.ph);
+    const int32_t state = clusterwindow.profileenlarge;
+    grbuttonface(w - 3, S - 13, 16, " ", state == 1 ? 0 : 1, 16, 0, 0);
+    grfantriangleh(w - 11, S - 6, w - 11, S - 12, 9, 0x202020);
+    grbuttonface(w - 23, S - 13, 16, " ", state == 2 ? 0 : 1, 16, 0, 0);
+    grfantriangleh(w - 31, S - 15, w - 31, S - 9, 9, 0x202020);
+}
+
+// Segment bands of the experiments; returns each band's start and end.
+std::vector<std::pair<int32_t, int32_t>> drawbands(const panelgeometry& g) {
+    static const uint32_t colours[3] = {0xF0F0F0, 0xFFE0E0, 0xE0FFE0};
+    std::vector<std::pair<int32_t, int32_t>> bands;
+    const uint32_t n = uint32_t(g.xs.size());
+    const std::vector<uint8_t>* starts = resultparts.rawwindow ? &resultparts.rawwindow->table.groupstart : nullptr;
+    if (!starts || n == 0) return bands;
+    int32_t from = int32_t(g.xs[0]);
+    for (uint32_t i = 1; i < n; ++i) {
+        if (i >= starts->size() || !(*starts)[i]) continue;
+        const int32_t to = int32_t((g.xs[i] + g.xs[i - 1]) / 2.0f);
+        const uint32_t c = colours[bands.size() % 3];
+        solidrect(from, g.top + 6, to, g.top + g.ph - 26, c, c);
+        grsetcolor(0x808080);
+        grline(to - 1, g.top + 5, to - 1, g.top + g.ph - 25);
+        bands.push_back({from, to});
+        from = to;
+    }
+    if (!bands.empty()) {
+        const uint32_t c = colours[bands.size() % 3];
+        solidrect(from, g.top + 6, int32_t(g.xs[n - 1]), g.top + g.ph - 26, c, c);
+        bands.push_back({from, int32_t(g.xs[n - 1])});
+    }
+    return bands;
+}
+
+// The current attribute's value at the first experiment of each band.
+void drawbandlabels(const panelgeometry& g, const std::vector<std::pair<int32_t, int32_t>>& bands) {
+    static const uint32_t colours[3] = {0x404040, 0x800000, 0x008000};
+    if (bands.empty() || !resultparts.rawwindow) return;
+    const int32_t a = resultparts.rawwindow->table.groupattribute;
+    if (a < 0 || size_t(a) >= curmatrix.attrvalues.size()) return;
+    const std::vector<std::string>& values = curmatrix.attrvalues[size_t(a)];
+    const std::vector<uint8_t>& starts = resultparts.rawwindow->table.groupstart;
+    int32_t l = 0, t = 0, r = 0, b = 0;
+    const bool clipped = hostcb.getgrclipping(&l, &t, &r, &b) != 0;
+    uint32_t e = 0;
+    for (size_t k = 0; k < bands.size(); ++k) {
+        if (k > 0)
+            for (++e; e < starts.size() && !starts[e]; ++e) {
+            }
+        const char* text = e < values.size() ? values[e].c_str() : "";
+        hostcb.setgrclipping(bands[k].first + 2, g.top + 6, bands[k].second - 2, g.top + g.ph - 26);
+        twice(bands[k].first + 2 + (k == 0 ? 6 : 0), g.top + g.ph - 51, text, colours[k % 3]);
+    }
+    if (clipped)
+        hostcb.setgrclipping(l, t, r, b);
+    else
+        hostcb.setgrclipping(0, 0, 0, 0);
+}
+
+void drawcaption(chipindi* indi, const panelgeometry& g, const group* cur) {
+    const bool unclass = isunclassified(indi, cur);
+    const chipinfo* info = unclass ? nullptr : indi->infoof(cur->number);
+    const ColorScheme* cs = chipprepared.colorschemes.get();
+    const int32_t* scheme = cs && cs->IsActive() && cs->IsBinary() ? cs->CurrentGroupArray() : nullptr;
+    uint32_t marked = 0, total = 0;
+    if (scheme) {
+        for (uint32_t k = 0; cur->run && k < cur->count; ++k) marked += scheme[cur->run[k]] > 0 ? 1 : 0;
+        for (uint32_t i = 0; i < indi->nbrobj; ++i) total += scheme[i] > 0 ? 1 : 0;
+    }
+    char text[400];
+    if (unclass) {
+        if (scheme)
+            std::snprintf(text, sizeof text, "ID %u Size %u   (%u of %u marked genes)", cur->number, cur->count, marked, total);
+        else
+            std::snprintf(text, sizeof text, "Unclassified Size %u", cur->count);
+    } else if (info && info->name) {
+        if (scheme)
+            std::snprintf(text, sizeof text, "%s (size %u, %u of %u marked genes)", info->name, cur->count, marked, total);
+        else
+            std::snprintf(text, sizeof text, "%s (size %u)", info->name, cur->count);
+    } else if (scheme) {
+        std::snprintf(text, sizeof text, "ID %u Size %u   (%u of %u marked genes)", cur->number, cur->count, marked, total);
+    } else {
+        std::snprintf(text, sizeof text, "ID %u Size %u", cur->number, cur->count);
+    }
+    const uint32_t colour = unclass ? 0x0000FF : grpalette[cur->number % 15];
+    const int32_t b = g.top + g.ph;
+    solidrect(g.x0 + 20, b - 20, g.x0 + g.pw - 42, b, colour, colour);
+    grbevel(g.x0 + 20, b - 20, g.x0 + g.pw - 42, b);
+    grhalotext(g.x0 + 25, b - 14, text, false);
+    solidrect(g.x0, b - 20, g.x0 + 20, b, 0xA0A0A0, 0xC0C0C0);
+    solidrect(g.x0 + 1, b - 19, g.x0 + 19, b - 1, 0xC0C0C0, 0xE0E0E0);
+    for (int32_t y : {15, 11, 7}) solidrect(g.W + 9, b - y, g.W + 21, b - y + 2, 0xB0B0B0, 0xB0B0B0);
+}
+
+}  // namespace
+
+float profilescale(chipindi* indi) {
+    switch (chipview.biggraphmode) {
+    case 2: {
+        const group* cur = currentclustergroup(indi);
+        float m = 0.0f;
+        for (uint32_t k = 0; cur && cur->run && k < cur->count; ++k) {
+            const float* p = indi->getprofile(cur->run[k]);
+            for (uint32_t e = 0; p && e < curmatrix.nbrmeasures; ++e)
+                if (ispresent(p[e]) && std::isfinite(p[e])) m = std::max(m, std::fabs(p[e]));
+        }
+        // Nothing above 0 to scale by: the Norm scale.
+        chipview.locmaxvalue = m > 0.0f ? 1.0f / m : normscale();
+        return chipview.locmaxvalue;
+    }
+    case 3:
+        return chipview.chomaxvalue > 0.0f && std::isfinite(chipview.chomaxvalue) ? chipview.chomaxvalue : normscale();
+    default:
+        return normscale();
+    }
+}
+
+std::string genehint(chipindi* indi, int32_t gene) {
+    std::string text;
+    if (!indi || gene < 0 || uint32_t(gene) >= indi->nbrobj) return text;
+    if (auto* z = dynamic_cast<zm2indi*>(indi)) {
+        char buf[600];
+        z->genehint(buf, sizeof buf, uint32_t(gene), nullptr);
+        text = buf;
+    } else {
+        const objdatatype* rec = uint32_t(gene) < curmatrix.objdata.size() ? curmatrix.objdata[size_t(gene)] : nullptr;
+        const uint32_t g = indi->groupof ? indi->groupof[gene] : 0;
+        char buf[600];
+        std::snprintf(buf, sizeof buf, " ORF %s \n Grp %u (size %u) ", rec && rec->name ? rec->name : "", g,
+                      indi->groups ? indi->groups[g].count : 0);
+        text = buf;
+    }
+    if (chipprepared.colorschemes) text += chipprepared.colorschemes->HintText(uint32_t(gene));
+    return text;
+}
+
+void drawprofilepanel(chipindi* indi, int32_t top, int32_t mode) {
+    if (!indi) return;
+    const panelgeometry g = geometry(top);
+    const uint32_t n = uint32_t(g.xs.size());
+    const bool decorations = clusterdisplay.decorations;
+    solidrect(g.x0, top, g.x0 + g.pw + 1, top + g.ph - 20, 0xA0A0A0, decorations ? 0xF0F0F0 : 0xFFFFFF);
+    grsetcolor(0xB0B0B0);
+    grsetfill(grfillhollow, 0xB0B0B0);
+    grrectangle(g.W + 15, top + 5, g.x0 + g.pw - 9, top + g.ph - 25);
+    const auto bands = drawbands(g);
+    const group* cur = currentclustergroup(indi);
+    if (!cur) {
+        drawaxes(g);
+        const int32_t b = top + g.ph;
+        solidrect(g.x0, b - 20, g.x0 + g.pw - 42, b, 0x00007F, 0x00007F);
+        grbevel(g.x0, b - 20, g.x0 + g.pw - 42, b);
+        grhalotext(g.x0 + 5, b - 14, "Click on a group to draw profiles", false);
+        drawbuttons(g);
+        return;
+    }
+    // Grid.
+    grsetcolor(0xB0B0B0);
+    const int32_t H = g.H;
+    for (int32_t off : {H / 8, H / 4, H / 8 + H / 4, H / 2 + H / 8, H / 2 + H / 4, H / 2 + H / 4 + H / 8})
+        grline(g.W + 15, top + 5 + off, g.x0 + g.pw - 10, top + 5 + off);
+    if (n > 1) {
+        uint32_t d = 1;
+        while (d < n - 1 && g.xs[d] - g.xs[0] < 10.0f) ++d;
+        for (uint32_t i = 0; i < n - 1; i += d) grline(int32_t(g.xs[i]), top + 5, int32_t(g.xs[i]), top + g.ph - 25);
+    }
+    drawbandlabels(g, bands);
+    drawcaption(indi, g, cur);
+    drawbuttons(g);
+
+    const float s = profilescale(indi);
+    const bool clip = chipview.biggraphmode == 3;
+    const int32_t ptop = top + 5;
+    const chipinfo* info = isunclassified(indi, cur) ? nullptr : indi->infoof(cur->number);
+    if (!chipview.listisup && !chipview.drawallgenes) {
+        // The envelope: per experiment the members' smallest and largest
+        // present values; an experiment without any stays missing.
+        std::vector<float> lo(n, kv_missing), hi(n, kv_missing);
+        for (uint32_t k = 0; cur->run && k < cur->count; ++k) {
+            const float* p = indi->getprofile(cur->run[k]);
+            for (uint32_t e = 0; p && e < n; ++e) {
+                if (!ispresent(p[e])) continue;
+                lo[e] = ismissing(lo[e]) ? p[e] : std::min(lo[e], p[e]);
+                hi[e] = ismissing(hi[e]) ? p[e] : std::max(hi[e], p[e]);
+            }
+        }
+        grdrawprofile(lo.data(), g.xs.data(), n, 0x000000, false, ptop, H, s, clip);
+        grdrawprofile(hi.data(), g.xs.data(), n, 0x000000, false, ptop, H, s, clip);
+    } else if (!chipview.listisup && mode == 0) {
+        std::vector<uint32_t> fit;
+        std::vector<int32_t> sizes;
+        if (chipview.showvalactivities) {
+            fit.assign(indi->nbrobj, 0);
+            sizes.assign(indi->nbrobj, 16);
+            fitcolors(indi, fit.data(), sizes.data());
+        }
+        const ColorScheme* cs = chipprepared.colorschemes.get();
+        const int32_t* scheme = cs && cs->IsActive() ? cs->CurrentGroupArray() : nullptr;
+        const bool multiple = multipleselection();
+        uint32_t grey = 0xC0C0C0;
+        for (uint32_t gene : curvegenes(cur)) {
+            if (int32_t(gene) == chipview.selectedgene) continue;
+            uint32_t colour;
+            if (chipview.showvalactivities) {
+                colour = fit[gene];
+            } else if (scheme && !multiple) {
+                colour = grpalette[scheme[gene] & 15];
+            } else {
+                colour = grey;
+                grey = grey - 0x101010 < 0x101010 ? 0xC0C0C0 : grey - 0x101010;
+            }
+            grdrawprofile(indi->getprofile(gene), g.xs.data(), n, colour, false, ptop, H, s, clip);
+        }
+    } else if (chipview.listisup) {
+        for (uint32_t p = 0; p < indi->groupcount; ++p) {
+            const group* og = indi->groupat(p);
+            const chipinfo* oi = og ? indi->infoof(og->number) : nullptr;
+            if (!og || og->count < 2 || !oi || !oi->visible || !oi->mean.mean) continue;
+            grdrawprofile(oi->mean.mean, g.xs.data(), n, grpalette[og->number % 15], true, ptop, H, s, true);
+        }
+    }
+    if (cur->count == 0) return;
+    if (info && info->mean.mean && !(chipview.listisup && !info->visible))
+        grdrawprofile(info->mean.mean, g.xs.data(), n, 0xFFFF00, true, ptop, H, s, clip);
+    drawaxes(g);
+    const int32_t sel = chipview.selectedgene;
+    if (sel >= 0 && indi->groupof && uint32_t(sel) < indi->nbrobj && indi->groupof[sel] == cur->number) {
+        grdrawprofile(indi->getprofile(uint32_t(sel)), g.xs.data(), n,
+                      chipview.showvalactivities ? 0x000000 : 0x00FF00, true, ptop, H, s, clip);
+        const objdatatype* rec = uint32_t(sel) < curmatrix.objdata.size() ? curmatrix.objdata[size_t(sel)] : nullptr;
+        if (rec && rec->name) twice(g.W + 103, top + 7, rec->name, 0x0000FF);
+    }
+    // Texts.
+    char text[64];
+    std::snprintf(text, sizeof text, "Max %.2f", double(1.0f / s));
+    twice(g.W + 23, top + 7, text, 0x000000);
+    if (multipleselection()) {
+        const KvZMTable* t = resultparts.genetable.get();
+        std::snprintf(text, sizeof text, "Selection %d/%d", t->selectedcount, t->rowcount);
+        twice(g.W + 93, top + g.ph - 40, text, 0xA06060);
+    }
+    std::snprintf(text, sizeof text, "Min -%.2f", double(1.0f / s));
+    twice(g.W + 23, top + g.ph - 40, text, 0x000000);
+    const int32_t mid = top + 5 + H / 2;
+    float last = -100.0f;
+    for (uint32_t i = 0; i + 1 < n; ++i) {
+        if (g.xs[i] - last <= 30.0f) continue;
+        last = g.xs[i];
+        std::snprintf(text, sizeof text, "%u", i + 1);
+        grhalotext(int32_t(g.xs[i]) + 5, top + g.ph / 2 - 20, text, false);
+        grsetcolor(0x000000);
+        grline(int32_t(g.xs[i]), mid - 3, int32_t(g.xs[i]), mid + 4);
+    }
+    grsetcolor(0xB0B0B0);
+    // Axis markers of the scatter views, on screen only.
+    if (decorations && n > 0) {
+        const struct {
+            int32_t axis;
+            uint32_t colour;
+            const char* letter;
+        } markers[3] = {{chipview.selectx, 0x007F00, "X"}, {chipview.selecty, 0x7F0000, "Y"}, {chipview.selectz, 0x00007F, "Z"}};
+        for (const auto& m : markers) {
+            if (m.axis < 0 || uint32_t(m.axis) >= n || chipview.showpca) continue;
+            const int32_t ax = int32_t(g.xs[size_t(m.axis)]);
+            const bool right = uint32_t(m.axis) < n / 2;
+            const int32_t dir = right ? 1 : -1;
+            grsetcolor(m.colour);
+            grline(ax, top + 26, ax + 6 * dir, top + 26);
+            const int32_t bx1 = right ? ax + 5 : ax - 18, bx2 = right ? ax + 18 : ax - 5;
+            solidrect(bx1, top + 19, bx2, top + 32, m.colour, 0xC0C0C0);
+            twice(bx1 + 3, top + 20, m.letter, m.colour);
+        }
+    }
+    if (ColorScheme* cs = chipprepared.colorschemes.get()) cs->Draw();
+}
+
+bool profilepanelclick(chipindi* indi, int32_t x, int32_t y, std::string* hint) {
+    hint->clear();
+    if (!indi) return false;
+    const int32_t top = resultheaderheight();
+    const panelgeometry g = geometry(top);
+    const int32_t S = resultlayout.splity, w = resultlayout.drawwidth, h = resultlayout.drawheight;
+    const int32_t footer = resultfooterheight();
+    auto buttonpress = [&](int32_t right) { return grbuttonpress(right, S - 13, 16, x, y, " ", 16, 0); };
+    for (int32_t which : {1, 2}) {
+        if (!buttonpress(which == 1 ? w - 3 : w - 23)) continue;
+        if (clusterwindow.profileenlarge == which) {
+            clusterwindow.profileenlarge = 0;
+            resultlayout.splity = int16_t(clusterwindow.profilesavedsplit);
+        } else {
+            if (clusterwindow.profileenlarge == 0) clusterwindow.profilesavedsplit = resultlayout.splity;
+            clusterwindow.profileenlarge = which;
+            resultlayout.splity = int16_t(which == 1 ? h - 105 : 160);
+        }
+        const int32_t S2 = resultlayout.splity;
+        if (resultparts.genetable)
+            resultparts.genetable->SetBounds(g.W + 5, S2 + 5, w - (g.W + 5), h - (S2 + 5) + (which == 2 ? 1 : 0) - footer);
+        drawprofilepanel(indi, top, 0);
+        drawhseparator();
+        drawgenetablepane();
+        hostcb.repaint();
+        *hint = " ";
+        return true;
+    }
+    if (x < g.x0 || x > g.x0 + g.pw || y < top || y > top + g.ph) return false;
+    if (!(g.W + 12 < x && x < g.x0 + g.pw - 7 && top + 5 < y && y < top + g.ph - 30)) return true;
+    const group* cur = currentclustergroup(indi);
+    if (!cur) return true;
+    const float s = profilescale(indi);
+    const uint32_t n = uint32_t(g.xs.size());
+    const bool multiple = multipleselection();
+    if (chipview.drawallgenes || multiple) {
+        for (uint32_t gene : curvegenes(cur)) {
+            if (grprofilehit(indi->getprofile(gene), g.xs.data(), n, top + 5, g.H, s, float(x), float(y)) != 1) continue;
+            chipview.selectedgene = int32_t(gene);
+            if (resultparts.genetable) resultparts.genetable->SelectRowOfGene(int32_t(gene));
+            drawmainpanes(indi, false);
+            hostcb.repaint();
+            if (multiple) {
+                const objdatatype* rec = gene < curmatrix.objdata.size() ? curmatrix.objdata[gene] : nullptr;
+                char buf[600];
+                std::snprintf(buf, sizeof buf, " %s\n %s", rec && rec->name ? rec->name : "",
+                              rec && rec->description ? rec->description : "");
+                *hint = buf;
+            } else {
+                *hint = genehint(indi, int32_t(gene));
+            }
+            return true;
+        }
+    }
+    chipview.selectedgene = -1;
+    if (resultparts.genetable) resultparts.genetable->SelectRow(-1);
+    drawmainpanes(indi, false);
+    hostcb.repaint();
+    for (uint32_t i = 0; i < n; ++i)
+        if (std::fabs(float(x) - g.xs[i]) <= 3.0f && i < curmatrix.expnames.size()) {
+            *hint = curmatrix.expnames[i];
+            break;
+        }
+    return true;
+}

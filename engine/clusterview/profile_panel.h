@@ -1,0 +1,38 @@
+// The profile panel of the heat-map mode: the top-right pane of window 0
+// (x W + 5 to the window's right edge, from the header down to the
+// horizontal separator S).  It draws the profiles of the current cluster's
+// members over the experiments (all curves, or the minimum/maximum envelope,
+// or the means of every visible cluster), the cluster's mean in cyan, the
+// selected gene in green, experiment segments as coloured bands, scale
+// texts, the X/Y/Z markers of the scatter views' axes and a caption bar;
+// two buttons at its bottom right enlarge or reduce it.  Without a current
+// cluster it shows the axes and "Click on a group to draw profiles".
+//
+// Vertical scale s (`chipview.biggraphmode`): 1 Norm `maxvalue` (the data
+// scale 1 / (1.05 x the largest absolute value) while none was set), 2 Full
+// (the inverse of the members' largest absolute value, kept in
+// `locmaxvalue`; `maxvalue` when every value is 0 or missing), 3 Choose
+// (`chomaxvalue`, 1 / the typed maximum).
+//
+// Threads: GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class chipindi;
+
+// Draw modes as the cluster panels' (0 full, 1 fast).
+void drawprofilepanel(chipindi* indi, int32_t top, int32_t mode);
+
+// A press in the panel: the enlarge and reduce buttons, or a click on a
+// member's curve (it becomes the selected gene).  Returns true when the
+// press was the panel's; the hint to show (possibly empty) in `hint`.
+bool profilepanelclick(chipindi* indi, int32_t x, int32_t y, std::string* hint);
+
+// The vertical scale of the panel's curves for the current cluster.
+float profilescale(chipindi* indi);
+
+// The hint text of a gene: " ORF %s \n Grp %u (size %u) " and the colouring
+// scheme's suffix.
+std::string genehint(chipindi* indi, int32_t gene);
