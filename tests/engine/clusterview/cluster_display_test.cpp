@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/clusterview/cluster_display.h"
+#include "engine/clusterview/cluster_panels.h"
 #include "engine/clusterview/cluster_scene.h"
 #include "engine/clusterview/main_window_layout.h"
 #include "engine/core/fitness.h"
@@ -131,14 +132,15 @@ TEST_F(GraphDisplay, TheUnclassifiedGroupBecomesCurrentForASelectedGene) {
     }
 }
 
-TEST_F(GraphDisplay, StandInKeepsACurrentClusterOrTakesTheFirst) {
+TEST_F(GraphDisplay, KeepsACurrentClusterOrTakesTheFirst) {
     resetclusterwindowhooks();
     chipview.mode2d = 3;
     clusterwindow.currentcluster = -1;
+    clusterwindow.rememberedcount = 0;
     chipgraphdisplay(world.master);
     EXPECT_EQ(clusterwindow.currentcluster, int32_t(world.master->groupat(0)->number));
     const int32_t other = int32_t(world.master->groupat(2)->number);
-    clusterwindow.currentcluster = other;
+    setcurrentclusterof(world.master, other);
     chipgraphdisplay(world.master);
     EXPECT_EQ(clusterwindow.currentcluster, other);
 }

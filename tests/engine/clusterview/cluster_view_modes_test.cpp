@@ -1,6 +1,7 @@
-// Window 0 of a clustering result is never left blank: with the default
-// neighbours the heat-map panes and the 2D view show the 3D scene, and
-// showing it does not change the stored view mode.
+// Window 0 of a clustering result is never left blank: the heat-map mode
+// paints its cluster panels, the 2D view (until its painter exists) and the
+// 3D view show the scene, and showing it does not change the stored view
+// mode.
 #include <gtest/gtest.h>
 
 #include "engine/clusterview/cluster_display.h"
@@ -30,7 +31,7 @@ TEST(ClusterViewModes, EveryViewModeDrawsTheSceneAndKeepsTheMode) {
         int32_t mode;
         bool drawn;
     };
-    const modecase cases[] = {{0, true}, {1, true}, {2, true}, {3, false}};
+    const modecase cases[] = {{0, false}, {1, true}, {2, true}, {3, false}};
     for (const modecase& c : cases) {
         SCOPED_TRACE(::testing::Message() << "mode " << c.mode);
         zm_test::test_host paint(800, 800);
@@ -50,6 +51,13 @@ TEST(ClusterViewModes, EveryViewModeDrawsTheSceneAndKeepsTheMode) {
         for (size_t g = 0; g + 1 < clusterdisplay.screenpoints.size(); g += 2)
             if (clusterdisplay.screenpoints[g] != 0 || clusterdisplay.screenpoints[g + 1] != 0) ++placed;
         EXPECT_EQ(placed, c.drawn ? 12u : 0u);
+        if (c.mode == 0) {
+            // The first gene row of the first block: heat cells, not the
+            // pane's background.
+            const uint32_t px = paint.dc(0).pixel(40, resultheaderheight() + 27);
+            EXPECT_NE(px, 0xFFFFFFu);
+            EXPECT_NE(px, 0xF0F0F0u);
+        }
         EXPECT_EQ(chipview.mode2d, c.mode);
         EXPECT_EQ(paint.current_window(), 0);
     }
