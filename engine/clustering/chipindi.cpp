@@ -452,6 +452,35 @@ float* chipindi::getprofile(uint32_t i) {
 
 intptr_t chipindi::graphdisplay(intptr_t, int32_t) { return chipviewhooks.graphdisplay(this); }
 
+void chipindi::spendtime() { chipeventhooks.spendtime(this); }
+intptr_t chipindi::grmousedn(int32_t x, int32_t y, int32_t window) { return chipeventhooks.mousedn(this, x, y, window); }
+intptr_t chipindi::grmousehint(int32_t x, int32_t y, int32_t window) {
+    return chipeventhooks.mousehint(this, x, y, window);
+}
+void chipindi::grmousewheel(int32_t x, int32_t y, int32_t window, int32_t delta) {
+    chipeventhooks.mousewheel(this, x, y, window, delta);
+}
+void chipindi::grkeydn(uint8_t key, uint8_t shift, intptr_t a, intptr_t b, int32_t window) {
+    chipeventhooks.keydn(this, key, shift, int32_t(a), int32_t(b), window);
+}
+int32_t chipindi::cmdgrkeydn(uint8_t key, uint8_t shift, intptr_t, intptr_t) { return chipeventhooks.cmdkeydn(this, key, shift); }
+bool chipindi::grmouseok4drag(int32_t x, int32_t y, int32_t window) {
+    return chipeventhooks.mouseok4drag(this, x, y, window);
+}
+void chipindi::grmousedrag(int32_t sx, int32_t sy, int32_t x, int32_t y, int32_t window) {
+    chipeventhooks.mousedrag(this, sx, sy, x, y, window);
+}
+void chipindi::grmousedrop(int32_t sx, int32_t sy, int32_t x, int32_t y, int32_t window) {
+    chipeventhooks.mousedrop(this, sx, sy, x, y, window);
+}
+int32_t chipindi::grpopup(int32_t x, int32_t y, int32_t window, void* items) {
+    return chipeventhooks.popup(this, x, y, window, static_cast<const char**>(items));
+}
+intptr_t chipindi::grpopupoptcall(intptr_t a, intptr_t b, intptr_t c, intptr_t d) {
+    chipeventhooks.popupcommand(this, int32_t(a), int32_t(b), int32_t(c), int32_t(d));
+    return 0;
+}
+
 void chipindi::grsetwinsize(int32_t width, int32_t height, int32_t window, uint8_t final) {
     chipviewhooks.winsize(this, window, width, height, final == 0);
 }

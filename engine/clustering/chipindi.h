@@ -98,6 +98,19 @@ public:
     intptr_t graphdisplay(intptr_t argument, int32_t flag) override;
     void grsetwinsize(int32_t width, int32_t height, int32_t window, uint8_t final) override;
     void showstatus(int32_t n) override;
+    // The graphics windows' events, handed to the result window
+    // (`chipeventhooks`).
+    void spendtime() override;
+    intptr_t grmousedn(int32_t x, int32_t y, int32_t window) override;
+    intptr_t grmousehint(int32_t x, int32_t y, int32_t window) override;
+    void grmousewheel(int32_t x, int32_t y, int32_t window, int32_t delta) override;
+    void grkeydn(uint8_t key, uint8_t shift, intptr_t a, intptr_t b, int32_t window) override;
+    int32_t cmdgrkeydn(uint8_t key, uint8_t shift, intptr_t a, intptr_t b) override;
+    bool grmouseok4drag(int32_t x, int32_t y, int32_t window) override;
+    void grmousedrag(int32_t sx, int32_t sy, int32_t x, int32_t y, int32_t window) override;
+    void grmousedrop(int32_t sx, int32_t sy, int32_t x, int32_t y, int32_t window) override;
+    int32_t grpopup(int32_t x, int32_t y, int32_t window, void* items) override;
+    intptr_t grpopupoptcall(intptr_t a, intptr_t b, intptr_t c, intptr_t d) override;
     // The criterion (above); per-gene scores cleared; invalid group
     // statistics recomputed.
     FITTYPE* evaluate() override;

@@ -6,6 +6,7 @@
 #include "engine/clusterview/cluster_scene.h"
 #include "engine/clusterview/gene_table_rows.h"
 #include "engine/clusterview/profile_panel.h"
+#include "engine/clusterview/view_events.h"
 #include "engine/clusterview/main_window_layout.h"
 #include "engine/clusterview/view_background.h"
 #include "engine/core/fitness.h"
@@ -49,6 +50,15 @@ void heatpanes(chipindi* indi, bool fast) {
     drawgenetablepane();
 }
 void profilepanel(chipindi* indi) { drawprofilepanel(indi, resultheaderheight(), 0); }
+void headerdrawall() {
+    if (resultparts.header && shown) resultparts.header->DrawAll(shown);
+}
+void headerdrawstrip() {
+    if (resultparts.header && shown) resultparts.header->DrawStrip(shown, false);
+}
+void footerdraw() {
+    if (resultparts.footer && shown) resultparts.footer->Draw(shown);
+}
 void nothing() {}
 void nosize(int32_t, int32_t) {}
 void nosizeinterim(int32_t, int32_t, bool) {}
@@ -72,9 +82,9 @@ constexpr clusterwindowhookstable defaulthooks{
     heatpanes,        // heatpanes
     profilepanel,     // profilepanel
     scene2d,          // draw2dview
-    nothing,          // headerdrawall
-    nothing,          // headerdrawstrip
-    nothing,          // footerdraw
+    headerdrawall,    // headerdrawall
+    headerdrawstrip,  // headerdrawstrip
+    footerdraw,       // footerdraw
     keepcurrentcluster,  // keepcurrentcluster
     closestclusters,  // closestclusters
     nosize,           // rawresize
@@ -302,6 +312,7 @@ void installclusterview() {
     chipviewhooks.runstatus = chipshowstatus;
     chipviewhooks.dataprepared = []() { clusterfirstdisplay = 1; };
     installgenetablerows();
+    installviewevents();
     chipservices.drawbackground = [](int32_t window, int32_t width, int32_t height) {
         grdrawbackground(width, height, window);
     };

@@ -9,9 +9,9 @@
 // raw-data window, classification comparison, experiment tree, project
 // notes, information and search tabs, class-marker main control) are
 // reached through `clusterwindowhooks`; each neighbour installs its own
-// functions there when it is built.  Until then the defaults are stand-ins:
-// they draw nothing, except that the heat-map panes and the 2D view show
-// the 3D scene, so that window 0 is never left blank in any view mode.
+// functions there when it is built.  Neighbours not built yet draw nothing,
+// except that the 2D view shows the 3D scene, so that window 0 is never
+// left blank in any view mode.
 //
 // Threads: `chipshowstatus` runs on the run thread and draws nothing
 // itself: it asks the host for one graph request, which the host runs on its
@@ -63,8 +63,8 @@ struct clusterwindowhookstable {
     void (*profilepanel)(chipindi* indi);
     // The 2D scene on the axes sx, sy.  Stand-in: the 3D scene.
     void (*draw2dview)(chipindi* indi, int32_t sx, int32_t sy, bool fast);
-    // The header bar: all of it, or its strip; the footer bar.  Stand-ins:
-    // nothing.
+    // The header bar of the displayed solution: all of it, or its strip;
+    // the footer bar.
     void (*headerdrawall)();
     void (*headerdrawstrip)();
     void (*footerdraw)();

@@ -44,7 +44,7 @@ void layoutpanes(int32_t w, int32_t h) {
     if (resultparts.genetable)
         resultparts.genetable->SetBounds(mainpanes.genetable[0], mainpanes.genetable[1], mainpanes.genetable[2],
                                          mainpanes.genetable[3]);
-    if (resultparts.header) resultparts.header->width = w;
+    if (resultparts.header) resultparts.header->SetWidth(w);
     if (resultparts.footer) resultparts.footer->width = w;
 }
 

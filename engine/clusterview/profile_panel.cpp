@@ -208,6 +208,8 @@ void drawcaption(chipindi* indi, const panelgeometry& g, const group* cur) {
 
 }  // namespace
 
+float normprofilescale() { return normscale(); }
+
 float profilescale(chipindi* indi) {
     switch (chipview.biggraphmode) {
     case 2: {

@@ -32,6 +32,8 @@ bool profilepanelclick(chipindi* indi, int32_t x, int32_t y, std::string* hint);
 
 // The vertical scale of the panel's curves for the current cluster.
 float profilescale(chipindi* indi);
+// The Norm scale (`maxvalue`, or the data scale while none was set).
+float normprofilescale();
 
 // The hint text of a gene: " ORF %s \n Grp %u (size %u) " and the colouring
 // scheme's suffix.

@@ -158,3 +158,24 @@ chipviewhookstable chipviewhooks = defaulthooks;
 void resetchipviewhooks() { chipviewhooks = defaulthooks; }
 
 bool htmlpagesavailable() { return chipviewhooks.writehtmlpages != defaulthooks.writehtmlpages; }
+
+namespace {
+
+constexpr chipeventhookstable defaulteventhooks{
+    [](chipindi*, int32_t, int32_t, int32_t) -> intptr_t { return 0; },
+    [](chipindi*, int32_t, int32_t, int32_t) -> intptr_t { return 0; },
+    [](chipindi*, int32_t, int32_t, int32_t, int32_t) {},
+    [](chipindi*, uint8_t, uint8_t, int32_t, int32_t, int32_t) {},
+    [](chipindi*, uint8_t, uint8_t) -> int32_t { return 0; },
+    [](chipindi*, int32_t, int32_t, int32_t) { return false; },
+    [](chipindi*, int32_t, int32_t, int32_t, int32_t, int32_t) {},
+    [](chipindi*, int32_t, int32_t, int32_t, int32_t, int32_t) {},
+    [](chipindi*, int32_t, int32_t, int32_t, const char**) -> int32_t { return 0; },
+    [](chipindi*, int32_t, int32_t, int32_t, int32_t) {},
+    [](chipindi*) {},
+};
+
+}  // namespace
+
+chipeventhookstable chipeventhooks = defaulteventhooks;
+void resetchipeventhooks() { chipeventhooks = defaulteventhooks; }

@@ -127,6 +127,26 @@ struct chipviewhookstable {
 
 extern chipviewhookstable chipviewhooks;
 
+// The events of the graphics windows as the clustering individual receives
+// them (graphics-window exports), handed to the result window's event code.
+// Defaults: nothing, no hint, no drag, no menu.
+struct chipeventhookstable {
+    intptr_t (*mousedn)(chipindi* indi, int32_t x, int32_t y, int32_t window);
+    intptr_t (*mousehint)(chipindi* indi, int32_t x, int32_t y, int32_t window);
+    void (*mousewheel)(chipindi* indi, int32_t x, int32_t y, int32_t window, int32_t delta);
+    void (*keydn)(chipindi* indi, uint8_t key, uint8_t modifiers, int32_t x, int32_t y, int32_t window);
+    int32_t (*cmdkeydn)(chipindi* indi, uint8_t key, uint8_t modifiers);
+    bool (*mouseok4drag)(chipindi* indi, int32_t x, int32_t y, int32_t window);
+    void (*mousedrag)(chipindi* indi, int32_t x0, int32_t y0, int32_t x, int32_t y, int32_t window);
+    void (*mousedrop)(chipindi* indi, int32_t x0, int32_t y0, int32_t x, int32_t y, int32_t window);
+    // Fills `items` (up to 32 texts, null-ended); 1 when there are items.
+    int32_t (*popup)(chipindi* indi, int32_t x, int32_t y, int32_t window, const char** items);
+    void (*popupcommand)(chipindi* indi, int32_t x, int32_t y, int32_t window, int32_t option);
+    void (*spendtime)(chipindi* indi);
+};
+extern chipeventhookstable chipeventhooks;
+void resetchipeventhooks();
+
 
 // Without a window, a graph display request is remembered on the individual
 // (`displaywanted`), to be shown when a window exists.  Defined with the

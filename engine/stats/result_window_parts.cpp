@@ -31,9 +31,75 @@ resultwindowservices resultwindow = defaultservices;
 
 void resetresultwindowservices() { resultwindow = defaultservices; }
 
-// ---- header -----------------------------------------------------------------------
+// ---- header and footer: their controls ---------------------------------------------
 
-void GraphHeader::LayoutLowerRow(individual*) {}
+GraphHeader::GraphHeader(int32_t w) : width(w) {
+    strip = std::make_unique<KvWScrollBar>(235, 90, w - 4, 106, 1000);
+    const char* modelabels[3] = {"Heat Mode", " 2D Mode", " 3D Mode"};
+    const char* modehints[3] = {"Switch to heat mode\n(press '1')", "Switch to 2D\n(press '2')",
+                                "Switch to 3D\n(press '3')"};
+    for (int32_t i = 0; i < 3; ++i) modes[i] = std::make_unique<KvButton>(5 + 75 * i, 5, 70, 16, 1, modehints[i], modelabels[i]);
+    scaling[0] = std::make_unique<KvButton>(50, 68, 55, 16, 1, "Scale graph with maxima in dataset", "Norm");
+    scaling[1] = std::make_unique<KvButton>(110, 68, 55, 16, 1, "Scale graph with maxima in cluster", "Full");
+    scaling[2] = std::make_unique<KvButton>(170, 68, 55, 16, 1, "Scale graph with specified value", "Choose");
+    others[0] = std::make_unique<KvButton>(50, 90, 55, 16, 1, "Show a min max graph\ninstead of all curves", "Min/Max");
+    others[1] = std::make_unique<KvButton>(110, 90, 55, 16, 1, "Color profiles by fit within cluster", "Fit Color");
+    others[2] = std::make_unique<KvButton>(170, 90, 55, 16, 1, "Show all clusters in the activites window", "Clusters");
+    heightslider = std::make_unique<KvSlider>(100, 45, 125, 16, 1.0f, 25.0f, 3.0f, nullptr);
+    heightslider->step = 1.0f;
+    heightslider->valueboxshown = 0;
+    zoom = std::make_unique<KvSlider>(80, 24, 145, 16, 120.0f, 3600.0f, 360.0f, nullptr);
+    zoom->valueboxshown = 0;
+    static const uint32_t axiscolours[3] = {0x007F00, 0x7F0000, 0x00007F};
+    for (int32_t i = 0; i < 3; ++i) {
+        previous[i] = std::make_unique<KvButtonArrow>(50, 47 + 22 * i, 20, 16, 1, "Select previous axis",
+                                                      KvButtonArrow::pointleft, axiscolours[i]);
+        axis[i] = std::make_unique<KvButton>(75, 47 + 22 * i, 125, 16, 1, "Select axis", "");
+        next[i] = std::make_unique<KvButtonArrow>(205, 47 + 22 * i, 20, 16, 1, "Select next axis",
+                                                  KvButtonArrow::pointright, axiscolours[i]);
+    }
+    pcaaxes = std::make_unique<KvCheckBox>(145, 112, 16, 16, false, "Use PCA axes / experiment axes\n(press 'C')", "PCA axes");
+    unclassified = std::make_unique<KvCheckBox>(225, 112, 16, 16, false, "Show/hide unassigned genes\n(press 'U')", "Unclass'd");
+    thumbbox = std::make_unique<KvCheckBox>(5, 5, 16, 16, false, "Show/hide clusters", nullptr);
+    bestview = std::make_unique<KvButton>(5, 114, 60, 16, 1, "Best point of view", "Best View");
+    lowerfit = std::make_unique<KvButton>(75, 114, 60, 16, 1, "Color profiles by fit within cluster", "Fit Color");
+    const char* rowlabels[7] = {"Points", "3D", "Hulls", " T", "Names", "Variances", "Lines"};
+    const char* rowhints[7] = {"Show/hide points\n(press 'P')", "Select point display mode\n(press 'M')",
+                               "Show/hide hulls\n(press 'H')", "Use translucent hulls\n(press 'T')\nPress 'E' for edges",
+                               "Show/hide centers and cluster names\n(press 'N')", "Show/hide variances\n(press 'V')",
+                               "Show/hide lines\n(press 'L')"};
+    for (int32_t i = 0; i < 7; ++i) row[i] = std::make_unique<KvButton>(300, 114, 40, 16, 1, rowhints[i], rowlabels[i]);
+}
+
+GraphHeader::~GraphHeader() = default;
+
+void GraphHeader::SetWidth(int32_t w) {
+    width = w;
+    strip->SetBounds(235, 90, w - 4, 106);
+    if (mode2d != 0) LayoutLowerRow();
+}
+
+void GraphHeader::LayoutLowerRow(individual*) {
+    const int32_t u = (width - 300) / (mode2d == 1 ? 4 : 5);
+    row[0]->SetBounds(300, 114, u - 32, 16);
+    row[1]->SetBounds(u + 270, 114, 25, 16);
+    row[2]->SetBounds(u + 300, 114, u - 27, 16);
+    row[3]->SetBounds(2 * u + 275, 114, 20, 16);
+    row[4]->SetBounds(2 * u + 300, 114, u - 5, 16);
+    row[5]->SetBounds(3 * u + 300, 114, u - 5, 16);
+    row[6]->SetBounds(4 * u + 300, 114, u - 5, 16);
+    row[1]->visible = 1;
+    row[6]->visible = mode2d == 2 ? 1 : 0;
+}
+
+GraphFooter::GraphFooter(int32_t w) : width(w) {
+    find = std::make_unique<KvButton>(5, 4, 40, 16, 1, "Search genes", " Find");
+    progress = std::make_unique<KvButton>(50, 4, 60, 16, 1, "Open the progress monitor", "Progress");
+    preferences = std::make_unique<KvButton>(115, 4, 75, 16, 1, "Open the preferences window", "Preferences");
+    publish = std::make_unique<KvButton>(195, 4, 50, 16, 1, "Save your results as images", "Publish");
+}
+
+GraphFooter::~GraphFooter() = default;
 
 // ---- gene table ---------------------------------------------------------------------
 

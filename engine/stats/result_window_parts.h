@@ -21,7 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/graphics/buttons.h"
 #include "engine/graphics/kv_table.h"
+#include "engine/graphics/scroll_bar.h"
 
 class individual;
 
@@ -96,25 +98,101 @@ void resetresultwindowservices();
 
 // ---- header and footer bands ---------------------------------------------------
 
+class chipindi;
+class KvButton;
+class KvButtonArrow;
+class KvCheckBox;
+class KvSlider;
+class KvWScrollBar;
+
+// The control band across the top of window 0: the left block (x 0..230)
+// with the mode buttons and the current mode's controls, the strip of
+// cluster thumbnails right of it, and in the 2D and 3D modes a lower row of
+// view toggles across the whole width.  Built with the data (its controls
+// here); painted and driven by the result window (graph_header.cpp).
 class GraphHeader {
 public:
-    explicit GraphHeader(int32_t width) : width(width) {}
+    explicit GraphHeader(int32_t width);
+    ~GraphHeader();
+    GraphHeader(const GraphHeader&) = delete;
+    GraphHeader& operator=(const GraphHeader&) = delete;
+
     // 132 in the 2D modes 1 and 2, else 110.
     int32_t Height() const { return mode2d == 1 || mode2d == 2 ? 132 : 110; }
-    // Places the lower row of the header by the window width; the header
-    // holds no buttons of its own yet, so only the width is taken.
-    void LayoutLowerRow(individual* best);
+    // Stores the width, moves the strip's scroll bar and, outside the heat
+    // map, lays the lower row out again.
+    void SetWidth(int32_t w);
+    // Places the lower row's buttons by the window width.
+    void LayoutLowerRow(individual* best = nullptr);
 
+    // ---- painting and events (the result window's) ----
+    void Draw(chipindi* indi);
+    void DrawLowerRow(chipindi* indi);
+    void DrawStrip(chipindi* indi, bool thin);
+    void DrawAll(chipindi* indi);
+    // One thumbnail at x: cluster position `position` (the unassigned genes
+    // with `outliers`).
+    void DrawClusterThumb(chipindi* indi, int32_t position, int32_t x, bool outliers, bool thin, bool forpublishing);
+    // True when the press was the header's.
+    bool MouseDown(chipindi* indi, int32_t x, int32_t y);
+    bool MouseOk4Drag(chipindi* indi, int32_t x, int32_t y);
+    // 0 not handled, 1 handled, 2 the strip scrolled.
+    int32_t MouseDrag(chipindi* indi, int32_t x0, int32_t y0, int32_t x, int32_t y);
+    bool MouseDrop(chipindi* indi, int32_t x0, int32_t y0, int32_t x, int32_t y);
+    void MouseWheel(chipindi* indi, int32_t x, int32_t y, int32_t delta);
+    // The hint at the point, or null.
+    const char* HintAt(int32_t x, int32_t y) const;
+    void SetDisplayMode(chipindi* indi, int32_t mode);
+    void SetPointModeLabel(int32_t mode);
+    // Finds the current cluster in the strip; with scroll it is brought to
+    // the strip's left edge.
+    void ShowCurrentCluster(chipindi* indi, bool scroll);
+    void RedrawScene(chipindi* indi, bool fast);
+    // The strip click: a thumbnail becomes current, its box toggles its
+    // visibility, a double click sends it to its closest cluster.  True
+    // when the point was in the strip area.
+    bool StripClick(chipindi* indi, int32_t x, int32_t y);
+
+    int32_t colouroffset = 0;
     int32_t width;
+    int32_t height = 110;
     int32_t mode2d = 0;  // the header's copy of the view's 2D-mode setting (`chipview.mode2d`)
+    std::unique_ptr<KvWScrollBar> strip;
+    std::unique_ptr<KvButton> modes[3], scaling[3], others[3];
+    std::unique_ptr<KvSlider> heightslider, zoom;
+    std::unique_ptr<KvButtonArrow> previous[3], next[3];
+    std::unique_ptr<KvButton> axis[3];
+    std::unique_ptr<KvCheckBox> pcaaxes, unclassified, thumbbox;
+    std::unique_ptr<KvButton> bestview, lowerfit;
+    // Points, point mode, Hulls, T, Names, Variances, Lines.
+    std::unique_ptr<KvButton> row[7];
 };
 
+// The band along the bottom of window 0: Find, Progress, Preferences and
+// Publish, the gene and cluster counts, and the run signal (three lamps
+// and a state box) that the idle tick keeps blinking during a run.
 class GraphFooter {
 public:
-    explicit GraphFooter(int32_t width) : width(width) {}
+    explicit GraphFooter(int32_t width);
+    ~GraphFooter();
+    GraphFooter(const GraphFooter&) = delete;
+    GraphFooter& operator=(const GraphFooter&) = delete;
     int32_t Height() const { return 20; }
 
+    // ---- painting and events (the result window's) ----
+    void Draw(chipindi* indi);
+    // True when something was drawn.
+    bool DrawState(chipindi* indi, bool idle);
+    void Tick() { ++ticks; }
+    bool MouseDown(chipindi* indi, int32_t x, int32_t y);
+    const char* MouseHint(int32_t x, int32_t y) const;
+    // 0 waiting, 1 stopping, 2 running, 3 on hold.
+    static int32_t RunState();
+
+    int32_t ticks = 0;
     int32_t width;
+    int32_t laststate = -1;
+    std::unique_ptr<KvButton> find, progress, preferences, publish;
 };
 
 // ---- gene table -------------------------------------------------------------------
