@@ -6,6 +6,7 @@
 #include "engine/clusterview/cluster_scene.h"
 #include "engine/clusterview/gene_table_rows.h"
 #include "engine/clusterview/profile_panel.h"
+#include "engine/clusterview/scene2d.h"
 #include "engine/clusterview/view_events.h"
 #include "engine/clusterview/main_window_layout.h"
 #include "engine/clusterview/view_background.h"
@@ -32,10 +33,6 @@ chipindi* shown = nullptr;
 
 // ---- stand-ins of the neighbours not built yet ----
 
-void scene3d(chipindi* indi, bool fast) {
-    draw3dview(indi, chipview.selectx, chipview.selecty, chipview.selectz, fast);
-}
-void scene2d(chipindi* indi, int32_t, int32_t, bool fast) { scene3d(indi, fast); }
 
 // The panes of the heat-map mode below the header: the cluster panels at
 // x 0, the profile panel, the two separators and the gene table.
@@ -81,7 +78,7 @@ void setcurrentcluster(chipindi* indi, int32_t number) {
 constexpr clusterwindowhookstable defaulthooks{
     heatpanes,        // heatpanes
     profilepanel,     // profilepanel
-    scene2d,          // draw2dview
+    draw2dview,       // draw2dview
     headerdrawall,    // headerdrawall
     headerdrawstrip,  // headerdrawstrip
     footerdraw,       // footerdraw

@@ -9,9 +9,7 @@
 // raw-data window, classification comparison, experiment tree, project
 // notes, information and search tabs, class-marker main control) are
 // reached through `clusterwindowhooks`; each neighbour installs its own
-// functions there when it is built.  Neighbours not built yet draw nothing,
-// except that the 2D view shows the 3D scene, so that window 0 is never
-// left blank in any view mode.
+// functions there when it is built.  Neighbours not built yet draw nothing.
 //
 // Threads: `chipshowstatus` runs on the run thread and draws nothing
 // itself: it asks the host for one graph request, which the host runs on its
@@ -61,7 +59,7 @@ struct clusterwindowhookstable {
     // The profile panel alone (redrawn after a separator closed the
     // colouring-scheme strip).
     void (*profilepanel)(chipindi* indi);
-    // The 2D scene on the axes sx, sy.  Stand-in: the 3D scene.
+    // The 2D scene on the axes sx, sy (scene2d.h).
     void (*draw2dview)(chipindi* indi, int32_t sx, int32_t sy, bool fast);
     // The header bar of the displayed solution: all of it, or its strip;
     // the footer bar.

@@ -1,7 +1,6 @@
 // Window 0 of a clustering result is never left blank: the heat-map mode
-// paints its cluster panels, the 2D view (until its painter exists) and the
-// 3D view show the scene, and showing it does not change the stored view
-// mode.
+// paints its cluster panels, the 2D and 3D views place every gene, and
+// showing it does not change the stored view mode.
 #include <gtest/gtest.h>
 
 #include "engine/clusterview/cluster_display.h"
