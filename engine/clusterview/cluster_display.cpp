@@ -53,13 +53,21 @@ void headerdrawall() {
 void headerdrawstrip() {
     if (resultparts.header && shown) resultparts.header->DrawStrip(shown, false);
 }
+void rawresize(int32_t w, int32_t h) {
+    if (resultparts.rawwindow) resultparts.rawwindow->Resize(w, h);
+}
+void rawdraw() {
+    if (resultparts.rawwindow) resultparts.rawwindow->Draw();
+}
+void rawshowgene(int32_t gene, int32_t flag) {
+    if (resultparts.rawwindow) resultparts.rawwindow->SetGene(gene, flag != 0);
+}
 void footerdraw() {
     if (resultparts.footer && shown) resultparts.footer->Draw(shown);
 }
 void nothing() {}
 void nosize(int32_t, int32_t) {}
 void nosizeinterim(int32_t, int32_t, bool) {}
-void nogene(int32_t, int32_t) {}
 bool norequest() { return false; }
 void notree(int32_t, int32_t, bool, bool) {}
 void nosearch(bool) {}
@@ -84,9 +92,9 @@ constexpr clusterwindowhookstable defaulthooks{
     footerdraw,       // footerdraw
     keepcurrentcluster,  // keepcurrentcluster
     closestclusters,  // closestclusters
-    nosize,           // rawresize
-    nothing,          // rawdraw
-    nogene,           // rawshowgene
+    rawresize,        // rawresize
+    rawdraw,          // rawdraw
+    rawshowgene,      // rawshowgene
     nosizeinterim,    // compareresize
     norequest,        // comparewantsredraw
     nothing,          // comparedraw

@@ -178,6 +178,13 @@ intptr_t heatmousedown(chipindi* indi, int32_t x, int32_t y) {
         drawpanels(indi, false);
         drawsidepanes(indi, false);
         hostcb.repaint();
+        // A second click on the gene within half a second: its raw values.
+        const int64_t now = ticksnow();
+        if (now - lastpick < 30 && std::abs(x - lastpickx) < 3 && std::abs(y - lastpicky) < 3)
+            hostcb.winstate(kv_winrawdata, 1, 1);
+        lastpick = now;
+        lastpickx = x;
+        lastpicky = y;
         return hint(genehint(indi, gene));
     }
     const int32_t W = resultlayout.splitx, S = resultlayout.splity;
@@ -263,6 +270,10 @@ intptr_t scenemousedown(chipindi* indi, int32_t x, int32_t y) {
 intptr_t mousedn(chipindi* indi, int32_t x, int32_t y, int32_t window) {
     indi = target(indi);
     if (!indi || indi->nbrobj == 0) return 0;
+    if (window == kv_winrawdata) {
+        if (resultparts.rawwindow) resultparts.rawwindow->MouseDown(x, y);
+        return 0;
+    }
     if (window != 0) return 0;
     camera = {chipview.teta1, chipview.teta2, chipview.teta3, chipview.deltax, chipview.deltay, chipview.perspec};
     dragmode = 0;
@@ -282,7 +293,9 @@ intptr_t mousedn(chipindi* indi, int32_t x, int32_t y, int32_t window) {
 bool mouseok4drag(chipindi* indi, int32_t x, int32_t y, int32_t window) {
     indi = target(indi);
     dragsteps = 0;
-    if (!indi || indi->nbrobj == 0 || window != 0) return false;
+    if (!indi || indi->nbrobj == 0) return false;
+    if (window == kv_winrawdata) return resultparts.rawwindow && resultparts.rawwindow->MouseOk4Drag(x, y);
+    if (window != 0) return false;
     ColorScheme* cs = chipprepared.colorschemes.get();
     if (y > footertop()) return false;
     if (chipview.mode2d == 0) {
@@ -371,7 +384,12 @@ void cameradrag(chipindi* indi, int32_t x0, int32_t y0, int32_t x, int32_t y) {
 
 void mousedrag(chipindi* indi, int32_t x0, int32_t y0, int32_t x, int32_t y, int32_t window) {
     indi = target(indi);
-    if (!indi || indi->nbrobj == 0 || window != 0) return;
+    if (!indi || indi->nbrobj == 0) return;
+    if (window == kv_winrawdata) {
+        if (resultparts.rawwindow) resultparts.rawwindow->MouseDrag(x0, y0, x, y);
+        return;
+    }
+    if (window != 0) return;
     ColorScheme* cs = chipprepared.colorschemes.get();
     if (chipview.mode2d == 0) {
         if (dragmode == 0) {
@@ -401,7 +419,12 @@ void mousedrag(chipindi* indi, int32_t x0, int32_t y0, int32_t x, int32_t y, int
 
 void mousedrop(chipindi* indi, int32_t x0, int32_t y0, int32_t x, int32_t y, int32_t window) {
     indi = target(indi);
-    if (!indi || indi->nbrobj == 0 || window != 0) return;
+    if (!indi || indi->nbrobj == 0) return;
+    if (window == kv_winrawdata) {
+        if (resultparts.rawwindow) resultparts.rawwindow->MouseDrop(x0, y0, x, y);
+        return;
+    }
+    if (window != 0) return;
     ColorScheme* cs = chipprepared.colorschemes.get();
     if (chipview.mode2d == 0) {
         if (dragmode == 1 || dragmode == 2 || dragmode == 4) {
@@ -441,6 +464,7 @@ void mousewheel(chipindi* indi, int32_t x, int32_t y, int32_t window, int32_t de
     indi = target(indi);
     if (!indi || indi->nbrobj == 0) return;
     grselectdevice(uint8_t(window));
+    if (window == kv_winrawdata && resultparts.rawwindow) resultparts.rawwindow->MouseWheel(x, y, delta);
     if (window != 0) {
         grselectdevice(0);
         return;
@@ -481,7 +505,12 @@ void flip(int32_t& v) { v = v ? 0 : 1; }
 
 void keydn(chipindi* indi, uint8_t key, uint8_t modifiers, int32_t x, int32_t y, int32_t window) {
     indi = target(indi);
-    if (!indi || indi->nbrobj == 0 || window != 0) return;
+    if (!indi || indi->nbrobj == 0) return;
+    if (window == kv_winrawdata) {
+        if (resultparts.rawwindow) resultparts.rawwindow->KeyDown(key, modifiers, x, y);
+        return;
+    }
+    if (window != 0) return;
     const uint8_t k = key >= 'a' && key <= 'z' ? uint8_t(key - 32) : key;
     if (k >= '1' && k <= '3') {
         if (resultparts.header) resultparts.header->SetDisplayMode(indi, k - '1');
@@ -602,6 +631,10 @@ intptr_t mousehint(chipindi* indi, int32_t x, int32_t y, int32_t window) {
             return hint("Quality of population:\n - Green: best in population\n - Blue:  average\n - Red:   worst");
         return hint("Generations since last best solution");
     }
+    if (window == kv_winrawdata) {
+        const char* h = resultparts.rawwindow ? resultparts.rawwindow->MouseHint(x, y) : nullptr;
+        return hint(h ? h : "");
+    }
     if (window != 0) return 0;
     if (y < header()) {
         const char* h = resultparts.header ? resultparts.header->HintAt(x, y) : nullptr;
@@ -658,7 +691,7 @@ int32_t popup(chipindi* indi, int32_t x, int32_t y, int32_t window, const char**
         return fill(items, {"Save Image Area"});
     }
     if (window == 2) {
-        if (chipview.selectedgene < 0) return 0;
+        if (!resultparts.rawwindow || resultparts.rawwindow->table.gene < 0) return 0;
         popupmenu = 11;
         return fill(items, {"Copy data to clipboard"});
     }
@@ -852,7 +885,8 @@ void popupcommand(chipindi* indi, int32_t x, int32_t y, int32_t window, int32_t 
         return;
     }
     case 11:
-        if (option == 0) hostcb.txt2clipboard(rawvaluestext(indi, chipview.selectedgene).c_str());
+        if (option == 0 && resultparts.rawwindow)
+            hostcb.txt2clipboard(rawvaluestext(indi, resultparts.rawwindow->table.gene).c_str());
         return;
     default:
         return;

@@ -1,5 +1,8 @@
 #include "engine/stats/result_window_parts.h"
 
+#include <cstdio>
+
+#include "engine/core/fitness.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/core/messages.h"
 #include "engine/stats/chipindi_hooks.h"
@@ -161,7 +164,20 @@ void KvZMRawTable::MarkAttributeGroups(int32_t flag) {
 }
 
 RawWindow::RawWindow(uint32_t shownattributes)
-    : table(static_cast<int32_t>(shownattributes) + 1, 0, 0, 800, 400) {}
+    : table(static_cast<int32_t>(shownattributes) + 5, 0, 52, 200, 200), attributecount(shownattributes) {
+    normalised = std::make_unique<KvCheckBox>(10, 182, 16, 16, true, "Show normalized data", "Show normalized data");
+    used = std::make_unique<KvCheckBox>(150, 182, 16, 16, true, "Show used data", "Show used data");
+    publish = std::make_unique<KvButton>(270, 184, 80, 16, 2, "Save cuves as bitmap", "Publish Curves");
+    attribute = std::make_unique<KvButton>(85, 35, 110, 16, 1, "Select the shown attribute", "Select Attribute");
+    if (classmarkermode.load()) {
+        std::snprintf(used->label, sizeof used->label, "%s", "Show display data");
+        std::snprintf(used->hint, sizeof used->hint, "%s", "Show for display data");
+        attribute->visible = 0;
+    }
+    table.selectionmode = 0;
+}
+
+RawWindow::~RawWindow() = default;
 
 // ---- classification comparison ---------------------------------------------------
 

@@ -230,18 +230,59 @@ public:
     // value differs from the previous position's (position 0 always starts
     // a group); with 0 clears every mark.
     void MarkAttributeGroups(int32_t flag);
+    // One experiment row: its number, attributes and the gene's values
+    // (raw_window.cpp).
+    void DrawRow(int32_t row, int32_t x0, int32_t y0, int32_t x1, int32_t y1) override;
 
     std::vector<uint8_t> groupstart;    // per display position
     std::vector<uint32_t> experimentat; // per display position
-    int32_t groupattribute = 0;         // the attribute the columns are grouped by
+    int32_t groupattribute = 0;         // the attribute the columns are grouped by, -1 none
+    int32_t gene = -1;                  // the gene whose values fill the value columns
 };
 
+// The "Raw Data" window (graphics window 2): the values of the gene last
+// selected, one table row per experiment, and its value curves below a
+// movable splitter.  Built with the data; painted and driven by the result
+// window (raw_window.cpp).
 class RawWindow {
 public:
     // shownattributes: the number of experiment attributes shown; the table
-    // has one column per shown attribute plus the value column.
+    // has one column per attribute, "Axis" and four value columns.
     explicit RawWindow(uint32_t shownattributes);
+    ~RawWindow();
+    RawWindow(const RawWindow&) = delete;
+    RawWindow& operator=(const RawWindow&) = delete;
+
+    void SetGene(int32_t g, bool force);
+    void Draw();
+    void Resize(int32_t w, int32_t h);
+    bool MouseDown(int32_t x, int32_t y);
+    bool MouseOk4Drag(int32_t x, int32_t y);
+    bool MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y);
+    bool MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y);
+    bool MouseWheel(int32_t x, int32_t y, int32_t delta);
+    bool KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y);
+    const char* MouseHint(int32_t x, int32_t y);
+    // The curves pane between top and bottom, at the window's width.
+    void DrawCurves(int32_t top, int32_t bottom);
+    // Holds the curves height to 100 .. height - 150 and places the parts.
+    void Layout();
+    void UpdatePublish();
+    // The attribute grouping the experiments: marks where the attribute's
+    // text changes; false when no two neighbours share a text (the marks
+    // are then cleared).  With search the attributes from the current one
+    // on are tried until one groups them; none: attribute 0 without marks.
+    bool SearchAttribute(bool search);
+
     KvZMRawTable table;
+    uint32_t attributecount;
+    int32_t width = 200, height = 200;
+    int32_t headerheight = 52;
+    int32_t curvesheight = 200;
+    std::unique_ptr<KvCheckBox> normalised, used;
+    std::unique_ptr<KvButton> publish, attribute;
+    uint8_t splitterdrag = 0;
+    uint8_t prefsread = 0;  // the preferences' box states and height were taken
 };
 
 // ---- classification comparison (window 4) ---------------------------------------
