@@ -152,6 +152,8 @@ void KvZMRawTable::DrawRow(int32_t row, int32_t x0, int32_t y0, int32_t, int32_t
         const int32_t cx = roundint(pos), nx = roundint(next);
         const bool currentattr = c >= 1 && c <= attributes && c - 1 == groupattribute && !selected;
         const uint32_t cell = currentattr ? ((row & 1) ? 0x006F00u : 0x007F00u) : fill;
+        // The cell's fill within the table's clip; its text within the cell.
+        if (clipped) hostcb.setgrclipping(l, t, rr, b);
         frame(cx, y0, nx, y1, cell, cell);
         grsetcolor(0xB0B0B0);
         grline(cx, y0, cx, y1);
@@ -365,6 +367,13 @@ void RawWindow::SetGene(int32_t g, bool force) {
         UpdatePublish();
         if (!force && table.gene == g) return;
         table.gene = g;
+    }
+    // The window may have been shown at another size since its last resize.
+    int32_t w = 0, h = 0;
+    hostcb.getwinhw(kv_winrawdata, &w, &h);
+    if (w > 0 && h > 0) {
+        width = w;
+        height = h;
     }
     grselectdevice(kv_winrawdata);
     Layout();
