@@ -2,6 +2,7 @@
 
 #include <cfloat>
 
+#include "engine/clusterview/closest_clusters.h"
 #include "engine/clusterview/cluster_panels.h"
 #include "engine/clusterview/cluster_scene.h"
 #include "engine/clusterview/gene_table_rows.h"
@@ -72,7 +73,6 @@ bool norequest() { return false; }
 void notree(int32_t, int32_t, bool, bool) {}
 void nosearch(bool) {}
 
-void closestclusters(chipindi* indi, bool) { resultwindow.refreshclosestclusters(indi); }
 
 // The current cluster by number, with the group record the gene table
 // lists (null for none).
@@ -91,7 +91,7 @@ constexpr clusterwindowhookstable defaulthooks{
     headerdrawstrip,  // headerdrawstrip
     footerdraw,       // footerdraw
     keepcurrentcluster,  // keepcurrentcluster
-    closestclusters,  // closestclusters
+    refreshclosestclusters,  // closestclusters
     rawresize,        // rawresize
     rawdraw,          // rawdraw
     rawshowgene,      // rawshowgene
@@ -175,6 +175,8 @@ intptr_t chipgraphdisplay(chipindi* indi) {
             clusterwindowhooks.notesresize(w, h, false);
         }
         grselectdevice(0);
+        // The closest-clusters window shows the new data at once.
+        resultview.closestrefresh = 1;
         clusterfirstdisplay = 0;
     }
     // 4.
@@ -318,6 +320,11 @@ void installclusterview() {
     chipviewhooks.dataprepared = []() { clusterfirstdisplay = 1; };
     installgenetablerows();
     installviewevents();
+    resultwindow.refreshclosestclusters = [](individual* indi) {
+        chipindi* c = dynamic_cast<chipindi*>(indi);
+        if (shown) c = shown;
+        if (c) refreshclosestclusters(c, false);
+    };
     chipservices.drawbackground = [](int32_t window, int32_t width, int32_t height) {
         grdrawbackground(width, height, window);
     };

@@ -71,8 +71,7 @@ struct clusterwindowhookstable {
     // (cluster_panels.h).
     void (*keepcurrentcluster)(chipindi* indi);
     // ---- window 1: closest clusters ----
-    // Refreshes the window (when its refresh flag is set).  Default: the
-    // model's `resultwindow.refreshclosestclusters`.
+    // Refreshes the window (when its refresh flag is set; closest_clusters.h).
     void (*closestclusters)(chipindi* indi, bool fast);
     // ---- window 2: raw data (called only when the window exists) ----
     void (*rawresize)(int32_t w, int32_t h);

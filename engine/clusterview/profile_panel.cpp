@@ -11,6 +11,7 @@
 #include "engine/clusterview/gene_table_rows.h"
 #include "engine/clusterview/main_window_layout.h"
 #include "engine/clusterview/profile_curves.h"
+#include "engine/clusterview/profile_plot.h"
 #include "engine/clustering/chipindi.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/data/gene_matrix.h"
@@ -22,26 +23,6 @@
 #include "engine/stats/result_window_parts.h"
 
 namespace {
-
-struct panelgeometry {
-    int32_t W, x0, pw, ph, top, H;
-    std::vector<float> xs;  // per experiment its x
-};
-
-panelgeometry geometry(int32_t top) {
-    panelgeometry g;
-    g.W = resultlayout.splitx;
-    g.x0 = g.W + 5;
-    g.pw = resultlayout.drawwidth - g.x0;
-    g.ph = resultlayout.splity - top;
-    g.top = top;
-    g.H = g.ph - 30;
-    const uint32_t n = curmatrix.nbrmeasures;
-    g.xs.resize(n);
-    for (uint32_t i = 0; i < n; ++i)
-        g.xs[i] = n > 1 ? float(g.x0 + 10) + float(i) * float(g.pw - 20) / float(n - 1) : float(g.x0 + 10 + (g.pw - 20) / 2);
-    return g;
-}
 
 const group* currentclustergroup(chipindi* indi) {
     const int32_t c = clusterwindow.currentcluster;
@@ -87,28 +68,6 @@ std::vector<uint32_t> curvegenes(const group* g) {
     return genes;
 }
 
-void solidrect(int32_t l, int32_t t, int32_t r, int32_t b, uint32_t pen, uint32_t brush) {
-    grsetcolor(pen);
-    grsetfill(grfillsolid, brush);
-    grrectangle(l, t, r, b);
-}
-
-void twice(int32_t x, int32_t y, const char* text, uint32_t colour) {
-    grsetcolor(colour);
-    grouttext(x, y, text);
-    grouttext(x + 1, y, text);
-}
-
-void drawaxes(const panelgeometry& g) {
-    const int32_t mid = g.top + 5 + g.H / 2;
-    grfantriangleh(g.W + 15, g.top + 5, g.W + 15, g.top + 15, 11, 0x000000);
-    grsetcolor(0x000000);
-    grline(g.W + 15, g.top + 5, g.W + 15, g.top + g.ph - 25);
-    grfantrianglev(g.x0 + g.pw - 10, mid, g.x0 + g.pw - 20, mid, 11, 0x000000);
-    grsetcolor(0x000000);
-    grline(g.W + 15, mid, g.x0 + g.pw - 10, mid);
-}
-
 void drawbuttons(const panelgeometry& g) {
     const int32_t S = resultlayout.splity, w = resultlayout.drawwidth;
     grgradientpanel(g.x0 + g.pw - 42, g.top + g.ph - 20, g.x0 + g.pw, g.top + g.ph);
@@ -117,57 +76,6 @@ void drawbuttons(const panelgeometry& g) {
     grfantriangleh(w - 11, S - 6, w - 11, S - 12, 9, 0x202020);
     grbuttonface(w - 23, S - 13, 16, " ", state == 2 ? 0 : 1, 16, 0, 0);
     grfantriangleh(w - 31, S - 15, w - 31, S - 9, 9, 0x202020);
-}
-
-// Segment bands of the experiments; returns each band's start and end.
-std::vector<std::pair<int32_t, int32_t>> drawbands(const panelgeometry& g) {
-    static const uint32_t colours[3] = {0xF0F0F0, 0xFFE0E0, 0xE0FFE0};
-    std::vector<std::pair<int32_t, int32_t>> bands;
-    const uint32_t n = uint32_t(g.xs.size());
-    const std::vector<uint8_t>* starts = resultparts.rawwindow ? &resultparts.rawwindow->table.groupstart : nullptr;
-    if (!starts || n == 0) return bands;
-    int32_t from = int32_t(g.xs[0]);
-    for (uint32_t i = 1; i < n; ++i) {
-        if (i >= starts->size() || !(*starts)[i]) continue;
-        const int32_t to = int32_t((g.xs[i] + g.xs[i - 1]) / 2.0f);
-        const uint32_t c = colours[bands.size() % 3];
-        solidrect(from, g.top + 6, to, g.top + g.ph - 26, c, c);
-        grsetcolor(0x808080);
-        grline(to - 1, g.top + 5, to - 1, g.top + g.ph - 25);
-        bands.push_back({from, to});
-        from = to;
-    }
-    if (!bands.empty()) {
-        const uint32_t c = colours[bands.size() % 3];
-        solidrect(from, g.top + 6, int32_t(g.xs[n - 1]), g.top + g.ph - 26, c, c);
-        bands.push_back({from, int32_t(g.xs[n - 1])});
-    }
-    return bands;
-}
-
-// The current attribute's value at the first experiment of each band.
-void drawbandlabels(const panelgeometry& g, const std::vector<std::pair<int32_t, int32_t>>& bands) {
-    static const uint32_t colours[3] = {0x404040, 0x800000, 0x008000};
-    if (bands.empty() || !resultparts.rawwindow) return;
-    const int32_t a = resultparts.rawwindow->table.groupattribute;
-    if (a < 0 || size_t(a) >= curmatrix.attrvalues.size()) return;
-    const std::vector<std::string>& values = curmatrix.attrvalues[size_t(a)];
-    const std::vector<uint8_t>& starts = resultparts.rawwindow->table.groupstart;
-    int32_t l = 0, t = 0, r = 0, b = 0;
-    const bool clipped = hostcb.getgrclipping(&l, &t, &r, &b) != 0;
-    uint32_t e = 0;
-    for (size_t k = 0; k < bands.size(); ++k) {
-        if (k > 0)
-            for (++e; e < starts.size() && !starts[e]; ++e) {
-            }
-        const char* text = e < values.size() ? values[e].c_str() : "";
-        hostcb.setgrclipping(bands[k].first + 2, g.top + 6, bands[k].second - 2, g.top + g.ph - 26);
-        twice(bands[k].first + 2 + (k == 0 ? 6 : 0), g.top + g.ph - 51, text, colours[k % 3]);
-    }
-    if (clipped)
-        hostcb.setgrclipping(l, t, r, b);
-    else
-        hostcb.setgrclipping(0, 0, 0, 0);
 }
 
 void drawcaption(chipindi* indi, const panelgeometry& g, const group* cur) {
@@ -252,7 +160,7 @@ std::string genehint(chipindi* indi, int32_t gene) {
 
 void drawprofilepanel(chipindi* indi, int32_t top, int32_t mode) {
     if (!indi) return;
-    const panelgeometry g = geometry(top);
+    const panelgeometry g = panelgeometryat(resultlayout.splitx + 5, top, resultlayout.drawwidth - resultlayout.splitx - 5, resultlayout.splity - top);
     const uint32_t n = uint32_t(g.xs.size());
     const bool decorations = clusterdisplay.decorations;
     solidrect(g.x0, top, g.x0 + g.pw + 1, top + g.ph - 20, 0xA0A0A0, decorations ? 0xF0F0F0 : 0xFFFFFF);
@@ -262,7 +170,7 @@ void drawprofilepanel(chipindi* indi, int32_t top, int32_t mode) {
     const auto bands = drawbands(g);
     const group* cur = currentclustergroup(indi);
     if (!cur) {
-        drawaxes(g);
+        drawplotaxes(g, 0x000000);
         const int32_t b = top + g.ph;
         solidrect(g.x0, b - 20, g.x0 + g.pw - 42, b, 0x00007F, 0x00007F);
         grbevel(g.x0, b - 20, g.x0 + g.pw - 42, b);
@@ -270,16 +178,8 @@ void drawprofilepanel(chipindi* indi, int32_t top, int32_t mode) {
         drawbuttons(g);
         return;
     }
-    // Grid.
-    grsetcolor(0xB0B0B0);
+    drawplotgrid(g);
     const int32_t H = g.H;
-    for (int32_t off : {H / 8, H / 4, H / 8 + H / 4, H / 2 + H / 8, H / 2 + H / 4, H / 2 + H / 4 + H / 8})
-        grline(g.W + 15, top + 5 + off, g.x0 + g.pw - 10, top + 5 + off);
-    if (n > 1) {
-        uint32_t d = 1;
-        while (d < n - 1 && g.xs[d] - g.xs[0] < 10.0f) ++d;
-        for (uint32_t i = 0; i < n - 1; i += d) grline(int32_t(g.xs[i]), top + 5, int32_t(g.xs[i]), top + g.ph - 25);
-    }
     drawbandlabels(g, bands);
     drawcaption(indi, g, cur);
     drawbuttons(g);
@@ -338,7 +238,7 @@ void drawprofilepanel(chipindi* indi, int32_t top, int32_t mode) {
     if (cur->count == 0) return;
     if (info && info->mean.mean && !(chipview.listisup && !info->visible))
         grdrawprofile(info->mean.mean, g.xs.data(), n, 0xFFFF00, true, ptop, H, s, clip);
-    drawaxes(g);
+    drawplotaxes(g, 0x000000);
     const int32_t sel = chipview.selectedgene;
     if (sel >= 0 && indi->groupof && uint32_t(sel) < indi->nbrobj && indi->groupof[sel] == cur->number) {
         grdrawprofile(indi->getprofile(uint32_t(sel)), g.xs.data(), n,
@@ -357,17 +257,7 @@ void drawprofilepanel(chipindi* indi, int32_t top, int32_t mode) {
     }
     std::snprintf(text, sizeof text, "Min -%.2f", double(1.0f / s));
     twice(g.W + 23, top + g.ph - 40, text, 0x000000);
-    const int32_t mid = top + 5 + H / 2;
-    float last = -100.0f;
-    for (uint32_t i = 0; i + 1 < n; ++i) {
-        if (g.xs[i] - last <= 30.0f) continue;
-        last = g.xs[i];
-        std::snprintf(text, sizeof text, "%u", i + 1);
-        grhalotext(int32_t(g.xs[i]) + 5, top + g.ph / 2 - 20, text, false);
-        grsetcolor(0x000000);
-        grline(int32_t(g.xs[i]), mid - 3, int32_t(g.xs[i]), mid + 4);
-    }
-    grsetcolor(0xB0B0B0);
+    drawexperimentnumbers(g);
     // Axis markers of the scatter views, on screen only.
     if (decorations && n > 0) {
         const struct {
@@ -394,7 +284,7 @@ bool profilepanelclick(chipindi* indi, int32_t x, int32_t y, std::string* hint) 
     hint->clear();
     if (!indi) return false;
     const int32_t top = resultheaderheight();
-    const panelgeometry g = geometry(top);
+    const panelgeometry g = panelgeometryat(resultlayout.splitx + 5, top, resultlayout.drawwidth - resultlayout.splitx - 5, resultlayout.splity - top);
     const int32_t S = resultlayout.splity, w = resultlayout.drawwidth, h = resultlayout.drawheight;
     const int32_t footer = resultfooterheight();
     auto buttonpress = [&](int32_t right) { return grbuttonpress(right, S - 13, 16, x, y, " ", 16, 0); };

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/clusterview/closest_clusters.h"
 #include "engine/clusterview/cluster_display.h"
 #include "engine/clusterview/cluster_panels.h"
 #include "engine/clusterview/cluster_scene.h"
@@ -274,6 +275,7 @@ intptr_t mousedn(chipindi* indi, int32_t x, int32_t y, int32_t window) {
         if (resultparts.rawwindow) resultparts.rawwindow->MouseDown(x, y);
         return 0;
     }
+    if (window == kv_winclosest) return hint(closestclustersclick(indi, x, y));
     if (window != 0) return 0;
     camera = {chipview.teta1, chipview.teta2, chipview.teta3, chipview.deltax, chipview.deltay, chipview.perspec};
     dragmode = 0;
@@ -465,6 +467,7 @@ void mousewheel(chipindi* indi, int32_t x, int32_t y, int32_t window, int32_t de
     if (!indi || indi->nbrobj == 0) return;
     grselectdevice(uint8_t(window));
     if (window == kv_winrawdata && resultparts.rawwindow) resultparts.rawwindow->MouseWheel(x, y, delta);
+    if (window == kv_winclosest) closestclusterswheel(indi, x, y, delta);
     if (window != 0) {
         grselectdevice(0);
         return;
@@ -508,6 +511,10 @@ void keydn(chipindi* indi, uint8_t key, uint8_t modifiers, int32_t x, int32_t y,
     if (!indi || indi->nbrobj == 0) return;
     if (window == kv_winrawdata) {
         if (resultparts.rawwindow) resultparts.rawwindow->KeyDown(key, modifiers, x, y);
+        return;
+    }
+    if (window == kv_winclosest) {
+        closestclusterskey(indi, key);
         return;
     }
     if (window != 0) return;
@@ -635,6 +642,7 @@ intptr_t mousehint(chipindi* indi, int32_t x, int32_t y, int32_t window) {
         const char* h = resultparts.rawwindow ? resultparts.rawwindow->MouseHint(x, y) : nullptr;
         return hint(h ? h : "");
     }
+    if (window == kv_winclosest) return hint(closestclustershint(indi, x, y));
     if (window != 0) return 0;
     if (y < header()) {
         const char* h = resultparts.header ? resultparts.header->HintAt(x, y) : nullptr;
@@ -884,6 +892,9 @@ void popupcommand(chipindi* indi, int32_t x, int32_t y, int32_t window, int32_t 
         }
         return;
     }
+    case 10:
+        if (option == 0) saveclosestimage(indi);
+        return;
     case 11:
         if (option == 0 && resultparts.rawwindow)
             hostcb.txt2clipboard(rawvaluestext(indi, resultparts.rawwindow->table.gene).c_str());
