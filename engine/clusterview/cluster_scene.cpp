@@ -7,6 +7,7 @@
 
 #include "engine/clusterview/view_background.h"
 #include "engine/core/host_callbacks.h"
+#include "engine/core/kvstring.h"
 #include "engine/core/messages.h"
 #include "engine/graphics/grenv.h"
 #include "engine/graphics/painting_helpers.h"
@@ -241,9 +242,119 @@ void drawroom(const Render3D& r, int32_t v, const clusterscene& scene, const int
     }
 }
 
+// ---- the 3D scene text ------------------------------------------------------------
+
+struct scenemaps {
+    std::vector<int32_t> clustermap;  // by identity number: map number, -1 hidden
+    std::vector<int32_t> genemap;     // by gene: point number, -1 excluded
+};
+
+int32_t mapof(const scenemaps& m, int32_t id) {
+    return id >= 0 && size_t(id) < m.clustermap.size() ? m.clustermap[size_t(id)] : -1;
+}
+
+// The page's reader knows no escapes: a quote or a line break in a name
+// becomes a blank.
+std::string quotable(const std::string& s) {
+    std::string out = s;
+    for (char& ch : out)
+        if (ch == '"' || ch == '\t' || ch == '\r' || ch == '\n') ch = ' ';
+    return out;
+}
+
+scenemaps makescenemaps(const clusterscene& scene) {
+    scenemaps m;
+    int32_t most = 0;
+    for (const scenecluster& c : scene.clusters) most = std::max(most, c.id);
+    m.clustermap.assign(size_t(most) + 1, -1);
+    int32_t next = 0;
+    for (const scenecluster& c : scene.clusters)
+        if (c.id >= 0) m.clustermap[size_t(c.id)] = c.visible ? next++ : -1;
+    const size_t n = scene.profiles.size();
+    std::vector<uint8_t> included(n, 0);
+    for (const scenecluster& c : scene.clusters)
+        for (uint32_t g : c.members)
+            if (g < n && c.visible) included[g] = 1;
+    if (chipview.showunass)
+        for (uint32_t g : scene.unassigned)
+            if (g < n) included[g] = 1;
+    m.genemap.assign(n, -1);
+    int32_t point = 0;
+    for (size_t g = 0; g < n; ++g)
+        if (included[g]) m.genemap[g] = point++;
+    return m;
+}
+
+void writescenetext(KvString& out, const clusterscene& scene, const int32_t sel[3], int32_t idmode,
+                    const std::vector<pointrecord>& points, const std::vector<pointrecord>& unass, const ConvexHull3D& hull,
+                    const scenemaps& m, const std::vector<std::string>& labellines) {
+    int32_t visible = 0, pointcount = 0;
+    for (const scenecluster& c : scene.clusters)
+        if (c.visible) {
+            ++visible;
+            pointcount += int32_t(c.members.size());
+        }
+    if (chipview.showunass) pointcount += int32_t(scene.unassigned.size());
+    out.Printf("NBRCOLORS %d\n", visible);
+    for (const scenecluster& c : scene.clusters) {
+        if (!c.visible) continue;
+        const uint32_t rgb = grpalette[sceneclustercolour(c)];
+        out.Printf("COLOR %d %u %u %u\n", mapof(m, c.id), rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+    }
+    // The drawn gene records in gene order: members of visible clusters,
+    // then the unassigned genes, each with its map number.
+    struct entry {
+        int32_t gene, cluster;
+        point3 b;
+    };
+    std::vector<int32_t> clusterofgene(scene.profiles.size(), -1);
+    for (const scenecluster& c : scene.clusters)
+        for (uint32_t g : c.members)
+            if (g < clusterofgene.size()) clusterofgene[g] = mapof(m, c.id);
+    std::vector<entry> entries;
+    for (const pointrecord& p : points)
+        if (p.visible && clusterofgene[size_t(p.gene)] != -1) entries.push_back({p.gene, clusterofgene[size_t(p.gene)], p.b});
+    for (const pointrecord& p : unass) entries.push_back({p.gene, -1, p.b});
+    std::stable_sort(entries.begin(), entries.end(), [](const entry& a, const entry& b) { return a.gene < b.gene; });
+    out.Printf("NBRPOINTS %d\n", pointcount);
+    for (const entry& e : entries) {
+        float x, y, z;
+        toworld(e.b, &x, &y, &z);
+        out.Printf("P %d %.1f %.1f %.1f", e.cluster, double(x), double(y), double(z));
+        const size_t g = size_t(e.gene);
+        if (idmode >= 1) {
+            const std::string name = g < scene.genenames.size() ? quotable(scene.genenames[g]) : std::string();
+            out.Printf(" \"%s\"", name.c_str());
+            if (idmode >= 2 && g < scene.descriptions.size() && !scene.descriptions[g].empty())
+                out.Printf(" \"%s\"", quotable(scene.descriptions[g]).c_str());
+        }
+        out.Append("\n");
+    }
+    std::vector<int32_t> colours(m.clustermap);
+    if (hull.vertexcount > 0)
+        hull.ExportFaces(out, m.genemap.data(), colours.data());
+    else
+        out.Append("NBRFACETS 0\n");
+    out.Printf("NBRLABELS %d\n", visible);
+    const float maximum = scene.pca ? clusterdisplay.axismaxpca : clusterdisplay.axismax;
+    const float minimum = scene.pca ? clusterdisplay.axisminpca : clusterdisplay.axismin;
+    auto title = [&](int32_t a) -> std::string {
+        if (scene.pca) return "PCA " + std::to_string(a);
+        return a >= 0 && size_t(a) < scene.experimentnames.size() ? quotable(scene.experimentnames[size_t(a)]) : std::string();
+    };
+    for (int32_t k = 0; k < 3; ++k)
+        out.Printf("A %d %.2f \"%s\"\n", k, double(maximum), title(sel[2 - k]).c_str());
+    out.Printf("MIN %.2f\n", double(minimum));
+    for (const std::string& l : labellines) {
+        out.Append(l.c_str());
+        out.Append("\n");
+    }
+}
+
 }  // namespace
 
-void drawclusterscene(const clusterscene& scene, int32_t selectx, int32_t selecty, int32_t selectz, bool fast) {
+void drawclusterscene(const clusterscene& scene, int32_t selectx, int32_t selecty, int32_t selectz, bool fast,
+                      KvString* text, int32_t idmode) {
     const auto started = std::chrono::steady_clock::now();
     if (fast && getmodifierkeys() == 5) fast = false;  // Shift + Alt: full drawing during a drag
     const uint32_t n = uint32_t(scene.profiles.size());
@@ -325,6 +436,8 @@ void drawclusterscene(const clusterscene& scene, int32_t selectx, int32_t select
 
     std::vector<pointrecord> points;
     std::vector<hull3dlabel> labels;
+    std::vector<std::string> labellines;
+    const scenemaps scenemap = text ? makescenemaps(scene) : scenemaps{};
     const bool hullsonly = chipview.showhulls && chipview.translucent3D == 0 && !chipview.showcenters;
     const bool fit = chipview.showvalactivities && scene.fitcolours && scene.fitshades;
     for (const clusterorder& o : order) {
@@ -379,6 +492,14 @@ void drawclusterscene(const clusterscene& scene, int32_t selectx, int32_t select
             // coordinates, so labels take theirs from the same space.
             l.depth = r.Depth(ax, ay, az);
             labels.push_back(l);
+            if (text) {
+                char line[400];
+                std::snprintf(line, sizeof line, "L %d %.1f %.1f %.1f %.1f %.1f %.1f ", mapof(scenemap, c.id), double(cx),
+                              double(cy), double(cz), double(a.x - 300.0f), double(a.y - 300.0f), double(a.z + 500.0f));
+                std::string tail = c.name.empty() ? "\"Size " + std::to_string(c.members.size()) + "\""
+                                                  : "\"(" + std::to_string(c.members.size()) + ") " + quotable(c.name) + "\"";
+                labellines.push_back(std::string(line) + tail);
+            }
             if (l.name || l.count != -1) {
                 grsetcolor(rgb);
                 grline(qx, qy, px, py);
@@ -488,6 +609,8 @@ void drawclusterscene(const clusterscene& scene, int32_t selectx, int32_t select
         hull.Draw(opaque, items.data(), true, labels.data(), int32_t(labels.size()), clusterdisplay.screenpoints.data(),
                   mode, chipview.selectedgene);
     }
+
+    if (text) writescenetext(*text, scene, sel, idmode, points, unass, hull, scenemap, labellines);
 
     // The renderer ends with this call: the hull list must not keep it.
     hull.SetRender(nullptr, v);

@@ -43,6 +43,7 @@ struct clusterscene {
     // Per gene its profile (nbrmeasures floats, 1e30 missing; borrowed).
     std::vector<const float*> profiles;
     std::vector<std::string> genenames;        // may be empty
+    std::vector<std::string> descriptions;     // may be empty (the scene text's mode 2)
     std::vector<std::string> experimentnames;  // axis titles
     std::vector<scenecluster> clusters;        // in display order
     std::vector<uint32_t> unassigned;          // genes in no cluster
@@ -102,9 +103,21 @@ void setupscenerender(class Render3D& r, int32_t* voffset);
 // Paints the scene on the current drawing device.  fast: the user is
 // dragging (hulls only, no gene markers or lines); cleared when exactly Shift
 // and Alt are held.  Ends with the colouring-scheme strip and the rotation
-// pane.  The scene text of the publishing page (text mode) is not written
-// here.
-void drawclusterscene(const clusterscene& scene, int32_t selectx, int32_t selecty, int32_t selectz, bool fast);
+// pane.
+//
+// With `text` the same pass appends the 3D scene text of the published 3D
+// page: "NBRCOLORS", one "COLOR map r g b" per visible cluster (map numbers
+// 0, 1, ... in list order, keyed by identity number; hidden clusters -1;
+// the view's colour rule), "NBRPOINTS" and a "P map x y z" line per drawn
+// gene in gene order (with `idmode` 1 its quoted name, 2 also its quoted
+// description when it has one), the hull facets ("NBRFACETS", "F map p q
+// r" over the point numbers: genes numbered in order, skipping hidden
+// clusters and, when they are not shown, the unassigned genes), then
+// "NBRLABELS", the three "A" axis lines, "MIN" and an "L" line per labelled
+// cluster far to near.  Coordinates are world coordinates (box - 300, box -
+// 300, box + 500); quoted texts get a blank for '"', TAB, CR and LF.
+void drawclusterscene(const clusterscene& scene, int32_t selectx, int32_t selecty, int32_t selectz, bool fast,
+                      class KvString* text = nullptr, int32_t idmode = 0);
 
 // The scene of a clustering individual (its clusters in display order, the
 // unassigned genes, the gene profiles; principal coordinates, brought up to
@@ -114,4 +127,5 @@ void drawclusterscene(const clusterscene& scene, int32_t selectx, int32_t select
 // genes' values.  With "Fit Color" on it runs `fitcolors` into
 // `clusterdisplay.fitcolours`/`fitsizes` and points the scene at them.
 clusterscene scenefromchipindi(chipindi* indi, int32_t selectx, int32_t selecty, int32_t selectz);
-void draw3dview(chipindi* indi, int32_t selectx, int32_t selecty, int32_t selectz, bool fast);
+void draw3dview(chipindi* indi, int32_t selectx, int32_t selecty, int32_t selectz, bool fast,
+                class KvString* text = nullptr, int32_t idmode = 0);
