@@ -2,7 +2,14 @@
 
 #include <cstdio>
 
+#include <algorithm>
+
+#include "engine/clusterview/cluster_display.h"
+#include "engine/clustering/chipindi.h"
+#include "engine/clustering/cluster_gene_list.h"
 #include "engine/core/host_callbacks.h"
+#include "engine/stats/cluster_statistics.h"
+#include "engine/stats/data_preparation.h"
 #include "engine/data/gene_matrix.h"
 #include "engine/graphics/grenv.h"
 #include "engine/graphics/painting_helpers.h"
@@ -89,4 +96,41 @@ void titlegenetable(KvZMTable* table) {
 void installgenetablerows() {
     resultwindow.rowgene = rowgene;
     resultwindow.drawrow = drawrow;
+    // The gene lists copied to the clipboard are the gene table's rows.
+    genelistservices.currentgenelist = []() {
+        std::vector<genelistrow> out;
+        const std::vector<zm2indi::tablerow>* rows = genetablerows(resultparts.genetable.get());
+        if (!rows || !resultparts.genetable) return out;
+        const size_t n = std::min(rows->size(), size_t(std::max(resultparts.genetable->rowcount, 0)));
+        for (size_t i = 0; i < n; ++i) {
+            const zm2indi::tablerow& r = (*rows)[i];
+            genelistrow g;
+            g.name = r.name ? r.name : "";
+            g.description = r.description ? r.description : "";
+            g.indistance = float(r.in);
+            g.outdistance = float(r.out);
+            g.fit = r.fit;
+            g.object = r.object;
+            g.nearest = r.closest;
+            out.push_back(std::move(g));
+        }
+        return out;
+    };
+    genelistservices.schemeactive = []() {
+        const ColorScheme* cs = chipprepared.colorschemes.get();
+        return cs && cs->IsActive();
+    };
+    genelistservices.schemegroupname = [](uint32_t object) {
+        const ColorScheme* cs = chipprepared.colorschemes.get();
+        const int32_t* groups = cs && cs->IsActive() ? cs->CurrentGroupArray() : nullptr;
+        if (!groups || object >= cs->objcount || cs->curselscheme < 0) return std::string();
+        const std::vector<std::string>& names = cs->schemes[size_t(cs->curselscheme)].names;
+        const int32_t g = groups[object];
+        return g >= 0 && size_t(g) < names.size() ? names[size_t(g)] : std::string();
+    };
+    genelistservices.displayedgroupname = [](int32_t g) {
+        chipindi* indi = displayedsolution();
+        const chipinfo* info = indi && g >= 0 ? indi->infoof(uint32_t(g)) : nullptr;
+        return info && info->name ? std::string(info->name) : std::string();
+    };
 }

@@ -18,6 +18,7 @@
 #include "engine/clusterview/view_selection.h"
 #include "engine/clustering/chipindi.h"
 #include "engine/core/engine_flags.h"
+#include "engine/core/fitness.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/core/messages.h"
 #include "engine/core/timerclock.h"
@@ -705,6 +706,11 @@ int32_t popup(chipindi* indi, int32_t x, int32_t y, int32_t window, const char**
     }
     if (window != 0) return 0;
     const int32_t H = header();
+    if (y < H) {
+        if (!resultparts.header || classmarkermode.load()) return 0;
+        popupmenu = 4;
+        return resultparts.header->PopupMenu(indi, x, y, items) > 0 ? 1 : 0;
+    }
     ColorScheme* cs = chipprepared.colorschemes.get();
     if (y >= H && cs && cs->stripenabled && cs->HitArea(x, y) >= 5) {
         popupmenu = 5;
@@ -875,6 +881,9 @@ void popupcommand(chipindi* indi, int32_t x, int32_t y, int32_t window, int32_t 
         return;
     case 3:
         scenecommand(indi, option);
+        return;
+    case 4:
+        if (resultparts.header) resultparts.header->PopupCommand(indi, option);
         return;
     case 5: {
         ColorScheme* cs = chipprepared.colorschemes.get();

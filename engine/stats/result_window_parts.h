@@ -152,6 +152,12 @@ public:
     // visibility, a double click sends it to its closest cluster.  True
     // when the point was in the strip area.
     bool StripClick(chipindi* indi, int32_t x, int32_t y);
+    // The cluster popup of the strip (graph_header_popup.cpp): fills
+    // `items` (null-ended) and returns their count, 0 for no menu.
+    int32_t PopupMenu(chipindi* indi, int32_t x, int32_t y, const char** items);
+    void PopupCommand(chipindi* indi, int32_t option);
+    // "Set cluster name" for the current cluster.
+    void RenameCurrentCluster(chipindi* indi);
 
     int32_t colouroffset = 0;
     int32_t width;

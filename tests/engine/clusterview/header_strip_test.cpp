@@ -1,0 +1,175 @@
+// The header's thumbnail strip: clicks make a cluster current, a double
+// click (under 30 ticks, under 2 pixels) sends it to the closest-clusters
+// window, the cluster popup's lists, renaming and the colouring scheme made
+// from the clustering.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/clusterview/cluster_display.h"
+#include "engine/clusterview/cluster_panels.h"
+#include "engine/core/host_callbacks.h"
+#include "engine/core/timerclock.h"
+#include "engine/stats/cluster_statistics.h"
+#include "engine/stats/data_preparation.h"
+#include "engine/stats/result_window_parts.h"
+#include "tests/support/chipindi_testkit.h"
+#include "tests/support/test_host.h"
+
+namespace {
+
+using namespace zm_chip_test;
+
+int64_t clockms = 0;
+
+std::vector<std::array<int32_t, 3>>* shownwindows = nullptr;
+
+class Strip : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedview = chipview;
+        savedlayout = resultlayout;
+        savedwindow = clusterwindow;
+        const auto profiles = clusters({{1, 1, 1}, {9, 1, 1}, {1, 9, 9}}, 4, 0.2f, 7u);
+        ASSERT_TRUE(world.loadprofiles(profiles, 3));
+        std::vector<int32_t> classes = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, -1};
+        ASSERT_TRUE(chipworld::setgroups(world.master, classes, nullptr, 3));
+        paint = std::make_unique<zm_test::test_host>(800, 600);
+        resultlayout.drawwidth = 800;
+        resultlayout.drawheight = 600;
+        chipview.mode2d = 0;
+        resultparts.header->mode2d = 0;
+        resultparts.header->SetWidth(800);
+        timerclock::setclock([]() { return clockms; });
+        clockms = 100000;
+        shownwindows = &shown;
+        hostcb.winstate.store([](int32_t w, int32_t s, int32_t f) { shownwindows->push_back({w, s, f}); });
+        forgetdisplayedsolution();
+        chipgraphdisplay(world.master);
+    }
+    void TearDown() override {
+        timerclock::setclock(nullptr);
+        shownwindows = nullptr;
+        paint.reset();
+        forgetdisplayedsolution();
+        chipview = savedview;
+        resultlayout = savedlayout;
+        clusterwindow = savedwindow;
+    }
+    // x of thumbnail i's middle.
+    static int32_t thumb(int32_t i) { return 240 + 85 * i + 40; }
+    const group* at(uint32_t p) { return world.master->groupat(p); }
+
+    runhost host;
+    chipworld world{4, 0};
+    std::unique_ptr<zm_test::test_host> paint;
+    std::vector<std::array<int32_t, 3>> shown;
+    chipviewsettings savedview;
+    resultlayouttype savedlayout;
+    clusterwindowstatetype savedwindow;
+};
+
+TEST_F(Strip, ClicksChooseDoubleClicksSendToTheClosestWindow) {
+    GraphHeader& h = *resultparts.header;
+    ASSERT_TRUE(h.StripClick(world.master, thumb(1), 40));
+    EXPECT_EQ(clusterwindow.currentcluster, int32_t(at(1)->number));
+    // 30 ticks later (500 ms): two single clicks.
+    clockms += 500;
+    h.StripClick(world.master, thumb(1), 40);
+    EXPECT_TRUE(shown.empty());
+    // 29 ticks later, 1 pixel away: a double click.
+    clockms += 29 * 1000 / 60;
+    h.StripClick(world.master, thumb(1) + 1, 40);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], (std::array<int32_t, 3>{1, 1, 1}));
+    EXPECT_EQ(chipview.index1clo, 1);
+    // 2 pixels away is a single click again.
+    clockms += 100;
+    h.StripClick(world.master, thumb(1) + 3, 40);
+    EXPECT_EQ(shown.size(), 1u);
+    // The unassigned genes' thumbnail refuses.
+    clockms += 1000;
+    h.StripClick(world.master, thumb(3), 40);
+    clockms += 100;
+    h.StripClick(world.master, thumb(3), 40);
+    EXPECT_EQ(paint->messages.back(), "Not applicable to unclassified genes.");
+    // Outside the strip area nothing is hit.
+    EXPECT_FALSE(h.StripClick(world.master, 100, 40));
+    EXPECT_FALSE(h.StripClick(world.master, thumb(0), 95));
+}
+
+TEST_F(Strip, TheVisibilityBoxTogglesItsCluster) {
+    GraphHeader& h = *resultparts.header;
+    const chipinfo* info = world.master->infoof(at(0)->number);
+    ASSERT_TRUE(info->visible);
+    h.StripClick(world.master, 240 + 5, 75);
+    EXPECT_FALSE(info->visible);
+    clockms += 100;  // a second click at once still toggles: the box forgets the click
+    h.StripClick(world.master, 240 + 5, 75);
+    EXPECT_TRUE(info->visible);
+}
+
+TEST_F(Strip, PopupListsOfAClusterAndOfTheUnassignedGenes) {
+    GraphHeader& h = *resultparts.header;
+    const char* items[33] = {};
+    ASSERT_EQ(h.PopupMenu(world.master, thumb(0), 40, items), 15);
+    EXPECT_STREQ(items[7], "Set as coloring scheme");
+    EXPECT_STREQ(items[14], "Set cluster name");
+    EXPECT_EQ(items[15], nullptr);
+    clockms += 1000;
+    ASSERT_EQ(h.PopupMenu(world.master, thumb(3), 40, items), 8);
+    EXPECT_STREQ(items[6], "-");
+    EXPECT_STREQ(items[7], "Show experiment tree");
+    clockms += 1000;
+    EXPECT_EQ(h.PopupMenu(world.master, 100, 40, items), 0);
+}
+
+TEST_F(Strip, RenamingRules) {
+    GraphHeader& h = *resultparts.header;
+    h.StripClick(world.master, thumb(0), 40);
+    chipinfo* first = world.master->infoof(at(0)->number);
+    chipinfo* second = world.master->infoof(at(1)->number);
+    chipview.showcenters = 0;
+    // The first name asks to show the centres.
+    paint->answers = {"alpha", "yes"};
+    h.RenameCurrentCluster(world.master);
+    ASSERT_NE(first->name, nullptr);
+    EXPECT_STREQ(first->name, "alpha");
+    EXPECT_EQ(chipview.showcenters, 1);
+    // A name another cluster has is refused.
+    clockms += 1000;
+    h.StripClick(world.master, thumb(1), 40);
+    paint->answers = {"alpha"};
+    h.RenameCurrentCluster(world.master);
+    EXPECT_EQ(second->name, nullptr);
+    EXPECT_EQ(paint->messages.back(), "Sorry, this name is already used for an other cluster.");
+    // Cancelled: unchanged; empty: the name goes.
+    clockms += 1000;
+    h.StripClick(world.master, thumb(0), 40);
+    paint->answers = {};
+    h.RenameCurrentCluster(world.master);
+    EXPECT_STREQ(first->name, "alpha");
+    // The unassigned genes cannot be named.
+    clockms += 1000;
+    h.StripClick(world.master, thumb(3), 40);
+    h.RenameCurrentCluster(world.master);
+    EXPECT_EQ(paint->messages.back(), "Not applicable to unclassified genes.");
+}
+
+TEST_F(Strip, TheClusteringBecomesAColouringScheme) {
+    GraphHeader& h = *resultparts.header;
+    ColorScheme* cs = chipprepared.colorschemes.get();
+    ASSERT_NE(cs, nullptr);
+    world.master->infoof(at(1)->number)->setname("beta");
+    h.StripClick(world.master, thumb(0), 40);
+    const int32_t before = cs->curnbrofschemes;
+    h.PopupCommand(world.master, 7);
+    ASSERT_EQ(cs->curnbrofschemes, before + 1);
+    const std::string text = cs->GeneListText(cs->curselscheme);
+    EXPECT_EQ(text.rfind(">>Grp " + std::to_string(at(0)->number) + " Size 4\n", 0), 0u) << text;
+    EXPECT_NE(text.find(">>beta\n"), std::string::npos) << text;
+    EXPECT_TRUE(cs->stripenabled);
+}
+
+}  // namespace
