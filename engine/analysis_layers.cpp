@@ -10,6 +10,7 @@
 #include "engine/classmarker/zm3instance.h"
 #include "engine/clustering/project_reader.h"
 #include "engine/clusterview/cluster_display.h"
+#include "engine/clusterview/gene_table_rows.h"
 #include "engine/core/startup.h"
 #include "engine/stats/result_window_parts.h"
 #include "engine/mixture/mixture_reports.h"
@@ -33,7 +34,7 @@ void installanalysislayers() {
     installclusterthreadwork();
     installprojectservices();
     installclusterview();
-    resultwindow.filldistancetable = mixturefilldistancetable;
+    resultwindow.filldistancetable = resultfilldistancetable;
     resultwindow.releaserows = releasegenetablerows;
     installapplicationservices();
     installchoicedialogs();

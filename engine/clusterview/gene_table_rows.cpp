@@ -8,6 +8,7 @@
 #include "engine/clustering/chipindi.h"
 #include "engine/clustering/cluster_gene_list.h"
 #include "engine/core/host_callbacks.h"
+#include "engine/stats/profile_distance.h"
 #include "engine/stats/cluster_statistics.h"
 #include "engine/stats/data_preparation.h"
 #include "engine/data/gene_matrix.h"
@@ -83,6 +84,65 @@ void drawrow(const KvZMTable* table, int32_t row, int32_t x0, int32_t y0, int32_
 
 }  // namespace
 
+int32_t chipfilldistancetable(chipindi* indi, KvZMTable* table) {
+    if (!table) return 0;
+    const group* cur = currentgroup && indi && indi->groups && currentgroup->number <= indi->groupcapacity
+                           ? &indi->groups[currentgroup->number]
+                           : nullptr;
+    if (!cur) {
+        table->SetRowCount(0);
+        return 0;
+    }
+    table->SetRowCount(int32_t(cur->count));
+    table->SelectRow(-1);
+    std::vector<zm2indi::tablerow>& rows = genetablestore(table);
+    rows.assign(cur->count, zm2indi::tablerow{});
+    const chipinfo* own = cur->isphantom() ? nullptr : indi->infoof(cur->number);
+    for (uint32_t k = 0; k < cur->count; ++k) {
+        const uint32_t g = cur->run[k];
+        zm2indi::tablerow& r = rows[k];
+        if (const objdatatype* rec = g < curmatrix.objdata.size() ? curmatrix.objdata[g] : nullptr) {
+            r.name = rec->name;
+            r.description = rec->description;
+        }
+        r.object = g;
+        if (!indi->initialised) continue;
+        const float* p = indi->getprofile(g);
+        float in = kv_missing;
+        if (p && own && own->mean.mean) profiledistance(&in, p, own->mean.mean);
+        double out = kv_missing;
+        int32_t closest = -1;
+        for (uint32_t q = 0; q < indi->groupcount; ++q) {
+            const group* other = indi->groupat(q);
+            if (!other || other == cur) continue;
+            const chipinfo* oi = indi->infoof(other->number);
+            if (!p || !oi || !oi->mean.mean) continue;
+            float d = kv_missing;
+            profiledistance(&d, p, oi->mean.mean);
+            if (double(d) < out) {
+                out = d;
+                closest = int32_t(other->number);
+            }
+        }
+        r.in = in;
+        r.out = out;
+        const float sum = float(out) + in;
+        r.fit = sum != 0.0f ? (float(out) - in) / sum : 0.0f;
+        r.closest = closest;
+        r.colour = closest >= 0 && indi->groups[closest].count >= 2 ? grpalette[closest % 15] : grpalette[15];
+    }
+    return int32_t(cur->count);
+}
+
+void resultfilldistancetable(KvZMTable* table, individual* indi) {
+    if (auto* z = dynamic_cast<zm2indi*>(indi))
+        z->filldistancetable(table);
+    else if (auto* c = dynamic_cast<chipindi*>(indi))
+        chipfilldistancetable(c, table);
+    else if (table)
+        table->SetRowCount(0);
+}
+
 void titlegenetable(KvZMTable* table) {
     if (!table || table->columncount != 6 || table->columntitles[0][0] != 0) return;
     static const char* const titles[6] = {"Orf", "Description", "In", "Out", "Fit", "Closest"};
@@ -94,6 +154,7 @@ void titlegenetable(KvZMTable* table) {
 }
 
 void installgenetablerows() {
+    resultwindow.filldistancetable = resultfilldistancetable;
     resultwindow.rowgene = rowgene;
     resultwindow.drawrow = drawrow;
     // The gene lists copied to the clipboard are the gene table's rows.

@@ -17,3 +17,16 @@ class KvZMTable;
 void titlegenetable(KvZMTable* table);
 // Installs the row painter and the row-to-gene lookup of the gene table.
 void installgenetablerows();
+
+// The rows of the current cluster's members (`currentgroup`): name,
+// description, In (the profile distance to the cluster's centre), Out (to
+// the nearest other cluster's centre, the first in the solution's order
+// among equals; 1e30 and no closest cluster when there is none), Fit (Out -
+// In) / (Out + In) in single precision (0 when both are 0), the closest
+// cluster and its colour (white for a cluster of one gene).  An individual
+// without an evaluated grouping gets 0, 0, 0, none and white.  Returns the
+// row count.
+int32_t chipfilldistancetable(class chipindi* indi, KvZMTable* table);
+// The result window's filler: the mixture individual fills its own rows,
+// any other clustering individual as above.
+void resultfilldistancetable(KvZMTable* table, class individual* indi);

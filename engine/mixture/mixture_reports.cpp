@@ -158,6 +158,8 @@ const std::vector<zm2indi::tablerow>* genetablerows(const KvZMTable* table) {
 
 void releasegenetablerows(const KvZMTable* table) { tablerows.erase(table); }
 
+std::vector<zm2indi::tablerow>& genetablestore(const KvZMTable* table) { return tablerows[table]; }
+
 void mixturefilldistancetable(KvZMTable* table, individual* indi) {
     if (auto* z = dynamic_cast<zm2indi*>(indi))
         z->filldistancetable(table);

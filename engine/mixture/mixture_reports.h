@@ -28,6 +28,9 @@ extern group* currentgroup;
 const std::vector<zm2indi::tablerow>* genetablerows(const KvZMTable* table);
 // Frees the rows kept for `table` (when the table goes).
 void releasegenetablerows(const KvZMTable* table);
+// The row store of `table`, made empty when it has none: for fillers of
+// other individuals.
+std::vector<zm2indi::tablerow>& genetablestore(const KvZMTable* table);
 
 // The filler of the result window's gene table (`resultwindow.
 // filldistancetable`): a mixture individual fills it as
