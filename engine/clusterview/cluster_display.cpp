@@ -151,6 +151,7 @@ void refreshheader() {
 }
 
 void drawmainpanes(chipindi* indi, bool fast) {
+    const datascalebracket scale;
     refreshheader();
     clusterwindowhooks.heatpanes(indi, fast);
     rawwinshowgene(chipview.selectedgene, 0);
@@ -159,6 +160,7 @@ void drawmainpanes(chipindi* indi, bool fast) {
 
 intptr_t chipgraphdisplay(chipindi* indi) {
     if (!indi) return 0;
+    const datascalebracket scale;
     const bool classmarker = classmarkermode.load() != 0;
     // 1, 2.
     if (!classmarker && shown != indi) resetclusterhull();

@@ -126,6 +126,8 @@ void drawclusterscene(const clusterscene& scene, int32_t selectx, int32_t select
 // data scaling (`setscenescaling` or its PCA twin) from the range of the
 // genes' values.  With "Fit Color" on it runs `fitcolors` into
 // `clusterdisplay.fitcolours`/`fitsizes` and points the scene at them.
-clusterscene scenefromchipindi(chipindi* indi, int32_t selectx, int32_t selecty, int32_t selectz);
+// With `descriptions` the genes' descriptions too (for the scene text).
+clusterscene scenefromchipindi(chipindi* indi, int32_t selectx, int32_t selecty, int32_t selectz,
+                               bool descriptions = false);
 void draw3dview(chipindi* indi, int32_t selectx, int32_t selecty, int32_t selectz, bool fast,
                 class KvString* text = nullptr, int32_t idmode = 0);

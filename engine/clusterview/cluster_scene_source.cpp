@@ -11,7 +11,7 @@
 #include "engine/stats/chipindi_hooks.h"
 #include "engine/stats/pca.h"
 
-clusterscene scenefromchipindi(chipindi* indi, int32_t selectx, int32_t selecty, int32_t selectz) {
+clusterscene scenefromchipindi(chipindi* indi, int32_t selectx, int32_t selecty, int32_t selectz, bool descriptions) {
     clusterscene s;
     if (!indi) return s;
     const uint32_t n = indi->nbrobj;
@@ -21,13 +21,13 @@ clusterscene scenefromchipindi(chipindi* indi, int32_t selectx, int32_t selecty,
     s.experimentnames = curmatrix.expnames;
     s.profiles.resize(n);
     s.genenames.resize(n);
-    s.descriptions.resize(n);
+    if (descriptions) s.descriptions.resize(n);
     for (uint32_t i = 0; i < n; ++i) {
         const objdatatype* rec = i < curmatrix.objdata.size() ? curmatrix.objdata[i] : nullptr;
         s.profiles[i] = s.pca ? (rec ? rec->pcadata : nullptr) : indi->getprofile(i);
         if (i < curmatrix.objdata.size() && curmatrix.objdata[i] && curmatrix.objdata[i]->name)
             s.genenames[i] = curmatrix.objdata[i]->name;
-        if (rec && rec->description) s.descriptions[i] = rec->description;
+        if (descriptions && rec && rec->description) s.descriptions[i] = rec->description;
     }
     // The data scaling over every gene's prepared values (missing skipped):
     // the data range fills box coordinates 10..590.
@@ -83,6 +83,6 @@ clusterscene scenefromchipindi(chipindi* indi, int32_t selectx, int32_t selecty,
 
 void draw3dview(chipindi* indi, int32_t selectx, int32_t selecty, int32_t selectz, bool fast, KvString* text,
                 int32_t idmode) {
-    const clusterscene s = scenefromchipindi(indi, selectx, selecty, selectz);
+    const clusterscene s = scenefromchipindi(indi, selectx, selecty, selectz, text && idmode >= 2);
     drawclusterscene(s, selectx, selecty, selectz, fast, text, idmode);
 }

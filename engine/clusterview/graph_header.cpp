@@ -175,10 +175,13 @@ void GraphHeader::DrawStrip(chipindi* indi, bool thin) {
     hostcb.setgrclipping(236, 4, width - 5, 106);
     const std::vector<int32_t> items = stripitems(indi);
     const int32_t offset = strip->Offset();
+    // One scale for every thumbnail of the strip (it reads the whole data).
+    thumbscale = normprofilescale();
     for (size_t i = 0; i < items.size(); ++i) {
         const int32_t x = 240 + 85 * int32_t(i) - offset;
         if (x <= width - 4 && x + 85 > 234) DrawClusterThumb(indi, items[i], x, items[i] < 0, thin, false);
     }
+    thumbscale = 0.0f;
     strip->SetTotal(85 * int32_t(items.size()));
     strip->Draw();
     if (clipped)
@@ -215,7 +218,8 @@ void GraphHeader::DrawClusterThumb(chipindi* indi, int32_t position, int32_t x, 
     if (!outliers && info && info->mean.mean && n > 0) {
         std::vector<float> xs(n);
         for (uint32_t j = 0; j < n; ++j) xs[j] = n > 1 ? float(x + 1) + float(j) * 73.0f / float(n - 1) : float(x + 37);
-        grdrawprofile(info->mean.mean, xs.data(), n, colour, !thin, 8, 78, normprofilescale(), false);
+        grdrawprofile(info->mean.mean, xs.data(), n, colour, !thin, 8, 78,
+                      thumbscale > 0.0f ? thumbscale : normprofilescale(), false);
     }
     char text[300];
     const ColorScheme* cs = chipprepared.colorschemes.get();

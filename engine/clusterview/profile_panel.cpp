@@ -35,17 +35,28 @@ bool isunclassified(chipindi* indi, const group* g) { return g == indi->phantom(
 // The data scale: 1 / (1.05 x the largest absolute prepared value).
 float datascale() {
     float m = 0.0f;
+    const uint32_t n = curmatrix.nbrmeasures;
     for (const objdatatype* rec : curmatrix.objdata) {
         if (!rec || !rec->data) continue;
-        for (uint32_t e = 0; e < curmatrix.nbrmeasures; ++e)
-            if (ispresent(rec->data[e]) && std::isfinite(rec->data[e])) m = std::max(m, std::fabs(rec->data[e]));
+        const float* v = rec->data;
+        // Without branches, so that the loop runs in vector registers: a
+        // missing value, an infinity or a NaN leaves m as it is.
+        for (uint32_t e = 0; e < n; ++e) {
+            const float a = std::fabs(v[e]);
+            const bool use = (v[e] != kv_missing) & (a <= FLT_MAX) & (a > m);
+            m = use ? a : m;
+        }
     }
     return m > 0.0f ? 1.0f / (1.05f * m) : 1.0f;
 }
 
+// The data scale of the paint under way (see datascalebracket), else 0.
+float bracketscale = 0.0f;
+
 float normscale() {
     const float s = chipview.maxvalue;
-    return s > 0.0f && std::isfinite(s) ? s : datascale();
+    if (s > 0.0f && std::isfinite(s)) return s;
+    return bracketscale > 0.0f ? bracketscale : datascale();
 }
 
 bool multipleselection() {
@@ -117,6 +128,14 @@ void drawcaption(chipindi* indi, const panelgeometry& g, const group* cur) {
 }  // namespace
 
 float normprofilescale() { return normscale(); }
+
+datascalebracket::datascalebracket() : outer(bracketscale <= 0.0f) {
+    if (outer) bracketscale = datascale();
+}
+
+datascalebracket::~datascalebracket() {
+    if (outer) bracketscale = 0.0f;
+}
 
 float profilescale(chipindi* indi) {
     switch (chipview.biggraphmode) {

@@ -34,6 +34,18 @@ bool profilepanelclick(chipindi* indi, int32_t x, int32_t y, std::string* hint);
 float profilescale(chipindi* indi);
 // The Norm scale (`maxvalue`, or the data scale while none was set).
 float normprofilescale();
+// Holds the data scale for one paint of several parts (strip, panels,
+// columns): it reads every value of the data, so it is taken once.
+class datascalebracket {
+public:
+    datascalebracket();
+    ~datascalebracket();
+    datascalebracket(const datascalebracket&) = delete;
+    datascalebracket& operator=(const datascalebracket&) = delete;
+
+private:
+    bool outer;
+};
 
 // The hint text of a gene: " ORF %s \n Grp %u (size %u) " and the colouring
 // scheme's suffix.

@@ -162,6 +162,7 @@ public:
     int32_t colouroffset = 0;
     int32_t width;
     int32_t height = 110;
+    float thumbscale = 0.0f;  // the strip's profile scale while it draws, 0 otherwise
     int32_t mode2d = 0;  // the header's copy of the view's 2D-mode setting (`chipview.mode2d`)
     std::unique_ptr<KvWScrollBar> strip;
     std::unique_ptr<KvButton> modes[3], scaling[3], others[3];

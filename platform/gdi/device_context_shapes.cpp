@@ -99,12 +99,27 @@ void device_context::draw_line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, u
     int64_t ilast = sm > 0 ? hi - m0 : m0 - lo;
     ifirst = std::max<int64_t>(ifirst, 0);
     ilast = std::min<int64_t>(ilast, major - 1);
+    if (ifirst > ilast) return;
+    // off(i) = floor((2 i minor + major) / (2 major)), carried from step to
+    // step: the remainder grows by 2 minor <= 2 major, so at most one carry.
+    const i128 den = i128{2} * major;
+    const i128 first = i128{2} * ifirst * minor + major;
+    int64_t off = static_cast<int64_t>(first / den);
+    i128 rem = first % den;
+    const i128 step = i128{2} * minor;
+    uint8_t* const base = reinterpret_cast<uint8_t*>(row(0));
+    const size_t pitch = static_cast<size_t>(stride());
     for (int64_t i = ifirst; i <= ilast; ++i) {
-        const int64_t off = static_cast<int64_t>((i128{2} * i * minor + major) / (i128{2} * major));
         const int64_t m = m0 + sm * i, n = n0 + sn * off;
-        if (n < nlo || n > nhi) continue;
-        const int64_t x = xmajor ? m : n, y = xmajor ? n : m;
-        row(static_cast<int32_t>(y))[x] = rgb;
+        if (n >= nlo && n <= nhi) {
+            const int64_t x = xmajor ? m : n, y = xmajor ? n : m;
+            reinterpret_cast<uint32_t*>(base + static_cast<size_t>(y) * pitch)[x] = rgb;
+        }
+        rem += step;
+        if (rem >= den) {
+            rem -= den;
+            ++off;
+        }
     }
 }
 

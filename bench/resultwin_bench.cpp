@@ -1,0 +1,117 @@
+// Benchmarks of the clustering result window on 20,000 genes x 100
+// experiments in 30 clusters, window 0 at 1200 x 900:
+//   - the heat-map mode's panes with every curve of the largest cluster
+//     (about 700 genes), full and fast (the drawing during a resize);
+//   - the cluster panels and the profile panel alone;
+//   - the 2D view, full and fast (the drawing during a drag).
+// The dataset is loaded and clustered by one k-means refinement first.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+#include "bench_world.h"
+#include "engine/clusterview/cluster_display.h"
+#include "engine/clusterview/cluster_panels.h"
+#include "engine/clusterview/main_window_layout.h"
+#include "engine/clusterview/profile_panel.h"
+#include "engine/clusterview/scene2d.h"
+#include "engine/graphics/grenv.h"
+#include "engine/stats/result_window_parts.h"
+#include "platform/gdi/device_context.h"
+
+namespace {
+
+using zm_bench::klarge;
+using zm_bench::world;
+
+plat::gdi::device_context* window = nullptr;
+
+int32_t getclip(int32_t* l, int32_t* t, int32_t* r, int32_t* b) {
+    *l = 0;
+    *t = 0;
+    *r = window->width();
+    *b = window->height();
+    return 1;
+}
+
+// The clustered dataset drawn into a 1200 x 900 device, the largest cluster
+// current.
+struct resultworld {
+    world w{0, 2, klarge};
+    plat::gdi::device_context dc{1200, 900};
+    chipindi* c = nullptr;
+
+    resultworld() {
+        if (!w.loaded) return;
+        window = &dc;
+        grenv.hdc = &dc;
+        grenv.pencolor = grnocolor;
+        hostcb.getgrclipping.store(getclip);
+        installclusterview();
+        c = w.member(0);
+        c->initialize(0);
+        const group* largest = c->groupat(0);
+        for (uint32_t p = 1; p < c->groupcount; ++p)
+            if (c->groupat(p)->count > largest->count) largest = c->groupat(p);
+        resultlayout.splitx = 300;
+        resultlayout.splity = 450;
+        chipview.mode2d = 0;
+        chipview.drawallgenes = 1;
+        chipview.showhulls = 1;
+        chipview.showpoints = 1;
+        forgetdisplayedsolution();
+        clusterwinsize(c, 0, 1200, 900, false);
+        setcurrentclusterof(c, int32_t(largest->number));
+        chipgraphdisplay(c);
+    }
+};
+
+void heatpanes(benchmark::State& state) {
+    resultworld r;
+    if (!r.c) {
+        state.SkipWithError("dataset not loaded");
+        return;
+    }
+    const bool fast = state.range(0) != 0;
+    for (auto _ : state) drawmainpanes(r.c, fast);
+    state.SetLabel(fast ? "fast" : "full, every curve of the current cluster");
+}
+BENCHMARK(heatpanes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The two largest parts alone: the cluster panels and the profile panel.
+void clusterpanels(benchmark::State& state) {
+    resultworld r;
+    if (!r.c) {
+        state.SkipWithError("dataset not loaded");
+        return;
+    }
+    for (auto _ : state) drawclusterpanels(r.c, 0, resultheaderheight(), kv_panelsfull);
+}
+BENCHMARK(clusterpanels)->Unit(benchmark::kMillisecond);
+
+void profilepanel(benchmark::State& state) {
+    resultworld r;
+    if (!r.c) {
+        state.SkipWithError("dataset not loaded");
+        return;
+    }
+    for (auto _ : state) drawprofilepanel(r.c, resultheaderheight(), 0);
+}
+BENCHMARK(profilepanel)->Unit(benchmark::kMillisecond);
+
+void view2d(benchmark::State& state) {
+    resultworld r;
+    if (!r.c) {
+        state.SkipWithError("dataset not loaded");
+        return;
+    }
+    const bool fast = state.range(0) != 0;
+    chipview.mode2d = 1;
+    for (auto _ : state) draw2dview(r.c, 0, 1, fast);
+    state.SetLabel(fast ? "fast" : "full, hulls");
+}
+BENCHMARK(view2d)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
