@@ -1,11 +1,41 @@
 #include "engine/clusterview/result_dialogs.h"
 
+#include "engine/app/choose_axis.h"
+#include "engine/app/choose_contrast.h"
+#include "engine/clusterview/cluster_display.h"
+#include "engine/clusterview/hull_mode_dialog.h"
+#include "engine/clusterview/profile_panel.h"
+
 namespace {
 
+// "Change contrast value" on the clustering window's contrast.
+bool choosecontrast(chipindi* indi) {
+    contrastdisplaystate state;
+    state.datascale = normprofilescale();
+    state.contrast = clusterwindow.contrast;
+    ChooseContrast d("Change contrast value", 300, 150, indi, &state);
+    return d.Show() == 1;
+}
+
+bool chooseaxes(const char* title, int32_t width, int32_t height, int32_t tables, const std::vector<std::string>& items,
+                int32_t* chosen, const char* tabletitle, const char* prompt) {
+    if (items.empty() || tables < 1 || tables > 3) return false;
+    ChooseAxis d(title, width, height, tables, int32_t(items.size()), chosen[0], tables > 1 ? chosen[1] : 0,
+                 tables > 2 ? chosen[2] : 0);
+    for (size_t i = 0; i < items.size(); ++i) d.SetItemName(int32_t(i), items[i].c_str());
+    if (tabletitle)
+        for (int32_t t = 0; t < tables; ++t) d.SetTableTitle(t, tabletitle);
+    if (prompt) d.SetPrompt(prompt);
+    if (d.Show() != 1) return false;
+    for (int32_t t = 0; t < tables; ++t) chosen[t] = d.tables[size_t(t)]->GetSelectedRow();
+    return true;
+}
+
+// The dialogs not at hand here (inspectors, colour preferences,
+// publishing) do nothing until the application layer installs them.
 constexpr resultdialoghookstable defaults{
-    [](chipindi*) { return false; },
-    [](const char*, int32_t, int32_t, int32_t, const std::vector<std::string>&, int32_t*, const char*,
-       const char*) { return false; },
+    choosecontrast,
+    chooseaxes,
     [](const std::vector<uint32_t>&, const std::string&, uint32_t, chipinfo*) {},
     [](const std::vector<uint32_t>&, const std::string&) {},
     [](int32_t) { return false; },
@@ -13,7 +43,7 @@ constexpr resultdialoghookstable defaults{
     [](chipindi*) { return false; },
     // Without a 3D publisher the picture is saved straight away.
     [](chipindi*) -> int32_t { return 1; },
-    [](int32_t*, int32_t*) { return false; },
+    runhullmodedialog,
 };
 
 }  // namespace

@@ -1,9 +1,10 @@
-// The dialogs and inspectors the result window opens that live in the
-// application layer (contrast, axis and display-mode choices, the gene-list
-// and profile inspectors, the colour preferences, the publishing choices).
-// The application layer installs them here; until then each entry does
-// nothing and answers "cancelled", so the controls that open them change
-// nothing.  Every entry is a plain function pointer, never null.
+// The dialogs and inspectors the result window opens: the contrast, axis,
+// display-mode and hull-opacity choices are the engine's own dialogs
+// (ChooseContrast, ChooseAxis, ChooseHullMode); the gene-list and profile
+// inspectors, the colour preferences and the publishing dialogs are
+// installed here when they exist - until then each of those does nothing
+// and answers "cancelled", so the controls that open them change nothing.
+// Every entry is a plain function pointer, never null.
 //
 // Threads: GUI thread only.
 #pragma once
