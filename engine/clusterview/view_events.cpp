@@ -53,11 +53,9 @@ int32_t lastpickx = -100, lastpicky = -100;
 
 int64_t ticksnow() { return timerclock::now() * 60 / 1000; }
 
-chipindi* target(chipindi* indi) {
-    chipindi* shown = displayedsolution();
-    return shown ? shown : nullptr;
-    (void)indi;
-}
+// Events act on the displayed solution, whichever individual received them;
+// without one they do nothing.
+chipindi* target(chipindi*) { return displayedsolution(); }
 
 intptr_t hint(const std::string& text) {
     hinttext = text;
@@ -809,12 +807,10 @@ void scenecommand(chipindi* indi, int32_t option) {
     }
 }
 
-void popupcommand(chipindi* indi, int32_t x, int32_t y, int32_t window, int32_t option) {
+// The menu built by the last `popup` decides, whatever the point now.
+void popupcommand(chipindi* indi, int32_t, int32_t, int32_t, int32_t option) {
     indi = target(indi);
     if (!indi || indi->nbrobj == 0) return;
-    (void)x;
-    (void)y;
-    (void)window;
     const bool running = hostcb.ggastate() != 0;
     switch (popupmenu) {
     case 0:  // a gene of the panes
@@ -927,79 +923,6 @@ void spendtime(chipindi* indi) {
 }  // namespace
 
 int32_t currentdragmode() { return dragmode; }
-
-std::vector<std::string> scenepopupitems(int32_t kind, bool threed) {
-    const std::vector<std::string> cube = {"Copy 3D Cube position", "Paste 3D Cube position", "Reset 3D Cube parameters"};
-    std::vector<std::string> items;
-    auto add = [&](std::initializer_list<const char*> l) {
-        for (const char* s : l) items.push_back(s);
-    };
-    switch (kind) {
-    case 0:
-        add({"Select Item", "Hide group (X)", "Best point of view from this cluster",
-             "Show this Cluster in Closest Clusters", "-", "Show All (A)", "Invert Selection (I)"});
-        if (threed) {
-            add({"-"});
-            items.insert(items.end(), cube.begin(), cube.end());
-        }
-        break;
-    case 1:
-        add({"Show All (A)", "Invert Selection (I)", "-"});
-        if (threed) {
-            items.insert(items.end(), cube.begin(), cube.end());
-            add({"-"});
-        }
-        add({"Save Image Area"});
-        break;
-    case 2:
-        add({"Hide group (X)", "-", "Show All (A)", "Invert Selection (I)"});
-        if (threed) {
-            add({"-"});
-            items.insert(items.end(), cube.begin(), cube.end());
-        }
-        break;
-    default:
-        add({"Select Item", "-", "Show All (A)", "Invert Selection (I)"});
-        if (threed) {
-            add({"-"});
-            items.insert(items.end(), cube.begin(), cube.end());
-        }
-        break;
-    }
-    return items;
-}
-
-std::string rawvaluestext(chipindi* indi, int32_t gene) {
-    std::string out;
-    const objdatatype* rec = gene >= 0 && size_t(gene) < curmatrix.objdata.size() ? curmatrix.objdata[size_t(gene)] : nullptr;
-    if (!indi || !rec) return out;
-    const uint32_t n = curmatrix.nbrmeasures;
-    char cell[64];
-    out += "Name\t";
-    out += rec->name ? rec->name : "";
-    out += "\nDescription\t";
-    out += rec->description ? rec->description : "";
-    out += "\nAttributes\t";
-    for (uint32_t e = 0; e < n; ++e) {
-        out += e < curmatrix.expnames.size() ? curmatrix.expnames[e] : "";
-        out += e + 1 < n ? "\t" : "\n";
-    }
-    auto line = [&](const char* title, const float* v) {
-        out += title;
-        for (uint32_t e = 0; e < n; ++e) {
-            const char* end = e + 1 < n ? "\t" : "\n";
-            if (!v || ismissing(v[e]))
-                std::snprintf(cell, sizeof cell, "NA%s", end);
-            else
-                std::snprintf(cell, sizeof cell, "%.4f%s", double(v[e]), end);
-            out += cell;
-        }
-    };
-    line("Used\t", rec->origdata);
-    line("Normalized\t", rec->data);
-    line("Control\t", rec->control);
-    return out;
-}
 
 void installviewevents() {
     chipeventhooks.mousedn = mousedn;
