@@ -97,6 +97,19 @@ TEST_F(Events, KeysOfTheScatterViews) {
     EXPECT_EQ(chipview.mode2d, 0);
 }
 
+TEST_F(Events, AnotherIndividualsEventsActOnTheDisplayedOne) {
+    chipindi* other = world.member(1);
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(other, world.master);
+    chipview.simplepoints = 2;
+    chipeventhooks.keydn(other, uint8_t('M'), 0, 10, 400, 0);
+    EXPECT_EQ(chipview.simplepoints, 3);
+    // Without a displayed solution nothing happens.
+    forgetdisplayedsolution();
+    chipeventhooks.keydn(world.master, uint8_t('M'), 0, 10, 400, 0);
+    EXPECT_EQ(chipview.simplepoints, 3);
+}
+
 TEST_F(Events, CameraDragsRotateMoveAndChangePerspective) {
     chipview.teta1 = 1.0f;
     chipview.teta2 = 0.5f;
