@@ -2,6 +2,11 @@
 
 #include "engine/app/choose_axis.h"
 #include "engine/app/choose_contrast.h"
+#include "engine/app/colour_preferences_window.h"
+#include "engine/app/curves_inspector.h"
+#include "engine/app/list_inspector.h"
+#include "engine/clustering/chipindi.h"
+#include "engine/data/chipinstance.h"
 #include "engine/clusterview/cluster_display.h"
 #include "engine/clusterview/hull_mode_dialog.h"
 #include "engine/clusterview/profile_panel.h"
@@ -31,14 +36,28 @@ bool chooseaxes(const char* title, int32_t width, int32_t height, int32_t tables
     return true;
 }
 
-// The dialogs not at hand here (inspectors, colour preferences,
-// publishing) do nothing until the application layer installs them.
+void inspectgenelist(const std::vector<uint32_t>& genes, const std::string& label, uint32_t colour, chipinfo* copier) {
+    openlistinspector(genes.data(), int32_t(genes.size()), label.empty() ? nullptr : label.c_str(), colour, nullptr,
+                      copier);
+}
+
+void inspectprofiles(const std::vector<uint32_t>& genes, const std::string& label) {
+    opencurvesinspector("Profiles Inspector", genes.data(), int32_t(genes.size()), label.empty() ? nullptr : label.c_str());
+}
+
+bool colourpreferences(int32_t cluster) {
+    chipindi* shown = displayedsolution();
+    return openpreferencewindow(cluster, shown ? dynamic_cast<chipinstance*>(shown->inst) : nullptr) == 1;
+}
+
+// The publishing dialogs are not at hand here: they do nothing (the 3D
+// one saves the picture at once) until publishing installs them.
 constexpr resultdialoghookstable defaults{
     choosecontrast,
     chooseaxes,
-    [](const std::vector<uint32_t>&, const std::string&, uint32_t, chipinfo*) {},
-    [](const std::vector<uint32_t>&, const std::string&) {},
-    [](int32_t) { return false; },
+    inspectgenelist,
+    inspectprofiles,
+    colourpreferences,
     [](chipindi*) {},
     [](chipindi*) { return false; },
     // Without a 3D publisher the picture is saved straight away.

@@ -1,10 +1,10 @@
 // The dialogs and inspectors the result window opens: the contrast, axis,
-// display-mode and hull-opacity choices are the engine's own dialogs
-// (ChooseContrast, ChooseAxis, ChooseHullMode); the gene-list and profile
-// inspectors, the colour preferences and the publishing dialogs are
-// installed here when they exist - until then each of those does nothing
-// and answers "cancelled", so the controls that open them change nothing.
-// Every entry is a plain function pointer, never null.
+// display-mode and hull-opacity choices (ChooseContrast, ChooseAxis,
+// ChooseHullMode), the gene-list and profile inspectors and the colour
+// preferences window.  The publishing dialogs are installed here when they
+// exist; until then they do nothing ("Generate 3D" saves the picture at
+// once).  Every entry is a plain function pointer, never null; tests
+// replace them.
 //
 // Threads: GUI thread only.
 #pragma once
