@@ -99,9 +99,12 @@ void valuecurve(const float* v, uint32_t colour, bool left, int32_t w, int32_t t
         any = true;
     }
     if (!any || std::fabs(hi - lo) < 1e-6f || T >= B) return;
+    // The range maps onto T..B directly: dividing by the maximum (or the
+    // minimum near a zero maximum) breaks down when either is near zero.
     const double y0 = T + double(B - T) * hi / (double(hi) - lo);
-    const double s = std::fabs(hi) <= 1e-6 ? (y0 - T) / lo : (y0 - T) / hi;
-    auto yof = [&](float value) { return int32_t(std::clamp(y0 - double(value) * s, -32000.0, 32000.0)); };
+    auto yof = [&](float value) {
+        return int32_t(std::clamp(T + (double(hi) - value) * double(B - T) / (double(hi) - lo), -32000.0, 32000.0));
+    };
     grsetcolor(colour);
     if (hi > 0.0f && lo < 0.0f) {
         grline(L, int32_t(y0), R, int32_t(y0));
@@ -236,6 +239,8 @@ void RawWindow::Layout() {
             curvesheight = p->rawwincurvesheight;
         }
     }
+    // Without experiment attributes no attribute is current.
+    if (curmatrix.attrvalues.empty()) table.groupattribute = -1;
     if (curvesheight < 100) curvesheight = 100;
     if (curvesheight > height - 150) curvesheight = height - 150;
     const int32_t H = curvesheight;

@@ -318,7 +318,9 @@ bool mouseok4drag(chipindi* indi, int32_t x, int32_t y, int32_t window) {
 
 void separatordrag(chipindi* indi, int32_t x, int32_t y, bool drop) {
     const int32_t h = resultlayout.drawheight;
-    auto clampy = [&](int32_t v) { return std::clamp(v, 180, std::max(180, h - 100)); };
+    // The drag's own limits, then the layout's, so that the next layout
+    // keeps the separator where the user left it.
+    auto clampy = [&](int32_t v) { return clampsplity(std::clamp(v, 180, std::max(180, h - 100)), h); };
     if (dragmode == 1 || dragmode == 4) {
         resultlayout.splitx = int16_t(std::clamp(dragmode == 4 ? x - 10 : x, 100, 500));
         if (dragmode == 4) {

@@ -128,3 +128,19 @@ TEST_F(Raw, ValueCellsAndTheCurrentAttributeColumn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Raw, WithoutAttributesNoneIsCurrent) {
+    curmatrix.attrnames.clear();
+    curmatrix.attrvalues.clear();
+    RawWindow w(0);
+    w.table.SetRowCount(4);
+    w.Resize(400, 400);
+    EXPECT_EQ(w.table.groupattribute, -1);
+    EXPECT_EQ(w.table.columncount, 5);
+    w.SetGene(0, true);  // draws without an attribute column
+    EXPECT_EQ(w.table.gene, 0);
+}
+
+}  // namespace

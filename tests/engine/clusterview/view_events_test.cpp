@@ -163,11 +163,12 @@ TEST_F(Events, SeparatorDragsKeepTheirLimits) {
     chipeventhooks.mousedrop(world.master, 302, 400, 40, 400, 0);
     EXPECT_EQ(resultlayout.splitx, 100);
     EXPECT_EQ(currentdragmode(), 0);
-    // The horizontal one: 180 .. height - 100.
+    // The horizontal one: 180 .. height - 100, and the layout's height -
+    // 105 below.
     chipeventhooks.mousedn(world.master, 400, 302, 0);
     EXPECT_EQ(currentdragmode(), 2);
     chipeventhooks.mousedrag(world.master, 400, 302, 400, 690, 0);
-    EXPECT_EQ(resultlayout.splity, 600);
+    EXPECT_EQ(resultlayout.splity, 595);
     chipeventhooks.mousedrop(world.master, 400, 302, 400, 20, 0);
     EXPECT_EQ(resultlayout.splity, 180);
     // The gene table follows.
