@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_world.h"
+#include "engine/stats/profile_distance.h"
 
 namespace {
 
@@ -94,6 +95,7 @@ void evaluationwithlocalsearch(benchmark::State& state) {
     c->claimthreaddata();
     c->kmeans(0, true, false, false, false, false, false, 0);
     saved->copyfromchipindi(c);
+    resetdistancecount();
     for (auto _ : state) {
         c->copyfromchipindi(saved);
         c->dropdistancecache();
@@ -101,6 +103,9 @@ void evaluationwithlocalsearch(benchmark::State& state) {
         benchmark::DoNotOptimize(c->evaluate());
         c->localsearch();
     }
+    // Gene-to-centre distances computed per iteration: the work, whatever
+    // the machine's load.
+    state.counters["distances"] = double(distancecalls()) / double(state.iterations());
     state.SetLabel("20000 x 100, 2 % missing, 30 clusters");
 }
 BENCHMARK(evaluationwithlocalsearch)->Unit(benchmark::kMillisecond);
