@@ -338,42 +338,45 @@ bool chipindi::localsearch() {
     // Every kept move lowers the criterion strictly; the bound only guards
     // against data on which rounding lets values repeat.
     const uint32_t maxrounds = 1000 + N;
+    // Per group the index of its candidate record (-1 none), and the
+    // candidates.
+    thread_local std::vector<int64_t> bestof;
+    thread_local std::vector<searchrecord> cands;
     for (uint32_t round = 0; round < maxrounds; ++round) {
         if (aborted()) break;
+        // Each group's candidate is its first record, in the order of
+        // (ratio up, object down), whose nearest group is not its own; it
+        // is tried when that nearest group is known.  One pass finds them:
+        // the keys are unique, so no sort of all records is needed.
+        bestof.assign(size_t(G) + 1, -1);
         for (uint32_t o = 0; o < N; ++o) {
             searchrecord& r = recs[o];
             r.object = o;
             r.current = groupof[o];
             r.nearest = outgid ? outgid[o].group : -1;
+            if (r.nearest == int32_t(r.current)) continue;
             const double out = outgid ? outgid[o].distance : double(kv_missing);
             const double in = r.current == G ? 0.0 : double(groupentry(r.current, o));
             r.ratio = out + in < 1e-7 ? 0.0 : (out - in) / (out + in);
-            r.rank = -1;
+            r.rank = 0;
+            int64_t& b = bestof[r.current];
+            // Equal ratios: the later (larger) object comes first.
+            if (b < 0 || r.ratio <= recs[b].ratio) b = o;
         }
-        quicksort(recs, N, sizeof(searchrecord), comparesearchcurrent);
-        uint32_t ncand = 0;
-        for (uint32_t s = 0; s < N;) {
-            uint32_t e = s;
-            int32_t count = -1;
-            while (e < N && recs[e].current == recs[s].current) {
-                if (count < 0 && recs[e].nearest != int32_t(recs[e].current)) count = 0;
-                if (count >= 0) recs[e].rank = count++;
-                ++e;
-            }
-            s = e;
-        }
-        // Candidates (rank 0, known nearest group) to the front, in order.
-        for (uint32_t s = 0; s < N; ++s)
-            if (recs[s].rank == 0 && recs[s].nearest >= 0) std::swap(recs[ncand++], recs[s]);
+        // The candidates in group order.
+        cands.clear();
+        for (uint32_t g = 0; g <= G; ++g)
+            if (bestof[g] >= 0 && recs[bestof[g]].nearest >= 0) cands.push_back(recs[bestof[g]]);
+        const uint32_t ncand = uint32_t(cands.size());
         if (ncand >= 2)
             for (uint32_t p = 0; p < ncand; ++p) {
                 const uint32_t r = randomdraw(ncand - p);
-                if (r != 0) std::swap(recs[p], recs[p + r]);
+                if (r != 0) std::swap(cands[p], cands[p + r]);
             }
         bool kept = false;
         for (uint32_t c = 0; c < ncand && !kept; ++c) {
-            const uint32_t o = recs[c].object;
-            const uint32_t target = uint32_t(recs[c].nearest);
+            const uint32_t o = cands[c].object;
+            const uint32_t target = uint32_t(cands[c].nearest);
             if (groupof[o] == target || target >= G || groups[target].count == 0) continue;
             if (cache) cache->begintrial();
             groups[target].addobject(o);
