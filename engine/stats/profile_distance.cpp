@@ -116,18 +116,27 @@ inline float euclideanof(float s, bool shared) {
     return static_cast<float>(std::sqrt(static_cast<double>(s)));
 }
 
-// The correlation distance from the scalar product r over the shared
-// experiments and the squared parts f, e of the two norms outside them.
-inline float correlationof(float r, float f, float e, bool shared) {
-    if (!shared) return 1.0f;
-    if (1.0f - f < 1e-7f || 1.0f - e < 1e-7f) return 1.0f;
+// The scalar product r over the shared experiments rescaled to them by the
+// squared parts f, e of the two norms outside them; false (distance 1) when
+// nothing is shared or one norm lies (nearly) wholly outside.
+inline bool rescaledcorrelation(float& r, float f, float e, bool shared) {
+    if (!shared) return false;
+    if (1.0f - f < 1e-7f || 1.0f - e < 1e-7f) return false;
     if (f != 0.0f && e != 0.0f)
         r = static_cast<float>(r / std::sqrt(static_cast<double>(1.0f - f) * static_cast<double>(1.0f - e)));
     else if (f != 0.0f)
         r = static_cast<float>(r / std::sqrt(static_cast<double>(1.0f - f)));
     else if (e != 0.0f)
         r = static_cast<float>(r / std::sqrt(static_cast<double>(1.0f - e)));
+    return true;
+}
 
+// The correlation distance from the scalar product r over the shared
+// experiments and the squared parts f, e of the two norms outside them:
+// 1 where `rescaledcorrelation` says so, else what `completecorrelationof`
+// (below) gives for the rescaled product.
+inline float correlationof(float r, float f, float e, bool shared) {
+    if (!rescaledcorrelation(r, f, e, shared)) return 1.0f;
     float d;
     if (arccosactive()) {
         if (r >= 1.0f)
@@ -575,11 +584,21 @@ void profiledistancelines(float* const* lines, const float* const* centres, uint
             const bool plain = completedata || (tilecomplete && (c < 64 ? whole[c] : centrecomplete(centre, m)));
             if (unit) {
                 correlationsums(a, b, x, shared, centre, values, present, m, plain);
-                if (completedata)
+                if (completedata) {
                     completecorrelationlanes(out, a, count);
-                else
+                } else {
+                    // Rescaled lane by lane, the arc cosines then taken
+                    // together as for complete data.
+                    uint32_t apart = 0;
                     for (uint32_t l = 0; l < count; ++l)
-                        out[l] = correlationof(a[l], b[l], x[l], shared[l] != 0);
+                        if (!rescaledcorrelation(a[l], b[l], x[l], shared[l] != 0)) {
+                            a[l] = 0.0f;
+                            apart |= 1u << l;
+                        }
+                    completecorrelationlanes(out, a, count);
+                    for (uint32_t l = 0; apart && l < count; ++l)
+                        if (apart & (1u << l)) out[l] = 1.0f;
+                }
             } else {
                 euclideansums(a, shared, centre, values, present, m, plain);
                 for (uint32_t l = 0; l < count; ++l) out[l] = euclideanof(a[l], shared[l] != 0);
