@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -112,19 +113,75 @@ int32_t backwardsgroup(const groupoide* g, uint32_t start) {
 // ---- k-means ------------------------------------------------------------------------------
 
 void chipindi::nearestgroupof(assignrecord* records, uint32_t) {
-    const uint32_t N = nbrobj;
+    const uint32_t N = nbrobj, k = groupcount;
     prefetchgrouplines(false);
-    for (uint32_t p = 0; p < groupcount; ++p) {
+    // Every group's line first.  The cache's fallback line serves every
+    // group that finds no line of its own and is overwritten by the next,
+    // so such a group's entries (and those of a group without any line)
+    // are copied out.
+    thread_local std::vector<const float*> lines;
+    thread_local std::vector<int64_t> copyof;
+    thread_local std::vector<float> copies;
+    lines.assign(k, nullptr);
+    copyof.assign(k, -1);
+    uint32_t ncopies = 0;
+    for (uint32_t p = 0; p < k; ++p) {
         const uint32_t g = grouporder[p].number;
         const float* line = groupline(g);
-        for (uint32_t o = 0; o < N; ++o) {
-            const double d = line ? line[o] : groupentry(g, o);
-            // Strictly nearer: the first group in group order wins ties.
-            if (records[o].distance > d) {
-                records[o].distance = d;
-                records[o].group = int32_t(g);
-            }
+        if (line && !(cache && line == cache->defaultline)) {
+            lines[p] = line;
+            continue;
         }
+        copies.resize(size_t(ncopies + 1) * N);
+        float* copy = copies.data() + size_t(ncopies) * N;
+        copyof[p] = ncopies++;
+        for (uint32_t o = 0; o < N; ++o) copy[o] = line ? line[o] : groupentry(g, o);
+    }
+    for (uint32_t p = 0; p < k; ++p)
+        if (copyof[p] >= 0) lines[p] = copies.data() + size_t(copyof[p]) * N;
+    // Then gene by gene the strictly smallest entry, the first group in
+    // group order on ties, taken when it is strictly nearer than the
+    // record: what taking the groups one after another against the record
+    // gives, without a branch per entry.  Eight genes at a time, in two
+    // vectors of four (the width every x86-64 processor has).
+    typedef float four __attribute__((vector_size(4 * sizeof(float))));
+    typedef int32_t fourint __attribute__((vector_size(4 * sizeof(int32_t))));
+    const float unreached = std::numeric_limits<float>::infinity();
+    auto settle = [&](uint32_t o, float best, int32_t at) {
+        if (at >= 0 && records[o].distance > double(best)) {
+            records[o].distance = best;
+            records[o].group = int32_t(grouporder[at].number);
+        }
+    };
+    uint32_t o0 = 0;
+    for (; o0 + 8 <= N; o0 += 8) {
+        four best0 = four{} + unreached, best1 = best0;
+        fourint at0 = fourint{} - 1, at1 = at0;
+        for (uint32_t p = 0; p < k; ++p) {
+            four d0, d1;
+            std::memcpy(&d0, lines[p] + o0, sizeof d0);
+            std::memcpy(&d1, lines[p] + o0 + 4, sizeof d1);
+            const fourint here = fourint{} + int32_t(p);
+            const fourint n0 = d0 < best0, n1 = d1 < best1;
+            best0 = n0 ? d0 : best0;
+            best1 = n1 ? d1 : best1;
+            at0 = n0 ? here : at0;
+            at1 = n1 ? here : at1;
+        }
+        for (uint32_t l = 0; l < 4; ++l) {
+            settle(o0 + l, best0[l], at0[l]);
+            settle(o0 + 4 + l, best1[l], at1[l]);
+        }
+    }
+    for (uint32_t o = o0; o < N; ++o) {
+        float best = unreached;
+        int32_t at = -1;
+        for (uint32_t p = 0; p < k; ++p)
+            if (lines[p][o] < best) {
+                best = lines[p][o];
+                at = int32_t(p);
+            }
+        settle(o, best, at);
     }
 }
 
