@@ -32,7 +32,7 @@ double currentvalue(individual& indi) {
 
 void cleartouched(zm2indi& z) {
     for (uint32_t p = 0; p <= z.groupcapacity; ++p)
-        if (zm2info* zi = dynamic_cast<zm2info*>(z.infoat(p))) zi->touched = 0;
+        if (zm2info* zi = zm2infoof(z.infoat(p))) zi->touched = 0;
 }
 
 // Takes the grouping back from the scratch copy; the cached lines of the
@@ -40,7 +40,7 @@ void cleartouched(zm2indi& z) {
 void restorefrom(zm2indi& z, chipindi* scratch) {
     std::vector<uint32_t> touched;
     for (uint32_t p = 0; p <= z.groupcapacity; ++p)
-        if (zm2info* zi = dynamic_cast<zm2info*>(z.infoat(p)); zi && zi->touched) {
+        if (zm2info* zi = zm2infoof(z.infoat(p)); zi && zi->touched) {
             touched.push_back(z.grouporder[p].grp->number);
             zi->touched = 0;
         }

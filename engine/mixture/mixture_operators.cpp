@@ -127,7 +127,7 @@ void zm2indi::selectgroups(groupoide* partner) {
     zm2info* weakest = nullptr;
     double lowest = 1e30;
     for (uint32_t p = 0; grouporder && p < groupcount; ++p) {
-        auto* z = dynamic_cast<zm2info*>(infoat(p));
+        auto* z = zm2infoof(infoat(p));
         if (!z) continue;
         const uint32_t size = grouporder[p].grp->count;
         if (z->selectioncount != size) z->selectioncount = size;
@@ -137,7 +137,7 @@ void zm2indi::selectgroups(groupoide* partner) {
         }
     }
     for (uint32_t p = 0; grouporder && p < groupcount; ++p)
-        if (auto* z = dynamic_cast<zm2info*>(infoat(p))) {
+        if (auto* z = zm2infoof(infoat(p))) {
             const uint8_t mark = z == weakest ? 0 : 1;
             if (z->injectable != mark) z->injectable = mark;
         }

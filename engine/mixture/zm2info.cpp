@@ -33,7 +33,10 @@ double defaultvariance(uint32_t j) {
 
 }  // namespace
 
-zm2info::zm2info() { objsize = sizeof(zm2info); }
+zm2info::zm2info() {
+    objsize = sizeof(zm2info);
+    mixturestats = 1;
+}
 
 zm2info::~zm2info() { freemodel(); }
 

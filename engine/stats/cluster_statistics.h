@@ -138,6 +138,10 @@ public:
     uint8_t visible = 0;        // shown in the views
     uint32_t color = 0;         // COLORREF given by the views
     uint32_t changed = 0;       // 1 after every membership change
+    // Set by the constructor of the mixture layer's statistics (and so of
+    // every class derived from them): that layer converts its own objects
+    // by this mark, without a checked conversion in its inner loops.
+    uint8_t mixturestats = 0;
 
 protected:
     // After a membership change of this group: what was derived from the
