@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/groupinfo.h"
@@ -157,3 +158,14 @@ private:
     // Mean of a group of one member: that member's values.
     void copysinglemember(uint32_t obj);
 };
+
+// `other` as a `T` when it is: copies run between statistics of one class
+// (an individual and its scratch or child), and for them the class test is a
+// comparison of two type records of the library, not the name comparison a
+// checked conversion makes.
+template <typename T>
+const T* sameclassinfo(const T* self, const groupinfo* other) {
+    if (!other) return nullptr;
+    if (typeid(*other) == typeid(*self)) return static_cast<const T*>(other);
+    return dynamic_cast<const T*>(other);
+}
