@@ -241,7 +241,7 @@ void zm2indi::mildmutate2() {
         const double ratio = own + other > 1e-150 ? (own - other) / (own + other) : double(5e29f);
         recs[o] = {o, outgid[o].group, int32_t(groupof[o]), o, ratio};
     }
-    quicksort(recs.data(), N, sizeof(mixmoverecord), comparemovetarget);
+    sortmoves(recs.data(), N, false);
     for (uint32_t s = 0; s < N;) {
         uint32_t e = s;
         for (; e < N && recs[e].target == recs[s].target; ++e) recs[e].ratio = double(e - s);

@@ -4,6 +4,7 @@
 // injection.  Every change of the grouping is settled by the mixture
 // k-means (mixture_fitting.cpp); the local search and the mild mutation are
 // in mixture_local_search.cpp.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <vector>
@@ -46,9 +47,24 @@ int comparemoveown(const void* a, const void* b) {
     return comparemoves(static_cast<const mixmoverecord*>(a), static_cast<const mixmoverecord*>(b), true);
 }
 
+void sortmoves(mixmoverecord* records, uint32_t n, bool byown) {
+    // The keys are distinct, so the order is total and every sort gives
+    // the same one: a sort that compares inline, unless a ratio is not a
+    // number (the comparison then orders nothing).
+    bool ordered = true;
+    for (uint32_t i = 0; i < n && ordered; ++i) ordered = !std::isnan(records[i].ratio);
+    if (!ordered) {
+        quicksort(records, n, sizeof(mixmoverecord), byown ? comparemoveown : comparemovetarget);
+        return;
+    }
+    std::sort(records, records + n, [byown](const mixmoverecord& x, const mixmoverecord& y) {
+        return comparemoves(&x, &y, byown) < 0;
+    });
+}
+
 void sortwithtolerance(std::vector<mixmoverecord>& records, bool byown, double tolerance) {
-    const quicksortcmp compare = byown ? comparemoveown : comparemovetarget;
-    quicksort(records.data(), records.size(), sizeof(mixmoverecord), compare);
+    const uint32_t n = uint32_t(records.size());
+    sortmoves(records.data(), n, byown);
     bool replaced = false;
     const mixmoverecord* anchor = nullptr;
     for (mixmoverecord& r : records) {
@@ -60,7 +76,7 @@ void sortwithtolerance(std::vector<mixmoverecord>& records, bool byown, double t
             anchor = &r;
         }
     }
-    if (replaced) quicksort(records.data(), records.size(), sizeof(mixmoverecord), compare);
+    if (replaced) sortmoves(records.data(), n, byown);
 }
 
 // ---- helpers -----------------------------------------------------------------------------
