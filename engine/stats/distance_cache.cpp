@@ -358,6 +358,17 @@ void G2Obuff::prefetchlines(const uint32_t* groups, uint32_t count, chipindidata
     if (k) profiledistancelines(lines, centres, k, indi->distprofiles, n);
 }
 
+void G2Obuff::dropunlesscentre(uint32_t g, chipindidata* indi) {
+    if (g >= nbrobj || !index || !index[g]) return;
+    const int32_t k = linepos[g];
+    const uint32_t m = centrelength;
+    const float* centre = classiccentre(infoof(indi, g), indi);
+    if (k >= 0 && centre && centrekept[k] && !hasempties[k] && m == curmatrix.nbrmeasures &&
+        std::memcmp(centre, centres + size_t(k) * m, sizeof(float) * m) == 0)
+        return;
+    dropline(g);
+}
+
 void G2Obuff::begintrial() {
     freeasideall();
     trialopen = 1;

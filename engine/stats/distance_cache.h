@@ -126,6 +126,9 @@ public:
     // only: Gaussian lines depend on more than the centre.
     void begintrial();
     void endtrial(chipindidata* indi);
+    // Drops group g's line unless it is a classic distance line computed
+    // from a centre equal, bit for bit, to g's centre now.
+    void dropunlesscentre(uint32_t g, chipindidata* indi);
     // The entry of object i in group g's line, computed without touching the
     // cache; with the Gaussian evaluation off always `profiledistance`
     // (count-data mode included).
