@@ -57,9 +57,20 @@ void sortmoves(mixmoverecord* records, uint32_t n, bool byown) {
         quicksort(records, n, sizeof(mixmoverecord), byown ? comparemoveown : comparemovetarget);
         return;
     }
-    std::sort(records, records + n, [byown](const mixmoverecord& x, const mixmoverecord& y) {
-        return comparemoves(&x, &y, byown) < 0;
-    });
+    // The comparison of `comparemoves`, written out so that it is inlined.
+    auto order = [](uint32_t kx, uint32_t ky, const mixmoverecord& x, const mixmoverecord& y) {
+        if (kx != ky) return kx < ky;
+        if (x.ratio != y.ratio) return x.ratio < y.ratio;
+        return y.key < x.key;
+    };
+    if (byown)
+        std::sort(records, records + n, [&](const mixmoverecord& x, const mixmoverecord& y) {
+            return order(uint32_t(x.own), uint32_t(y.own), x, y);
+        });
+    else
+        std::sort(records, records + n, [&](const mixmoverecord& x, const mixmoverecord& y) {
+            return order(uint32_t(x.target), uint32_t(y.target), x, y);
+        });
 }
 
 void sortwithtolerance(std::vector<mixmoverecord>& records, bool byown, double tolerance) {
