@@ -461,11 +461,17 @@ struct laidouttable {
 std::mutex layoutlock;
 const float* const* registeredtable = nullptr;
 uint32_t registeredcount = 0;
+// The table a layout may be made for (null: none, or it was declined); read
+// without the lock, so that lines over any other table never wait for it.
+std::atomic<const float* const*> layouttable{nullptr};
+// Largest layout made: above it (or when the memory is refused) the lines
+// lay out their tiles as they go, as without a layout.
+constexpr size_t kv_layoutbytes = size_t(1) << 29;
 std::atomic<const laidouttable*> currentlayout{nullptr};
 std::vector<std::unique_ptr<laidouttable>> layouts;
 
 const laidouttable* layoutfor(const float* const* profiles, uint32_t n, uint32_t m) {
-    if (n < kv_tile) return nullptr;
+    if (n < kv_tile || !profiles || layouttable.load(std::memory_order_acquire) != profiles) return nullptr;
     const laidouttable* l = currentlayout.load(std::memory_order_acquire);
     if (l && l->table == profiles && n <= l->n && l->m == m && l->complete == completedata) return l;
     std::lock_guard<std::mutex> hold(layoutlock);
@@ -478,10 +484,15 @@ const laidouttable* layoutfor(const float* const* profiles, uint32_t n, uint32_t
     made->m = m;
     made->complete = completedata;
     const uint32_t tiles = (registeredcount + kv_tile - 1) / kv_tile;
-    made->values = alignedsteps<lanes>(size_t(tiles) * m);
-    if (!completedata) made->present = alignedsteps<lanemask>(size_t(tiles) * m);
-    // Without the memory the lines lay out their tiles as they go.
-    if (!made->values || (!completedata && !made->present)) return nullptr;
+    const size_t bytes = size_t(tiles) * m * (sizeof(lanes) + (completedata ? 0 : sizeof(lanemask)));
+    if (bytes <= kv_layoutbytes) {
+        made->values = alignedsteps<lanes>(size_t(tiles) * m);
+        if (!completedata) made->present = alignedsteps<lanemask>(size_t(tiles) * m);
+    }
+    if (!made->values || (!completedata && !made->present)) {
+        layouttable.store(nullptr, std::memory_order_release);
+        return nullptr;
+    }
     made->tilecomplete.resize(tiles);
     thread_local profiletile tile;
     for (uint32_t t = 0; t < tiles; ++t) {
@@ -507,6 +518,7 @@ void layoutprofiles(const float* const* table, uint32_t n) {
     layouts.clear();
     registeredtable = table;
     registeredcount = table ? n : 0;
+    layouttable.store(table, std::memory_order_release);
 }
 
 void profiledistancelines(float* const* lines, const float* const* centres, uint32_t ncentres,
