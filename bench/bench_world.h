@@ -155,6 +155,7 @@ public:
 // threads and 32 members on the small shape, timed without the loading.
 inline void rungenerations(benchmark::State& state, bool mixture, uint32_t generations) {
     const uint32_t slaves = uint32_t(state.range(0));
+    std::string criterion;
     for (auto _ : state) {
         state.PauseTiming();
         world w(slaves, 32, ksmall, mixture);
@@ -168,9 +169,16 @@ inline void rungenerations(benchmark::State& state, bool mixture, uint32_t gener
         ga_optimize();
         state.PauseTiming();
         state.counters["generations"] = double(w.pop->generation);
+        // The best criterion found: with no slave threads the run is
+        // deterministic, so a change of speed alone keeps this value.
+        if (auto* best = dynamic_cast<Dfitness*>(w.pop->master->fitness)) {
+            char text[64];
+            std::snprintf(text, sizeof text, ", criterion %.17g", best->value);
+            criterion = text;
+        }
         state.ResumeTiming();
     }
-    state.SetLabel(std::to_string(slaves) + " slave threads, 32 members, 2000 x 20, 10 clusters");
+    state.SetLabel(std::to_string(slaves) + " slave threads, 32 members, 2000 x 20, 10 clusters" + criterion);
 }
 
 }  // namespace zm_bench

@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_world.h"
+#include "engine/stats/profile_distance.h"
 
 namespace {
 
@@ -80,8 +81,8 @@ void fullevaluation(benchmark::State& state) {
 BENCHMARK(fullevaluation)->Unit(benchmark::kMillisecond);
 
 // One evaluation and the local-search pass that follows it in every
-// generation, on data with 2 % missing values: the clustering is put back
-// before each iteration, so each one measures the same work.
+// generation, on data with 2 % missing values, from a clustering refined by
+// k-means.
 void evaluationwithlocalsearch(benchmark::State& state) {
     world w(0, 2, zm_bench::kmissing);
     if (!w.loaded) {
@@ -94,6 +95,7 @@ void evaluationwithlocalsearch(benchmark::State& state) {
     c->claimthreaddata();
     c->kmeans(0, true, false, false, false, false, false, 0);
     saved->copyfromchipindi(c);
+    resetdistancecount();
     for (auto _ : state) {
         c->copyfromchipindi(saved);
         c->dropdistancecache();
@@ -101,9 +103,17 @@ void evaluationwithlocalsearch(benchmark::State& state) {
         benchmark::DoNotOptimize(c->evaluate());
         c->localsearch();
     }
-    state.SetLabel("20000 x 100, 2 % missing, 30 clusters");
+    // Gene-to-centre distances computed per iteration: the work, whatever
+    // the machine's load.
+    state.counters["distances"] = double(distancecalls()) / double(state.iterations());
+    // The criterion the pass ends at: a change of speed alone keeps it.
+    char text[96];
+    std::snprintf(text, sizeof text, "20000 x 100, 2 %% missing, 30 clusters, criterion %.17g", c->criterionvalue());
+    state.SetLabel(text);
 }
-BENCHMARK(evaluationwithlocalsearch)->Unit(benchmark::kMillisecond);
+// One iteration: the clustering is put back, but the random draws go on,
+// so a second pass would try other moves than the first.
+BENCHMARK(evaluationwithlocalsearch)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void run50generations(benchmark::State& state) { zm_bench::rungenerations(state, false, 50); }
 BENCHMARK(run50generations)->Arg(0)->Arg(8)->Arg(32)->Iterations(1)->Unit(benchmark::kSecond);

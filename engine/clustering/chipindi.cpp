@@ -387,7 +387,7 @@ void chipindi::revertto(chipindi* saved) {
     copyfromchipindi(saved);
     keepinglines = 0;
     if (cache)
-        cache->endtrial();
+        cache->endtrial(this);
     else
         dropdistancecache();
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -112,19 +113,75 @@ int32_t backwardsgroup(const groupoide* g, uint32_t start) {
 // ---- k-means ------------------------------------------------------------------------------
 
 void chipindi::nearestgroupof(assignrecord* records, uint32_t) {
-    const uint32_t N = nbrobj;
+    const uint32_t N = nbrobj, k = groupcount;
     prefetchgrouplines(false);
-    for (uint32_t p = 0; p < groupcount; ++p) {
+    // Every group's line first.  The cache's fallback line serves every
+    // group that finds no line of its own and is overwritten by the next,
+    // so such a group's entries (and those of a group without any line)
+    // are copied out.
+    thread_local std::vector<const float*> lines;
+    thread_local std::vector<int64_t> copyof;
+    thread_local std::vector<float> copies;
+    lines.assign(k, nullptr);
+    copyof.assign(k, -1);
+    uint32_t ncopies = 0;
+    for (uint32_t p = 0; p < k; ++p) {
         const uint32_t g = grouporder[p].number;
         const float* line = groupline(g);
-        for (uint32_t o = 0; o < N; ++o) {
-            const double d = line ? line[o] : groupentry(g, o);
-            // Strictly nearer: the first group in group order wins ties.
-            if (records[o].distance > d) {
-                records[o].distance = d;
-                records[o].group = int32_t(g);
-            }
+        if (line && !(cache && line == cache->defaultline)) {
+            lines[p] = line;
+            continue;
         }
+        copies.resize(size_t(ncopies + 1) * N);
+        float* copy = copies.data() + size_t(ncopies) * N;
+        copyof[p] = ncopies++;
+        for (uint32_t o = 0; o < N; ++o) copy[o] = line ? line[o] : groupentry(g, o);
+    }
+    for (uint32_t p = 0; p < k; ++p)
+        if (copyof[p] >= 0) lines[p] = copies.data() + size_t(copyof[p]) * N;
+    // Then gene by gene the strictly smallest entry, the first group in
+    // group order on ties, taken when it is strictly nearer than the
+    // record: what taking the groups one after another against the record
+    // gives, without a branch per entry.  Eight genes at a time, in two
+    // vectors of four (the width every x86-64 processor has).
+    typedef float four __attribute__((vector_size(4 * sizeof(float))));
+    typedef int32_t fourint __attribute__((vector_size(4 * sizeof(int32_t))));
+    const float unreached = std::numeric_limits<float>::infinity();
+    auto settle = [&](uint32_t o, float best, int32_t at) {
+        if (at >= 0 && records[o].distance > double(best)) {
+            records[o].distance = best;
+            records[o].group = int32_t(grouporder[at].number);
+        }
+    };
+    uint32_t o0 = 0;
+    for (; o0 + 8 <= N; o0 += 8) {
+        four best0 = four{} + unreached, best1 = best0;
+        fourint at0 = fourint{} - 1, at1 = at0;
+        for (uint32_t p = 0; p < k; ++p) {
+            four d0, d1;
+            std::memcpy(&d0, lines[p] + o0, sizeof d0);
+            std::memcpy(&d1, lines[p] + o0 + 4, sizeof d1);
+            const fourint here = fourint{} + int32_t(p);
+            const fourint n0 = d0 < best0, n1 = d1 < best1;
+            best0 = n0 ? d0 : best0;
+            best1 = n1 ? d1 : best1;
+            at0 = n0 ? here : at0;
+            at1 = n1 ? here : at1;
+        }
+        for (uint32_t l = 0; l < 4; ++l) {
+            settle(o0 + l, best0[l], at0[l]);
+            settle(o0 + 4 + l, best1[l], at1[l]);
+        }
+    }
+    for (uint32_t o = o0; o < N; ++o) {
+        float best = unreached;
+        int32_t at = -1;
+        for (uint32_t p = 0; p < k; ++p)
+            if (lines[p][o] < best) {
+                best = lines[p][o];
+                at = int32_t(p);
+            }
+        settle(o, best, at);
     }
 }
 
@@ -338,42 +395,45 @@ bool chipindi::localsearch() {
     // Every kept move lowers the criterion strictly; the bound only guards
     // against data on which rounding lets values repeat.
     const uint32_t maxrounds = 1000 + N;
+    // Per group the index of its candidate record (-1 none), and the
+    // candidates.
+    thread_local std::vector<int64_t> bestof;
+    thread_local std::vector<searchrecord> cands;
     for (uint32_t round = 0; round < maxrounds; ++round) {
         if (aborted()) break;
+        // Each group's candidate is its first record, in the order of
+        // (ratio up, object down), whose nearest group is not its own; it
+        // is tried when that nearest group is known.  One pass finds them:
+        // the keys are unique, so no sort of all records is needed.
+        bestof.assign(size_t(G) + 1, -1);
         for (uint32_t o = 0; o < N; ++o) {
             searchrecord& r = recs[o];
             r.object = o;
             r.current = groupof[o];
             r.nearest = outgid ? outgid[o].group : -1;
+            if (r.nearest == int32_t(r.current)) continue;
             const double out = outgid ? outgid[o].distance : double(kv_missing);
             const double in = r.current == G ? 0.0 : double(groupentry(r.current, o));
             r.ratio = out + in < 1e-7 ? 0.0 : (out - in) / (out + in);
-            r.rank = -1;
+            r.rank = 0;
+            int64_t& b = bestof[r.current];
+            // Equal ratios: the later (larger) object comes first.
+            if (b < 0 || r.ratio <= recs[b].ratio) b = o;
         }
-        quicksort(recs, N, sizeof(searchrecord), comparesearchcurrent);
-        uint32_t ncand = 0;
-        for (uint32_t s = 0; s < N;) {
-            uint32_t e = s;
-            int32_t count = -1;
-            while (e < N && recs[e].current == recs[s].current) {
-                if (count < 0 && recs[e].nearest != int32_t(recs[e].current)) count = 0;
-                if (count >= 0) recs[e].rank = count++;
-                ++e;
-            }
-            s = e;
-        }
-        // Candidates (rank 0, known nearest group) to the front, in order.
-        for (uint32_t s = 0; s < N; ++s)
-            if (recs[s].rank == 0 && recs[s].nearest >= 0) std::swap(recs[ncand++], recs[s]);
+        // The candidates in group order.
+        cands.clear();
+        for (uint32_t g = 0; g <= G; ++g)
+            if (bestof[g] >= 0 && recs[bestof[g]].nearest >= 0) cands.push_back(recs[bestof[g]]);
+        const uint32_t ncand = uint32_t(cands.size());
         if (ncand >= 2)
             for (uint32_t p = 0; p < ncand; ++p) {
                 const uint32_t r = randomdraw(ncand - p);
-                if (r != 0) std::swap(recs[p], recs[p + r]);
+                if (r != 0) std::swap(cands[p], cands[p + r]);
             }
         bool kept = false;
         for (uint32_t c = 0; c < ncand && !kept; ++c) {
-            const uint32_t o = recs[c].object;
-            const uint32_t target = uint32_t(recs[c].nearest);
+            const uint32_t o = cands[c].object;
+            const uint32_t target = uint32_t(cands[c].nearest);
             if (groupof[o] == target || target >= G || groups[target].count == 0) continue;
             if (cache) cache->begintrial();
             groups[target].addobject(o);

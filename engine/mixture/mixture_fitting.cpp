@@ -53,7 +53,7 @@ void zm2indi::bindfitvectors() {
     w.logtotals.resize(n);
     w.noise.resize(n);
     for (uint32_t p = 0; grouporder && p <= groupcapacity; ++p)
-        if (auto* z = dynamic_cast<zm2info*>(infoat(p))) z->posterior = w.posteriors.data() + size_t(p) * n;
+        if (auto* z = zm2infoof(infoat(p))) z->posterior = w.posteriors.data() + size_t(p) * n;
     totaldensities = w.logtotals.data();
     noiseresp = w.noise.data();
 }
@@ -189,7 +189,7 @@ uint32_t zm2indi::kmeans(uint32_t presetcount, bool firstinit, bool saveseeds, b
         dropdistancecache();
         for (uint32_t i = 0; outgid && i < n; ++i) outgid[i] = {0.0, -1};
         for (uint32_t p = 0; p < groupcount; ++p)
-            if (zm2info* z = dynamic_cast<zm2info*>(infoat(p))) {
+            if (zm2info* z = zm2infoof(infoat(p))) {
                 z->valid = 0;
                 z->recompute();
             }
@@ -210,7 +210,7 @@ uint32_t zm2indi::kmeans(uint32_t presetcount, bool firstinit, bool saveseeds, b
         usemainvalues();
         dropdistancecache();
         for (uint32_t p = 0; p < groupcount; ++p)
-            if (zm2info* z = dynamic_cast<zm2info*>(infoat(p))) z->valid = 0;
+            if (zm2info* z = zm2infoof(infoat(p))) z->valid = 0;
     }
 
     // 4. Cluster count.
@@ -266,10 +266,10 @@ uint32_t zm2indi::kmeans(uint32_t presetcount, bool firstinit, bool saveseeds, b
     const double equal = 1.0 / double(groupcount + (noise ? 1 : 0) ? groupcount + (noise ? 1 : 0) : 1);
     double total = noise ? noiseweight : 0.0;
     for (uint32_t p = 0; p < groupcount; ++p)
-        if (zm2info* z = dynamic_cast<zm2info*>(infoat(p))) total += z->weight;
+        if (zm2info* z = zm2infoof(infoat(p))) total += z->weight;
     const bool normalise = aftermove && !seeded && total >= 1e-38;
     for (uint32_t p = 0; p < groupcount; ++p)
-        if (zm2info* z = dynamic_cast<zm2info*>(infoat(p))) z->weight = normalise ? z->weight / total : equal;
+        if (zm2info* z = zm2infoof(infoat(p))) z->weight = normalise ? z->weight / total : equal;
     if (noise) noiseweight = normalise ? noiseweight / total : equal;
 
     // 7-8. Assignment passes until stable.
@@ -328,7 +328,7 @@ uint32_t zm2indi::kmeans(uint32_t presetcount, bool firstinit, bool saveseeds, b
             movetonearest(records.data(), newsizes.data());
             if (aborting()) return groupcount;
             for (uint32_t p = 0; p < groupcount; ++p)
-                if (zm2info* z = dynamic_cast<zm2info*>(infoat(p)))
+                if (zm2info* z = zm2infoof(infoat(p)))
                     if (z->changed) z->valid = 0;
         } else {
             ++stable;
@@ -473,7 +473,7 @@ uint32_t zm2indi::em(int32_t startmode, bool densityonly) {
     };
     std::vector<zm2info*> clusters;
     for (uint32_t p = 0; p < groupcount; ++p)
-        if (zm2info* z = dynamic_cast<zm2info*>(infoat(p)); z && z->emmeans && z->emvariances && z->posterior)
+        if (zm2info* z = zm2infoof(infoat(p)); z && z->emmeans && z->emvariances && z->posterior)
             clusters.push_back(z);
 
     auto startfrom = [&](zm2info* z) {
@@ -671,7 +671,7 @@ uint32_t zm2indi::emc(int32_t startmode, bool densityonly) {
     };
     std::vector<zm2info*> clusters;
     for (uint32_t p = 0; p < groupcount; ++p)
-        if (zm2info* z = dynamic_cast<zm2info*>(infoat(p));
+        if (zm2info* z = zm2infoof(infoat(p));
             z && z->emmeans && z->cov && z->invcov && z->posterior && z->matsize >= d)
             clusters.push_back(z);
     if (densityonly && clusters.size() > 1) clusters.resize(1);

@@ -32,21 +32,26 @@ double currentvalue(individual& indi) {
 
 void cleartouched(zm2indi& z) {
     for (uint32_t p = 0; p <= z.groupcapacity; ++p)
-        if (zm2info* zi = dynamic_cast<zm2info*>(z.infoat(p))) zi->touched = 0;
+        if (zm2info* zi = zm2infoof(z.infoat(p))) zi->touched = 0;
 }
 
-// Takes the grouping back from the scratch copy; the cached lines of the
-// clusters the failed move touched described other members.
+// Takes the grouping back from the scratch copy (the move was tried after
+// `begintrial`); the cached lines of the clusters the failed move touched
+// described other members - except a distance line the cache gives back
+// because the cluster's centre is again the one it was computed from.
 void restorefrom(zm2indi& z, chipindi* scratch) {
-    std::vector<uint32_t> touched;
+    thread_local std::vector<uint32_t> touched;
+    touched.clear();
     for (uint32_t p = 0; p <= z.groupcapacity; ++p)
-        if (zm2info* zi = dynamic_cast<zm2info*>(z.infoat(p)); zi && zi->touched) {
+        if (zm2info* zi = zm2infoof(z.infoat(p)); zi && zi->touched) {
             touched.push_back(z.grouporder[p].grp->number);
             zi->touched = 0;
         }
     z.copyfromgroupoide(scratch);
-    if (z.cache)
-        for (uint32_t g : touched) z.cache->dropline(g);
+    if (z.cache) {
+        z.cache->endtrial(&z);
+        for (uint32_t g : touched) z.cache->dropunlesscentre(g, &z);
+    }
 }
 
 // A move of gene o to cluster t (G: the noise) that can be made.
@@ -120,6 +125,7 @@ bool zm2indi::localsearch() {
     auto attempt = [&](mixmoverecord& r) {
         const uint32_t o = r.key;
         if (!canmove(*this, o, r.target)) return 0;
+        if (cache) cache->begintrial();
         groups[r.target].addobject(o);
         settle(*this);
         markchanged(255);
@@ -241,7 +247,7 @@ void zm2indi::mildmutate2() {
         const double ratio = own + other > 1e-150 ? (own - other) / (own + other) : double(5e29f);
         recs[o] = {o, outgid[o].group, int32_t(groupof[o]), o, ratio};
     }
-    quicksort(recs.data(), N, sizeof(mixmoverecord), comparemovetarget);
+    sortmoves(recs.data(), N, false);
     for (uint32_t s = 0; s < N;) {
         uint32_t e = s;
         for (; e < N && recs[e].target == recs[s].target; ++e) recs[e].ratio = double(e - s);
@@ -254,6 +260,7 @@ void zm2indi::mildmutate2() {
         if (aborting()) break;
         const uint32_t o = r.key;
         if (r.ratio >= 5.0 || !canmove(*this, o, r.target)) continue;
+        if (cache) cache->begintrial();
         groups[r.target].addobject(o);
         settle(*this);
         markchanged(255);

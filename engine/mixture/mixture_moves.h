@@ -29,6 +29,10 @@ int comparemovetarget(const void* a, const void* b);
 // Own cluster ascending (unsigned), ratio ascending, key descending.
 int comparemoveown(const void* a, const void* b);
 
+// Sorts n records by target (by own cluster with `byown`), ratio and key as
+// the two orders above do; the keys must be distinct.
+void sortmoves(mixmoverecord* records, uint32_t n, bool byown);
+
 // Sorts the records with `compare`; then, walking them, a record in the
 // same run as the anchor (equal target, or equal own cluster with
 // `byown`) whose ratio is at most `tolerance` above the anchor's takes the

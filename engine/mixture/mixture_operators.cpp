@@ -4,6 +4,7 @@
 // injection.  Every change of the grouping is settled by the mixture
 // k-means (mixture_fitting.cpp); the local search and the mild mutation are
 // in mixture_local_search.cpp.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <vector>
@@ -46,9 +47,35 @@ int comparemoveown(const void* a, const void* b) {
     return comparemoves(static_cast<const mixmoverecord*>(a), static_cast<const mixmoverecord*>(b), true);
 }
 
+void sortmoves(mixmoverecord* records, uint32_t n, bool byown) {
+    // The keys are distinct, so the order is total and every sort gives
+    // the same one: a sort that compares inline, unless a ratio is not a
+    // number (the comparison then orders nothing).
+    bool ordered = true;
+    for (uint32_t i = 0; i < n && ordered; ++i) ordered = !std::isnan(records[i].ratio);
+    if (!ordered) {
+        quicksort(records, n, sizeof(mixmoverecord), byown ? comparemoveown : comparemovetarget);
+        return;
+    }
+    // The comparison of `comparemoves`, written out so that it is inlined.
+    auto order = [](uint32_t kx, uint32_t ky, const mixmoverecord& x, const mixmoverecord& y) {
+        if (kx != ky) return kx < ky;
+        if (x.ratio != y.ratio) return x.ratio < y.ratio;
+        return y.key < x.key;
+    };
+    if (byown)
+        std::sort(records, records + n, [&](const mixmoverecord& x, const mixmoverecord& y) {
+            return order(uint32_t(x.own), uint32_t(y.own), x, y);
+        });
+    else
+        std::sort(records, records + n, [&](const mixmoverecord& x, const mixmoverecord& y) {
+            return order(uint32_t(x.target), uint32_t(y.target), x, y);
+        });
+}
+
 void sortwithtolerance(std::vector<mixmoverecord>& records, bool byown, double tolerance) {
-    const quicksortcmp compare = byown ? comparemoveown : comparemovetarget;
-    quicksort(records.data(), records.size(), sizeof(mixmoverecord), compare);
+    const uint32_t n = uint32_t(records.size());
+    sortmoves(records.data(), n, byown);
     bool replaced = false;
     const mixmoverecord* anchor = nullptr;
     for (mixmoverecord& r : records) {
@@ -60,7 +87,7 @@ void sortwithtolerance(std::vector<mixmoverecord>& records, bool byown, double t
             anchor = &r;
         }
     }
-    if (replaced) quicksort(records.data(), records.size(), sizeof(mixmoverecord), compare);
+    if (replaced) sortmoves(records.data(), n, byown);
 }
 
 // ---- helpers -----------------------------------------------------------------------------
@@ -127,7 +154,7 @@ void zm2indi::selectgroups(groupoide* partner) {
     zm2info* weakest = nullptr;
     double lowest = 1e30;
     for (uint32_t p = 0; grouporder && p < groupcount; ++p) {
-        auto* z = dynamic_cast<zm2info*>(infoat(p));
+        auto* z = zm2infoof(infoat(p));
         if (!z) continue;
         const uint32_t size = grouporder[p].grp->count;
         if (z->selectioncount != size) z->selectioncount = size;
@@ -137,7 +164,7 @@ void zm2indi::selectgroups(groupoide* partner) {
         }
     }
     for (uint32_t p = 0; grouporder && p < groupcount; ++p)
-        if (auto* z = dynamic_cast<zm2info*>(infoat(p))) {
+        if (auto* z = zm2infoof(infoat(p))) {
             const uint8_t mark = z == weakest ? 0 : 1;
             if (z->injectable != mark) z->injectable = mark;
         }

@@ -51,7 +51,7 @@ void zm2indi::freemixturearrays() {
     logdensities = nullptr;
 }
 
-zm2info* zm2indi::zinfo(uint32_t g) const { return dynamic_cast<zm2info*>(infoof(g)); }
+zm2info* zm2indi::zinfo(uint32_t g) const { return zm2infoof(infoof(g)); }
 
 bool zm2indi::prepareinstance(instance* inst) {
     // 1. Model flags from the instance switches.
@@ -67,7 +67,7 @@ bool zm2indi::prepareinstance(instance* inst) {
 
     // 3. Gaussian vectors of every entry, phantom included.
     for (uint32_t p = 0; grouporder && p <= groupcapacity; ++p)
-        if (auto* z = dynamic_cast<zm2info*>(infoat(p))) z->freemodel();
+        if (auto* z = zm2infoof(infoat(p))) z->freemodel();
 
     // 4. Per-gene vectors and every cluster's Gaussian.
     if (mixturemodel) {
@@ -80,7 +80,7 @@ bool zm2indi::prepareinstance(instance* inst) {
         }
         const uint32_t d = curmatrix.nbrmeasures;
         for (uint32_t p = 0; grouporder && p <= groupcapacity; ++p) {
-            auto* z = dynamic_cast<zm2info*>(infoat(p));
+            auto* z = zm2infoof(infoat(p));
             if (z && !z->allocmodel(d, correlated != 0)) {
                 txtprintf(0xFF, "Out of core in zm2indi::prepareinstance.\n");
                 return false;
@@ -169,7 +169,7 @@ void zm2indi::copyasbest(individual* other) {
 void zm2indi::recomputeclusters() {
     for (uint32_t p = 0; grouporder && p < groupcount; ++p) {
         const group* g = grouporder[p].grp;
-        zm2info* z = dynamic_cast<zm2info*>(infoat(p));
+        zm2info* z = zm2infoof(infoat(p));
         if (!z || !g) continue;
         if (cache) cache->dropline(g->number);
         if (g->count > 0 && meanprofiles) z->mean.compute(g->run, g->count, false, meanprofiles);

@@ -45,7 +45,7 @@ struct logsum {
 };
 
 float gaussianlogdensity(chipindidata* indi, chipinfo* info, uint32_t i, const float* owncentre) {
-    auto* z = dynamic_cast<zm2info*>(info);
+    auto* z = zm2infoof(info);
     if (!z || !indi->distprofiles || i >= indi->objectcount()) return kv_gmixunlikely;
     if (!z->valid) z->recompute();
     const float* centre = indi->arcsinevalues ? z->mean.asinmean : z->mean.mean;
@@ -61,7 +61,7 @@ float gaussianlogdensity(chipindidata* indi, chipinfo* info, uint32_t i, const f
 }
 
 float countdensity(chipindidata* indi, chipinfo* info, uint32_t i) {
-    auto* z = dynamic_cast<zm2info*>(info);
+    auto* z = zm2infoof(info);
     if (!z || !z->mean.mean || !indi->distprofiles || i >= indi->objectcount()) return 0.0f;
     const objdatatype* gene = i < curmatrix.objdata.size() ? curmatrix.objdata[i] : nullptr;
     float out = 0.0f;

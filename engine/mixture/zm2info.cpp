@@ -33,7 +33,10 @@ double defaultvariance(uint32_t j) {
 
 }  // namespace
 
-zm2info::zm2info() { objsize = sizeof(zm2info); }
+zm2info::zm2info() {
+    objsize = sizeof(zm2info);
+    mixturestats = 1;
+}
 
 zm2info::~zm2info() { freemodel(); }
 
@@ -81,7 +84,7 @@ const float* zm2info::centre() const {
 
 void zm2info::copyfrom(const groupinfo* otherinfo) {
     chipinfo::copyfrom(otherinfo);
-    const auto* other = dynamic_cast<const zm2info*>(otherinfo);
+    const auto* other = sameclassinfo<zm2info>(this, otherinfo);
     if (!other || other == this) return;
     const chipindidata* od = owner();
     const uint32_t d = curmatrix.nbrmeasures;

@@ -142,3 +142,9 @@ private:
     void recomputefull(const uint32_t* members, uint32_t n);
     void recomputediagonal(const uint32_t* members, uint32_t n);
 };
+
+// The mixture statistics that `info` is, or null (a plain `chipinfo`, or
+// none): the conversion the mixture layer makes in its loops.
+inline zm2info* zm2infoof(chipinfo* info) {
+    return info && info->mixturestats ? static_cast<zm2info*>(info) : nullptr;
+}

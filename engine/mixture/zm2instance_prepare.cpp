@@ -10,6 +10,7 @@
 #include "engine/core/messages.h"
 #include "engine/core/population.h"
 #include "engine/stats/data_preparation.h"
+#include "engine/stats/profile_distance.h"
 #include "engine/stats/distance_cache.h"
 #include "engine/clustering/project_reader.h"
 #include "engine/data/run_settings.h"
@@ -86,6 +87,8 @@ void zm2instance::preparedata(population* pop, int32_t mode) {
         if (instwrkdata) instwrkdata[i] = asinvectors ? g->asindata : g->data;
         if (instwrkdata4mean) instwrkdata4mean[i] = g->data;
     }
+    // The rows changed: distances read the new ones.
+    if (instwrkdata) layoutprofiles(instwrkdata, n);
 
     // 6. The Gaussian space.
     if (!classmarkermode && gaussianmode) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/groupoide.h"
@@ -77,7 +78,7 @@ void chipinfo::setname(const char* text) {
 // ---- copy ----------------------------------------------------------------------------
 
 void chipinfo::copyfrom(const groupinfo* otherinfo) {
-    const auto* other = dynamic_cast<const chipinfo*>(otherinfo);
+    const auto* other = sameclassinfo<chipinfo>(this, otherinfo);
     if (!other || other == this) return;
     setname(other->name);
     visible = other->visible;

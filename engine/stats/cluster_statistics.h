@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/groupinfo.h"
@@ -138,6 +139,10 @@ public:
     uint8_t visible = 0;        // shown in the views
     uint32_t color = 0;         // COLORREF given by the views
     uint32_t changed = 0;       // 1 after every membership change
+    // Set by the constructor of the mixture layer's statistics (and so of
+    // every class derived from them): that layer converts its own objects
+    // by this mark, without a checked conversion in its inner loops.
+    uint8_t mixturestats = 0;
 
 protected:
     // After a membership change of this group: what was derived from the
@@ -153,3 +158,14 @@ private:
     // Mean of a group of one member: that member's values.
     void copysinglemember(uint32_t obj);
 };
+
+// `other` as a `T` when it is: copies run between statistics of one class
+// (an individual and its scratch or child), and for them the class test is a
+// comparison of two type records of the library, not the name comparison a
+// checked conversion makes.
+template <typename T>
+const T* sameclassinfo(const T* self, const groupinfo* other) {
+    if (!other) return nullptr;
+    if (typeid(*other) == typeid(*self)) return static_cast<const T*>(other);
+    return dynamic_cast<const T*>(other);
+}

@@ -101,6 +101,7 @@ const char* genename(int32_t g) {
 }
 
 void freeprofiletables() {
+    layoutprofiles(nullptr, 0);
     std::free(instwrkdata);
     std::free(instwrkdata4mean);
     instwrkdata = nullptr;
@@ -271,6 +272,9 @@ void preparechipdata(chipinstance& inst, population* pop, int32_t mode) {
     sethullcolourscheme(activeschemegroups);
     sethullobjectname(genename);
     installviewhooks();
+    // The steps below may change the genes' values in place: no distance
+    // may read a layout of the old ones.
+    layoutprofiles(nullptr, 0);
 
     // 1.
     inst.namesasked = 0;
@@ -401,6 +405,7 @@ void preparechipdata(chipinstance& inst, population* pop, int32_t mode) {
             if (instwrkdata) instwrkdata[g] = d;
             if (instwrkdata4mean) instwrkdata4mean[g] = d;
         }
+        if (instwrkdata) layoutprofiles(instwrkdata, n);
 
         // 16.
         resetdistancecount();

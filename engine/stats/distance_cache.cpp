@@ -52,6 +52,14 @@ const float* centreof(const chipinfo* info, const chipindidata* indi) {
     return indi->arcsinevalues ? info->mean.asinmean : info->mean.mean;
 }
 
+// The centre a classic distance line of the group is computed from; null
+// where the line depends on more than that centre (Gaussian densities, count
+// data) or there is nothing to measure.
+const float* classiccentre(const chipinfo* info, const chipindidata* indi) {
+    if (!info || !indi || indi->gaussianeval || sagemode || !indi->distprofiles) return nullptr;
+    return centreof(info, indi);
+}
+
 // The centre of object i's own group (the mean of all genes when i is
 // unassigned), for the full-covariance densities with missing values.
 const float* owncentreof(chipindidata* indi, uint32_t i) {
@@ -97,6 +105,9 @@ void G2Obuff::allocate(bool* result, uint32_t n, instance* instptr, bool variant
     if (!(drops = allocarray<uint32_t>(n)) || !(trialdrops = allocarray<uint32_t>(n)))
         return fail("Cannot allocate lineused vector.");
     if (!(used = allocarray<uint8_t>(L))) return fail("Cannot allocate used vector.");
+    if (!(asideof = allocarray<int32_t>(L)) || !(centrekept = allocarray<uint8_t>(L)))
+        return fail("Cannot allocate used vector.");
+    for (uint32_t k = 0; k < L; ++k) asideof[k] = -1;
     if (!(buffer = allocarray<float*>(L))) return fail("Cannot allocate buffer vector.");
     if (!(donewithvars = allocarray<uint8_t>(L))) return fail("Cannot allocate donewithvars vector.");
     if (!(hasempties = allocarray<uint8_t>(L))) return fail("Cannot allocate hasempties vector.");
@@ -141,6 +152,11 @@ void G2Obuff::release() {
     freearray(drops);
     freearray(trialdrops);
     freearray(used);
+    freearray(asideof);
+    freearray(centrekept);
+    freearray(centres);
+    centrelength = 0;
+    trialopen = 0;
     freearray(donewithvars);
     freearray(hasempties);
     freearray(defaultline);
@@ -151,8 +167,15 @@ void G2Obuff::dropline(uint32_t g) {
     if (g < nbrobj && drops) ++drops[g];
     if (g >= nbrobj || !index || !index[g]) return;
     index[g] = nullptr;
-    if (linepos[g] >= 0) used[linepos[g]] = 0;
+    const int32_t k = linepos[g];
     linepos[g] = -1;
+    if (k < 0) return;
+    // During a trial a line computed from a known centre is set aside (it
+    // stays used) for `endtrial`.
+    if (trialopen && asideof && centrekept[k] && !hasempties[k])
+        asideof[k] = int32_t(g);
+    else
+        used[k] = 0;
 }
 
 void G2Obuff::dropall() {
@@ -161,19 +184,55 @@ void G2Obuff::dropall() {
     std::memset(index, 0, sizeof(float*) * nbrobj);
     for (uint32_t g = 0; g < nbrobj; ++g) linepos[g] = -1;
     std::memset(used, 0, nbrlines);
+    if (asideof)
+        for (uint32_t k = 0; k < nbrlines; ++k) asideof[k] = -1;
 }
 
 float* G2Obuff::claimline(uint32_t g) {
     if (g >= nbrobj || !index) return nullptr;
     if (index[g]) return index[g];
-    for (uint32_t k = 0; k < nbrlines; ++k) {
-        if (used[k]) continue;
+    auto take = [&](uint32_t k) {
         used[k] = 1;
         hasempties[k] = 0;
+        if (centrekept) centrekept[k] = 0;
         linepos[g] = static_cast<int32_t>(k);
         return index[g] = buffer[k];
-    }
+    };
+    for (uint32_t k = 0; k < nbrlines; ++k)
+        if (!used[k]) return take(k);
+    // A set-aside line only saves work: a group that needs a line now
+    // takes it.
+    for (uint32_t k = 0; asideof && k < nbrlines; ++k)
+        if (asideof[k] >= 0) {
+            asideof[k] = -1;
+            return take(k);
+        }
     return nullptr;
+}
+
+void G2Obuff::notecentre(uint32_t k, const float* centre) {
+    if (!centrekept || k >= nbrlines) return;
+    const uint32_t m = curmatrix.nbrmeasures;
+    centrekept[k] = 0;
+    if (!centre || m == 0) return;
+    if (centrelength != m) {
+        // A new dataset shape: no kept centre is of this length.
+        std::free(centres);
+        centres = static_cast<float*>(std::malloc(sizeof(float) * size_t(m) * nbrlines));
+        centrelength = centres ? m : 0;
+        std::memset(centrekept, 0, nbrlines);
+        if (!centres) return;
+    }
+    std::memcpy(centres + size_t(k) * m, centre, sizeof(float) * m);
+    centrekept[k] = 1;
+}
+
+void G2Obuff::freeasideall() {
+    for (uint32_t k = 0; asideof && k < nbrlines; ++k)
+        if (asideof[k] >= 0) {
+            asideof[k] = -1;
+            used[k] = 0;
+        }
 }
 
 float* G2Obuff::getline(uint32_t g, chipindidata* indi, bool allowdefault) {
@@ -187,12 +246,14 @@ float* G2Obuff::getline(uint32_t g, chipindidata* indi, bool allowdefault) {
         if (!hasempties[k]) return index[g];
         fill(index[g], g, indi, true);
         hasempties[k] = 0;
+        notecentre(uint32_t(k), nullptr);
         return index[g];
     }
     const bool cacheable = g < nbrobj && (g2omodel.cacheall || indi->grouping->groups[g].count >= 2);
     if (cacheable) {
         if (float* line = claimline(g)) {
             fill(line, g, indi, false);
+            notecentre(uint32_t(linepos[g]), classiccentre(info, indi));
             return line;
         }
     }
@@ -286,6 +347,7 @@ void G2Obuff::prefetchlines(const uint32_t* groups, uint32_t count, chipindidata
         if (!centre) continue;
         float* line = claimline(g);
         if (!line) break;  // every line taken: the rest go through `getline`
+        notecentre(uint32_t(linepos[g]), centre);
         lines[k] = line;
         centres[k] = centre;
         if (++k == kv_batch) {
@@ -296,16 +358,46 @@ void G2Obuff::prefetchlines(const uint32_t* groups, uint32_t count, chipindidata
     if (k) profiledistancelines(lines, centres, k, indi->distprofiles, n);
 }
 
+void G2Obuff::dropunlesscentre(uint32_t g, chipindidata* indi) {
+    if (g >= nbrobj || !index || !index[g]) return;
+    const int32_t k = linepos[g];
+    const uint32_t m = centrelength;
+    const float* centre = classiccentre(infoof(indi, g), indi);
+    if (k >= 0 && centre && centrekept[k] && !hasempties[k] && m == curmatrix.nbrmeasures &&
+        std::memcmp(centre, centres + size_t(k) * m, sizeof(float) * m) == 0)
+        return;
+    dropline(g);
+}
+
 void G2Obuff::begintrial() {
+    freeasideall();
+    trialopen = 1;
     trialepoch = epoch;
     if (drops) std::memcpy(trialdrops, drops, sizeof(uint32_t) * nbrobj);
 }
 
-void G2Obuff::endtrial() {
+void G2Obuff::endtrial(chipindidata* indi) {
+    trialopen = 0;
     if (epoch != trialepoch || !drops) {
         dropall();
         return;
     }
     for (uint32_t g = 0; g < nbrobj; ++g)
         if (drops[g] != trialdrops[g]) dropline(g);
+    const uint32_t m = centrelength;
+    for (uint32_t k = 0; asideof && k < nbrlines; ++k) {
+        const int32_t owner = asideof[k];
+        if (owner < 0) continue;
+        asideof[k] = -1;
+        used[k] = 0;
+        const uint32_t g = uint32_t(owner);
+        chipinfo* info = infoof(indi, g);
+        const float* centre = classiccentre(info, indi);
+        if (index[g] || !centre || !centrekept[k] || m != curmatrix.nbrmeasures ||
+            indi->grouping->groups[g].count < 2 || std::memcmp(centre, centres + size_t(k) * m, sizeof(float) * m) != 0)
+            continue;
+        used[k] = 1;
+        linepos[g] = int32_t(k);
+        index[g] = buffer[k];
+    }
 }

@@ -116,8 +116,19 @@ public:
     // `endtrial` drops only the lines of groups whose centre changed in
     // between (every line after a `dropall`).  The others were computed from
     // the same centre, bit for bit, and stay.
+    //
+    // Lines dropped during the trial are not freed at once but set aside
+    // with the centre they were computed from; `endtrial` gives a group back
+    // the set-aside line whose centre equals its centre after the revert,
+    // bit for bit, so a rejected move costs no recomputation of the lines it
+    // touched.  Set-aside lines are reused only when no line is free; the
+    // next `begintrial` (a kept move) frees them.  Classic distance lines
+    // only: Gaussian lines depend on more than the centre.
     void begintrial();
-    void endtrial();
+    void endtrial(chipindidata* indi);
+    // Drops group g's line unless it is a classic distance line computed
+    // from a centre equal, bit for bit, to g's centre now.
+    void dropunlesscentre(uint32_t g, chipindidata* indi);
     // The entry of object i in group g's line, computed without touching the
     // cache; with the Gaussian evaluation off always `profiledistance`
     // (count-data mode included).
@@ -145,7 +156,21 @@ private:
     // Fills `line` for every object (only kv_missing entries with `refill`).
     void fill(float* line, uint32_t g, chipindidata* indi, bool refill);
 
+    // Notes that line k now holds the distances from `centre` (M values),
+    // or (null) that it holds something else.
+    void notecentre(uint32_t k, const float* centre);
+    // Frees every set-aside line.
+    void freeasideall();
+
     uint8_t refreshing = 0;  // a statistics refresh is under way
+    uint8_t trialopen = 0;   // between `begintrial` and `endtrial`
+    // Per line: the group whose line was set aside there (-1 none), whether
+    // `centres` holds the centre it was computed from, and those centres
+    // (L x `centrelength` floats, made at the first trial).
+    int32_t* asideof = nullptr;
+    uint8_t* centrekept = nullptr;
+    float* centres = nullptr;
+    uint32_t centrelength = 0;
     // Per group, how often its line was dropped (whether it had one or
     // not), and the counts at `begintrial`; `epoch` counts `dropall`.
     uint32_t* drops = nullptr;

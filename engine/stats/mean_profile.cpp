@@ -43,6 +43,54 @@ int32_t meantype::allocate(uint32_t m, bool witharcsine) {
     return -1;
 }
 
+namespace {
+
+typedef float four __attribute__((vector_size(4 * sizeof(float))));
+typedef int32_t fourint __attribute__((vector_size(4 * sizeof(int32_t))));
+
+}  // namespace
+
+void meantype::summembers(const uint32_t* members, uint32_t n, const float* const* table) {
+    // Sixteen experiments at a time over all members, the running sums in
+    // registers: each experiment's sum still runs over the members in their
+    // order, and a missing value leaves it as it was (a select, not an added
+    // zero, which would turn a -0 sum into +0).
+    const uint32_t m = length;
+    const bool tested = !completedata;
+    uint32_t j0 = 0;
+    for (; j0 + 16 <= m; j0 += 16) {
+        four s[4] = {};
+        fourint c[4] = {};
+        for (uint32_t k = 0; k < n; ++k) {
+            const float* v = table[members[k]] + j0;
+            for (int q = 0; q < 4; ++q) {
+                four x;
+                std::memcpy(&x, v + 4 * q, sizeof x);
+                if (tested) {
+                    const fourint h = x != kv_missing;
+                    s[q] = h ? s[q] + x : s[q];
+                    c[q] -= h;
+                } else {
+                    s[q] += x;
+                }
+            }
+        }
+        for (int q = 0; q < 4; ++q)
+            for (int l = 0; l < 4; ++l) {
+                mean[j0 + 4 * q + l] = s[q][l];
+                counts[j0 + 4 * q + l] = uint32_t(c[q][l]);
+            }
+    }
+    for (uint32_t k = 0; k < n && j0 < m; ++k) {
+        const float* v = table[members[k]];
+        for (uint32_t j = j0; j < m; ++j) {
+            if (tested && ismissing(v[j])) continue;
+            ++counts[j];
+            mean[j] += v[j];
+        }
+    }
+}
+
 void meantype::compute(const uint32_t* members, uint32_t n, bool skiparcsine, const float* const* table) {
     const uint32_t m = length;
     if (!mean || !counts) return;
@@ -70,18 +118,7 @@ void meantype::compute(const uint32_t* members, uint32_t n, bool skiparcsine, co
         return;
     }
 
-    for (uint32_t k = 0; k < n; ++k) {
-        const float* v = table[members[k]];
-        if (completedata) {
-            for (uint32_t j = 0; j < m; ++j) mean[j] += v[j];
-        } else {
-            for (uint32_t j = 0; j < m; ++j) {
-                if (ismissing(v[j])) continue;
-                ++counts[j];
-                mean[j] += v[j];
-            }
-        }
-    }
+    summembers(members, n, table);
     if (completedata)
         for (uint32_t j = 0; j < m; ++j) counts[j] = n;
     if (sums) std::memcpy(sums, mean, sizeof(float) * m);

@@ -65,6 +65,9 @@ struct meantype {
     // arcsine mean is left as it is.  A member total of 0 in count-data mode
     // leaves the mean at 0 everywhere.
     void compute(const uint32_t* members, uint32_t n, bool skiparcsine, const float* const* table);
+    // The members' sums and counts of present values per experiment into
+    // `mean` and `counts` (both zero before); `compute`'s first step.
+    void summembers(const uint32_t* members, uint32_t n, const float* const* table);
 
     float* mean = nullptr;
     float* asinmean = nullptr;

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <type_traits>
+#include <vector>
 
 #include "engine/data/gene_matrix.h"
 #include "engine/data/run_settings.h"
@@ -112,18 +116,27 @@ inline float euclideanof(float s, bool shared) {
     return static_cast<float>(std::sqrt(static_cast<double>(s)));
 }
 
-// The correlation distance from the scalar product r over the shared
-// experiments and the squared parts f, e of the two norms outside them.
-inline float correlationof(float r, float f, float e, bool shared) {
-    if (!shared) return 1.0f;
-    if (1.0f - f < 1e-7f || 1.0f - e < 1e-7f) return 1.0f;
+// The scalar product r over the shared experiments rescaled to them by the
+// squared parts f, e of the two norms outside them; false (distance 1) when
+// nothing is shared or one norm lies (nearly) wholly outside.
+inline bool rescaledcorrelation(float& r, float f, float e, bool shared) {
+    if (!shared) return false;
+    if (1.0f - f < 1e-7f || 1.0f - e < 1e-7f) return false;
     if (f != 0.0f && e != 0.0f)
         r = static_cast<float>(r / std::sqrt(static_cast<double>(1.0f - f) * static_cast<double>(1.0f - e)));
     else if (f != 0.0f)
         r = static_cast<float>(r / std::sqrt(static_cast<double>(1.0f - f)));
     else if (e != 0.0f)
         r = static_cast<float>(r / std::sqrt(static_cast<double>(1.0f - e)));
+    return true;
+}
 
+// The correlation distance from the scalar product r over the shared
+// experiments and the squared parts f, e of the two norms outside them:
+// 1 where `rescaledcorrelation` says so, else what `completecorrelationof`
+// (below) gives for the rescaled product.
+inline float correlationof(float r, float f, float e, bool shared) {
+    if (!rescaledcorrelation(r, f, e, shared)) return 1.0f;
     float d;
     if (arccosactive()) {
         if (r >= 1.0f)
@@ -299,12 +312,13 @@ typedef int32_t halfmask __attribute__((vector_size(kv_half * sizeof(int32_t)), 
 // The wide clone only widens the lanes: no fused multiply-add, which would
 // round differently.
 ZM_WIDE_CLONES
-void euclideansums(lanes& sum, lanemask& shared, const float* c, const profiletile& t, uint32_t m, bool plain) {
+void euclideansums(lanes& sum, lanemask& shared, const float* c, const lanes* values, const lanemask* present, uint32_t m,
+                   bool plain) {
     halflanes s0 = {}, s1 = {};
     halfmask h0 = {}, h1 = {};
     if (plain) {
         for (uint32_t j = 0; j < m; ++j) {
-            const halflanes* v = ZM_HALVES(const halflanes, t.values[j]);
+            const halflanes* v = ZM_HALVES(const halflanes, values[j]);
             const halflanes d0 = v[0] - c[j], d1 = v[1] - c[j];
             s0 += d0 * d0;
             s1 += d1 * d1;
@@ -313,9 +327,9 @@ void euclideansums(lanes& sum, lanemask& shared, const float* c, const profileti
     } else {
         for (uint32_t j = 0; j < m; ++j) {
             if (ismissing(c[j])) continue;
-            const halfmask* p = ZM_HALVES(const halfmask, t.present[j]);
+            const halfmask* p = ZM_HALVES(const halfmask, present[j]);
             const halfmask p0 = p[0], p1 = p[1];
-            const halflanes* v = ZM_HALVES(const halflanes, t.values[j]);
+            const halflanes* v = ZM_HALVES(const halflanes, values[j]);
             const halflanes d0 = v[0] - c[j], d1 = v[1] - c[j];
             const halflanes n0 = s0 + d0 * d0, n1 = s1 + d1 * d1;
             s0 = p0 ? n0 : s0;
@@ -331,21 +345,21 @@ void euclideansums(lanes& sum, lanemask& shared, const float* c, const profileti
 }
 
 ZM_WIDE_CLONES
-void correlationsums(lanes& rsum, lanes& fsum, lanes& esum, lanemask& shared, const float* c, const profiletile& t,
-                     uint32_t m, bool plain) {
+void correlationsums(lanes& rsum, lanes& fsum, lanes& esum, lanemask& shared, const float* c, const lanes* values,
+                     const lanemask* present, uint32_t m, bool plain) {
     halflanes r0 = {}, r1 = {}, f0 = {}, f1 = {}, e0 = {}, e1 = {};
     halfmask h0 = {}, h1 = {};
     if (plain) {
         for (uint32_t j = 0; j < m; ++j) {
-            const halflanes* v = ZM_HALVES(const halflanes, t.values[j]);
+            const halflanes* v = ZM_HALVES(const halflanes, values[j]);
             r0 += c[j] * v[0];
             r1 += c[j] * v[1];
         }
         if (m > 0) h0 = h1 = halfmask{} - 1;
     } else {
         for (uint32_t j = 0; j < m; ++j) {
-            const halflanes* v = ZM_HALVES(const halflanes, t.values[j]);
-            const halfmask* p = ZM_HALVES(const halfmask, t.present[j]);
+            const halflanes* v = ZM_HALVES(const halflanes, values[j]);
+            const halfmask* p = ZM_HALVES(const halfmask, present[j]);
             const halflanes q0 = v[0], q1 = v[1];
             const halfmask p0 = p[0], p1 = p[1];
             if (ismissing(c[j])) {
@@ -412,11 +426,105 @@ bool centrecomplete(const float* c, uint32_t m) {
     return true;
 }
 
+// The prepared profile table laid out once in tiles: tile t's experiment j
+// is values[t * m + j] (and present[...], not made for complete data),
+// exactly as `filltile` lays it out at each call otherwise.  The distance
+// lines of a run then read it as it is, whatever the number of centres.
+// (Vectors of the lanes' own alignment: a vector type as a container's
+// element loses it.)
+struct freeing {
+    void operator()(void* p) const { std::free(p); }
+};
+// The kernels' wide clone loads half a tile step (32 bytes) as one aligned
+// vector; the default clone's notion of the types' alignment is smaller, so
+// the steps are aligned to a whole step (64 bytes) explicitly.
+template <typename T>
+std::unique_ptr<T[], freeing> alignedsteps(size_t count) {
+    static_assert(sizeof(T) == 64);
+    const size_t bytes = std::max<size_t>(count, 1) * sizeof(T);
+    return std::unique_ptr<T[], freeing>(static_cast<T*>(std::aligned_alloc(64, bytes)));
+}
+struct laidouttable {
+    const float* const* table = nullptr;
+    uint32_t n = 0, m = 0;
+    uint8_t complete = 0;  // `completedata` when it was made
+    std::unique_ptr<lanes[], freeing> values;
+    std::unique_ptr<lanemask[], freeing> present;  // null for complete data
+    std::vector<uint8_t> tilecomplete;
+    const lanes* valuesat(uint32_t tile) const { return values.get() + size_t(tile) * m; }
+    const lanemask* presentat(uint32_t tile) const { return present ? present.get() + size_t(tile) * m : nullptr; }
+};
+
+// The registered table (`layoutprofiles`) and its layout, made at the first
+// request.  Layouts are freed only at the next registration (no run is
+// active then): a thread may still hold one made for a shorter request.
+std::mutex layoutlock;
+const float* const* registeredtable = nullptr;
+uint32_t registeredcount = 0;
+// The table a layout may be made for (null: none, or it was declined); read
+// without the lock, so that lines over any other table never wait for it.
+std::atomic<const float* const*> layouttable{nullptr};
+// Largest layout made: above it (or when the memory is refused) the lines
+// lay out their tiles as they go, as without a layout.
+constexpr size_t kv_layoutbytes = size_t(1) << 29;
+std::atomic<const laidouttable*> currentlayout{nullptr};
+std::vector<std::unique_ptr<laidouttable>> layouts;
+
+const laidouttable* layoutfor(const float* const* profiles, uint32_t n, uint32_t m) {
+    if (n < kv_tile || !profiles || layouttable.load(std::memory_order_acquire) != profiles) return nullptr;
+    const laidouttable* l = currentlayout.load(std::memory_order_acquire);
+    if (l && l->table == profiles && n <= l->n && l->m == m && l->complete == completedata) return l;
+    std::lock_guard<std::mutex> hold(layoutlock);
+    if (!registeredtable || profiles != registeredtable || n > registeredcount) return nullptr;
+    l = currentlayout.load(std::memory_order_acquire);
+    if (l && l->table == profiles && n <= l->n && l->m == m && l->complete == completedata) return l;
+    auto made = std::make_unique<laidouttable>();
+    made->table = profiles;
+    made->n = registeredcount;
+    made->m = m;
+    made->complete = completedata;
+    const uint32_t tiles = (registeredcount + kv_tile - 1) / kv_tile;
+    const size_t bytes = size_t(tiles) * m * (sizeof(lanes) + (completedata ? 0 : sizeof(lanemask)));
+    if (bytes <= kv_layoutbytes) {
+        made->values = alignedsteps<lanes>(size_t(tiles) * m);
+        if (!completedata) made->present = alignedsteps<lanemask>(size_t(tiles) * m);
+    }
+    if (!made->values || (!completedata && !made->present)) {
+        layouttable.store(nullptr, std::memory_order_release);
+        return nullptr;
+    }
+    made->tilecomplete.resize(tiles);
+    thread_local profiletile tile;
+    for (uint32_t t = 0; t < tiles; ++t) {
+        const uint32_t i0 = t * kv_tile;
+        filltile(tile, profiles, i0, std::min(kv_tile, registeredcount - i0), m);
+        for (uint32_t j = 0; j < m; ++j) {
+            made->values[size_t(t) * m + j] = tile.values[j];
+            if (!completedata) made->present[size_t(t) * m + j] = tile.present[j];
+        }
+        made->tilecomplete[t] = tile.complete ? 1 : 0;
+    }
+    l = made.get();
+    layouts.push_back(std::move(made));
+    currentlayout.store(l, std::memory_order_release);
+    return l;
+}
+
 }  // namespace
+
+void layoutprofiles(const float* const* table, uint32_t n) {
+    std::lock_guard<std::mutex> hold(layoutlock);
+    currentlayout.store(nullptr, std::memory_order_release);
+    layouts.clear();
+    registeredtable = table;
+    registeredcount = table ? n : 0;
+    layouttable.store(table, std::memory_order_release);
+}
 
 void profiledistancelines(float* const* lines, const float* const* centres, uint32_t ncentres,
                           const float* const* profiles, uint32_t n) {
-    if (ncentres == 1 && curmatrix.unitnormactive && completedata && centres[0]) {
+    const laidouttable* laid = layoutfor(profiles, n, curmatrix.nbrmeasures);
+    if (!laid && ncentres == 1 && curmatrix.unitnormactive && completedata && centres[0]) {
         // One centre over complete profiles: each gene's scalar product as
         // the single pair takes it, the arc cosines sixteen genes at a time.
         const uint32_t m = curmatrix.nbrmeasures;
@@ -447,7 +555,7 @@ void profiledistancelines(float* const* lines, const float* const* centres, uint
         }
         return;
     }
-    if (ncentres == 1 || curmatrix.nbrmeasures > kv_tilemeasures) {
+    if (!laid && (ncentres == 1 || curmatrix.nbrmeasures > kv_tilemeasures)) {
         // One centre does not repay laying out the tiles.
         for (uint32_t c = 0; c < ncentres; ++c)
             for (uint32_t i = 0; i < n; ++i)
@@ -467,7 +575,17 @@ void profiledistancelines(float* const* lines, const float* const* centres, uint
     lanemask shared;
     for (uint32_t i0 = 0; i0 < n; i0 += kv_tile) {
         const uint32_t count = std::min(kv_tile, n - i0);
-        filltile(tile, profiles, i0, count, m);
+        const lanes* values = tile.values;
+        const lanemask* present = tile.present;
+        bool tilecomplete;
+        if (laid) {
+            values = laid->valuesat(i0 / kv_tile);
+            present = laid->presentat(i0 / kv_tile);
+            tilecomplete = laid->tilecomplete[i0 / kv_tile] != 0;
+        } else {
+            filltile(tile, profiles, i0, count, m);
+            tilecomplete = tile.complete;
+        }
         for (uint32_t c = 0; c < ncentres; ++c) {
             float* out = lines[c] + i0;
             const float* centre = centres[c];
@@ -475,16 +593,26 @@ void profiledistancelines(float* const* lines, const float* const* centres, uint
                 for (uint32_t l = 0; l < count; ++l) out[l] = kv_missing;
                 continue;
             }
-            const bool plain = completedata || (tile.complete && (c < 64 ? whole[c] : centrecomplete(centre, m)));
+            const bool plain = completedata || (tilecomplete && (c < 64 ? whole[c] : centrecomplete(centre, m)));
             if (unit) {
-                correlationsums(a, b, x, shared, centre, tile, m, plain);
-                if (completedata)
+                correlationsums(a, b, x, shared, centre, values, present, m, plain);
+                if (completedata) {
                     completecorrelationlanes(out, a, count);
-                else
+                } else {
+                    // Rescaled lane by lane, the arc cosines then taken
+                    // together as for complete data.
+                    uint32_t apart = 0;
                     for (uint32_t l = 0; l < count; ++l)
-                        out[l] = correlationof(a[l], b[l], x[l], shared[l] != 0);
+                        if (!rescaledcorrelation(a[l], b[l], x[l], shared[l] != 0)) {
+                            a[l] = 0.0f;
+                            apart |= 1u << l;
+                        }
+                    completecorrelationlanes(out, a, count);
+                    for (uint32_t l = 0; apart && l < count; ++l)
+                        if (apart & (1u << l)) out[l] = 1.0f;
+                }
             } else {
-                euclideansums(a, shared, centre, tile, m, plain);
+                euclideansums(a, shared, centre, values, present, m, plain);
                 for (uint32_t l = 0; l < count; ++l) out[l] = euclideanof(a[l], shared[l] != 0);
             }
             for (uint32_t l = 0; l < count; ++l)

@@ -53,3 +53,12 @@ void profiledistance(float* out, const float* p, const float* q);
 // without masks.  Counts n * ncentres distance calls.
 void profiledistancelines(float* const* lines, const float* const* centres, uint32_t ncentres,
                           const float* const* profiles, uint32_t n);
+
+// Registers the prepared profile table (n rows; null: none): its values are
+// laid out in tiles once, at the first `profiledistancelines` over it, and
+// every later call over it reads that layout instead of laying out the
+// genes again (up to a layout of 512 MB; a larger table is laid out at
+// each call).  The rows must not change while it is registered: data
+// preparation registers its table when it makes it and again whenever it
+// changes a row or frees it.  Not while distances are being computed.
+void layoutprofiles(const float* const* table, uint32_t n);

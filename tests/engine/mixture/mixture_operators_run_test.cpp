@@ -4,11 +4,14 @@
 // cluster statistics; crossover children are valid groupings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "tests/support/chipindi_testkit.h"
+#include "engine/core/quicksort.h"
 #include "engine/mixture/mixture_moves.h"
 #include "engine/clustering/project_reader.h"
 #include "engine/stats/result_window_parts.h"
@@ -305,4 +308,29 @@ TEST(MixtureMoveRecords, NearlyEqualRatiosAreOrderedByTheirKeys) {
     words.clear();
     for (const auto& x : r) words.push_back(x.word);
     EXPECT_EQ(words, (std::vector<uint32_t>{13, 11, 10, 12, 14, 15, 16}));
+}
+
+// The inline sort gives the order of the reference sort on records with
+// distinct keys, in both orders; a ratio that is not a number sends the
+// records to the reference sort itself.
+TEST(MixtureMoveRecords, SortingMovesKeepsTheReferenceOrder) {
+    std::mt19937 rng(31);
+    for (int withnan = 0; withnan < 2; ++withnan)
+        for (bool byown : {false, true}) {
+            SCOPED_TRACE(std::string(byown ? "by own" : "by target") + (withnan ? ", a NaN ratio" : ""));
+            std::vector<mixmoverecord> r(500);
+            std::vector<uint32_t> keys(r.size());
+            for (uint32_t i = 0; i < keys.size(); ++i) keys[i] = i;
+            std::shuffle(keys.begin(), keys.end(), rng);
+            for (uint32_t i = 0; i < r.size(); ++i)
+                // Few clusters and few ratios: long runs and many equal ratios.
+                r[i] = {keys[i], int32_t(rng() % 6) - 1, int32_t(rng() % 5), i, double(rng() % 7) * 0.125};
+            r[17].ratio = -0.0;
+            if (withnan) r[40].ratio = std::nan("");
+            std::vector<mixmoverecord> reference = r;
+            quicksort(reference.data(), reference.size(), sizeof(mixmoverecord),
+                      byown ? comparemoveown : comparemovetarget);
+            sortmoves(r.data(), uint32_t(r.size()), byown);
+            for (uint32_t i = 0; i < r.size(); ++i) ASSERT_EQ(r[i].word, reference[i].word) << "place " << i;
+        }
 }

@@ -246,3 +246,79 @@ TEST(DistanceCache, AnUnpreparedIndividualGetsMissingEntries) {
     for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(line[i], kv_missing);
     EXPECT_EQ(w.cache.objdistance(0, 1, w.indi), kv_missing);
 }
+
+// A tried move that is undone gives the groups back the lines they had, as
+// long as their centres came back bit for bit; a line whose centre differs
+// is computed afresh.  Either way every line equals direct computation.
+TEST(DistanceCache, AnUndoneTrialGivesBackTheLinesOfUnchangedCentres) {
+    datasettings keep;
+    const uint32_t n = 40;
+    dataset d(randomprofiles(n, 5, 0.1, true, 23), true);
+    completedata = 0;
+    sagemode = 0;
+    arccosmode = 1;
+    clusterworld w(d, 4);
+    for (uint32_t o = 0; o < n; ++o) w.indi->groups[o % 4].addobject(o);
+    std::vector<float*> before(4);
+    for (uint32_t g = 0; g < 4; ++g) before[g] = w.cache.getline(g, w.indi, false);
+    std::vector<std::vector<float>> centres(4);
+    for (uint32_t g = 0; g < 4; ++g) {
+        const float* m = w.indi->info(g)->mean.mean;
+        centres[g].assign(m, m + 5);
+    }
+
+    // Object 4 goes from group 0 to group 1 and back.
+    w.cache.begintrial();
+    w.indi->groups[1].addobject(4);
+    for (uint32_t g = 0; g < 4; ++g) ASSERT_NE(w.cache.getline(g, w.indi, false), nullptr);
+    w.indi->groups[0].addobject(4);
+    w.cache.endtrial(w.indi);
+
+    for (uint32_t g = 0; g < 4; ++g) {
+        SCOPED_TRACE(g);
+        const float* m = w.indi->info(g)->mean.mean;
+        const bool same = std::vector<float>(m, m + 5) == centres[g];
+        resetdistancecount();
+        const float* line = w.cache.getline(g, w.indi, false);
+        if (same) {
+            EXPECT_EQ(line, before[g]);
+            EXPECT_EQ(distancecalls(), 0u);
+        }
+        expectlineisdirect(w, line, g);
+    }
+    // Group 1 lost its new member from the end of its run: the same
+    // members in the same order, the same centre, its old line.  Groups 2
+    // and 3 never changed.  Only lines of groups holding one are used.
+    EXPECT_EQ(w.cache.index[1], before[1]);
+    EXPECT_EQ(w.cache.index[2], before[2]);
+    uint32_t used = 0;
+    for (uint32_t k = 0; k < w.cache.nbrlines; ++k) used += w.cache.used[k];
+    EXPECT_EQ(used, 4u);
+}
+
+// A kept move frees the lines set aside during its trial at the next trial,
+// and with no free line left a set-aside line serves a new request.
+TEST(DistanceCache, SetAsideLinesGiveWayToNeededLines) {
+    datasettings keep;
+    const uint32_t n = 210;
+    dataset d(randomprofiles(n, 2, 0.0, false, 29), false);
+    completedata = 1;
+    clusterworld w(d, 101);
+    for (uint32_t o = 0; o < n; ++o) w.indi->groups[o % 101].addobject(o);
+    for (uint32_t g = 0; g < 100; ++g) ASSERT_NE(w.cache.getline(g, w.indi, false), nullptr);
+    w.cache.begintrial();
+    w.indi->groups[1].addobject(0);  // lines 0 and 1 set aside
+    EXPECT_EQ(w.cache.index[0], nullptr);
+    EXPECT_EQ(w.cache.used[0], 1);
+    const float* taken = w.cache.getline(100, w.indi, false);
+    ASSERT_NE(taken, nullptr);
+    expectlineisdirect(w, taken, 100);
+    // The next trial starts from the kept move: the other set-aside line is free.
+    w.cache.begintrial();
+    uint32_t used = 0;
+    for (uint32_t k = 0; k < w.cache.nbrlines; ++k) used += w.cache.used[k];
+    EXPECT_EQ(used, 99u);
+    w.cache.endtrial(w.indi);
+    for (uint32_t g = 0; g < 101; ++g)
+        if (const float* line = w.cache.index[g]) expectlineisdirect(w, line, g);
+}

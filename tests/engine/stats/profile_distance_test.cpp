@@ -267,16 +267,26 @@ TEST(ProfileDistance, LinesEqualSinglePairsBitForBit) {
         std::vector<const float*> table(n), centretable(k);
         for (uint32_t i = 0; i < n; ++i) table[i] = i == 11 ? nullptr : rows[i].data();
         for (uint32_t j = 0; j < k; ++j) centretable[j] = centres[j].data();
-        std::vector<std::vector<float>> lines(k, std::vector<float>(n, -2.0f));
-        std::vector<float*> linetable(k);
-        for (uint32_t j = 0; j < k; ++j) linetable[j] = lines[j].data();
-        profiledistancelines(linetable.data(), centretable.data(), k, table.data(), n);
-        for (uint32_t j = 0; j < k; ++j)
-            for (uint32_t i = 0; i < n; ++i) {
-                float d = kv_missing;
-                if (table[i]) profiledistance(&d, centretable[j], table[i]);
-                EXPECT_EQ(std::memcmp(&d, &lines[j][i], sizeof d), 0)
-                    << c.what << " centre " << j << " gene " << i << ": " << d << " vs " << lines[j][i];
+        // Laid out as it goes, then from the registered table's layout: all
+        // centres at once, one alone, and fewer genes than the table holds
+        // (the last tile then only partly asked for).
+        for (int laid = 0; laid < 2; ++laid) {
+            if (laid) layoutprofiles(table.data(), n);
+            for (const auto& [centrecount, genes] : {std::pair{k, n}, std::pair{1u, n}, std::pair{k, n - 6}}) {
+                std::vector<std::vector<float>> lines(centrecount, std::vector<float>(genes, -2.0f));
+                std::vector<float*> linetable(centrecount);
+                for (uint32_t j = 0; j < centrecount; ++j) linetable[j] = lines[j].data();
+                profiledistancelines(linetable.data(), centretable.data(), centrecount, table.data(), genes);
+                for (uint32_t j = 0; j < centrecount; ++j)
+                    for (uint32_t i = 0; i < genes; ++i) {
+                        float d = kv_missing;
+                        if (table[i]) profiledistance(&d, centretable[j], table[i]);
+                        EXPECT_EQ(std::memcmp(&d, &lines[j][i], sizeof d), 0)
+                            << c.what << (laid ? " laid out" : "") << ", " << centrecount << " centres, centre " << j
+                            << " gene " << i << ": " << d << " vs " << lines[j][i];
+                    }
             }
+        }
+        layoutprofiles(nullptr, 0);
     }
 }
