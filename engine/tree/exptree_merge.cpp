@@ -1,0 +1,299 @@
+// The three tree distances and the nearest-later-node pair search.
+#include "engine/tree/exptree_merge.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+
+#include "engine/core/messages.h"
+#include "engine/tree/exptree_window.h"
+
+namespace {
+
+constexpr float missing = 1e30f;
+constexpr int32_t chunk = 8;
+
+// A candidate distance of the pair search: at most 1e30 (so also a pair
+// without comparable values) and not a number of its own.
+inline bool mergeable(float d) { return d <= missing; }
+
+void fillstats(treenodestats& s, const float* p, int32_t genes) {
+    s.profile = p;
+    float sum = 0.0f;
+    int32_t n = 0;
+    for (int32_t g = 0; g < genes; ++g)
+        if (p[g] != missing) {
+            sum += p[g];
+            ++n;
+        }
+    s.complete = n == genes;
+    s.mean = n ? sum / static_cast<float>(n) : 0.0f;
+    s.centred.assign(static_cast<size_t>(genes), 0.0f);
+    float var = 0.0f;
+    for (int32_t g = 0; g < genes; ++g)
+        if (p[g] != missing) {
+            const float c = p[g] - s.mean;
+            s.centred[static_cast<size_t>(g)] = c;
+            var += c * c;
+        }
+    s.var = var;
+}
+
+// Pearson (1) and correlation (2) from the covariance and variance sums.
+double finishcorrelation(uint8_t measure, float cov, float va, float vb, int32_t genes) {
+    if (measure == 1) {
+        const float p = va * vb;
+        if (!(p > 0.0f)) return 1e30;
+        return 1.0 - cov / std::sqrt(static_cast<double>(p));
+    }
+    const float g = static_cast<float>(genes);
+    const float covg = cov / g;
+    const float ra = static_cast<float>(std::sqrt(static_cast<double>(va / g)));
+    const float rb = static_cast<float>(std::sqrt(static_cast<double>(vb / g)));
+    const float p = ra * rb;
+    if (!(p > 0.0f)) return 1e30;
+    return 1.0 - covg / static_cast<double>(p);
+}
+
+double finisheuclidean(float s, int32_t n) {
+    if (n == 0) return 1e30;
+    return std::sqrt(static_cast<double>(s / static_cast<float>(n)));
+}
+
+// The distance of two nodes, values checked for presence one by one.
+double pairdistance(uint8_t measure, const treenodestats& a, const treenodestats& b, int32_t genes) {
+    const float* p = a.profile;
+    const float* q = b.profile;
+    if (measure == 0) {
+        float s = 0.0f;
+        int32_t n = 0;
+        for (int32_t g = 0; g < genes; ++g)
+            if (p[g] != missing && q[g] != missing) {
+                const float d = p[g] - q[g];
+                s += d * d;
+                ++n;
+            }
+        return finisheuclidean(s, n);
+    }
+    if (measure > 2) return 0.1;
+    float cov = 0.0f;
+    const float* ca = a.centred.data();
+    const float* cb = b.centred.data();
+    for (int32_t g = 0; g < genes; ++g)
+        if (p[g] != missing && q[g] != missing) cov += ca[g] * cb[g];
+    return finishcorrelation(measure, cov, a.var, b.var, genes);
+}
+
+// The distances of `x` to the nodes `ys[0 .. count)` as floats.  Complete
+// profiles go eight at a time, each pair's sum still taken gene after gene,
+// so every value equals the pair-by-pair one.
+void distancesfrom(uint8_t measure, const treenodestats& x, const treenodestats* const* ys, int32_t count,
+                   int32_t genes, float* out) {
+    int32_t k = 0;
+    if (x.complete && measure <= 2) {
+        for (; k + chunk <= count; k += chunk) {
+            bool complete = true;
+            for (int32_t c = 0; c < chunk; ++c) complete = complete && ys[k + c]->complete;
+            if (!complete) {
+                for (int32_t c = 0; c < chunk; ++c)
+                    out[k + c] = static_cast<float>(pairdistance(measure, x, *ys[k + c], genes));
+                continue;
+            }
+            float acc[chunk] = {};
+            if (measure == 0) {
+                const float* y[chunk];
+                for (int32_t c = 0; c < chunk; ++c) y[c] = ys[k + c]->profile;
+                const float* p = x.profile;
+                for (int32_t g = 0; g < genes; ++g) {
+                    const float a = p[g];
+                    for (int32_t c = 0; c < chunk; ++c) {
+                        const float d = a - y[c][g];
+                        acc[c] += d * d;
+                    }
+                }
+                for (int32_t c = 0; c < chunk; ++c) out[k + c] = static_cast<float>(finisheuclidean(acc[c], genes));
+            } else {
+                const float* y[chunk];
+                for (int32_t c = 0; c < chunk; ++c) y[c] = ys[k + c]->centred.data();
+                const float* p = x.centred.data();
+                for (int32_t g = 0; g < genes; ++g) {
+                    const float a = p[g];
+                    for (int32_t c = 0; c < chunk; ++c) acc[c] += a * y[c][g];
+                }
+                for (int32_t c = 0; c < chunk; ++c)
+                    out[k + c] =
+                        static_cast<float>(finishcorrelation(measure, acc[c], x.var, ys[k + c]->var, genes));
+            }
+        }
+    }
+    for (; k < count; ++k) out[k] = static_cast<float>(pairdistance(measure, x, *ys[k], genes));
+}
+
+// Row `slot`: its nearest later live node from the kept distances.
+void searchrow(ExpTreeWindow& tree, treemergestate& st, int32_t slot) {
+    int32_t best = -1;
+    float bestd = 0.0f;
+    const int32_t id = st.idof[static_cast<size_t>(slot)];
+    auto it = std::upper_bound(st.live.begin(), st.live.end(), slot);
+    for (; it != st.live.end(); ++it) {
+        const float d = st.at(id, st.idof[static_cast<size_t>(*it)]);
+        ++tree.cachein;
+        if (mergeable(d) && (best < 0 || d <= bestd)) {
+            best = *it;
+            bestd = d;
+        }
+    }
+    st.nearest[static_cast<size_t>(slot)] = best;
+    st.nearestdist[static_cast<size_t>(slot)] = bestd;
+}
+
+}  // namespace
+
+double profiledistance(uint8_t measure, const float* a, const float* b, int32_t genes) {
+    treenodestats sa, sb;
+    if (measure == 0) {
+        sa.profile = a;
+        sb.profile = b;
+    } else {
+        fillstats(sa, a, genes);
+        fillstats(sb, b, genes);
+    }
+    return pairdistance(measure, sa, sb, genes);
+}
+
+bool startmerge(ExpTreeWindow& tree) {
+    auto st = std::unique_ptr<treemergestate>(new (std::nothrow) treemergestate());
+    if (!st) return false;
+    const int32_t genes = tree.genecount;
+    try {
+        const size_t cap = static_cast<size_t>(tree.capacity);
+        st->idof.assign(cap, -1);
+        st->nearest.assign(cap, -1);
+        st->nearestdist.assign(cap, 0.0f);
+        st->stats.resize(cap);
+        for (int32_t i = 0; i < tree.nodecount; ++i)
+            if (tree.nodes[static_cast<size_t>(i)]->mergestamp == 0) {
+                st->idof[static_cast<size_t>(i)] = static_cast<int32_t>(st->live.size());
+                st->live.push_back(i);
+            }
+        st->m = static_cast<int32_t>(st->live.size());
+        const size_t m = static_cast<size_t>(st->m);
+        if (m > 1 && m - 1 > std::numeric_limits<size_t>::max() / m) return false;
+        st->tri.assign(m * (m ? m - 1 : 0) / 2, 0.0f);
+        for (int32_t slot : st->live)
+            fillstats(st->stats[static_cast<size_t>(slot)], tree.nodes[static_cast<size_t>(slot)]->profile.data(),
+                      genes);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    std::vector<const treenodestats*> ys;
+    std::vector<float> d;
+    ys.reserve(st->live.size());
+    d.resize(st->live.size());
+    for (size_t ii = 0; ii + 1 < st->live.size() && !tree.abortflag; ++ii) {
+        tree.ProgressTick();
+        const int32_t slot = st->live[ii];
+        ys.clear();
+        for (size_t jj = ii + 1; jj < st->live.size(); ++jj)
+            ys.push_back(&st->stats[static_cast<size_t>(st->live[jj])]);
+        const int32_t count = static_cast<int32_t>(ys.size());
+        distancesfrom(tree.distancemeasure, st->stats[static_cast<size_t>(slot)], ys.data(), count, genes, d.data());
+        tree.cacheout += count;
+        int32_t best = -1;
+        float bestd = 0.0f;
+        for (int32_t c = 0; c < count; ++c) {
+            const int32_t other = st->live[ii + 1 + static_cast<size_t>(c)];
+            st->at(static_cast<int32_t>(ii), static_cast<int32_t>(ii) + 1 + c) = d[static_cast<size_t>(c)];
+            if (mergeable(d[static_cast<size_t>(c)]) && (best < 0 || d[static_cast<size_t>(c)] <= bestd)) {
+                best = other;
+                bestd = d[static_cast<size_t>(c)];
+            }
+        }
+        st->nearest[static_cast<size_t>(slot)] = best;
+        st->nearestdist[static_cast<size_t>(slot)] = bestd;
+    }
+    tree.merge = std::move(st);
+    return true;
+}
+
+bool ExpTreeWindow::MergeClosestPair() {
+    if (distancemeasure >= 3) return false;
+    if (!merge && !startmerge(*this)) return false;
+    treemergestate& st = *merge;
+    ProgressTick();
+    int32_t a = -1;
+    float best = 0.0f;
+    for (int32_t slot : st.live) {
+        const int32_t near = st.nearest[static_cast<size_t>(slot)];
+        if (near >= 0 && (a < 0 || st.nearestdist[static_cast<size_t>(slot)] <= best)) {
+            a = slot;
+            best = st.nearestdist[static_cast<size_t>(slot)];
+        }
+    }
+    if (a < 0) return false;
+    const int32_t b = st.nearest[static_cast<size_t>(a)];
+    if (nodecount >= capacity) {
+        txtprintf(0x10000FF, "Node overflow");
+        return false;
+    }
+    const int32_t slot = nodecount;
+    ExpTreeNode& na = *nodes[static_cast<size_t>(a)];
+    ExpTreeNode& nb = *nodes[static_cast<size_t>(b)];
+    ExpTreeNode& n = *nodes[static_cast<size_t>(slot)];
+    na.mergestamp = mergecounter++;
+    na.parent = &n;
+    nb.mergestamp = mergecounter++;
+    nb.parent = &n;
+    n.mergestamp = 0;
+    n.parent = nullptr;
+    n.children[0] = &na;
+    n.children[1] = &nb;
+    n.leaf = 0;
+    try {
+        MergeProfiles(na, nb, n, genecount);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    n.height = std::max(na.height, nb.height) + best;
+    n.index = static_cast<uint32_t>(slot);
+    --rootsremaining;
+    ++nodecount;
+
+    // The new node takes a's compact row; a and b leave the live list.
+    const int32_t id = st.idof[static_cast<size_t>(a)];
+    st.idof[static_cast<size_t>(a)] = st.idof[static_cast<size_t>(b)] = -1;
+    st.idof[static_cast<size_t>(slot)] = id;
+    st.live.erase(std::remove_if(st.live.begin(), st.live.end(), [&](int32_t s) { return s == a || s == b; }),
+                  st.live.end());
+    st.stats[static_cast<size_t>(a)] = {};
+    st.stats[static_cast<size_t>(b)] = {};
+    treenodestats& sn = st.stats[static_cast<size_t>(slot)];
+    try {
+        fillstats(sn, n.profile.data(), genecount);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    std::vector<const treenodestats*> ys;
+    ys.reserve(st.live.size());
+    for (int32_t s : st.live) ys.push_back(&st.stats[static_cast<size_t>(s)]);
+    std::vector<float> d(st.live.size());
+    const int32_t count = static_cast<int32_t>(ys.size());
+    distancesfrom(distancemeasure, sn, ys.data(), count, genecount, d.data());
+    cacheout += count;
+    for (int32_t c = 0; c < count; ++c) st.at(st.idof[static_cast<size_t>(st.live[static_cast<size_t>(c)])], id) = d[static_cast<size_t>(c)];
+    st.live.push_back(slot);
+    st.nearest[static_cast<size_t>(slot)] = -1;
+    for (int32_t c = 0; c < count; ++c) {
+        const int32_t s = st.live[static_cast<size_t>(c)];
+        const int32_t near = st.nearest[static_cast<size_t>(s)];
+        if (near == a || near == b) {
+            searchrow(*this, st, s);
+        } else if (mergeable(d[static_cast<size_t>(c)]) &&
+                   (near < 0 || d[static_cast<size_t>(c)] <= st.nearestdist[static_cast<size_t>(s)])) {
+            st.nearest[static_cast<size_t>(s)] = slot;
+            st.nearestdist[static_cast<size_t>(s)] = d[static_cast<size_t>(c)];
+        }
+    }
+    return true;
+}
