@@ -265,9 +265,9 @@ int32_t ExpTreeWindow::LoadTree(FILE* file) {
             const char* v = item(array, i);
             if (!v) return damaged(*this, array);
             ExpTreeNode& n = *nodes[size_t(i)];
-            if (array[13] == 'o')  // TreeNodeArrayColor
+            if (std::strcmp(array, "TreeNodeArrayColor") == 0)
                 n.colour = static_cast<uint32_t>(readlong(v));
-            else if (array[13] == 'l')
+            else if (std::strcmp(array, "TreeNodeArrayClass") == 0)
                 n.classname = itemtext(v);
             else
                 n.name = itemtext(v);
