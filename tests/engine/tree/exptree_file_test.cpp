@@ -156,11 +156,14 @@ TEST(ExpTreeFile, StandInSectionsReadBack) {
     EXPECT_EQ(back->nodecount, 9);
 }
 
+// A short line is reported and decoding reads on into the next line, so the
+// last gene finds no "=" left: a decoding error.
 TEST(ExpTreeFile, ShortRawLineIsReportedAndReadOn) {
     recordinghost host;
     const std::string good = saved(*fivetree());
     auto t = maketree({}, 0);
-    EXPECT_EQ(loadtext(*t, replaced(good, "1=2.000\t2.000\t4.000\t8.000\t9.000\t", "1=2.000\t2.000")), 0);
+    EXPECT_EQ(loadtext(*t, replaced(good, "1=2.000\t2.000\t4.000\t8.000\t9.000\t", "1=2.000\t2.000")), 3);
     EXPECT_NE(host.consoletext().find("************ Unexpected 'n' [1,1]"), std::string::npos);
-    EXPECT_EQ(t->nodecount, 9);
+    EXPECT_EQ(host.messages.back(), "Error while decoding (TreeNodeRaw) section (1).");
+    EXPECT_EQ(t->nodecount, 0);
 }
