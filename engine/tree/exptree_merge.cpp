@@ -18,7 +18,7 @@ constexpr int32_t chunk = 8;
 // without comparable values) and not a number of its own.
 inline bool mergeable(float d) { return d <= missing; }
 
-void fillstats(treenodestats& s, const float* p, int32_t genes) {
+void fillstats(treenodestats& s, const float* p, int32_t genes, uint8_t measure) {
     s.profile = p;
     float sum = 0.0f;
     int32_t n = 0;
@@ -29,6 +29,17 @@ void fillstats(treenodestats& s, const float* p, int32_t genes) {
         }
     s.complete = n == genes;
     s.mean = n ? sum / static_cast<float>(n) : 0.0f;
+    s.centred.clear();
+    s.filled.clear();
+    s.mask.clear();
+    if (measure == 0) {
+        if (s.complete) return;
+        s.filled.assign(p, p + genes);
+        s.mask.assign(static_cast<size_t>(genes), 1.0f);
+        for (int32_t g = 0; g < genes; ++g)
+            if (p[g] == missing) s.filled[size_t(g)] = s.mask[size_t(g)] = 0.0f;
+        return;
+    }
     s.centred.assign(static_cast<size_t>(genes), 0.0f);
     float var = 0.0f;
     for (int32_t g = 0; g < genes; ++g)
@@ -61,73 +72,82 @@ double finisheuclidean(float s, int32_t n) {
     return std::sqrt(static_cast<double>(s / static_cast<float>(n)));
 }
 
-// The distance of two nodes, values checked for presence one by one.
-double pairdistance(uint8_t measure, const treenodestats& a, const treenodestats& b, int32_t genes) {
-    const float* p = a.profile;
-    const float* q = b.profile;
+// K distances of `x` to `ys[0 .. K)`, each pair's sums taken gene after
+// gene in float as the plain loop does.  A missing value enters as a
+// product with 0 (its centred value, or its mask), and adding +-0 leaves a
+// float sum unchanged, so these sums equal those over the present values.
+template <int32_t K>
+void kernel(uint8_t measure, const treenodestats& x, const treenodestats* const* ys, int32_t genes,
+            const float* ones, double* out) {
+    float acc[K] = {};
     if (measure == 0) {
-        float s = 0.0f;
-        int32_t n = 0;
-        for (int32_t g = 0; g < genes; ++g)
-            if (p[g] != missing && q[g] != missing) {
-                const float d = p[g] - q[g];
-                s += d * d;
-                ++n;
-            }
-        return finisheuclidean(s, n);
-    }
-    if (measure > 2) return 0.1;
-    float cov = 0.0f;
-    const float* ca = a.centred.data();
-    const float* cb = b.centred.data();
-    for (int32_t g = 0; g < genes; ++g)
-        if (p[g] != missing && q[g] != missing) cov += ca[g] * cb[g];
-    return finishcorrelation(measure, cov, a.var, b.var, genes);
-}
-
-// The distances of `x` to the nodes `ys[0 .. count)` as floats.  Complete
-// profiles go eight at a time, each pair's sum still taken gene after gene,
-// so every value equals the pair-by-pair one.
-void distancesfrom(uint8_t measure, const treenodestats& x, const treenodestats* const* ys, int32_t count,
-                   int32_t genes, float* out) {
-    int32_t k = 0;
-    if (x.complete && measure <= 2) {
-        for (; k + chunk <= count; k += chunk) {
-            bool complete = true;
-            for (int32_t c = 0; c < chunk; ++c) complete = complete && ys[k + c]->complete;
-            if (!complete) {
-                for (int32_t c = 0; c < chunk; ++c)
-                    out[k + c] = static_cast<float>(pairdistance(measure, x, *ys[k + c], genes));
-                continue;
-            }
-            float acc[chunk] = {};
-            if (measure == 0) {
-                const float* y[chunk];
-                for (int32_t c = 0; c < chunk; ++c) y[c] = ys[k + c]->profile;
-                const float* p = x.profile;
-                for (int32_t g = 0; g < genes; ++g) {
-                    const float a = p[g];
-                    for (int32_t c = 0; c < chunk; ++c) {
-                        const float d = a - y[c][g];
-                        acc[c] += d * d;
-                    }
+        bool complete = x.complete;
+        for (int32_t c = 0; c < K; ++c) complete = complete && ys[c]->complete;
+        if (complete) {
+            const float* y[K];
+            for (int32_t c = 0; c < K; ++c) y[c] = ys[c]->profile;
+            const float* p = x.profile;
+            for (int32_t g = 0; g < genes; ++g) {
+                const float a = p[g];
+                for (int32_t c = 0; c < K; ++c) {
+                    const float d = a - y[c][g];
+                    acc[c] += d * d;
                 }
-                for (int32_t c = 0; c < chunk; ++c) out[k + c] = static_cast<float>(finisheuclidean(acc[c], genes));
-            } else {
-                const float* y[chunk];
-                for (int32_t c = 0; c < chunk; ++c) y[c] = ys[k + c]->centred.data();
-                const float* p = x.centred.data();
-                for (int32_t g = 0; g < genes; ++g) {
-                    const float a = p[g];
-                    for (int32_t c = 0; c < chunk; ++c) acc[c] += a * y[c][g];
-                }
-                for (int32_t c = 0; c < chunk; ++c)
-                    out[k + c] =
-                        static_cast<float>(finishcorrelation(measure, acc[c], x.var, ys[k + c]->var, genes));
+            }
+            for (int32_t c = 0; c < K; ++c) out[c] = finisheuclidean(acc[c], genes);
+            return;
+        }
+        const float* y[K];
+        const float* ym[K];
+        float count[K] = {};
+        for (int32_t c = 0; c < K; ++c) {
+            y[c] = ys[c]->complete ? ys[c]->profile : ys[c]->filled.data();
+            ym[c] = ys[c]->complete ? ones : ys[c]->mask.data();
+        }
+        const float* p = x.complete ? x.profile : x.filled.data();
+        const float* pm = x.complete ? ones : x.mask.data();
+        for (int32_t g = 0; g < genes; ++g) {
+            const float a = p[g], am = pm[g];
+            for (int32_t c = 0; c < K; ++c) {
+                const float both = am * ym[c][g];
+                const float d = (a - y[c][g]) * both;
+                acc[c] += d * d;
+                count[c] += both;
             }
         }
+        for (int32_t c = 0; c < K; ++c)
+            out[c] = finisheuclidean(acc[c], static_cast<int32_t>(count[c]));
+        return;
     }
-    for (; k < count; ++k) out[k] = static_cast<float>(pairdistance(measure, x, *ys[k], genes));
+    if (measure > 2) {
+        for (int32_t c = 0; c < K; ++c) out[c] = 0.1;
+        return;
+    }
+    const float* y[K];
+    for (int32_t c = 0; c < K; ++c) y[c] = ys[c]->centred.data();
+    const float* p = x.centred.data();
+    for (int32_t g = 0; g < genes; ++g) {
+        const float a = p[g];
+        for (int32_t c = 0; c < K; ++c) acc[c] += a * y[c][g];
+    }
+    for (int32_t c = 0; c < K; ++c)
+        out[c] = finishcorrelation(measure, acc[c], x.var, ys[c]->var, genes);
+}
+
+// The distances of `x` to the nodes `ys[0 .. count)` as floats, eight at
+// a time.
+void distancesfrom(uint8_t measure, const treenodestats& x, const treenodestats* const* ys, int32_t count,
+                   int32_t genes, const float* ones, float* out) {
+    int32_t k = 0;
+    double d[chunk];
+    for (; k + chunk <= count; k += chunk) {
+        kernel<chunk>(measure, x, ys + k, genes, ones, d);
+        for (int32_t c = 0; c < chunk; ++c) out[k + c] = static_cast<float>(d[c]);
+    }
+    for (; k < count; ++k) {
+        kernel<1>(measure, x, ys + k, genes, ones, d);
+        out[k] = static_cast<float>(d[0]);
+    }
 }
 
 // Row `slot`: its nearest later live node from the kept distances.
@@ -152,14 +172,13 @@ void searchrow(ExpTreeWindow& tree, treemergestate& st, int32_t slot) {
 
 double profiledistance(uint8_t measure, const float* a, const float* b, int32_t genes) {
     treenodestats sa, sb;
-    if (measure == 0) {
-        sa.profile = a;
-        sb.profile = b;
-    } else {
-        fillstats(sa, a, genes);
-        fillstats(sb, b, genes);
-    }
-    return pairdistance(measure, sa, sb, genes);
+    fillstats(sa, a, genes, measure);
+    fillstats(sb, b, genes, measure);
+    const std::vector<float> ones(static_cast<size_t>(genes), 1.0f);
+    const treenodestats* y = &sb;
+    double d = 0.0;
+    kernel<1>(measure, sa, &y, genes, ones.data(), &d);
+    return d;
 }
 
 bool startmerge(ExpTreeWindow& tree) {
@@ -181,9 +200,10 @@ bool startmerge(ExpTreeWindow& tree) {
         const size_t m = static_cast<size_t>(st->m);
         if (m > 1 && m - 1 > std::numeric_limits<size_t>::max() / m) return false;
         st->tri.assign(m * (m ? m - 1 : 0) / 2, 0.0f);
+        st->ones.assign(static_cast<size_t>(genes), 1.0f);
         for (int32_t slot : st->live)
             fillstats(st->stats[static_cast<size_t>(slot)], tree.nodes[static_cast<size_t>(slot)]->profile.data(),
-                      genes);
+                      genes, tree.distancemeasure);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -198,7 +218,8 @@ bool startmerge(ExpTreeWindow& tree) {
         for (size_t jj = ii + 1; jj < st->live.size(); ++jj)
             ys.push_back(&st->stats[static_cast<size_t>(st->live[jj])]);
         const int32_t count = static_cast<int32_t>(ys.size());
-        distancesfrom(tree.distancemeasure, st->stats[static_cast<size_t>(slot)], ys.data(), count, genes, d.data());
+        distancesfrom(tree.distancemeasure, st->stats[static_cast<size_t>(slot)], ys.data(), count, genes,
+                      st->ones.data(), d.data());
         tree.cacheout += count;
         int32_t best = -1;
         float bestd = 0.0f;
@@ -270,7 +291,7 @@ bool ExpTreeWindow::MergeClosestPair() {
     st.stats[static_cast<size_t>(b)] = {};
     treenodestats& sn = st.stats[static_cast<size_t>(slot)];
     try {
-        fillstats(sn, n.profile.data(), genecount);
+        fillstats(sn, n.profile.data(), genecount, distancemeasure);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -279,7 +300,7 @@ bool ExpTreeWindow::MergeClosestPair() {
     for (int32_t s : st.live) ys.push_back(&st.stats[static_cast<size_t>(s)]);
     std::vector<float> d(st.live.size());
     const int32_t count = static_cast<int32_t>(ys.size());
-    distancesfrom(distancemeasure, sn, ys.data(), count, genecount, d.data());
+    distancesfrom(distancemeasure, sn, ys.data(), count, genecount, st.ones.data(), d.data());
     cacheout += count;
     for (int32_t c = 0; c < count; ++c) st.at(st.idof[static_cast<size_t>(st.live[static_cast<size_t>(c)])], id) = d[static_cast<size_t>(c)];
     st.live.push_back(slot);

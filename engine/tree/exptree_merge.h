@@ -38,7 +38,10 @@ bool startmerge(ExpTreeWindow& tree);
 // One live node as the pair search sees it.
 struct treenodestats {
     const float* profile = nullptr;
-    std::vector<float> centred;  // value - mean where present (Pearson and correlation)
+    std::vector<float> centred;  // value - mean where present, 0 where missing (Pearson and correlation)
+    // Euclidean with missing values: the values with 0 where missing, and 1
+    // where present, 0 where missing (empty for a complete profile).
+    std::vector<float> filled, mask;
     float mean = 0.0f;
     float var = 0.0f;  // sum of squared deviations over the present values
     bool complete = false;
@@ -53,6 +56,7 @@ struct treemergestate {
     std::vector<int32_t> nearest;    // per slot its nearest later live slot, -1 none
     std::vector<float> nearestdist;  // and that distance
     std::vector<treenodestats> stats;  // per slot
+    std::vector<float> ones;           // the mask of a complete profile
 
     float& at(int32_t ida, int32_t idb) {
         if (ida > idb) std::swap(ida, idb);
