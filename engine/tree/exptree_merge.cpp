@@ -153,19 +153,24 @@ void distancesfrom(uint8_t measure, const treenodestats& x, const treenodestats*
 // Row `slot`: its nearest later live node from the kept distances.
 void searchrow(ExpTreeWindow& tree, treemergestate& st, int32_t slot) {
     int32_t best = -1;
-    float bestd = 0.0f;
+    float bestd = missing;
     const int32_t id = st.idof[static_cast<size_t>(slot)];
-    auto it = std::upper_bound(st.live.begin(), st.live.end(), slot);
-    for (; it != st.live.end(); ++it) {
-        const float d = st.at(id, st.idof[static_cast<size_t>(*it)]);
-        ++tree.cachein;
-        if (mergeable(d) && (best < 0 || d <= bestd)) {
-            best = *it;
+    const size_t from = size_t(std::upper_bound(st.live.begin(), st.live.end(), slot) - st.live.begin());
+    const size_t to = st.live.size();
+    const float* tri = st.tri.data();
+    const int64_t* base = st.rowbase.data();
+    for (size_t k = from; k < to; ++k) {
+        const int32_t jd = st.liveid[k];
+        const float d = id < jd ? tri[base[id] + jd] : tri[base[jd] + id];
+        // At most 1e30 and not a number of its own; a later node wins a tie.
+        if (d <= bestd) {
+            best = st.live[k];
             bestd = d;
         }
     }
+    tree.cachein += static_cast<int32_t>(to - from);
     st.nearest[static_cast<size_t>(slot)] = best;
-    st.nearestdist[static_cast<size_t>(slot)] = bestd;
+    st.nearestdist[static_cast<size_t>(slot)] = best < 0 ? 0.0f : bestd;
 }
 
 }  // namespace
@@ -197,9 +202,14 @@ bool startmerge(ExpTreeWindow& tree) {
                 st->live.push_back(i);
             }
         st->m = static_cast<int32_t>(st->live.size());
+        st->liveid.resize(st->live.size());
+        for (size_t i = 0; i < st->live.size(); ++i) st->liveid[i] = static_cast<int32_t>(i);
         const size_t m = static_cast<size_t>(st->m);
         if (m > 1 && m - 1 > std::numeric_limits<size_t>::max() / m) return false;
         st->tri.assign(m * (m ? m - 1 : 0) / 2, 0.0f);
+        st->rowbase.resize(m);
+        for (size_t i = 0; i < m; ++i)
+            st->rowbase[i] = static_cast<int64_t>(i * (2 * m - i - 1) / 2) - static_cast<int64_t>(i) - 1;
         st->ones.assign(static_cast<size_t>(genes), 1.0f);
         for (int32_t slot : st->live)
             fillstats(st->stats[static_cast<size_t>(slot)], tree.nodes[static_cast<size_t>(slot)]->profile.data(),
@@ -285,8 +295,17 @@ bool ExpTreeWindow::MergeClosestPair() {
     const int32_t id = st.idof[static_cast<size_t>(a)];
     st.idof[static_cast<size_t>(a)] = st.idof[static_cast<size_t>(b)] = -1;
     st.idof[static_cast<size_t>(slot)] = id;
-    st.live.erase(std::remove_if(st.live.begin(), st.live.end(), [&](int32_t s) { return s == a || s == b; }),
-                  st.live.end());
+    {
+        size_t w = 0;
+        for (size_t r = 0; r < st.live.size(); ++r) {
+            if (st.live[r] == a || st.live[r] == b) continue;
+            st.live[w] = st.live[r];
+            st.liveid[w] = st.liveid[r];
+            ++w;
+        }
+        st.live.resize(w);
+        st.liveid.resize(w);
+    }
     st.stats[static_cast<size_t>(a)] = {};
     st.stats[static_cast<size_t>(b)] = {};
     treenodestats& sn = st.stats[static_cast<size_t>(slot)];
@@ -304,6 +323,7 @@ bool ExpTreeWindow::MergeClosestPair() {
     cacheout += count;
     for (int32_t c = 0; c < count; ++c) st.at(st.idof[static_cast<size_t>(st.live[static_cast<size_t>(c)])], id) = d[static_cast<size_t>(c)];
     st.live.push_back(slot);
+    st.liveid.push_back(id);
     st.nearest[static_cast<size_t>(slot)] = -1;
     for (int32_t c = 0; c < count; ++c) {
         const int32_t s = st.live[static_cast<size_t>(c)];

@@ -53,6 +53,8 @@ struct treemergestate {
     std::vector<float> tri;  // float distances, rows and columns compact ids
     std::vector<int32_t> idof;   // per slot its compact id, -1 when dead
     std::vector<int32_t> live;   // live slots, ascending
+    std::vector<int32_t> liveid; // their compact ids, in the same order
+    std::vector<int64_t> rowbase;  // start of row id in `tri`, less id + 1
     std::vector<int32_t> nearest;    // per slot its nearest later live slot, -1 none
     std::vector<float> nearestdist;  // and that distance
     std::vector<treenodestats> stats;  // per slot
@@ -60,7 +62,6 @@ struct treemergestate {
 
     float& at(int32_t ida, int32_t idb) {
         if (ida > idb) std::swap(ida, idb);
-        const size_t i = static_cast<size_t>(ida), j = static_cast<size_t>(idb);
-        return tri[i * (2 * static_cast<size_t>(m) - i - 1) / 2 + (j - i - 1)];
+        return tri[static_cast<size_t>(rowbase[static_cast<size_t>(ida)] + idb)];
     }
 };
