@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include "engine/clusterview/cluster_display.h"
+#include "engine/core/fitness.h"
+#include "engine/data/chipinstance.h"
+#include "engine/graphics/buttons.h"
+#include "engine/graphics/scroll_bar.h"
+#include "engine/tree/exptree_panes.h"
+#include "engine/tree/exptree_underway.h"
+#include "engine/tree/fisheye.h"
+#include "engine/tree/heat_colour.h"
+#include "engine/tree/tree_dialogs.h"
+#include "engine/tree/tree_intake_sources.h"
+#include "tests/engine/tree/tree_dialog_host.h"
+#include "tests/engine/tree/tree_testkit.h"
+#include "tests/support/cluster_testkit.h"
+
+using namespace zm_tree_test;
+
+namespace {
+
+uint32_t rgb(uint32_t colorref) {
+    return ((colorref & 0xFF) << 16) | (colorref & 0xFF00) | ((colorref >> 16) & 0xFF);
+}
+
+// Four genes over five experiments; experiment names with attributes.
+struct fivedata {
+    fivedata()
+        : data({{1, 2, 9, 9, 4}, {2, 2, 8, 9, 4}, {miss, 3, 7, 7, 4}, {0, 1, 5, 6, 3}}, false) {
+        curmatrix.expnames = {"A|x", "B|", "C", "D|d", "E|e"};
+        static const uint32_t heat[15] = {0x00E000, 0x00C000, 0x00A000, 0x008000, 0x006000, 0x004000, 0x002000, 0,
+                                          0x000020, 0x000040, 0x000060, 0x000080, 0x0000A0, 0x0000C0, 0x0000E0};
+        std::copy(heatpalette, heatpalette + 15, keptpalette);
+        std::copy(heat, heat + 15, heatpalette);
+        clusterwindow.contrast = 60.0f;
+        clusterwindow.contrastfactor = 7.0f / 60.0f;
+    }
+    ~fivedata() {
+        std::copy(keptpalette, keptpalette + 15, heatpalette);
+        clusterwindow = clusterwindowstatetype{};
+    }
+    zm_cluster_test::dataset data;
+    uint32_t keptpalette[15];
+};
+
+std::unique_ptr<ExpTreeWindow> fivetree(dialoghost& d) {
+    (void)d;
+    auto t = std::make_unique<ExpTreeWindow>(5);
+    const int32_t genes[4] = {0, 1, 2, 3}, exps[5] = {0, 1, 2, 3, 4};
+    EXPECT_TRUE(t->SetExperimentData(4, 5, genes, exps, false));
+    return t;
+}
+
+}  // namespace
+
+TEST(ExpTreeIntake, ExperimentDataMakesNamedColouredLeavesAndComputes) {
+    dialoghost d;
+    fivedata data;
+    auto t = fivetree(d);
+    EXPECT_EQ(t->nodecount, 9);
+    EXPECT_EQ(d.shown, (std::vector<std::string>{"Computing tree"}));
+    std::vector<std::string> names(5);
+    for (int i = 0; i < 5; ++i) names[t->nodes[size_t(i)]->index] = *t->nodes[size_t(i)]->name;
+    EXPECT_EQ(names, (std::vector<std::string>{"x", "B|", "C", "d", "e"}));
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(t->nodes[size_t(i)]->classname, std::optional<std::string>("No class"));
+        EXPECT_EQ(t->nodes[size_t(i)]->colour, 0xB0B0B0u);  // no experiment classification
+    }
+    EXPECT_EQ(t->genenames[2], std::optional<std::string>("G2"));
+    EXPECT_EQ(t->genedescriptions[0], std::optional<std::string>("d"));
+    EXPECT_NE(std::find(d.host.console.begin(), d.host.console.end(), "Received genes 4 measures 5\n"),
+              d.host.console.end());
+}
+
+TEST(ExpTreeIntake, ExperimentGroupsColourTheLeaves) {
+    dialoghost d;
+    fivedata data;
+    treeintakehooks.experimentclasses = [](treeexperimentclasses& c) {
+        c.labels = {"a", "a", "b", "b", "c"};
+        c.groupstart = {0, 0, 1, 0, 1};
+        return true;
+    };
+    auto t = fivetree(d);
+    treeintakehooks = {};
+    std::vector<uint32_t> colour(5);
+    for (int i = 0; i < 5; ++i) colour[t->nodes[size_t(i)]->index] = t->nodes[size_t(i)]->colour;
+    // Before the first mark red, then the cycle blue, green.
+    EXPECT_EQ(colour, (std::vector<uint32_t>{255, 255, 0xFF0000, 0xFF0000, 0x7F00}));
+}
+
+TEST(ExpTreeIntake, CancelledMeasureKeepsTheTreeButTheMeasure) {
+    dialoghost d;
+    fivedata data;
+    auto t = fivetree(d);
+    const int32_t before = t->nodecount;
+    d.scripts["Choose distance measure"] = [](intptr_t dlg) {
+        dynwinKeyDown(dlg, 9, 0, 0, 0);  // Euclidean -> Pearson
+        // Escape: the host ends the dialog with 0.
+    };
+    EXPECT_FALSE(t->UseAllData(true));
+    EXPECT_EQ(t->nodecount, before);
+    EXPECT_EQ(t->distancemeasure, 1);
+}
+
+TEST(ExpTreeIntake, ClusterDataNeedsTwoClusters) {
+    dialoghost d;
+    auto t = std::make_unique<ExpTreeWindow>(5);
+    EXPECT_FALSE(t->SetClusterData(nullptr, false, false));
+    EXPECT_EQ(d.host.messages.back(), "Sorry, there must be at least two clusters.");
+}
+
+TEST(ExpTreeIntake, ResultTabMarkersOfOtherGroupsAreMissing) {
+    dialoghost d;
+    fivedata data;
+    classmarkermode = 1;
+    treeintakehooks.classmarkertab = [](treeclassmarkertab& tab) {
+        tab.resulttab = true;
+        tab.resultnumber = 2;
+        tab.classes = {{0, 2, "K1", true, 3, 1}, {2, 4, "K2", true, 4, 1}, {4, 5, "K3", true, 5, 2}};
+        tab.groupcount = 2;
+        tab.sampleenabled = {1, 1, 1, 1, 1};
+        tab.samplenames = {"s0", "s1", "s2", "s3", "s4"};
+        tab.markers = {{0, 0, -1, false, {1, 2, 3, 4, 5}}, {1, 2, -1, true, {5, 4, 3, 2, 1}}};
+        tab.markerlists = {{{0, 1}}};
+        return true;
+    };
+    auto t = std::make_unique<ExpTreeWindow>(5);
+    EXPECT_TRUE(t->UseAllData(false));
+    treeintakehooks = {};
+    classmarkermode = 0;
+    ASSERT_EQ(t->genecount, 2);
+    ASSERT_EQ(t->measurecount, 5);
+    for (int i = 0; i < 5; ++i) {
+        const ExpTreeNode& leaf = *t->nodes[size_t(i)];
+        // The multi-class marker of class K3 (group 2) has values only at
+        // samples of group 2.
+        EXPECT_EQ(leaf.profile[1] == miss, leaf.index < 4) << leaf.index;
+        EXPECT_EQ(leaf.classgroup, leaf.index < 4 ? 1 : 2);
+    }
+}
+
+TEST(ExpTreeWindow, SettingsFollowTheSliders) {
+    dialoghost d;
+    fivedata data;
+    auto t = fivetree(d);
+    const struct {
+        float heatx, heaty;
+        bool names, classes, genenames, grid;
+    } rows[] = {
+        {24, 12, true, true, true, true},
+        {11, 12, false, false, true, true},
+        {12, 10, true, true, false, true},
+        {2, 12, false, false, true, false},
+        {24, 2, true, true, false, false},
+    };
+    for (const auto& r : rows) {
+        t->sliders[ts_heatx]->value = r.heatx;
+        t->sliders[ts_heaty]->value = r.heaty;
+        t->ApplySettings();
+        EXPECT_EQ(t->showexperiments != 0, r.names) << r.heatx << " " << r.heaty;
+        EXPECT_EQ(t->boxes[tb_experiments]->enabled != 0, r.names);
+        EXPECT_EQ(t->showclasses != 0, r.classes);
+        EXPECT_EQ(t->showgenenames != 0, r.genenames);
+        EXPECT_EQ(t->boxes[tb_genenames]->enabled != 0, r.genenames);
+        EXPECT_EQ(t->showgrid != 0, r.grid);
+    }
+    auto empty = std::make_unique<ExpTreeWindow>(5);
+    for (auto& s : empty->sliders) EXPECT_EQ(s->enabled, 0);
+    for (auto& b : empty->boxes) EXPECT_EQ(b->enabled, 0);
+    EXPECT_EQ(empty->savetree->style, kvbuttondisabled);
+}
+
+TEST(ExpTreeWindow, PanesAreConstrained) {
+    dialoghost d;
+    auto t = std::make_unique<ExpTreeWindow>(5);
+    t->treeheight = 200;
+    const struct {
+        int32_t height, tree, name;
+        int32_t tree2, name2, corrections;
+    } rows[] = {
+        {700, 150, 200, 150, 200, 0},   // fits
+        {700, 150, 50, 150, 100, 1},    // name pane at least 100
+        {700, 300, 200, 200, 200, 1},   // tree pane at most T
+        {700, 20, 200, 50, 200, 1},     // tree pane at least 50
+        {400, 150, 200, 150, 100, 2},   // the name pane gives way
+        {350, 150, 200, 100, 100, 3},   // then the tree pane too
+    };
+    for (const auto& r : rows) {
+        t->height = r.height;
+        t->treepaneheight = r.tree;
+        t->namepaneheight = r.name;
+        const int32_t n = t->ConstrainPanes();
+        EXPECT_EQ(t->treepaneheight, r.tree2) << r.height << " " << r.tree << " " << r.name;
+        EXPECT_EQ(t->namepaneheight, r.name2) << r.height << " " << r.tree << " " << r.name;
+        EXPECT_EQ(n, r.corrections) << r.height << " " << r.tree << " " << r.name;
+    }
+}
+
+TEST(ExpTreeWindow, NodeTextsOnClick) {
+    dialoghost d;
+    fivedata data;
+    auto t = fivetree(d);
+    t->Resize(900, 700, false, true);
+    const ExpTreeNode& root = *t->nodes[8];
+    const char* text = t->MouseDown(root.x + t->treepane->x, root.y + t->treepane->y);
+    ASSERT_NE(text, nullptr);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "Node 9 / 9\nClass No class\nDistance %.2f (EUC)", root.height - root.childheight());
+    EXPECT_STREQ(text, expected);
+    const ExpTreeNode& leaf = *t->nodes[0];
+    text = t->MouseDown(leaf.x + t->treepane->x + 2, leaf.y + t->treepane->y - 3);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(text), "Node 1 / 9\nName " + *leaf.name + "\nClass No class");
+}
+
+TEST(ExpTreeWindow, HeadlessPictureShowsTreeHeatMapAndNames) {
+    dialoghost d;
+    fivedata data;
+    auto t = fivetree(d);
+    t->Resize(900, 700, false, true);
+    auto& dc = d.host.dc(5);
+    const std::string path = std::string(ZM_TEST_OUTPUT) + "/exptree_window.png";
+    ASSERT_TRUE(dc.write_png(path.c_str())) << path;
+    // The root's square in its colour (grey), with its black outline.
+    const ExpTreeNode& root = *t->nodes[8];
+    EXPECT_EQ(dc.pixel(root.x, root.y + 100), rgb(0xB0B0B0));
+    EXPECT_EQ(dc.pixel(root.x - 3, root.y + 100), 0u);
+    // A leaf's square at the bottom of the tree pane.
+    const ExpTreeNode& leaf = *t->nodes[0];
+    EXPECT_EQ(dc.pixel(leaf.x, leaf.y + 100), rgb(leaf.colour));
+    // A heat cell: leaf slot 1, gene 0, inside the grid lines.
+    const int32_t top = t->heatpane->y;
+    const int32_t cx = 24 * 1 + 10 + 5, cy = top + 12 * 0 + 5;
+    EXPECT_EQ(dc.pixel(cx, cy), rgb(heatcellcolour(t->nodes[1]->profile[0])));
+    // The missing value (gene 2 of the leaf with input position 0).
+    for (int s = 0; s < 5; ++s) {
+        if (t->nodes[size_t(s)]->index != 0) continue;
+        EXPECT_EQ(dc.pixel(24 * s + 10 + 5, top + 12 * 2 + 5), rgb(heatmissingcolour));
+    }
+    // The name pane's colour strip of leaf slot 2.
+    EXPECT_EQ(dc.pixel(24 * 2 + 10 + 1, t->namepane->y + 5 + 15), rgb(t->nodes[2]->colour));
+}
+
+TEST(ExpTreeWindow, FishEyeDrawsNodesAndKeepsTheSelection) {
+    dialoghost d;
+    fivedata data;
+    auto t = fivetree(d);
+    int32_t window = -1;
+    d.scripts["Circular Experiment Tree"] = [&](intptr_t dlg) {
+        auto* fish = reinterpret_cast<FishEyeWin*>(dlg);
+        window = fish->windownumber;
+        fish->SetSelected(7);
+        fish->view->SetAsRoot();
+        fish->view->Layout();
+        fish->SetSelected(7);
+        fish->DrawAll();
+    };
+    FishEyeWin fish("Circular Experiment Tree", 750, 550, t.get(), -1, -1);
+    fish.Show();
+    ASSERT_GE(window, 0);
+    auto& dc = d.host.dc(window);
+    const std::string path = std::string(ZM_TEST_OUTPUT) + "/exptree_fisheye.png";
+    ASSERT_TRUE(dc.write_png(path.c_str())) << path;
+    EXPECT_EQ(fish.view->root, 7);
+    EXPECT_EQ(fish.showall->style, kvbuttonnormal);
+    EXPECT_EQ(fish.setroot->style, kvbuttondisabled);  // the root itself
+    const auto& r = fish.view->records[7];
+    const int32_t ox = fish.view->x - fish.view->HOffset(), oy = fish.view->y - fish.view->VOffset();
+    // The selected node's red square around its disc.
+    EXPECT_EQ(dc.pixel(ox + int32_t(r.x) - 6, oy + int32_t(r.y)), rgb(255));
+    // A leaf of another subtree is hidden.
+    int hidden = 0;
+    for (const auto& rec : fish.view->records) hidden += rec.visible == 0;
+    EXPECT_GT(hidden, 0);
+}
+
+TEST(ExpTreeDialogs, TabMovesTheMeasure) {
+    dialoghost d;
+    auto t = std::make_unique<ExpTreeWindow>(5);
+    const struct {
+        uint8_t from, modifiers, to;
+    } rows[] = {{2, 0, 0}, {0, 2, 2}, {0, 0, 1}, {1, 8, 0}};
+    for (const auto& r : rows) {
+        t->distancemeasure = r.from;
+        ChooseTreeParam dialog("Choose distance measure", 250, 120, t.get());
+        dialog.KeyDown(9, r.modifiers, 0, 0);
+        EXPECT_EQ(dialog.SelectedMeasure(), r.to) << int(r.from) << " " << int(r.modifiers);
+    }
+}
+
+TEST(ExpTreeDialogs, OversizedBitmapAsksFirst) {
+    dialoghost d;
+    fivedata data;
+    auto t = fivetree(d);
+    t->sliders[ts_heaty]->value = 50;
+    t->genecount = 300;  // heat map 300 x 50 + 10 pixels high
+    t->genenames.resize(300);
+    t->genedescriptions.resize(300);
+    for (int i = 0; i < 5; ++i) t->nodes[size_t(i)]->profile.resize(300, miss);
+    t->ApplySettings();
+    ChoosePublishTree dialog("Save Experiment Tree As Bitmap", 270, 127, t.get());
+    int32_t w = 0, h = 0;
+    dialog.BitmapSize(&w, &h);
+    EXPECT_GT(h, 11999);
+    d.host.answers = {"n"};
+    EXPECT_FALSE(dialog.Export());
+    EXPECT_EQ(d.host.prompts.back(), "Bitmap size exceeds maximum bounds,\ncliping will occur.\nContinue anyway ?");
+}
+
+TEST(ExpTreeDialogs, CancelDuringComputationClearsTheTree) {
+    dialoghost d;
+    fivedata data;
+    d.scripts["Computing tree"] = [](intptr_t dlg) {
+        auto* u = reinterpret_cast<ExpTreeUnderway*>(dlg);
+        // The close box while computing: refused, the abort flag set.
+        EXPECT_EQ(dynwinCanAutoClose(dlg), 0);
+        EXPECT_EQ(u->tree->abortflag, 1);
+        dynwinSpendTime(dlg);
+    };
+    auto t = std::make_unique<ExpTreeWindow>(5);
+    const int32_t genes[4] = {0, 1, 2, 3}, exps[5] = {0, 1, 2, 3, 4};
+    t->SetExperimentData(4, 5, genes, exps, false);
+    EXPECT_EQ(t->nodecount, 0);
+    EXPECT_NE(std::find(d.host.console.begin(), d.host.console.end(), "Tree reset\n"), d.host.console.end());
+}
