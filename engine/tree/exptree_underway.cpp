@@ -8,6 +8,7 @@
 #include "engine/graphics/grenv.h"
 #include "engine/graphics/painting_helpers.h"
 #include "engine/tree/exptree_window.h"
+#include "engine/tree/tree_dialogs.h"
 
 ExpTreeUnderway::ExpTreeUnderway(const char* title, int32_t width, int32_t height, ExpTreeWindow* t)
     : GADialogWindow(title, width, height, nullptr), tree(t) {
@@ -105,19 +106,11 @@ const char* ExpTreeUnderway::MouseHint(int32_t x, int32_t y) {
 }
 
 void ExpTreeUnderway::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
-    if (ok->Click(x, y)) {
-        BeginDraw();
-        ok->Draw();
-        EndDraw();
-        Repaint();
+    if (pressed(*this, *ok, x, y)) {
         Close(1);
         return;
     }
-    if (cancel->Click(x, y)) {
-        BeginDraw();
-        cancel->Draw();
-        EndDraw();
-        Repaint();
+    if (pressed(*this, *cancel, x, y)) {
         if (!done) {
             txtprintf(255, "Experiment tree aborted\n");
             tree->abortflag = 1;

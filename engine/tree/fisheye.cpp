@@ -14,6 +14,7 @@
 #include "engine/graphics/painting_helpers.h"
 #include "engine/graphics/scroll_bar.h"
 #include "engine/tree/exptree_window.h"
+#include "engine/tree/tree_dialogs.h"
 
 namespace {
 constexpr float twopi = 6.28318f;
@@ -371,25 +372,28 @@ const char* FishEyeWin::MouseHint(int32_t x, int32_t y) {
 }
 
 void FishEyeWin::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
-    if (help->Click(x, y)) return hostcb.showhelp("Interface/InterExpFishEye.htm");
-    if (close->Click(x, y)) {
+    if (pressed(*this, *help, x, y)) return hostcb.showhelp("Interface/InterExpFishEye.htm");
+    if (pressed(*this, *close, x, y)) {
         SavePreferences();
         return Close(1);
     }
-    if (view->MouseDown(x, y)) return;
-    if (setroot->Click(x, y)) {
+    BeginDraw();
+    const bool scrolled = view->MouseDown(x, y);
+    EndDraw();
+    if (scrolled) return Repaint();
+    if (pressed(*this, *setroot, x, y)) {
         view->SetAsRoot();
         view->Layout();
         SetSelected(view->selected);
         return DrawAll();
     }
-    if (showall->Click(x, y)) {
+    if (pressed(*this, *showall, x, y)) {
         view->ShowAll();
         view->Layout();
         SetSelected(view->selected);
         return DrawAll();
     }
-    if (publish->Click(x, y)) {
+    if (pressed(*this, *publish, x, y)) {
         int32_t w = view->contentwidth - 1, h = view->contentheight - 1;
         if (!hostcb.getsavegrwinareadata(1, view->contentwidth, 1, view->contentheight, &w, &h, nullptr)) return;
         hostcb.GrOffScreenAlloc(windownumber, w + 31, h + 31);

@@ -14,6 +14,17 @@
 #include "engine/graphics/scroll_view.h"
 #include "engine/tree/exptree_window.h"
 
+// The press loop draws on the device current at the press, so the dialog's
+// window is selected first.
+bool pressed(GADialogWindow& d, KvButton& b, int32_t x, int32_t y) {
+    d.BeginDraw();
+    const bool hit = b.Click(x, y);
+    if (hit) b.Draw();
+    d.EndDraw();
+    if (hit) d.Repaint();
+    return hit;
+}
+
 // ---- ChooseTreeParam ----------------------------------------------------------------
 
 ChooseTreeParam::ChooseTreeParam(const char* title, int32_t width, int32_t height, ExpTreeWindow* t)
@@ -52,8 +63,8 @@ void ChooseTreeParam::DrawContents() {
 void ChooseTreeParam::FormCreate() { DrawContents(); }
 
 void ChooseTreeParam::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
-    if (compute->Click(x, y)) return Close(1);
-    if (cancel->Click(x, y)) return Close(0);
+    if (pressed(*this, *compute, x, y)) return Close(1);
+    if (pressed(*this, *cancel, x, y)) return Close(0);
     for (int i = 0; i < 3; ++i)
         if (boxes[i]->Click(x, y)) {
             for (int j = 0; j < 3; ++j) boxes[j]->checked = j == i;
@@ -173,11 +184,11 @@ bool ChoosePublishTree::Export() {
 }
 
 void ChoosePublishTree::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
-    if (save->Click(x, y)) {
+    if (pressed(*this, *save, x, y)) {
         if (Export()) Close(1);
         return;
     }
-    if (cancel->Click(x, y)) return Close(0);
+    if (pressed(*this, *cancel, x, y)) return Close(0);
     for (auto& b : boxes)
         if (b->Click(x, y)) {
             SavePreferences();

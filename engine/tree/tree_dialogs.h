@@ -9,6 +9,10 @@
 
 class ExpTreeWindow;
 class KvButton;
+
+// A press of `button` on the dialog's own window, redrawn; true when it was
+// clicked.
+bool pressed(GADialogWindow& dialog, KvButton& button, int32_t x, int32_t y);
 class KvCheckBox;
 
 // "Choose distance measure": three round boxes used as radio buttons;
