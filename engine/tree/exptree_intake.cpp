@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "engine/clustering/chipindi.h"
+#include "engine/core/groupoide.h"
 #include "engine/core/engine_flags.h"
 #include "engine/core/fitness.h"
 #include "engine/core/groupinstance.h"
@@ -246,7 +246,7 @@ bool ExpTreeWindow::TakeResultTabData(bool ask) {
     return true;
 }
 
-bool ExpTreeWindow::SetClusterData(chipindi* indi, bool ask, bool fulldata) {
+bool ExpTreeWindow::SetClusterData(groupoide* indi, bool ask, bool fulldata) {
     if (!indi || indi->groupcount < 2) {
         showmsg(-1, "Sorry, there must be at least two clusters.");
         return false;

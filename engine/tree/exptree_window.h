@@ -41,7 +41,7 @@ class KvCheckBox;
 class KvSlider;
 class KvView;
 class ExpTreeUnderway;
-class chipindi;
+class groupoide;
 struct treemergestate;
 
 // Ticks of 1/60 s since an arbitrary start (steady clock).
@@ -83,7 +83,8 @@ public:
                            bool ask);
     bool UseAllData(bool ask);
     bool TakeResultTabData(bool ask);
-    bool SetClusterData(chipindi* indi, bool ask, bool fulldata);
+    // indi: the clustering individual (its groups in display order).
+    bool SetClusterData(groupoide* indi, bool ask, bool fulldata);
     // The measure dialog; false when cancelled (the measure chosen is kept).
     bool AskMeasure();
 

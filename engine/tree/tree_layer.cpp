@@ -1,6 +1,7 @@
 #include "engine/tree/tree_layer.h"
 
 #include "engine/clustering/exptree_events.h"
+#include "engine/clustering/chipindi.h"
 #include "engine/clusterview/cluster_display.h"
 #include "engine/tree/exptree_window.h"
 
@@ -34,5 +35,18 @@ void installexperimenttree() {
     };
     exptreeevents.wheel = [](int32_t x, int32_t y, int32_t delta) {
         if (ExpTreeWindow* t = currentexptree()) t->MouseWheel(x, y, delta);
+    };
+    exptreeevents.setexperimentdata = [](int32_t genes, int32_t measures, const int32_t* geneindex,
+                                         const int32_t* expnumber, bool ask) {
+        ExpTreeWindow* t = currentexptree();
+        return t && t->SetExperimentData(genes, measures, geneindex, expnumber, ask);
+    };
+    exptreeevents.setclusterdata = [](chipindi* indi, bool ask, bool fulldata) {
+        ExpTreeWindow* t = currentexptree();
+        return t && t->SetClusterData(indi, ask, fulldata);
+    };
+    exptreeevents.usealldata = [](bool ask) {
+        ExpTreeWindow* t = currentexptree();
+        return t && t->UseAllData(ask);
     };
 }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/clusterview/cluster_display.h"
+#include "engine/clustering/exptree_events.h"
 #include "engine/core/fitness.h"
+#include "engine/stats/data_preparation.h"
+#include "engine/tree/tree_layer.h"
 #include "engine/data/chipinstance.h"
 #include "engine/graphics/buttons.h"
 #include "engine/graphics/scroll_bar.h"
@@ -322,4 +325,65 @@ TEST(ExpTreeDialogs, CancelDuringComputationClearsTheTree) {
     t->SetExperimentData(4, 5, genes, exps, false);
     EXPECT_EQ(t->nodecount, 0);
     EXPECT_NE(std::find(d.host.console.begin(), d.host.console.end(), "Tree reset\n"), d.host.console.end());
+}
+
+TEST(ExpTreeIntake, ClusterDataAveragesOrFullData) {
+    fivedata data;
+    zm_cluster_test::clusterworld world(data.data, 4);
+    dialoghost d;
+    for (uint32_t o : {0u, 1u}) world.indi->groups[0].insertobject(o);
+    world.indi->groups[1].insertobject(3);
+    ASSERT_EQ(world.indi->groupcount, 2u);
+    auto t = std::make_unique<ExpTreeWindow>(5);
+    // Averages: one leaf per cluster over the experiments.
+    ASSERT_TRUE(t->SetClusterData(world.indi, false, false));
+    EXPECT_EQ(t->measurecount, 2);
+    EXPECT_EQ(t->genecount, 5);
+    std::vector<std::string> sizes;
+    for (int i = 0; i < 2; ++i) sizes.push_back(*t->nodes[size_t(i)]->name);
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, (std::vector<std::string>{"Size 1", "Size 2"}));
+    EXPECT_EQ(t->genenames[3], std::optional<std::string>("D|d"));
+    // Full data with the outliers: every gene, the unclassified one red.
+    d.host.answers = {"y", "y"};
+    ASSERT_TRUE(t->SetClusterData(world.indi, false, true));
+    EXPECT_EQ(t->measurecount, 4);
+    int outliers = 0;
+    for (int i = 0; i < 4; ++i) {
+        const ExpTreeNode& leaf = *t->nodes[size_t(i)];
+        if (leaf.classname == std::optional<std::string>("Unclassified")) {
+            ++outliers;
+            EXPECT_EQ(leaf.colour, 255u);
+            EXPECT_EQ(leaf.name, std::optional<std::string>("G2"));
+        }
+    }
+    EXPECT_EQ(outliers, 1);
+    // Full data without the outliers counts only the clustered genes.
+    d.host.answers = {"y", "n"};
+    ASSERT_TRUE(t->SetClusterData(world.indi, false, true));
+    EXPECT_EQ(t->measurecount, 3);
+}
+
+TEST(ExpTreeLayer, WindowFiveEventsAndIntakeReachTheTree) {
+    dialoghost d;
+    fivedata data;
+    installexperimenttree();
+    chipprepared.exptree = makeexptreewindow(5);
+    ExpTreeWindow* t = currentexptree();
+    ASSERT_NE(t, nullptr);
+    const int32_t genes[4] = {0, 1, 2, 3}, exps[5] = {0, 1, 2, 3, 4};
+    EXPECT_TRUE(exptreeevents.setexperimentdata(4, 5, genes, exps, false));
+    t->Resize(900, 700, false, true);
+    const ExpTreeNode& root = *t->nodes[8];
+    const auto* text = reinterpret_cast<const char*>(exptreeevents.mousedown(root.x, root.y + 100));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(text).rfind("Node 9 / 9\n", 0), 0u);
+    // While computing, window 5 takes no clicks.
+    t->computing = 1;
+    EXPECT_EQ(exptreeevents.mousedown(root.x, root.y + 100), 0);
+    t->computing = 0;
+    chipprepared.exptree.reset();
+    makeexptreewindow = [](int32_t w) { return std::unique_ptr<ExpTreeHolder>(std::make_unique<ExpTreeSections>(w)); };
+    exptreeevents = {};
+    resetclusterwindowhooks();
 }
