@@ -3,6 +3,7 @@
 #include "engine/clusterview/cluster_display.h"
 #include "engine/clustering/exptree_events.h"
 #include "engine/core/fitness.h"
+#include "engine/stats/chipindi_hooks.h"
 #include "engine/stats/data_preparation.h"
 #include "engine/tree/tree_layer.h"
 #include "engine/data/chipinstance.h"
@@ -17,6 +18,7 @@
 #include "tests/engine/tree/tree_dialog_host.h"
 #include "tests/engine/tree/tree_testkit.h"
 #include "tests/support/cluster_testkit.h"
+#include "tests/support/model_host.h"
 
 using namespace zm_tree_test;
 
@@ -271,6 +273,19 @@ TEST(ExpTreeWindow, FishEyeDrawsNodesAndKeepsTheSelection) {
     const int32_t ox = fish.view->x - fish.view->HOffset(), oy = fish.view->y - fish.view->VOffset();
     // The selected node's red square around its disc.
     EXPECT_EQ(dc.pixel(ox + int32_t(r.x) - 6, oy + int32_t(r.y)), rgb(255));
+    // A visible leaf's label box (within the shown rows) is filled in the
+    // leaf's colour; its right end holds no text.
+    const int32_t lw = fish.view->namewidth + fish.view->classwidth;
+    int32_t boxes = 0;
+    for (int32_t i = 0; i < fish.view->leafcount; ++i) {
+        const auto& leaf = fish.view->records[size_t(i)];
+        const int32_t ax = ox + int32_t(leaf.labelx), ay = oy + leaf.labely;
+        if (!leaf.visible || ay - 7 < fish.view->y || ay + 7 > fish.view->y + fish.view->height) continue;
+        const int32_t right = leaf.leftside ? ax - 30 : ax + 30 + lw;
+        EXPECT_EQ(dc.pixel(right - 2, ay - 6), rgb(leaf.node->colour)) << i;
+        ++boxes;
+    }
+    EXPECT_GT(boxes, 0);
     // A leaf of another subtree is hidden.
     int hidden = 0;
     for (const auto& rec : fish.view->records) hidden += rec.visible == 0;
@@ -386,4 +401,64 @@ TEST(ExpTreeLayer, WindowFiveEventsAndIntakeReachTheTree) {
     makeexptreewindow = [](int32_t w) { return std::unique_ptr<ExpTreeHolder>(std::make_unique<ExpTreeSections>(w)); };
     exptreeevents = {};
     resetclusterwindowhooks();
+}
+
+TEST(ExpTreeWindow, SplitBarsAndSliderPrompts) {
+    dialoghost d;
+    fivedata data;
+    auto t = fivetree(d);
+    t->sliders[ts_treeh]->value = 300;
+    t->ApplySettings();
+    t->Resize(900, 700, false, true);
+    // The upper bar follows the pointer, stopping at the tree height.
+    const int32_t bar = t->treepaneheight + 103;
+    ASSERT_TRUE(t->MouseOk4Drag(10, bar));
+    EXPECT_EQ(t->dragkind, 1);
+    t->MouseDrag(10, bar, 10, 250);
+    EXPECT_EQ(t->treepaneheight, 250 - 103);
+    t->MouseDrop(10, bar, 10, 600);
+    EXPECT_EQ(t->treepaneheight, 300);
+    EXPECT_GE(t->namepaneheight, 100);
+    // A typed slider value outside the range is refused; one inside is taken.
+    KvSlider& heatx = *t->sliders[ts_heatx];
+    const int32_t bx = heatx.x + heatx.width + 20, by = heatx.y + 8;
+    ASSERT_TRUE(heatx.HitValueBox(bx, by));
+    d.host.answers = {"500"};
+    t->MouseDown(bx, by);
+    EXPECT_EQ(d.host.prompts.back(), "Choose a value between 1 and 100 pixels.");
+    EXPECT_EQ(d.host.messages.back(), "Value must be between 1 and 100 pixels.");
+    d.host.answers = {"40"};
+    t->MouseDown(bx, by);
+    EXPECT_EQ(t->leafwidth, 40);
+    EXPECT_EQ(t->nodes[1]->x, 40 + 20 + 10);
+}
+
+TEST(ExpTreeFile, SaveToItsOwnFileThroughTheSaveBrowser) {
+    dialoghost d;
+    fivedata data;
+    auto t = fivetree(d);
+    zm_model_test::tempfolder dir;
+    static std::string target;
+    target = dir.path() + "/Mine.zmt";
+    const auto kept = chipviewhooks.runsavebrowser;
+    chipviewhooks.runsavebrowser = [](std::string* path, const char* ext, const char* title, const char*) {
+        EXPECT_EQ(*path, "Tree.zmt");
+        EXPECT_STREQ(ext, "zmt");
+        EXPECT_STREQ(title, "Save tree");
+        *path = target;
+        return true;
+    };
+    EXPECT_EQ(t->SaveTree(nullptr), 0);
+    chipviewhooks.runsavebrowser = [](std::string*, const char*, const char*, const char*) { return false; };
+    EXPECT_EQ(t->SaveTree(nullptr), 2);
+    chipviewhooks.runsavebrowser = kept;
+    const std::string text = zm_model_test::readwhole(target);
+    EXPECT_EQ(text.rfind("<ExperimentTree>\r\ntnofgenes=4\r\n", 0), 0u);
+    auto back = maketree({}, 0);
+    FILE* f = std::fopen(target.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(back->LoadTree(f), 0);
+    std::fclose(f);
+    EXPECT_EQ(back->nodecount, 9);
+    EXPECT_EQ(back->genenames[1], std::optional<std::string>("G1"));
 }
