@@ -5,9 +5,14 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "engine/core/messages.h"
 #include "engine/tree/exptree_window.h"
+
+int64_t treethreadminwork = 1'000'000;
+int32_t treethreadsmax = 8;
 
 namespace {
 
@@ -136,8 +141,8 @@ void kernel(uint8_t measure, const treenodestats& x, const treenodestats* const*
 
 // The distances of `x` to the nodes `ys[0 .. count)` as floats, eight at
 // a time.
-void distancesfrom(uint8_t measure, const treenodestats& x, const treenodestats* const* ys, int32_t count,
-                   int32_t genes, const float* ones, float* out) {
+void distancesserial(uint8_t measure, const treenodestats& x, const treenodestats* const* ys, int32_t count,
+                     int32_t genes, const float* ones, float* out) {
     int32_t k = 0;
     double d[chunk];
     for (; k + chunk <= count; k += chunk) {
@@ -148,6 +153,31 @@ void distancesfrom(uint8_t measure, const treenodestats& x, const treenodestats*
         kernel<1>(measure, x, ys + k, genes, ones, d);
         out[k] = static_cast<float>(d[0]);
     }
+}
+
+// The same, split over worker threads when the work is large: each pair is
+// still computed whole by one thread, so the values do not depend on the
+// split.
+void distancesfrom(uint8_t measure, const treenodestats& x, const treenodestats* const* ys, int32_t count,
+                   int32_t genes, const float* ones, float* out) {
+    const int64_t work = int64_t(count) * genes;
+    const int32_t hw = static_cast<int32_t>(std::thread::hardware_concurrency());
+    const int32_t threads = std::min<int32_t>({treethreadsmax, std::max(hw, 1), count / chunk});
+    if (work < treethreadminwork || threads < 2) return distancesserial(measure, x, ys, count, genes, ones, out);
+    std::vector<std::thread> pool;
+    const int32_t per = (count / chunk + threads - 1) / threads * chunk;
+    try {
+        for (int32_t t = 1; t < threads && t * per < count; ++t) {
+            const int32_t from = t * per, n = std::min(per, count - from);
+            pool.emplace_back(distancesserial, measure, std::cref(x), ys + from, n, genes, ones, out + from);
+        }
+    } catch (const std::system_error&) {
+        // No more threads: the rest is done here.
+    }
+    const int32_t done = int32_t(pool.size() + 1) * per;
+    distancesserial(measure, x, ys, std::min(per, count), genes, ones, out);
+    if (done < count) distancesserial(measure, x, ys + done, count - done, genes, ones, out + done);
+    for (auto& th : pool) th.join();
 }
 
 // Row `slot`: its nearest later live node from the kept distances.

@@ -27,6 +27,12 @@
 
 class ExpTreeWindow;
 
+// The distances of one node to many are split over up to `treethreadsmax`
+// threads when there are at least `treethreadminwork` values to compare
+// (each pair is computed by one thread, so the split changes no value).
+extern int64_t treethreadminwork;
+extern int32_t treethreadsmax;
+
 double profiledistance(uint8_t measure, const float* a, const float* b, int32_t genes);
 
 // Prepares the pair search over the live nodes (distances between all of

@@ -127,3 +127,24 @@ TEST(ExpTreeModel, AbortLeavesNoLayoutAndMeasureThreeFails) {
     EXPECT_EQ(t->abortflag, 1);
     EXPECT_EQ(t->nodecount, 3);
 }
+
+// Distances split over threads give the same merges (checked by invariant
+// against the serial oracle; every pair is computed whole by one thread).
+TEST(ExpTreeModel, MergesWithDistanceThreadsEqualTheFullScan) {
+    recordinghost host;
+    const int64_t keptwork = treethreadminwork;
+    const int32_t keptthreads = treethreadsmax;
+    treethreadminwork = 0;
+    treethreadsmax = 4;
+    for (uint32_t seed = 100; seed < 112; ++seed) {
+        std::mt19937 rng(seed);
+        const auto data = randomleaves(rng, 20 + int(seed % 30), 1 + int(seed % 9), seed % 2 ? 0.1 : 0.0, seed % 3 == 0);
+        for (uint8_t m = 0; m < 3; ++m) {
+            auto t = maketree(data, m);
+            t->ComputeTree();
+            EXPECT_EQ(merges(*t), oraclemerges(data, m)) << "seed " << seed << " measure " << int(m);
+        }
+    }
+    treethreadminwork = keptwork;
+    treethreadsmax = keptthreads;
+}
