@@ -323,6 +323,21 @@ TEST(ExpTreeDialogs, OversizedBitmapAsksFirst) {
     d.host.answers = {"n"};
     EXPECT_FALSE(dialog.Export());
     EXPECT_EQ(d.host.prompts.back(), "Bitmap size exceeds maximum bounds,\ncliping will occur.\nContinue anyway ?");
+    // Yes: the area is cut to 12000 rows, drawn off-screen with a margin of
+    // 50 and handed to the host.
+    static std::vector<std::vector<int32_t>> calls;
+    calls.clear();
+    setGrOffScreenAllocfunc([](int32_t win, int32_t w, int32_t h) { calls.push_back({0, win, w, h}); });
+    setsavegrwinareafunc([](int32_t win, int32_t l, int32_t tp, int32_t r, int32_t b) {
+        calls.push_back({1, win, l, tp, r, b});
+    });
+    setGrOffScreenFreefunc([](int32_t win) { calls.push_back({2, win}); });
+    d.host.answers = {"y"};
+    EXPECT_TRUE(dialog.Export());
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0], (std::vector<int32_t>{0, 5, w + 50, 12050}));
+    EXPECT_EQ(calls[1], (std::vector<int32_t>{1, 5, 0, 0, w, 12000}));
+    EXPECT_EQ(calls[2], (std::vector<int32_t>{2, 5}));
 }
 
 TEST(ExpTreeDialogs, CancelDuringComputationClearsTheTree) {
