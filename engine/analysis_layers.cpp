@@ -19,6 +19,7 @@
 #include "engine/mixture/zm2instance.h"
 #include "engine/stats/cluster_thread_work.h"
 #include "engine/stats/data_preparation.h"
+#include "engine/tree/tree_layer.h"
 
 Kvapplication* newapplicationobject() { return new (std::nothrow) zm3application(); }
 groupinfo* newinfoprototype() { return new (std::nothrow) zm2info(); }
@@ -53,4 +54,5 @@ void installanalysislayers() {
         auto* zm3 = dynamic_cast<zm3instance*>(inst);
         return zm3 ? &zm3->show3dclustersize : nullptr;
     };
+    installexperimenttree();
 }

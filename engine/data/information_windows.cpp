@@ -51,7 +51,7 @@ int32_t writesection(FILE* f, const char* name, const std::string& text) {
 
 }  // namespace
 
-int32_t ExpTreeWindow::LoadTree(FILE* file) {
+int32_t ExpTreeSections::LoadTree(FILE* file) {
     txtprintf(0x17F7F00, "Loading Experiment Tree\n");
     tree.clear();
     orfnames.clear();
@@ -65,9 +65,13 @@ int32_t ExpTreeWindow::LoadTree(FILE* file) {
     return 0;
 }
 
-int32_t ExpTreeWindow::SaveTree(FILE* file) const {
-    if (tree.empty()) return 0;
+int32_t ExpTreeSections::SaveTree(FILE* file) {
+    if (tree.empty()) return 3;
     if (writesection(file, "ExperimentTree", tree)) return 1;
     if (writesection(file, "ExperimentTreeOrfName", orfnames)) return 1;
     return writesection(file, "ExperimentTreeOrfDescription", orfdescriptions);
 }
+
+std::unique_ptr<ExpTreeHolder> (*makeexptreewindow)(int32_t window) = [](int32_t window) {
+    return std::unique_ptr<ExpTreeHolder>(std::make_unique<ExpTreeSections>(window));
+};

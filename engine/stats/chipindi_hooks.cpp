@@ -99,7 +99,11 @@ void readcolorschemes(FILE* f, KvString& text) {
     if (chipprepared.colorschemes) chipprepared.colorschemes->ReadSection(f, text);
 }
 
-bool writeexperimenttree(FILE* f) { return !chipprepared.exptree || chipprepared.exptree->SaveTree(f) == 0; }
+bool writeexperimenttree(FILE* f) {
+    if (!chipprepared.exptree) return true;
+    const int32_t r = chipprepared.exptree->SaveTree(f);
+    return r == 0 || r == 3;
+}
 
 }  // namespace
 

@@ -169,7 +169,9 @@ void installviewhooks() {
         if (chipprepared.colorschemes) chipprepared.colorschemes->ReadSection(file, text);
     };
     chipviewhooks.writeexperimenttree = [](FILE* file) {
-        return !chipprepared.exptree || chipprepared.exptree->SaveTree(file) == 0;
+        if (!chipprepared.exptree) return true;
+        const int32_t r = chipprepared.exptree->SaveTree(file);
+        return r == 0 || r == 3;
     };
 }
 
@@ -491,7 +493,7 @@ void preparechipdata(chipinstance& inst, population* pop, int32_t mode) {
     const std::string datafolder = userdatafolder();
     chipprepared.annotdb.reset();
     chipprepared.annotdb = std::make_unique<KvAnnotDB>((datafolder.empty() ? std::string() : datafolder + "/").c_str(), n);
-    chipprepared.exptree = std::make_unique<ExpTreeWindow>(5);
+    chipprepared.exptree = makeexptreewindow(5);
     chipprepared.notes = std::make_unique<ProjectNotesWin>(6);
 
     // 21.

@@ -58,7 +58,7 @@ struct chippreparedtype {
     std::vector<uint32_t> closestobj;  // per gene its closest object
     std::unique_ptr<KvZMTabControl> infotabs;
     std::unique_ptr<KvZMTabControlSearch> searchtab;
-    std::unique_ptr<ExpTreeWindow> exptree;
+    std::unique_ptr<ExpTreeHolder> exptree;
     std::unique_ptr<ProjectNotesWin> notes;
     std::unique_ptr<KvAnnotDB> annotdb;
 

@@ -330,7 +330,7 @@ TEST_F(Preparation, TheProjectsExperimentTreeIsLoaded) {
     preparechipdata(inst, nullptr, 0);
     EXPECT_TRUE(host.printed("Opening Tree " + project + "\n", 0x100007F));
     EXPECT_TRUE(host.printed("Loading Experiment Tree\n", 0x17F7F00));
-    EXPECT_EQ(chipprepared.exptree->tree, "node=1\n");
+    EXPECT_EQ(static_cast<ExpTreeSections&>(*chipprepared.exptree).tree, "node=1\n");
 
     inst.clusteringprojectpath = dir.path() + "/gone.zmg";
     preparechipdata(inst, nullptr, 0);

@@ -89,7 +89,7 @@ TEST(ResultWindowParts, AnExperimentTreeIsWrittenBackAsItWasRead) {
     FILE* in = std::tmpfile();
     std::fputs(sections.c_str(), in);
     std::rewind(in);
-    ExpTreeWindow tree(5);
+    ExpTreeSections tree(5);
     EXPECT_EQ(tree.LoadTree(in), 0);
     std::fclose(in);
     EXPECT_TRUE(host.printed("Loading Experiment Tree\n", 0x17F7F00));

@@ -1,0 +1,73 @@
+// Distances between tree profiles and the pair search of the tree.
+//
+// `profiledistance` is the one definition of the three measures (rows =
+// genes, 1e30 missing; sums in single precision, roots and results in
+// double):
+//  - 0 Euclidean: the root mean square difference over the rows present in
+//    both; 1e30 when none is;
+//  - 1 Pearson: 1 - cov / sqrt(sA sB), means and variance sums each over its
+//    own profile's present rows, the covariance over rows present in both;
+//  - 2 correlation: 1 - (cov / G) / (sqrt(sA / G) sqrt(sB / G)), G all rows;
+//  a zero or negative variance product gives 1e30 (such a profile joins
+//  last); any other measure gives 0.1.
+//
+// The pair search keeps, for every live node, its nearest later live node
+// (ties to the later one) and the float distance, over a float triangle of
+// the distances between live nodes (a new node takes the compact row of one
+// of the nodes it merges).  After a merge only the distances to the new
+// node are computed, and only the rows whose nearest node was merged are
+// searched again, so the merges are those of the full scan: the pair of
+// the smallest float distance, a tie going to the later pair of the (i, j)
+// scan order; a distance above 1e30 (or not a number) never merges.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+class ExpTreeWindow;
+
+// The distances of one node to many are split over up to `treethreadsmax`
+// threads when there are at least `treethreadminwork` values to compare
+// (each pair is computed by one thread, so the split changes no value).
+extern int64_t treethreadminwork;
+extern int32_t treethreadsmax;
+
+double profiledistance(uint8_t measure, const float* a, const float* b, int32_t genes);
+
+// Prepares the pair search over the live nodes (distances between all of
+// them); false when the distance triangle does not fit in memory.
+bool startmerge(ExpTreeWindow& tree);
+
+#include <vector>
+
+// One live node as the pair search sees it.
+struct treenodestats {
+    const float* profile = nullptr;
+    std::vector<float> centred;  // value - mean where present, 0 where missing (Pearson and correlation)
+    // Euclidean with missing values: the values with 0 where missing, and 1
+    // where present, 0 where missing (empty for a complete profile).
+    std::vector<float> filled, mask;
+    float mean = 0.0f;
+    float var = 0.0f;  // sum of squared deviations over the present values
+    bool complete = false;
+};
+
+// The pair search's state; alive during one computation.
+struct treemergestate {
+    int32_t m = 0;           // live nodes at the start (compact rows)
+    std::vector<float> tri;  // float distances, rows and columns compact ids
+    std::vector<int32_t> idof;   // per slot its compact id, -1 when dead
+    std::vector<int32_t> live;   // live slots, ascending
+    std::vector<int32_t> liveid; // their compact ids, in the same order
+    std::vector<int64_t> rowbase;  // start of row id in `tri`, less id + 1
+    std::vector<int32_t> nearest;    // per slot its nearest later live slot, -1 none
+    std::vector<float> nearestdist;  // and that distance
+    std::vector<treenodestats> stats;  // per slot
+    std::vector<float> ones;           // the mask of a complete profile
+
+    float& at(int32_t ida, int32_t idb) {
+        if (ida > idb) std::swap(ida, idb);
+        return tri[static_cast<size_t>(rowbase[static_cast<size_t>(ida)] + idb)];
+    }
+};

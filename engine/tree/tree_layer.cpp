@@ -1,0 +1,52 @@
+#include "engine/tree/tree_layer.h"
+
+#include "engine/clustering/exptree_events.h"
+#include "engine/clustering/chipindi.h"
+#include "engine/clusterview/cluster_display.h"
+#include "engine/tree/exptree_window.h"
+
+void installexperimenttree() {
+    makeexptreewindow = [](int32_t window) -> std::unique_ptr<ExpTreeHolder> {
+        return std::make_unique<ExpTreeWindow>(window);
+    };
+    clusterwindowhooks.exptreeresize = [](int32_t w, int32_t h, bool interim, bool redraw) {
+        if (ExpTreeWindow* t = currentexptree()) t->Resize(w, h, interim, redraw);
+    };
+    clusterwindowhooks.exptreedraw = [] {
+        if (ExpTreeWindow* t = currentexptree()) t->Draw(false);
+    };
+    exptreeevents.mousedown = [](int32_t x, int32_t y) -> intptr_t {
+        ExpTreeWindow* t = currentexptree();
+        return t ? reinterpret_cast<intptr_t>(t->MouseDown(x, y)) : 0;
+    };
+    exptreeevents.hint = [](int32_t x, int32_t y) -> intptr_t {
+        ExpTreeWindow* t = currentexptree();
+        return t ? reinterpret_cast<intptr_t>(t->MouseHint(x, y)) : 0;
+    };
+    exptreeevents.ok4drag = [](int32_t x, int32_t y) {
+        ExpTreeWindow* t = currentexptree();
+        return t && t->MouseOk4Drag(x, y);
+    };
+    exptreeevents.drag = [](int32_t x0, int32_t y0, int32_t x, int32_t y) {
+        if (ExpTreeWindow* t = currentexptree()) t->MouseDrag(x0, y0, x, y);
+    };
+    exptreeevents.drop = [](int32_t x0, int32_t y0, int32_t x, int32_t y) {
+        if (ExpTreeWindow* t = currentexptree()) t->MouseDrop(x0, y0, x, y);
+    };
+    exptreeevents.wheel = [](int32_t x, int32_t y, int32_t delta) {
+        if (ExpTreeWindow* t = currentexptree()) t->MouseWheel(x, y, delta);
+    };
+    exptreeevents.setexperimentdata = [](int32_t genes, int32_t measures, const int32_t* geneindex,
+                                         const int32_t* expnumber, bool ask) {
+        ExpTreeWindow* t = currentexptree();
+        return t && t->SetExperimentData(genes, measures, geneindex, expnumber, ask);
+    };
+    exptreeevents.setclusterdata = [](chipindi* indi, bool ask, bool fulldata) {
+        ExpTreeWindow* t = currentexptree();
+        return t && t->SetClusterData(indi, ask, fulldata);
+    };
+    exptreeevents.usealldata = [](bool ask) {
+        ExpTreeWindow* t = currentexptree();
+        return t && t->UseAllData(ask);
+    };
+}
