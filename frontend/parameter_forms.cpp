@@ -190,9 +190,15 @@ void TChoiceListForm::prepare(const QString& name, const std::vector<std::string
         if (at < 0 && choices[k] == current) at = static_cast<int32_t>(k);
     }
     ChoiceListBox->setCurrentRow(at);
+    if (at < 0) ChoiceListBox->clearSelection();
     helppanel->setVisible(std::any_of(helps.begin(), helps.end(), [](const std::string& h) { return !h.empty(); }));
     showchoicehelp();
     ChoiceListBox->setFocus();
+}
+
+int TChoiceListForm::selectedrow() const {
+    const QList<QListWidgetItem*> chosen = ChoiceListBox->selectedItems();
+    return chosen.isEmpty() ? -1 : ChoiceListBox->row(chosen.first());
 }
 
 void TChoiceListForm::showchoicehelp() {
@@ -206,7 +212,7 @@ bool TChoiceListForm::eventFilter(QObject* o, QEvent* e) {
     if (o == ChoiceListBox && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (enterkey(k)) {
-            if (ChoiceListBox->currentRow() >= 0) done(mrOk);
+            if (selectedrow() >= 0) done(mrOk);
             return true;
         }
         if (k->key() == Qt::Key_Escape) {
@@ -404,7 +410,7 @@ void TParamEditForm::editrow() {
             TChoiceListForm f(this);
             f.prepare(fromengine(e.name), choices, helps, toengine(ListView1->topLevelItem(row)->text(1)));
             result = engine_.run(f);
-            const int chosen = f.ChoiceListBox->currentRow();
+            const int chosen = f.selectedrow();
             if (result == mrOk && (chosen < 0 || static_cast<size_t>(chosen) >= choices.size())) result = mrCancel;
             if (result == mrOk) text = fromengine(choices[static_cast<size_t>(chosen)]);
         } else if (kind == 2) {

@@ -86,6 +86,8 @@ public:
     explicit TChoiceListForm(QWidget* parent = nullptr);
     void prepare(const QString& name, const std::vector<std::string>& choices, const std::vector<std::string>& helps,
                  const std::string& current);
+    // The selected choice, or -1 (the current row alone is no choice).
+    int selectedrow() const;
     QListWidget* ChoiceListBox;
     QLabel* HelpTextLabel;
     QWidget* helppanel;
