@@ -503,13 +503,6 @@ void* EngineGetBitmapRow(int32_t) {
     return nullptr;
 }
 
-uint8_t EngineGetMainChoice(uint8_t current) {
-    guiinvoker::passgate();
-    // The analysis selection keeps the current analysis: this program has
-    // the one analysis.
-    return current;
-}
-
 // ---- registration ---------------------------------------------------------------------------
 
 // One handler per service; a service without one does not compile.

@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "engine/korvexa.h"
+#include "frontend/about_forms.h"
 #include "frontend/engine_text.h"
 #include "frontend/front_state.h"
 #include "frontend/graphics_window.h"
@@ -411,8 +412,14 @@ void TForm1::ToggleMagnifier() {
 }
 
 void TForm1::ShowAboutForm() {
-    // The about window is a part of its own; until it exists the entry
-    // changes nothing.
+    TCopyRightForm* a = aboutform();
+    if (!a) return;
+    // From the Help menu the window has its system menu (a close box).
+    a->setWindowFlag(Qt::WindowCloseButtonHint, true);
+    a->setWindowFlag(Qt::WindowSystemMenuHint, true);
+    a->show();
+    a->raise();
+    a->activateWindow();
 }
 
 void TForm1::ShowUpdateCheck() {
@@ -639,15 +646,9 @@ void TForm1::startuptimerfired() {
     Timer1.stop();
     if (fs.StartupTimerDone.load()) return;
     fs.StartupTimerDone = true;
-    // The welcome form belongs to its own part; until it exists the welcome
-    // phase ends here, as if the form had been shown (its showing allows
-    // Quit and Exit and leaves the welcome state).
-    if (!fs.WelcomeOff.load() && !fs.QuitAfterRun.load()) {
-        fs.WelcomeShown = true;
-        if (wizard.current == 2) ShowWizardState(0);
-    }
-    fs.WelcomeDone = true;
+    hidesplash();
     if (isVisible()) activateWindow();
+    showwelcome();
 }
 
 void TForm1::idletick() {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/about_forms.h"
 #include "frontend/engine_text.h"
 #include "frontend/front_state.h"
 #include "frontend/graphics_window.h"
@@ -39,6 +40,8 @@ int32_t runeditor(const paraminput& input, int32_t* context) {
                              "\" - answered OK with the values given.");
         return 1;
     }
+    // The editor waits for the start-up screen to go.
+    waitforsplash();
     TParamEditForm d(input, paramengine::engine(), QApplication::activeWindow());
     d.prepare();
     const int r = d.exec();
