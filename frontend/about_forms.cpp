@@ -76,7 +76,7 @@ proxyaddress systemproxy() {
     return p;
 }
 
-bool handoverproxy(const std::string& folder) {
+bool handoverproxy(const std::string& folder, netversionfn hand) {
     std::ifstream in(folder + "/intr.txt", std::ios::binary);
     if (folder.empty() || !in) return false;
     std::ostringstream text;
@@ -87,7 +87,7 @@ bool handoverproxy(const std::string& folder) {
     const proxysettings p = parseproxyfile(content);
     const proxyaddress sys = systemproxy();
     const char* version = nullptr;
-    netversion(&version, p.address.c_str(), p.port.c_str(), sys.host.c_str(), sys.port.c_str(),
+    hand(&version, p.address.c_str(), p.port.c_str(), sys.host.c_str(), sys.port.c_str(),
                static_cast<int8_t>(p.useproxy ? -2 : -1));
     return true;
 }
@@ -298,10 +298,8 @@ std::string demodataset() {
     return std::string();
 }
 
-bool startedbygenespring() {
-    TForm1* m = TForm1::instance();
-    if (!m) return false;
-    for (const std::string& a : m->cmdline().args)
+bool startedbygenespring(const std::vector<std::string>& args) {
+    for (const std::string& a : args)
         if (a == "GSPRING" || a == "GSPRINGC" || a == "GSPRINGV") return true;
     return false;
 }
@@ -310,6 +308,7 @@ TWelcomeForm::TWelcomeForm(QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint) {
     setWindowTitle("Zelmarinth Welcome");
+    if (TForm1* m = TForm1::instance()) genespring = startedbygenespring(m->cmdline().args);
     auto* picture = new QLabel(this);
     picture->setPixmap(productpicture(0, QSize(120, 120)));
     picture->setGeometry(12, 12, 120, 120);
@@ -363,7 +362,7 @@ void TWelcomeForm::showEvent(QShowEvent* e) {
 }
 
 void TWelcomeForm::democlick(bool classmarker) {
-    if (startedbygenespring()) {
+    if (genespring) {
         openhelppage("TroubleShooting/SampleUnderGeneSpring.htm");
         return;
     }

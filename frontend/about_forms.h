@@ -20,6 +20,9 @@
 #include <QWidget>
 
 #include <string>
+#include <vector>
+
+#include "engine/korvexa.h"
 
 namespace zm {
 
@@ -38,7 +41,9 @@ proxyaddress systemproxy();
 // The proxy hand-over of the about window's first show: reads
 // "<folder>/intr.txt" and calls `netversion` with mode -2 (third line
 // begins with Y or y) or -1; false (nothing handed over) without the file.
-bool handoverproxy(const std::string& folder);
+// `hand` stands for the engine's `netversion` (tests give their own).
+using netversionfn = const char* (*)(const char**, const char*, const char*, const char*, const char*, int8_t);
+bool handoverproxy(const std::string& folder, netversionfn hand = &netversion);
 
 // A picture of the product drawn for the forms (`kind` 0 the about window,
 // 1 to 4 the pages of the analysis selection).
@@ -89,6 +94,9 @@ public:
     const std::string& demoproject() const { return demo_; }
     void democlick(bool classmarker);
     void abortclick();
+    // Started by GeneSpring: the demo buttons open a help page instead
+    // (taken from the main window's arguments at creation).
+    bool genespring = false;
 
 protected:
     void showEvent(QShowEvent*) override;
@@ -102,9 +110,9 @@ private:
 // The demonstration dataset of the clustering demo: installed beside the
 // program (share/zelmarinth/data), else the build's source tree.
 std::string demodataset();
-// Whether the program was started by GeneSpring (an engine argument
-// "GSPRING", "GSPRINGC" or "GSPRINGV").
-bool startedbygenespring();
+// Whether the program was started by GeneSpring (an argument "GSPRING",
+// "GSPRINGC" or "GSPRINGV").
+bool startedbygenespring(const std::vector<std::string>& args);
 
 // The start-up screen: the about window shown at start (not headless),
 // hidden by the main window's start-up timer.  `waitforsplash` starts that
