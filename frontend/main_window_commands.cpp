@@ -21,6 +21,7 @@
 #include "frontend/input_state.h"
 #include "frontend/main_window.h"
 #include "frontend/run_forms.h"
+#include "frontend/run_pref_forms.h"
 #include "frontend/run_thread.h"
 #include "frontend/text_log.h"
 #include "frontend/wizard_panel.h"
@@ -150,6 +151,11 @@ void TForm1::connectcommands() {
     on("Application1", [this] { MinimizeApplication(); });
     on("RunPrefsOption", [this] { ShowRunPreferences(); });
     on("MagnifierOnOff1", [this] { ToggleMagnifier(); });
+    on("RunParameters1", [this] {
+        auto* d = new TRunParamsForm(this);
+        d->setAttribute(Qt::WA_DeleteOnClose);
+        d->show();
+    });
     on("AboutOption", [this] { ShowAboutForm(); });
     on("NetVerOption", [this] { ShowUpdateCheck(); });
     on("Contexthelp1", [this] { Contexthelp1Click(); });
@@ -402,13 +408,19 @@ void TForm1::MinimizeApplication() {
 }
 
 void TForm1::ShowRunPreferences() {
-    // The run preferences form is a part of its own; until it exists the
-    // entry changes nothing.
+    ++fs.DialogsShown;
+    TRunPrefsForm d(runprefsengine::engine(), this);
+    d.prepare();
+    if (headlessanswers()) {
+        reportheadlessanswer("Run preferences - answered Ok.");
+        d.okclick();
+        return;
+    }
+    d.exec();
 }
 
 void TForm1::ToggleMagnifier() {
-    // The magnifier form is a part of its own; until it exists the entry
-    // changes nothing and the graphics windows find no magnifier to feed.
+    if (TMagnifyForm* g = magnifier()) g->setVisible(!g->isVisible());
 }
 
 void TForm1::ShowAboutForm() {
