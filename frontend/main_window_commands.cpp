@@ -24,6 +24,7 @@
 #include "frontend/run_pref_forms.h"
 #include "frontend/run_thread.h"
 #include "frontend/text_log.h"
+#include "frontend/update_check_form.h"
 #include "frontend/wizard_panel.h"
 
 namespace zm {
@@ -435,8 +436,11 @@ void TForm1::ShowAboutForm() {
 }
 
 void TForm1::ShowUpdateCheck() {
-    // The update-check form is a part of its own; the entry is shown only
-    // when the engine offers an update check, which this engine does not.
+    if (TNetVerForm* f = updatecheckform()) {
+        f->show();
+        f->raise();
+        f->activateWindow();
+    }
 }
 
 void TForm1::Contexthelp1Click() {
