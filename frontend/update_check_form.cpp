@@ -24,6 +24,8 @@ void colour(QLabel* l, const QColor& c, bool bold) {
     l->setPalette(p);
     QFont f = l->font();
     f.setBold(bold);
+    // The product's texts fit the window's 321 pixels.
+    f.setPixelSize(12);
     l->setFont(f);
 }
 
@@ -78,19 +80,19 @@ TNetVerForm::TNetVerForm(QWidget* parent) : QDialog(parent, Qt::Tool) {
     PortEdit->setGeometry(150, 88, 60, 22);
     auto caption = [this](const char* text, int y) {
         auto* l = new QLabel(text, this);
-        l->setGeometry(16, y, 100, 18);
+        l->setGeometry(12, y, 96, 18);
     };
     caption("Your version:", 124);
     caption("Latest version:", 148);
     caption("Update status:", 172);
     ProdNameLabel = new QLabel("Unknown", this);
-    ProdNameLabel->setGeometry(116, 124, 200, 18);
+    ProdNameLabel->setGeometry(108, 124, 211, 18);
     colour(ProdNameLabel, navy, true);
     NetVerText = new QLabel("Not checked", this);
-    NetVerText->setGeometry(116, 148, 200, 18);
+    NetVerText->setGeometry(108, 148, 211, 18);
     colour(NetVerText, Qt::black, true);
     NetVerStatus = new QLabel("Unknown", this);
-    NetVerStatus->setGeometry(116, 172, 200, 18);
+    NetVerStatus->setGeometry(108, 172, 211, 18);
     colour(NetVerStatus, navy, true);
     for (QLabel* l : {ProdNameLabel, NetVerText, NetVerStatus}) l->setTextFormat(Qt::PlainText);
     CheckBut = new QPushButton("Check", this);
