@@ -184,6 +184,25 @@ QPoint& usermenuplace() {
     return place;
 }
 
+namespace {
+
+// The saved place: the main window's (from the preferences file) when there
+// is one, which it writes back at the end.
+QPoint savedmenuplace() {
+    if (TForm1* m = TForm1::instance()) return QPoint(m->usermenuleft, m->usermenutop);
+    return usermenuplace();
+}
+
+void keepmenuplace(QPoint p) {
+    usermenuplace() = p;
+    if (TForm1* m = TForm1::instance()) {
+        m->usermenuleft = p.x();
+        m->usermenutop = p.y();
+    }
+}
+
+}  // namespace
+
 TUserMenuForm::TUserMenuForm(QWidget* parent) : QDialog(parent, toolframe) {
     setWindowTitle("User Menu");
     setModal(true);
@@ -198,7 +217,8 @@ TUserMenuForm::TUserMenuForm(QWidget* parent) : QDialog(parent, toolframe) {
     ListBox1->installEventFilter(this);
     connect(ListBox1, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { choose(ListBox1->row(item)); });
-    if (!usermenuplace().isNull()) move(usermenuplace());
+    // The saved place wins over centring when there is one.
+    if (const QPoint p = savedmenuplace(); !p.isNull()) move(p);
 }
 
 void TUserMenuForm::SetMenu(const QString& title, const QString& message, const std::vector<QString>& options) {
@@ -256,7 +276,7 @@ bool TUserMenuForm::eventFilter(QObject* o, QEvent* e) {
 
 void TUserMenuForm::moveEvent(QMoveEvent* e) {
     QDialog::moveEvent(e);
-    if (isVisible()) usermenuplace() = pos();
+    if (isVisible()) keepmenuplace(pos());
 }
 
 int32_t TUserMenuForm::RunModal(const std::function<bool()>& confirmabort) {
