@@ -73,8 +73,10 @@ void TForm1::readinifile() {
     if (!content) {
         // Every setting keeps its start value.  The window states too: the
         // main graphics window and the first sixteen slots shown, so that a
-        // first run shows its graphics.
+        // first run shows its graphics.  The welcome message is on.
         statestringread_ = windowstatestring();
+        fs.WelcomeOff = false;
+        action("ShowWelcomeOpt")->setChecked(true);
         return;
     }
     const inisettings s = parseinifile(*content);
