@@ -42,11 +42,6 @@ void centre(QWidget* w, bool vertical, bool horizontal) {
     w->move(horizontal ? r.center().x() - w->width() / 2 : w->x(), vertical ? r.center().y() - w->height() / 2 : w->y());
 }
 
-bool plainkey(const QKeyEvent* k, int key) { return k->key() == key && (k->modifiers() & ~Qt::KeypadModifier) == 0; }
-bool ctrlq(const QKeyEvent* k) {
-    return k->key() == Qt::Key_Q &&
-           (k->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) == Qt::ControlModifier;
-}
 
 }  // namespace
 
@@ -382,8 +377,8 @@ void TWelcomeForm::abortclick() {
 }
 
 void TWelcomeForm::keyPressEvent(QKeyEvent* e) {
-    if (plainkey(e, Qt::Key_F1)) return openhelppage(std::string());
-    if (ctrlq(e)) return abortclick();
+    if (isplainkey(e, Qt::Key_F1)) return openhelppage(std::string());
+    if (isctrlkey(e, Qt::Key_Q)) return abortclick();
     // Start is the cancel button too.
     if (e->key() == Qt::Key_Escape) return done(mrOk);
     QDialog::keyPressEvent(e);

@@ -256,57 +256,46 @@ void TGrSaveFrm::setfiletype(int32_t type) {
     GrSaveQualityCombo->setEnabled(type == filejpeg);
 }
 
-void TGrSaveFrm::checkwidth() {
-    s_.widthedited = s_.widthcorrected = false;
-    if (SizeXEdit->text().trimmed().isEmpty()) SizeXEdit->setText(pixelstotext(s_.minwidth, s_.units));
-    int32_t w = texttopixels(SizeXEdit->text(), s_.units);
-    if (w < s_.minwidth || w > s_.maxwidth) {
-        w = w < s_.minwidth ? s_.minwidth : s_.maxwidth;
-        s_.widthcorrected = true;
+void TGrSaveFrm::checkfield(bool widthfield) {
+    QLineEdit* field = widthfield ? SizeXEdit : SizeYEdit;
+    int32_t& size = widthfield ? s_.width : s_.height;
+    int32_t& other = widthfield ? s_.height : s_.width;
+    const int32_t least = widthfield ? s_.minwidth : s_.minheight, most = widthfield ? s_.maxwidth : s_.maxheight;
+    const int32_t otherleast = widthfield ? s_.minheight : s_.minwidth;
+    const int32_t othermost = widthfield ? s_.maxheight : s_.maxwidth;
+    bool& corrected = widthfield ? s_.widthcorrected : s_.heightcorrected;
+    (widthfield ? s_.widthedited : s_.heightedited) = false;
+    corrected = false;
+    // In the square mode the height is the width's.
+    if (!widthfield && s_.square) return;
+    if (field->text().trimmed().isEmpty()) field->setText(pixelstotext(least, s_.units));
+    int32_t v = texttopixels(field->text(), s_.units);
+    if (v < least || v > most) {
+        v = v < least ? least : most;
+        corrected = true;
     }
-    const int32_t previous = s_.width;
-    s_.width = w;
-    SizeXEdit->setText(pixelstotext(w, s_.units));
+    const int32_t previous = size;
+    size = v;
+    field->setText(pixelstotext(v, s_.units));
     if (s_.square) {
         s_.height = s_.width;
         SizeYEdit->setText(SizeXEdit->text());
         return;
     }
-    if (KeepAspectCheck->isChecked() && previous > 0 && w > 0) {
-        const double r = static_cast<double>(w) / previous;
-        s_.height = roundeven(s_.height * r);
-        if (s_.height < s_.minheight || s_.height > s_.maxheight) {
-            s_.height = s_.height < s_.minheight ? s_.minheight : s_.maxheight;
-            s_.width = roundeven(s_.width / r);
-            s_.widthcorrected = true;
+    if (KeepAspectCheck->isChecked() && previous > 0 && v > 0) {
+        const double r = static_cast<double>(v) / previous;
+        other = roundeven(other * r);
+        if (other < otherleast || other > othermost) {
+            other = other < otherleast ? otherleast : othermost;
+            size = roundeven(size / r);
+            corrected = true;
         }
         showsize();
     }
 }
 
-void TGrSaveFrm::checkheight() {
-    s_.heightedited = s_.heightcorrected = false;
-    if (s_.square) return;
-    if (SizeYEdit->text().trimmed().isEmpty()) SizeYEdit->setText(pixelstotext(s_.minheight, s_.units));
-    int32_t h = texttopixels(SizeYEdit->text(), s_.units);
-    if (h < s_.minheight || h > s_.maxheight) {
-        h = h < s_.minheight ? s_.minheight : s_.maxheight;
-        s_.heightcorrected = true;
-    }
-    const int32_t previous = s_.height;
-    s_.height = h;
-    SizeYEdit->setText(pixelstotext(h, s_.units));
-    if (KeepAspectCheck->isChecked() && previous > 0 && h > 0) {
-        const double r = static_cast<double>(h) / previous;
-        s_.width = roundeven(s_.width * r);
-        if (s_.width < s_.minwidth || s_.width > s_.maxwidth) {
-            s_.width = s_.width < s_.minwidth ? s_.minwidth : s_.maxwidth;
-            s_.height = roundeven(s_.height / r);
-            s_.heightcorrected = true;
-        }
-        showsize();
-    }
-}
+void TGrSaveFrm::checkwidth() { checkfield(true); }
+void TGrSaveFrm::checkheight() { checkfield(false); }
 
 void TGrSaveFrm::okclick() {
     if (s_.widthedited) checkwidth();
@@ -409,15 +398,26 @@ int32_t EngineGetSaveGrWinAreaData(int32_t minwidth, int32_t maxwidth, int32_t m
     });
 }
 
-void SaveGrWinAreaByDialog(Tgraphwin* window, int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    if (!window) return;
+namespace {
+
+// Saves what `picture` gives by the dialog's file type, after the file
+// dialog unless the picture goes to the clipboard (nothing when cancelled).
+template <typename Picture>
+void savebychoice(Picture picture) {
     QString path;
     if (grsavechoices().filetype != fileclipboard) {
         path = grsaveoutside().askfilename(grsavechoices().filetype == filejpeg);
         if (path.isEmpty()) return;
     }
-    const QImage image = window->areaimage(left, top, right, bottom);
+    const QImage image = picture();
     if (!image.isNull()) SaveImage(image, path);
+}
+
+}  // namespace
+
+void SaveGrWinAreaByDialog(Tgraphwin* window, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    if (!window) return;
+    savebychoice([&] { return window->areaimage(left, top, right, bottom); });
 }
 
 void SaveGrWinAreaJpeg(Tgraphwin* window, int32_t left, int32_t top, int32_t right, int32_t bottom,
@@ -448,13 +448,7 @@ void saveclientareabydialog(Tgraphwin* window) {
         reportheadlessanswer(QString("Image size %1 x %2 - answered OK.").arg(s.width).arg(s.height));
     else if (d.exec() != mrOk)
         return;
-    QString path;
-    if (s.filetype != fileclipboard) {
-        path = grsaveoutside().askfilename(s.filetype == filejpeg);
-        if (path.isEmpty()) return;
-    }
-    const QImage image = window->shownimage().copy(0, 0, w, h);
-    if (!image.isNull()) SaveImage(image, path);
+    savebychoice([&] { return window->shownimage().copy(0, 0, w, h); });
 }
 
 }  // namespace zm

@@ -104,6 +104,9 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // Checks the width field (or the height field): empty takes the least,
+    // the limits clamp, the other side follows with "Keep aspect ratio".
+    void checkfield(bool widthfield);
     void showsize();
     void store();
     grsavestate& s_;

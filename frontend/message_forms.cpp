@@ -26,13 +26,16 @@ void centreonscreen(QWidget* w) {
     }
 }
 
-bool plainkey(const QKeyEvent* k, int key) { return k->key() == key && (k->modifiers() & ~Qt::KeypadModifier) == 0; }
-bool ctrlq(const QKeyEvent* k) {
-    return k->key() == Qt::Key_Q && (k->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) ==
-                                        Qt::ControlModifier;
+}  // namespace
+
+bool isplainkey(const QKeyEvent* k, int key) {
+    return k->key() == key && (k->modifiers() & ~Qt::KeypadModifier) == 0;
 }
 
-}  // namespace
+bool isctrlkey(const QKeyEvent* k, int key) {
+    return k->key() == key &&
+           (k->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) == Qt::ControlModifier;
+}
 
 QString breaklines(const QString& text) {
     QString t = text;
@@ -91,7 +94,7 @@ void helpmsgform::showhelp() {
 }
 
 void helpmsgform::keyPressEvent(QKeyEvent* e) {
-    if (plainkey(e, Qt::Key_F1)) {
+    if (isplainkey(e, Qt::Key_F1)) {
         showhelp();
         return;
     }
@@ -258,15 +261,15 @@ bool TUserMenuForm::eventFilter(QObject* o, QEvent* e) {
             choose(ListBox1->count() - 1);
             return true;
         }
-        if (ctrlq(k)) {
+        if (isctrlkey(k, Qt::Key_Q)) {
             done(mrAbort);
             return true;
         }
-        if (plainkey(k, Qt::Key_F1)) {
+        if (isplainkey(k, Qt::Key_F1)) {
             openhelppage(std::string());
             return true;
         }
-        if (plainkey(k, Qt::Key_F10)) {
+        if (isplainkey(k, Qt::Key_F10)) {
             togglewizardbuttons();
             return true;
         }

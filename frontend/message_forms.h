@@ -14,6 +14,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -29,6 +30,10 @@ namespace zm {
 
 // Modal results shared by the front end's forms.
 enum modalresult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrYes = 6, mrNo = 7 };
+
+// A key pressed without modifiers (keypad aside); a key with Ctrl alone.
+bool isplainkey(const QKeyEvent* k, int key);
+bool isctrlkey(const QKeyEvent* k, int key);
 
 // The front end's "\r" line breaks as line ends.
 QString breaklines(const QString& text);

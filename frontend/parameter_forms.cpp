@@ -20,21 +20,16 @@ namespace {
 constexpr Qt::WindowFlags toolframe = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                       Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
-bool plainkey(const QKeyEvent* k, int key) { return k->key() == key && (k->modifiers() & ~Qt::KeypadModifier) == 0; }
-bool ctrlonly(const QKeyEvent* k, int key) {
-    return k->key() == key &&
-           (k->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) == Qt::ControlModifier;
-}
 bool enterkey(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
 
 // F1 (the main window's context help) and F10 (wizard buttons) of the value
 // forms; true when the key was one of them.
 bool commonkeys(const QKeyEvent* k) {
-    if (plainkey(k, Qt::Key_F1)) {
+    if (isplainkey(k, Qt::Key_F1)) {
         openhelppage(std::string());
         return true;
     }
-    if (plainkey(k, Qt::Key_F10)) {
+    if (isplainkey(k, Qt::Key_F10)) {
         togglewizardbuttons();
         return true;
     }
@@ -123,7 +118,7 @@ void TValueEditForm::prepare(const QString& name, const QString& current, const 
 bool TValueEditForm::eventFilter(QObject* o, QEvent* e) {
     if (o == Edit1 && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (ctrlonly(k, Qt::Key_F)) {
+        if (isctrlkey(k, Qt::Key_F)) {
             const QString f = QFileDialog::getOpenFileName(this, QString(), Edit1->text());
             if (!f.isEmpty()) {
                 Edit1->setText(f);
@@ -135,7 +130,7 @@ bool TValueEditForm::eventFilter(QObject* o, QEvent* e) {
             done(mrOk);
             return true;
         }
-        if (ctrlonly(k, Qt::Key_Q)) {
+        if (isctrlkey(k, Qt::Key_Q)) {
             done(mrAbort);
             return true;
         }
@@ -150,7 +145,7 @@ bool TValueEditForm::eventFilter(QObject* o, QEvent* e) {
 
 void TValueEditForm::keyPressEvent(QKeyEvent* e) {
     if (commonkeys(e)) return;
-    if (ctrlonly(e, Qt::Key_Q)) return done(mrAbort);
+    if (isctrlkey(e, Qt::Key_Q)) return done(mrAbort);
     if (e->key() == Qt::Key_Escape) return done(mrCancel);
     QDialog::keyPressEvent(e);
 }
@@ -219,7 +214,7 @@ bool TChoiceListForm::eventFilter(QObject* o, QEvent* e) {
             done(mrCancel);
             return true;
         }
-        if (ctrlonly(k, Qt::Key_Q)) {
+        if (isctrlkey(k, Qt::Key_Q)) {
             done(mrAbort);
             return true;
         }
@@ -230,7 +225,7 @@ bool TChoiceListForm::eventFilter(QObject* o, QEvent* e) {
 
 void TChoiceListForm::keyPressEvent(QKeyEvent* e) {
     if (commonkeys(e)) return;
-    if (ctrlonly(e, Qt::Key_Q)) return done(mrAbort);
+    if (isctrlkey(e, Qt::Key_Q)) return done(mrAbort);
     if (e->key() == Qt::Key_Escape) return done(mrCancel);
     QDialog::keyPressEvent(e);
 }
@@ -492,23 +487,23 @@ bool TParamEditForm::handlekey(QKeyEvent* k) {
         if (ResetBut->isEnabled()) resetrows(true);
         return true;
     }
-    if (plainkey(k, Qt::Key_Backspace)) {
+    if (isplainkey(k, Qt::Key_Backspace)) {
         backspacerow();
         return true;
     }
-    if (plainkey(k, Qt::Key_F5)) {
+    if (isplainkey(k, Qt::Key_F5)) {
         if (OkBut->isEnabled()) okclick();
         return true;
     }
-    if (ctrlonly(k, Qt::Key_Q)) {
+    if (isctrlkey(k, Qt::Key_Q)) {
         done(mrAbort);
         return true;
     }
-    if (plainkey(k, Qt::Key_F1)) {
+    if (isplainkey(k, Qt::Key_F1)) {
         openhelppage(helppage_);
         return true;
     }
-    if (plainkey(k, Qt::Key_F10)) {
+    if (isplainkey(k, Qt::Key_F10)) {
         togglewizardbuttons();
         return true;
     }

@@ -184,19 +184,11 @@ const char* chipapplication::netversion(const char** version, const char* proxyh
         VersionRequest(results, id, c.userhost.c_str(), c.userport, false);
     else
         VersionRequest(results, id, nullptr, 0, false);
-    uint8_t status;
-    int32_t build;
-    std::string server;
-    {
-        std::lock_guard<std::mutex> l(results->lock);
-        status = results->status;
-        build = results->build;
-        server = results->version;
-    }
-    txtprintf(0x01007F00, "cgiversionok %d cgiversionstring %s cgibuild %d\n", status, server.c_str(), build);
-    if (status != 1) return nullptr;
-    versiontext = "Zelmarinth  " + server;
-    buildtext = std::to_string(build);
+    const versionsnapshot r = results->snapshot();
+    txtprintf(0x01007F00, "cgiversionok %d cgiversionstring %s cgibuild %d\n", r.status, r.version.c_str(), r.build);
+    if (r.status != 1) return nullptr;
+    versiontext = "Zelmarinth  " + r.version;
+    buildtext = std::to_string(r.build);
     if (version) *version = versiontext.c_str();
     return buildtext.c_str();
 }

@@ -114,20 +114,12 @@ bool remindnewversion(ZMPreferences& prefs, const std::shared_ptr<versionresults
         never ? INT32_MAX : daysbetween(prefs.lastcheckyea, prefs.lastcheckmon, prefs.lastcheckday, year, month, day);
     const int32_t period = prefs.vercheckperiod == 1 ? 7 : 31;
     if (days < period) return false;
-    uint8_t status;
-    int32_t serverbuild;
-    std::string serverversion;
-    {
-        std::lock_guard<std::mutex> l(results->lock);
-        status = results->status;
-        serverbuild = results->build;
-        serverversion = results->version;
-    }
+    const versionsnapshot r = results->snapshot();
     const int32_t own = leadinginteger(ownbuild);
-    if (status == 0 || own >= serverbuild) return false;
+    if (r.status == 0 || own >= r.build) return false;
     char yours[256], latest[1100];
     std::snprintf(yours, sizeof yours, "%s (Build %d)", global ? global : "", own);
-    std::snprintf(latest, sizeof latest, "%s (Build %d)", serverversion.c_str(), serverbuild);
+    std::snprintf(latest, sizeof latest, "%s (Build %d)", r.version.c_str(), r.build);
     uint8_t weekly = prefs.vercheckperiod == 1 ? 1 : 0;
     const int32_t code = updatedialog(yours, latest, &weekly);
     prefs.vercheckperiod = weekly;

@@ -31,11 +31,21 @@
 #include <mutex>
 #include <string>
 
-struct versionresults {
-    std::mutex lock;
+struct versionsnapshot {
     uint8_t status = 0;  // 0 none yet, 3 started, 2 answered without a version, 1 version received
     int32_t build = 0;
     std::string version;
+};
+struct versionresults {
+    std::mutex lock;
+    uint8_t status = 0;
+    int32_t build = 0;
+    std::string version;
+    // The three fields read together.
+    versionsnapshot snapshot() {
+        std::lock_guard<std::mutex> l(lock);
+        return {status, build, version};
+    }
 };
 
 // Where the service is; empty host: not configured.
