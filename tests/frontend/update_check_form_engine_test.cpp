@@ -1,17 +1,8 @@
 // The "Check for Update" window against a fake update service on
 // 127.0.0.1: newer build, same build, unreachable, the proxy letter, and no
 // answer shown once the program closes.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QTest>
-
-#include <atomic>
-#include <thread>
 
 #include "engine/app/version_check.h"
 #include "engine/korvexa.h"
@@ -20,70 +11,17 @@
 #include "frontend/host_callbacks.h"
 #include "frontend/host_dialogs.h"
 #include "frontend/update_check_form.h"
+#include "tests/support/fake_service.h"
 
 using namespace zm;
 
 namespace {
 
 // Answers every connection with `reply` after reading the request.
-class replyserver {
-public:
-    explicit replyserver(std::string reply) : reply_(std::move(reply)) {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        listen(fd_, 4);
-        thread_ = std::thread([this] {
-            while (!stop_) {
-                pollfd p{fd_, POLLIN, 0};
-                if (poll(&p, 1, 20) != 1) continue;
-                const int c = accept(fd_, nullptr, nullptr);
-                if (c < 0) continue;
-                std::string request;
-                char buffer[2048];
-                while (request.empty() || request.back() != '\0') {
-                    pollfd q{c, POLLIN, 0};
-                    if (poll(&q, 1, 2000) != 1) break;
-                    const ssize_t n = recv(c, buffer, sizeof buffer, 0);
-                    if (n <= 0) break;
-                    request.append(buffer, static_cast<size_t>(n));
-                }
-                send(c, reply_.data(), reply_.size(), MSG_NOSIGNAL);
-                close(c);
-            }
-        });
-    }
-    ~replyserver() {
-        stop_ = true;
-        thread_.join();
-        close(fd_);
-    }
-    int32_t port() const { return port_; }
-
-private:
-    std::string reply_;
-    int fd_ = -1;
-    int32_t port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
+struct replyserver : zm_fake_service::fakeserver {
+    explicit replyserver(std::string reply) : fakeserver({std::move(reply)}) {}
 };
-
-int32_t closedport() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
-}
+using zm_fake_service::closedport;
 
 void runcheck(TNetVerForm& f) {
     f.CheckBut->click();

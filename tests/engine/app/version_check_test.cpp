@@ -4,24 +4,17 @@
 // the interactive check's texts and the reminder's period.
 #include "engine/app/version_check.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/app/chip_application.h"
 #include "engine/app/update_version.h"
 #include "engine/app/zm_preferences.h"
 #include "engine/data/internet_query.h"
+#include "tests/support/fake_service.h"
 #include "tests/support/model_host.h"
 
 namespace {
@@ -29,92 +22,8 @@ namespace {
 using zm_model_test::recordinghost;
 using zm_model_test::tempfolder;
 
-// One listening socket on 127.0.0.1 that takes one connection at a time,
-// reads the request (up to its closing zero byte) and then plays its part:
-// the reply pieces (each sent on its own), then a close, or holding the
-// connection open until the client goes.
-class fakeserver {
-public:
-    enum mode { reply, hold };
-    explicit fakeserver(std::vector<std::string> pieces, mode m = reply) : pieces_(std::move(pieces)), mode_(m) {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        listen(fd_, 4);
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~fakeserver() {
-        stop_ = true;
-        thread_.join();
-        close(fd_);
-    }
-    int32_t port() const { return port_; }
-    // The requests received, one per connection.
-    std::vector<std::string> requests() {
-        std::lock_guard<std::mutex> l(lock_);
-        return requests_;
-    }
-
-private:
-    void serve() {
-        while (!stop_) {
-            pollfd p{fd_, POLLIN, 0};
-            if (poll(&p, 1, 20) != 1) continue;
-            const int c = accept(fd_, nullptr, nullptr);
-            if (c < 0) continue;
-            std::string request;
-            char buffer[4096];
-            while (request.empty() || request.back() != '\0') {
-                pollfd q{c, POLLIN, 0};
-                if (poll(&q, 1, 2000) != 1) break;
-                const ssize_t n = recv(c, buffer, sizeof buffer, 0);
-                if (n <= 0) break;
-                request.append(buffer, static_cast<size_t>(n));
-            }
-            {
-                std::lock_guard<std::mutex> l(lock_);
-                requests_.push_back(request);
-            }
-            for (const std::string& piece : pieces_) {
-                send(c, piece.data(), piece.size(), MSG_NOSIGNAL);
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-            if (mode_ == hold) {
-                // Until the client hangs up.
-                pollfd q{c, POLLIN, 0};
-                while (!stop_ && !(poll(&q, 1, 20) == 1 && recv(c, buffer, sizeof buffer, 0) <= 0)) {
-                }
-            }
-            close(c);
-        }
-    }
-    std::vector<std::string> pieces_;
-    mode mode_;
-    int fd_ = -1;
-    int32_t port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::mutex lock_;
-    std::vector<std::string> requests_;
-    std::thread thread_;
-};
-
-// A port on 127.0.0.1 where nobody listens.
-int32_t refusedport() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
-}
+using zm_fake_service::fakeserver;
+int32_t refusedport() { return zm_fake_service::closedport(); }
 
 const versionidentity identity{"4.1/2.13/1.9", "5.3.4"};
 const std::string answer = "HTTP/1.1 200 OK\r\n\r\nVERSION=6.0.1\r\nBUILD=170\r\n";
