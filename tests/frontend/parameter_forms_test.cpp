@@ -274,6 +274,8 @@ void parameter_forms_test::choice_form_selects_current_and_shows_help() {
     QCOMPARE(c.ChoiceListBox->currentRow(), 1);
     QCOMPARE(c.HelpTextLabel->text(), QString("correlation"));
     QVERIFY(c.helppanel->isVisibleTo(&c));
+    QDir().mkpath("form_shots");
+    c.grab().save("form_shots/choice_list.png");
     c.prepare("Distance", {"Euclid", "Pearson"}, {}, "Manhattan");
     QCOMPARE(c.ChoiceListBox->currentRow(), -1);
     QVERIFY(!c.helppanel->isVisibleTo(&c));

@@ -130,6 +130,8 @@ void run_pref_forms_engine_test::run_parameters_rows_and_escape() {
     QCOMPARE(f.list->topLevelItem(0)->text(0), QString("-p<SIZE>"));
     QCOMPARE(f.list->topLevelItem(4)->text(1), QString("-s<STEP>"));
     QCOMPARE(f.list->topLevelItem(16)->text(1), QString("No I/O options (communications with external program)"));
+    QDir().mkpath("form_shots");
+    f.grab().save("form_shots/run_parameters.png");
     f.show();
     QTest::keyClick(f.list, Qt::Key_Escape);
     QVERIFY(!f.isVisible());
@@ -160,6 +162,8 @@ void run_pref_forms_engine_test::magnifier_doubles_the_pixels_around_the_pointer
     QCOMPARE(c.pixel(70, 70), qRgb(3, 3, 7));
     TMagnifyForm f;
     f.follow(src, QPoint(100, 50), QPoint(400, 300));
+    QDir().mkpath("form_shots");
+    f.grab().save("form_shots/magnifier.png");
     QCOMPARE(f.pos(), QPoint(250, 150));
     QCOMPARE(f.image(), m);
 }
