@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QTest>
 
+#include "engine/app/chip_application.h"
 #include "engine/app/version_check.h"
+#include "engine/core/application.h"
 #include "engine/korvexa.h"
 #include "frontend/front_state.h"
 #include "frontend/gui_invoker.h"
@@ -114,12 +116,19 @@ void update_check_form_engine_test::proxy_with_an_empty_port_goes_direct() {
 void update_check_form_engine_test::no_answer_once_the_program_closes() {
     replyserver server("VERSION=6.0.1\r\nBUILD=170\r\n");
     setversionservice({"127.0.0.1", server.port(), "/cgi/ver", ""});
+    auto* app = static_cast<chipapplication*>(curapplication);
+    {
+        std::lock_guard<std::mutex> l(app->versionstate()->lock);
+        app->versionstate()->status = 0;
+    }
     TNetVerForm f;
     f.show();
     f.CheckBut->click();
     fs.ShutdownUnderway = true;
-    // The exchange ends in its own time; the window keeps "Checking...".
-    QTest::qWait(300);
+    // The exchange ends (the engine has the answer); the window keeps
+    // "Checking...".
+    waitwhileserving([app] { return app->versionstate()->snapshot().status == 1; });
+    QTest::qWait(100);
     QCOMPARE(f.NetVerText->text(), QString("Checking..."));
     QVERIFY(!f.CheckBut->isEnabled());
 }
