@@ -524,12 +524,12 @@ bool TParamEditForm::eventFilter(QObject* o, QEvent* e) {
 
 void TParamEditForm::keyPressEvent(QKeyEvent* e) {
     if (handlekey(e)) return;
-    // Escape cancels only where Cancel is offered.
-    if (e->key() == Qt::Key_Escape) {
-        if (CancelBut->isVisibleTo(this)) done(mrCancel);
-        return;
-    }
     QDialog::keyPressEvent(e);
+}
+
+void TParamEditForm::reject() {
+    // Escape and the close box cancel only where Cancel is offered.
+    if (CancelBut->isVisibleTo(this)) done(mrCancel);
 }
 
 }  // namespace zm

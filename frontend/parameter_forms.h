@@ -114,6 +114,7 @@ public:
     void backspacerow();
     void okclick();
     void setcontext(int32_t context);
+    void reject() override;
 
     int32_t modifications() const { return modifications_; }
     int32_t selectedcontext() const { return selected_; }

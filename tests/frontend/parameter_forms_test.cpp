@@ -223,6 +223,12 @@ void parameter_forms_test::buttons_by_cancel_and_help() {
     QCOMPARE(f.AbortBut->x(), 188);
     QCOMPARE(f.buttonpanel->width(), 281);
     QVERIFY(f.helppage().empty());
+    // Without Cancel, neither Escape nor the close box leaves the editor.
+    f.open();
+    QTest::keyClick(f.ListView1, Qt::Key_Escape);
+    f.reject();
+    QVERIFY(f.isVisible());
+    f.done(mrOk);
     paraminput in2 = in;
     in2.cancelallowed = true;
     in2.title = "Parameters|Param/Param.htm";
@@ -234,6 +240,9 @@ void parameter_forms_test::buttons_by_cancel_and_help() {
     QCOMPARE(g.HelpBut->x(), 275);
     QCOMPARE(g.windowTitle(), QString("Parameters"));
     QCOMPARE(g.helppage(), std::string("Param/Param.htm"));
+    g.open();
+    QTest::keyClick(g.ListView1, Qt::Key_Escape);
+    QCOMPARE(g.result(), int(mrCancel));
     // Ctrl+Q aborts even where Cancel is offered.
     g.open();
     QTest::keyClick(g.ListView1, Qt::Key_Q, Qt::ControlModifier);
