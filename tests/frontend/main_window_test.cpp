@@ -70,6 +70,9 @@ void main_window_test::initTestCase() {
     setheadlessanswers(true);
     m = new TForm1(parsecommandline({"zelmarinth", "-p8"}));
     QVERIFY(runstartup(*m));
+    // A first start shows the welcome message (answered Start, headless)
+    // when the start-up screen goes; the tests begin after it.
+    waitwhileserving([] { return fs.WelcomeDone.load(); });
 }
 
 void main_window_test::startup_waits_for_a_dataset() {
