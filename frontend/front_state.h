@@ -55,6 +55,8 @@ struct frontstate {
     std::atomic<bool> WelcomeOff{true};
     std::atomic<bool> WelcomeShown{false};
     std::atomic<bool> WelcomeDone{false};
+    // The welcome window was left with Abort.
+    std::atomic<bool> WelcomeAborted{false};
     std::atomic<bool> StartupTimerDone{false};
 
     // ---- the task ----

@@ -22,6 +22,7 @@
 #include "frontend/front_state.h"
 #include "frontend/host_dialogs.h"
 #include "frontend/image_files.h"
+#include "frontend/image_save_form.h"
 #include "frontend/main_window.h"
 
 namespace zm {
@@ -554,11 +555,7 @@ void Tgraphwin::makepopup() {
         if (!p.empty())
             if (TForm1* m = TForm1::instance()) m->ShowHelpPage(p);
     });
-    connect(saveimage_, &QAction::triggered, this, [this] {
-        const plat::gdi::device_context* dc = offscreen_ ? offscreen_.get() : back_.get();
-        if (!dc) return;
-        saveareabydialog(this, areaimage(0, 0, dc->width() - 1, dc->height() - 1));
-    });
+    connect(saveimage_, &QAction::triggered, this, [this] { saveclientareabydialog(this); });
 }
 
 void Tgraphwin::openpopup(int32_t cx, int32_t cy, QPoint global) {

@@ -18,6 +18,7 @@
 #include "frontend/input_state.h"
 #include "frontend/key_translation.h"
 #include "frontend/main_window.h"
+#include "frontend/run_pref_forms.h"
 
 namespace zm {
 namespace {
@@ -97,6 +98,11 @@ void Tgraphwin::mouseMoveEvent(QMouseEvent* e) {
 
 void Tgraphwin::handlemove(int32_t x, int32_t y, bool left) {
     if (fs.SyncBodyActive.load() || notavailable || !isVisible()) return;
+    // The magnifier shows the back bitmap around the pointer.
+    if (TMagnifyForm* g = magnifier(false); g && g->isVisible() && back_)
+        g->follow(QImage(reinterpret_cast<const uchar*>(back_->row(0)), back_->width(), back_->height(), back_->stride(),
+                         QImage::Format_RGB32),
+                  QPoint(x, y), mapToGlobal(QPoint(x - scrollx(), y - scrolly())));
     if (x == lastx && y == lasty) {
         resttick();
         return;

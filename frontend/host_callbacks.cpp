@@ -24,6 +24,7 @@
 #include "frontend/gui_invoker.h"
 #include "frontend/host_dialogs.h"
 #include "frontend/main_window.h"
+#include "frontend/message_forms.h"
 #include "frontend/run_forms.h"
 #include "frontend/text_log.h"
 
@@ -111,7 +112,7 @@ int32_t EngineUserMenu(kv_menulist list) {
     const QString message = list[0] ? fromengine(list[1]) : QString();
     std::vector<QString> options;
     if (list[0] && list[1])
-        for (int32_t i = 2; list[i] && options.size() < 32; ++i) options.push_back(fromengine(list[i]));
+        for (int32_t i = 2; list[i] && options.size() < static_cast<size_t>(TUserMenuForm::maxoptions); ++i) options.push_back(fromengine(list[i]));
     const bool fromrun = viarunthread();
     int32_t choice = ongui([&]() -> int32_t {
         if (fromrun && usermenuopen) return -1;
@@ -500,13 +501,6 @@ void EngineGrControlWin(int32_t) { guiinvoker::passgate(); }
 void* EngineGetBitmapRow(int32_t) {
     guiinvoker::passgate();
     return nullptr;
-}
-
-uint8_t EngineGetMainChoice(uint8_t current) {
-    guiinvoker::passgate();
-    // The analysis selection keeps the current analysis: this program has
-    // the one analysis.
-    return current;
 }
 
 // ---- registration ---------------------------------------------------------------------------

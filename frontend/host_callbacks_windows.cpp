@@ -5,9 +5,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QSpinBox>
 
 #include <array>
 
@@ -18,6 +15,7 @@
 #include "frontend/host_callbacks.h"
 #include "frontend/host_dialogs.h"
 #include "frontend/image_files.h"
+#include "frontend/image_save_form.h"
 #include "frontend/main_window.h"
 #include "frontend/text_log.h"
 
@@ -156,54 +154,8 @@ void EngineProcessWinMsgs() {
 void EngineSaveGrWinArea(int32_t window, int32_t left, int32_t top, int32_t right, int32_t bottom) {
     guiinvoker::passgate();
     ongui([&] {
-        if (Tgraphwin* w = graphwindow(window)) saveareabydialog(w, w->areaimage(left, top, right, bottom));
+        SaveGrWinAreaByDialog(graphwindow(window), left, top, right, bottom);
         PushCurrentGrEnv();
-    });
-}
-
-int32_t EngineGetSaveGrWinAreaData(int32_t minwidth, int32_t maxwidth, int32_t minheight, int32_t maxheight,
-                                   int32_t* width, int32_t* height, const char* text) {
-    guiinvoker::passgate();
-    if (!width || !height) return 0;
-    return ongui([&]() -> int32_t {
-        ++fs.DialogsShown;
-        int32_t w = std::clamp(*width, minwidth, std::max(minwidth, maxwidth));
-        int32_t h = std::clamp(*height, minheight, std::max(minheight, maxheight));
-        if (headlessanswers()) {
-            reportheadlessanswer(QString("Image size %1 x %2 - answered OK.").arg(w).arg(h));
-        } else {
-            QDialog d(QApplication::activeWindow());
-            d.setWindowTitle("Save Image Parameters");
-            auto* form = new QFormLayout(&d);
-            if (text && *text) {
-                auto* label = new QLabel(fromengine(text), &d);
-                label->setTextFormat(Qt::PlainText);
-                form->addRow(label);
-            }
-            auto* ws = new QSpinBox(&d);
-            ws->setRange(minwidth, std::max(minwidth, maxwidth));
-            ws->setValue(w);
-            auto* hs = new QSpinBox(&d);
-            hs->setRange(minheight, std::max(minheight, maxheight));
-            hs->setValue(h);
-            form->addRow("Width", ws);
-            form->addRow("Height", hs);
-            auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
-            form->addRow(buttons);
-            QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-            QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
-            if (d.exec() != QDialog::Accepted) {
-                PushCurrentGrEnv();
-                return 0;
-            }
-            w = ws->value();
-            h = hs->value();
-        }
-        // The engine takes the chosen size less one.
-        *width = w - 1;
-        *height = h - 1;
-        PushCurrentGrEnv();
-        return 1;
     });
 }
 
@@ -212,14 +164,7 @@ void EngineSaveGrWinArea2Jpeg(int32_t window, int32_t left, int32_t top, int32_t
     guiinvoker::passgate();
     if (!path) return;
     const QString p = pathfromengine(path);
-    ongui([&] {
-        Tgraphwin* w = graphwindow(window);
-        if (!w) return;
-        const QImage image = w->areaimage(left, top, right, bottom);
-        if (!writeimagefile(image, p, "JPG", jpegquality(quality)))
-            showerrorbox("An error occured, the picture is probably too large.\rTry to make it smaller or use a lower "
-                         "quality JPEG.");
-    });
+    ongui([&] { SaveGrWinAreaJpeg(graphwindow(window), left, top, right, bottom, p, quality); });
 }
 
 void EngineMayMouseRepeat(int32_t step) {

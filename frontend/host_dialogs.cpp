@@ -2,19 +2,15 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QGuiApplication>
-#include <QInputDialog>
-#include <QLabel>
-#include <QListWidget>
 #include <QMessageBox>
-#include <QVBoxLayout>
 
 #include <cstdio>
 
 #include "frontend/engine_text.h"
 #include "frontend/front_state.h"
 #include "frontend/main_window.h"
+#include "frontend/message_forms.h"
 #include "frontend/text_log.h"
 
 namespace zm {
@@ -22,15 +18,8 @@ namespace {
 
 int headless = -1;  // -1: not decided yet
 
-QString plain(const QString& text) {
-    QString t = text;
-    t.replace("\r\n", "\n");
-    t.replace('\r', '\n');
-    return t;
-}
-
 QString oneline(const QString& text) {
-    QString t = plain(text).simplified();
+    QString t = breaklines(text).simplified();
     if (t.size() > 200) t = t.left(200) + "...";
     return t;
 }
@@ -38,7 +27,7 @@ QString oneline(const QString& text) {
 int runbox(QMessageBox::Icon icon, const QString& title, const QString& text, QMessageBox::StandardButtons buttons,
            QMessageBox::StandardButton def) {
     ++fs.DialogsShown;
-    QMessageBox box(icon, title, plain(text), buttons, QApplication::activeWindow());
+    QMessageBox box(icon, title, breaklines(text), buttons, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(def);
     return box.exec();
@@ -98,66 +87,54 @@ bool askconfirmation(const QString& text) {
            QMessageBox::Yes;
 }
 
-void ShowMsgDialog(const QString& text, const std::string&) {
+void ShowMsgDialog(const QString& text, const std::string& helppage) {
     if (headlessanswers()) {
         ++fs.DialogsShown;
         reportheadlessanswer("Message: \"" + oneline(text) + "\" - answered OK.");
         return;
     }
-    runbox(QMessageBox::Information, " Please confirm", text, QMessageBox::Ok, QMessageBox::Ok);
+    ++fs.DialogsShown;
+    TMsgHelpDialog d(QApplication::activeWindow());
+    d.prepare(text, helppage);
+    d.exec();
 }
 
-bool ShowYesNoDialog(const QString& text, const std::string&) {
+bool ShowYesNoDialog(const QString& text, const std::string& helppage) {
     if (headlessanswers()) {
         ++fs.DialogsShown;
         reportheadlessanswer("Question: \"" + oneline(text) + "\" - answered Yes.");
         return true;
     }
-    return runbox(QMessageBox::Question, " Please choose", text, QMessageBox::Yes | QMessageBox::No,
-                  QMessageBox::Yes) == QMessageBox::Yes;
+    ++fs.DialogsShown;
+    TYnHelpDialog d(QApplication::activeWindow());
+    d.prepare(text, helppage);
+    return d.exec() == mrYes;
 }
 
 bool ShowGetTextDialog(const QString& prompt, QString& value) {
     ++fs.DialogsShown;
     if (headlessanswers()) {
         reportheadlessanswer("Prompt: \"" + oneline(prompt) + "\" - answered OK with \"" + oneline(value) + "\".");
+        value = value.left(255);
         return true;
     }
-    QInputDialog d(QApplication::activeWindow());
-    d.setWindowTitle("User input");
-    d.setLabelText(prompt.left(128));
-    d.setTextValue(value.left(255));
-    for (QLabel* l : d.findChildren<QLabel*>()) l->setTextFormat(Qt::PlainText);
-    if (d.exec() != QDialog::Accepted) return false;
-    value = d.textValue();
+    TGetTxtForm d(QApplication::activeWindow());
+    d.prepare(prompt, value);
+    if (d.exec() != mrOk) return false;
+    value = d.resulttext();
     return true;
 }
 
 int32_t ShowUserMenu(const QString& title, const QString& message, const std::vector<QString>& options) {
     ++fs.DialogsShown;
     if (headlessanswers()) {
+        if (fs.QuitAfterRun.load()) return -1;
         const QString first = options.empty() ? QString("no option") : "\"" + oneline(options[0]) + "\"";
         reportheadlessanswer("Menu: \"" + oneline(title) + "\" - answered " + first + ".");
         return options.empty() ? -1 : 0;
     }
-    QDialog d(QApplication::activeWindow());
-    d.setWindowTitle(title.isEmpty() ? QString("User Menu") : title);
-    auto* layout = new QVBoxLayout(&d);
-    auto* label = new QLabel(plain(message), &d);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    layout->addWidget(label);
-    auto* list = new QListWidget(&d);
-    for (const QString& o : options) list->addItem(o);
-    if (!options.empty()) list->setCurrentRow(0);
-    layout->addWidget(list);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
-    layout->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
-    QObject::connect(list, &QListWidget::itemDoubleClicked, &d, &QDialog::accept);
-    if (d.exec() != QDialog::Accepted || list->currentRow() < 0) return -1;
-    return list->currentRow();
+    TUserMenuForm d(QApplication::activeWindow());
+    return d.Execute(title, message, options);
 }
 
 }  // namespace zm

@@ -19,8 +19,4 @@ bool writeimagefile(const QImage& image, const QString& path, const char* format
 // JPEG quality of the engine's codes: 0 -> 10, 1 -> 50, other -> 100.
 int jpegquality(int32_t code);
 
-// "Save Image Area": asks for a file name and writes the picture in the
-// format its extension names (PNG when none).
-void saveareabydialog(QWidget* parent, const QImage& image);
-
 }  // namespace zm

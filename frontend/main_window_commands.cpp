@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "engine/korvexa.h"
+#include "frontend/about_forms.h"
 #include "frontend/engine_text.h"
 #include "frontend/front_state.h"
 #include "frontend/graphics_window.h"
@@ -20,8 +21,10 @@
 #include "frontend/input_state.h"
 #include "frontend/main_window.h"
 #include "frontend/run_forms.h"
+#include "frontend/run_pref_forms.h"
 #include "frontend/run_thread.h"
 #include "frontend/text_log.h"
+#include "frontend/update_check_form.h"
 #include "frontend/wizard_panel.h"
 
 namespace zm {
@@ -149,6 +152,11 @@ void TForm1::connectcommands() {
     on("Application1", [this] { MinimizeApplication(); });
     on("RunPrefsOption", [this] { ShowRunPreferences(); });
     on("MagnifierOnOff1", [this] { ToggleMagnifier(); });
+    on("RunParameters1", [this] {
+        auto* d = new TRunParamsForm(this);
+        d->setAttribute(Qt::WA_DeleteOnClose);
+        d->show();
+    });
     on("AboutOption", [this] { ShowAboutForm(); });
     on("NetVerOption", [this] { ShowUpdateCheck(); });
     on("Contexthelp1", [this] { Contexthelp1Click(); });
@@ -401,23 +409,38 @@ void TForm1::MinimizeApplication() {
 }
 
 void TForm1::ShowRunPreferences() {
-    // The run preferences form is a part of its own; until it exists the
-    // entry changes nothing.
+    ++fs.DialogsShown;
+    TRunPrefsForm d(runprefsengine::engine(), this);
+    d.prepare();
+    if (headlessanswers()) {
+        reportheadlessanswer("Run preferences - answered Ok.");
+        d.okclick();
+        return;
+    }
+    d.exec();
 }
 
 void TForm1::ToggleMagnifier() {
-    // The magnifier form is a part of its own; until it exists the entry
-    // changes nothing and the graphics windows find no magnifier to feed.
+    if (TMagnifyForm* g = magnifier()) g->setVisible(!g->isVisible());
 }
 
 void TForm1::ShowAboutForm() {
-    // The about window is a part of its own; until it exists the entry
-    // changes nothing.
+    TCopyRightForm* a = aboutform();
+    if (!a) return;
+    // From the Help menu the window has its system menu (a close box).
+    a->setWindowFlag(Qt::WindowCloseButtonHint, true);
+    a->setWindowFlag(Qt::WindowSystemMenuHint, true);
+    a->show();
+    a->raise();
+    a->activateWindow();
 }
 
 void TForm1::ShowUpdateCheck() {
-    // The update-check form is a part of its own; the entry is shown only
-    // when the engine offers an update check, which this engine does not.
+    if (TNetVerForm* f = updatecheckform()) {
+        f->show();
+        f->raise();
+        f->activateWindow();
+    }
 }
 
 void TForm1::Contexthelp1Click() {
@@ -639,15 +662,9 @@ void TForm1::startuptimerfired() {
     Timer1.stop();
     if (fs.StartupTimerDone.load()) return;
     fs.StartupTimerDone = true;
-    // The welcome form belongs to its own part; until it exists the welcome
-    // phase ends here, as if the form had been shown (its showing allows
-    // Quit and Exit and leaves the welcome state).
-    if (!fs.WelcomeOff.load() && !fs.QuitAfterRun.load()) {
-        fs.WelcomeShown = true;
-        if (wizard.current == 2) ShowWizardState(0);
-    }
-    fs.WelcomeDone = true;
+    hidesplash();
     if (isVisible()) activateWindow();
+    showwelcome();
 }
 
 void TForm1::idletick() {

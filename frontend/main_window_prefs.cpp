@@ -13,6 +13,7 @@
 #include "frontend/main_window.h"
 #include "frontend/run_forms.h"
 #include "frontend/text_log.h"
+#include "frontend/update_check_form.h"
 #include "frontend/wizard_panel.h"
 
 namespace zm {
@@ -72,8 +73,10 @@ void TForm1::readinifile() {
     if (!content) {
         // Every setting keeps its start value.  The window states too: the
         // main graphics window and the first sixteen slots shown, so that a
-        // first run shows its graphics.
+        // first run shows its graphics.  The welcome message is on.
         statestringread_ = windowstatestring();
+        fs.WelcomeOff = false;
+        action("ShowWelcomeOpt")->setChecked(true);
         return;
     }
     const inisettings s = parseinifile(*content);
@@ -188,10 +191,14 @@ void TForm1::writeinifile() {
         failed(ini, why);
         return;
     }
-    // The update check's proxy: the values it holds now, else the defaults.
+    // The update check's proxy: what a check stored, else the values the
+    // file holds now, else the defaults.
     const std::string proxy = folder + "/" + kProxyName;
     const std::optional<std::string> old = readwholefile(proxy);
-    if (!savefilewhole(proxy, formatproxyfile(old ? parseproxyfile(*old) : proxysettings{}), why)) failed(proxy, why);
+    const proxysettings values = changedupdateproxy() ? static_cast<const proxysettings&>(*changedupdateproxy())
+                                 : old                ? parseproxyfile(*old)
+                                                      : proxysettings{};
+    if (!savefilewhole(proxy, formatproxyfile(values), why)) failed(proxy, why);
 }
 
 void TForm1::AddRecentFile(const std::string& entry) {

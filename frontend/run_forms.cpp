@@ -188,6 +188,20 @@ void TProgressWindow::appendline(const std::string& line) {
     text_->appendPlainText(l.left(32000));
 }
 
+void TProgressWindow::keyPressEvent(QKeyEvent* e) {
+    // Escape presses the main window's Stop when it can be pressed.
+    if (e->key() == Qt::Key_Escape) {
+        if (TForm1* m = TForm1::instance(); m && m->BitBtn1->isEnabled()) m->BitBtn1Click();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void TProgressWindow::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    text_->viewport()->update();
+}
+
 void TProgressWindow::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     setmonitoravailable(1);

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 
 #include "engine/korvexa.h"
+#include "frontend/about_forms.h"
 #include "frontend/engine_text.h"
 #include "frontend/front_state.h"
 #include "frontend/graphics_window.h"
@@ -160,6 +161,7 @@ bool runstartup(TForm1& m) {
     m.layoutwizardbar();
     m.show();
     m.activateWindow();
+    showsplash();
 
     // 14.
     if (QAction* a = m.action("PopSaveStep1")) {

@@ -1,7 +1,9 @@
 #include "frontend/text_log.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -11,6 +13,7 @@
 
 #include "frontend/engine_text.h"
 #include "frontend/front_state.h"
+#include "frontend/main_window.h"
 
 namespace zm {
 
@@ -119,7 +122,7 @@ QColor colourof(uint32_t c) {
 }  // namespace
 
 TTxtLogForm::TTxtLogForm(QWidget* parent) : QWidget(parent, Qt::Window) {
-    setWindowTitle("Text Log");
+    setWindowTitle("Zelmarinth5  Text Log");
     setObjectName("TTxtLogForm");
     view_ = new QPlainTextEdit(this);
     view_->setReadOnly(true);
@@ -129,6 +132,18 @@ TTxtLogForm::TTxtLogForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
     resize(689, 199);
+}
+
+void TTxtLogForm::keyPressEvent(QKeyEvent* e) {
+    // Keys reach the window itself only while its text is disabled (a task
+    // runs): they are the main window's, but for Escape during a tool.
+    if (e->key() == Qt::Key_Escape && fs.ToolRunning.load()) return;
+    if (TForm1* m = TForm1::instance()) {
+        QKeyEvent copy(e->type(), e->key(), e->modifiers(), e->text(), e->isAutoRepeat(), e->count());
+        QCoreApplication::sendEvent(m, &copy);
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void TTxtLogForm::TxtLogWrite(uint32_t colour, const char* text) {

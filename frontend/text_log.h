@@ -84,6 +84,9 @@ public:
     QString plaintext() const;
     QPlainTextEdit* view() { return view_; }
 
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     void apply(const textlogmodel::edit& e);
 

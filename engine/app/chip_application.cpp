@@ -2,9 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <new>
+#include <thread>
 
 #include "engine/app/application_seams.h"
+#include "engine/app/update_version.h"
+#include "engine/app/version_check.h"
 #include "engine/app/zm_preferences.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/core/individual.h"
@@ -24,6 +28,7 @@ constexpr uint32_t darkblue = 0x00800000;
 constexpr int32_t hourglass = 1, arrow = 0;
 
 ZMPreferences* installedpreferences = nullptr;
+chipapplication* installedapplication = nullptr;
 
 // The expression-data instance's preference services, served by the
 // current application's preferences.
@@ -45,6 +50,9 @@ void installpreferenceservices() {
         if (width > 0) installedpreferences->prclhorzsep = static_cast<float>(resultlayout.splitx) / width;
         if (height > 0) installedpreferences->prclvertsep = static_cast<float>(resultlayout.splity) / height;
     };
+    preparationservices.shownewversion = [] {
+        if (installedapplication) installedapplication->shownewversion();
+    };
     preparationservices.splitfractions = [](float* genelist, float* split) {
         if (!installedpreferences) return false;
         *genelist = installedpreferences->prclhorzsep;
@@ -61,6 +69,7 @@ void removepreferenceservices() {
     chipservices.parameterrows = defaults.parameterrows;
     chipservices.storesplitpositions = defaults.storesplitpositions;
     preparationservices.splitfractions = defaultpreparationservices().splitfractions;
+    preparationservices.shownewversion = defaultpreparationservices().shownewversion;
 }
 
 // Writes an add-on's output into its intermediate file, created afresh in
@@ -115,15 +124,18 @@ ZMPreferences* currentpreferences() { return installedpreferences; }
 // ---- chipapplication ----------------------------------------------------------
 
 chipapplication::chipapplication(const std::string& preferencesfolder)
-    : preferences_(std::make_unique<ZMPreferences>(preferencesfolder)) {
+    : preferences_(std::make_unique<ZMPreferences>(preferencesfolder)),
+      versionresults_(std::make_shared<versionresults>()) {
     objsize = sizeof(chipapplication);
     installedpreferences = preferences_.get();
+    installedapplication = this;
     installpreferenceservices();
 }
 
 chipapplication::~chipapplication() {
     // A version check still running may read the preferences.
     waitforworkers();
+    if (installedapplication == this) installedapplication = nullptr;
     if (installedpreferences == preferences_.get()) {
         installedpreferences = nullptr;
         removepreferenceservices();
@@ -146,7 +158,62 @@ const char* chipapplication::softwarename() { return "Zelmarinth"; }
 const char* chipapplication::releasename() { return "1.9"; }
 const char* chipapplication::globalreleasename() { return "5.3.4"; }
 const char* chipapplication::buildnumber() { return "163"; }
-bool chipapplication::netversionavailable() { return false; }
+bool chipapplication::netversionavailable() { return versionserviceconfigured(); }
+
+const char* chipapplication::netversion(const char** version, const char* proxyhost, const char* proxyport,
+                                        const char* systemproxyhost, const char* systemproxyport, int8_t mode) {
+    // Everything the exchange needs is copied first: the object may go
+    // while the exchange waits on the network.
+    const versionidentity id{releasename() ? releasename() : "", globalreleasename() ? globalreleasename() : ""};
+    const std::shared_ptr<versionresults> results = versionresults_;
+    versionconnection c = currentversionconnection();
+    c.userhost = proxyhost ? proxyhost : "";
+    c.userport = leadinginteger(proxyport);
+    c.systemhost = systemproxyhost ? systemproxyhost : "";
+    c.systemport = leadinginteger(systemproxyport);
+    if (mode < 0) c.proxyfirst = static_cast<uint8_t>(~mode);
+    setversionconnection(c);
+    thread_local std::string versiontext, buildtext;
+    if (mode < 0) {
+        if (version) *version = nullptr;
+        return nullptr;
+    }
+    versiontext = "Error";
+    if (version) *version = versiontext.c_str();
+    if (mode != 0 && !c.userhost.empty() && proxyport && *proxyport)
+        VersionRequest(results, id, c.userhost.c_str(), c.userport, false);
+    else
+        VersionRequest(results, id, nullptr, 0, false);
+    const versionsnapshot r = results->snapshot();
+    txtprintf(0x01007F00, "cgiversionok %d cgiversionstring %s cgibuild %d\n", r.status, r.version.c_str(), r.build);
+    if (r.status != 1) return nullptr;
+    versiontext = "Zelmarinth  " + r.version;
+    buildtext = std::to_string(r.build);
+    if (version) *version = versiontext.c_str();
+    return buildtext.c_str();
+}
+
+intptr_t chipapplication::checkversion(int32_t flag, int32_t slot) {
+    if (flag != 0) return 0;
+    if (versionserviceconfigured()) {
+        const versionidentity id{releasename() ? releasename() : "", globalreleasename() ? globalreleasename() : ""};
+        try {
+            std::thread([results = versionresults_, id] { silentversioncheck(results, id); }).detach();
+        } catch (...) {
+            // No thread: no silent check this time.
+        }
+    }
+    if (slot >= 0 && slot < workerslots) workers[slot].result = 1;
+    return 1;
+}
+
+void chipapplication::shownewversion() {
+    const std::time_t now = std::time(nullptr);
+    std::tm today{};
+    localtime_r(&now, &today);
+    remindnewversion(*preferences_, versionresults_, globalreleasename(), buildnumber(), today.tm_year + 1900,
+                     today.tm_mon + 1, today.tm_mday);
+}
 const char* chipapplication::runoptionname() { return "Run clust&ering|Start or resume the clustering process"; }
 const char* chipapplication::stopoptionname() { return "Stop clus&tering|Stop the clustering process"; }
 

@@ -18,6 +18,7 @@
 #include "engine/core/application.h"
 
 class ZMPreferences;
+struct versionresults;
 class ProjectNotesWin;
 
 class chipapplication : public Kvapplication {
@@ -34,9 +35,20 @@ public:
     const char* releasename() override;
     const char* globalreleasename() override;
     const char* buildnumber() override;
-    // The update service is not configured in this build: no check is
-    // offered ("Check for Update" stays hidden).
+    // Offered when the build names an update service (version_check.h).
     bool netversionavailable() override;
+    // The interactive check (mode >= 0) or, with a negative mode, only the
+    // hand-over of the connection settings.  The texts returned stay valid
+    // on the calling thread until its next call.
+    const char* netversion(const char** version, const char* proxyhost, const char* proxyport,
+                           const char* systemproxyhost, const char* systemproxyport, int8_t mode) override;
+    // The silent check (flag 0): starts the exchanges on a thread of their
+    // own, which shares only the results record, and answers 1.
+    intptr_t checkversion(int32_t flag, int32_t slot) override;
+    // The reminder after a data preparation (update_version.h).
+    void shownewversion();
+    // The results of the checks, shared with the checks still running.
+    const std::shared_ptr<versionresults>& versionstate() const { return versionresults_; }
     const char* runoptionname() override;
     const char* stopoptionname() override;
     const char* importdata() override;
@@ -58,6 +70,7 @@ public:
 private:
     std::unique_ptr<ZMPreferences> preferences_;
     std::string importpath_;
+    std::shared_ptr<versionresults> versionresults_;
 };
 
 class zm2application : public chipapplication {

@@ -170,6 +170,8 @@ KV_API int32_t createapplication(const char* startdir) {
         curapplication = newapplicationobject();
         if (!curapplication) return 0;
         curapplication->inst = curinstance;
+        // The silent update check, when the build names an update service.
+        if (curapplication->netversionavailable()) curapplication->startworker(0);
         // A population that exists already stays bound to the new object.
         if (curpopulation) {
             curapplication->pop = curpopulation;

@@ -57,6 +57,7 @@ private slots:
     void start_on_load_and_loop_indicator();
     void closing_refused_in_viewing_mode_and_with_a_dialog();
     void stress_hold_questions_and_texts();
+    void text_log_hands_keys_to_the_main_window();
     void close_while_running_answered_no();
     void close_while_running_aborts_once();
 
@@ -69,6 +70,9 @@ void main_window_test::initTestCase() {
     setheadlessanswers(true);
     m = new TForm1(parsecommandline({"zelmarinth", "-p8"}));
     QVERIFY(runstartup(*m));
+    // A first start shows the welcome message (answered Start, headless)
+    // when the start-up screen goes; the tests begin after it.
+    waitwhileserving([] { return fs.WelcomeDone.load(); });
 }
 
 void main_window_test::startup_waits_for_a_dataset() {
@@ -236,6 +240,22 @@ void main_window_test::stress_hold_questions_and_texts() {
     QCOMPARE(slavecalls.load(), 2 * rounds);
     QCOMPARE(own, rounds);
     QVERIFY(!guiinvoker::runthreadsuspended());
+}
+
+void main_window_test::text_log_hands_keys_to_the_main_window() {
+    // In the population view Escape asks the view to end; reaching the
+    // text log it does the same, but not while an engine tool runs.
+    fs.PopulationViewing = true;
+    fs.ViewingExitRequest = 0;
+    fs.ToolRunning = true;
+    QTest::keyClick(m->textlog(), Qt::Key_Escape);
+    QCOMPARE(fs.ViewingExitRequest.load(), 0);
+    fs.ToolRunning = false;
+    QTest::keyClick(m->textlog(), Qt::Key_Escape);
+    QCOMPARE(fs.ViewingExitRequest.load(), 1);
+    fs.PopulationViewing = false;
+    fs.ViewingExitRequest = 0;
+    QCOMPARE(m->textlog()->windowTitle(), QString("Zelmarinth5  Text Log"));
 }
 
 void main_window_test::close_while_running_answered_no() {

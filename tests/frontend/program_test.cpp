@@ -179,6 +179,8 @@ void program_test::preferences_come_back_on_the_next_start() {
     QVERIFY(first.endsWith("[LastFiles]\r\n" + data.toUtf8() + "\r\n"));
     QVERIFY(!QFile::exists(dir.filePath("zm3.ini")));
     QVERIFY(QFile::exists(dir.filePath("config/zelmarinth/intr.txt")));
+    // A first start has the welcome message on.
+    QVERIFY(first.contains("[Welcome]\r\n1\r\n"));
 
     // Values set between two runs come back: bounds, wizard layout, the
     // welcome choice and the recent files (the newest at the end).
@@ -191,6 +193,7 @@ void program_test::preferences_come_back_on_the_next_start() {
                    "[MainWin]\r\n" + size + "\r\n33\r\n44\r\n");
     edited.replace("[MainWinWizard]\r\n1\r\n1\r\n", "[MainWinWizard]\r\n1\r\n0\r\n");
     edited.replace("[LastFiles]\r\n", "[LastFiles]\r\n/old/one.csv\r\n");
+    edited.replace("[Welcome]\r\n1\r\n", "[Welcome]\r\n0\r\n");
     QVERIFY(edited.contains("[MainWinWizard]\r\n1\r\n0\r\n"));
     {
         QFile f(ini);
