@@ -1,4 +1,5 @@
 #include "engine/clustering/chipindi.h"
+#include "engine/clustering/exptree_events.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -453,11 +454,16 @@ float* chipindi::getprofile(uint32_t i) {
 intptr_t chipindi::graphdisplay(intptr_t, int32_t) { return chipviewhooks.graphdisplay(this); }
 
 void chipindi::spendtime() { chipeventhooks.spendtime(this); }
-intptr_t chipindi::grmousedn(int32_t x, int32_t y, int32_t window) { return chipeventhooks.mousedn(this, x, y, window); }
+intptr_t chipindi::grmousedn(int32_t x, int32_t y, int32_t window) {
+    if (window == kv_exptreewindow) return exptreeevents.mousedown(x, y);
+    return chipeventhooks.mousedn(this, x, y, window);
+}
 intptr_t chipindi::grmousehint(int32_t x, int32_t y, int32_t window) {
+    if (window == kv_exptreewindow) return exptreeevents.hint(x, y);
     return chipeventhooks.mousehint(this, x, y, window);
 }
 void chipindi::grmousewheel(int32_t x, int32_t y, int32_t window, int32_t delta) {
+    if (window == kv_exptreewindow) return exptreeevents.wheel(x, y, delta);
     chipeventhooks.mousewheel(this, x, y, window, delta);
 }
 void chipindi::grkeydn(uint8_t key, uint8_t shift, intptr_t a, intptr_t b, int32_t window) {
@@ -465,12 +471,15 @@ void chipindi::grkeydn(uint8_t key, uint8_t shift, intptr_t a, intptr_t b, int32
 }
 int32_t chipindi::cmdgrkeydn(uint8_t key, uint8_t shift, intptr_t, intptr_t) { return chipeventhooks.cmdkeydn(this, key, shift); }
 bool chipindi::grmouseok4drag(int32_t x, int32_t y, int32_t window) {
+    if (window == kv_exptreewindow) return exptreeevents.ok4drag(x, y);
     return chipeventhooks.mouseok4drag(this, x, y, window);
 }
 void chipindi::grmousedrag(int32_t sx, int32_t sy, int32_t x, int32_t y, int32_t window) {
+    if (window == kv_exptreewindow) return exptreeevents.drag(sx, sy, x, y);
     chipeventhooks.mousedrag(this, sx, sy, x, y, window);
 }
 void chipindi::grmousedrop(int32_t sx, int32_t sy, int32_t x, int32_t y, int32_t window) {
+    if (window == kv_exptreewindow) return exptreeevents.drop(sx, sy, x, y);
     chipeventhooks.mousedrop(this, sx, sy, x, y, window);
 }
 int32_t chipindi::grpopup(int32_t x, int32_t y, int32_t window, void* items) {

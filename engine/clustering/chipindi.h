@@ -97,16 +97,9 @@ public:
     // the run status after the status line.
     intptr_t graphdisplay(intptr_t argument, int32_t flag) override;
     void grsetwinsize(int32_t width, int32_t height, int32_t window, uint8_t final) override;
-    // Window 5's events go to the experiment tree (chipindi_tree_events.cpp).
-    intptr_t grmousedn(int32_t x, int32_t y, int32_t window) override;
-    intptr_t grmousehint(int32_t x, int32_t y, int32_t window) override;
-    bool grmouseok4drag(int32_t x, int32_t y, int32_t window) override;
-    void grmousedrag(int32_t sx, int32_t sy, int32_t x, int32_t y, int32_t window) override;
-    void grmousedrop(int32_t sx, int32_t sy, int32_t x, int32_t y, int32_t window) override;
-    void grmousewheel(int32_t x, int32_t y, int32_t window, int32_t delta) override;
     void showstatus(int32_t n) override;
-    // The graphics windows' events, handed to the result window
-    // (`chipeventhooks`).
+    // The graphics windows' events: window 5's go to the experiment tree
+    // (`exptreeevents`), the others to the result window (`chipeventhooks`).
     void spendtime() override;
     intptr_t grmousedn(int32_t x, int32_t y, int32_t window) override;
     intptr_t grmousehint(int32_t x, int32_t y, int32_t window) override;
