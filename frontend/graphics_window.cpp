@@ -650,6 +650,10 @@ void Tgraphwin::waitwhileviewing() {
 
 void Tgraphwin::runmodal() {
     setWindowModality(Qt::ApplicationModal);
+    // A modal engine dialog blocks every other window, so it must also stand
+    // above the stay-on-top forms (the end-of-run message, the monitor):
+    // hidden behind one, it would leave the user nothing to click.
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
     show();
     raise();
     activateWindow();
