@@ -3,6 +3,7 @@
 // start-up.  This file may include every folder; no folder includes it.
 #include <new>
 
+#include "engine/app/application_seams.h"
 #include "engine/app/chip_application.h"
 #include "engine/app/choice_dialogs.h"
 #include "engine/app/choose_contrast.h"
@@ -12,6 +13,7 @@
 #include "engine/clusterview/cluster_display.h"
 #include "engine/clusterview/gene_table_rows.h"
 #include "engine/core/startup.h"
+#include "engine/explorer/data_import.h"
 #include "engine/stats/result_window_parts.h"
 #include "engine/mixture/mixture_reports.h"
 #include "engine/mixture/zm2indi.h"
@@ -38,6 +40,8 @@ void installanalysislayers() {
     resultwindow.filldistancetable = resultfilldistancetable;
     resultwindow.releaserows = releasegenetablerows;
     installapplicationservices();
+    // The application's import command runs the data import wizard.
+    explorerseam.importdata = rundataimport;
     installchoicedialogs();
     // The contrast dialog's value reaches the heat colours of the
     // clustering window.

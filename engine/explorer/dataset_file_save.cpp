@@ -24,8 +24,20 @@ bool savedatasettext(const std::string& path, const std::string& text) {
 }
 
 bool validdatasetname(const std::string& name) {
-    if (name.empty() || name[0] == '.') return false;
-    for (unsigned char c : name)
-        if (c < 32 || c == 127 || c == '/' || c == '\\' || c == ':' || c == '%') return false;
+    if (name.empty()) return false;
+    if (name.find_first_of(":/\\%") != std::string::npos) {
+        showmsg(-1, "Characters : / \\ %% are not allowed");
+        return false;
+    }
+    for (unsigned char c : name) {
+        if (c < 32 || c == 127) {
+            showmsg(-1, "File name must not hold control characters");
+            return false;
+        }
+    }
+    if (name[0] == '.') {
+        showmsg(-1, "File name must not begin with '.'");
+        return false;
+    }
     return true;
 }

@@ -13,5 +13,6 @@
 bool savedatasettext(const std::string& path, const std::string& text);
 
 // Whether a name typed for a new file in an organism folder is acceptable:
-// not empty, no '/', '\', ':', '%', no leading '.', no control characters.
+// not empty, no '/', '\', ':', '%', no leading '.', no control characters
+// (the save browser's rules and messages; an empty name is refused silently).
 bool validdatasetname(const std::string& name);
