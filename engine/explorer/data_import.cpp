@@ -688,3 +688,8 @@ bool rundataimport(std::string* path) {
     if (path) *path = wizard.resultpath;
     return true;
 }
+
+bool importdatasetinfolder(const std::string& selected, const std::string& folder) {
+    DataImport wizard("Import data", 750, 544, selected.empty() ? nullptr : selected.c_str(), folder.c_str());
+    return wizard.Show() != 0;
+}

@@ -102,3 +102,8 @@ private:
 // without a selected file or organism folder.  True with the path to load
 // when it closed with 1.
 bool rundataimport(std::string* path);
+
+// The project explorer's "Import Dataset" on an organism folder, with the
+// selected file (empty for none): true when the wizard closed with 1 (a
+// dataset was saved, or one picked), so the explorer rescans the folder.
+bool importdatasetinfolder(const std::string& selectedfile, const std::string& folder);
