@@ -14,10 +14,17 @@ namespace {
 bool islineend(char c) { return c == '\r' || c == '\n' || c == '\0'; }
 
 // The closing quote of a quoted field that opens at `open`: the next '"'
-// followed by ',' or the line end; null when there is none.
+// followed by ',' or the line end, a doubled quote being part of the text;
+// null when there is none.
 const char* closingquote(const char* open) {
-    for (const char* q = open + 1; !islineend(*q); ++q)
-        if (*q == '"' && (q[1] == ',' || islineend(q[1]))) return q;
+    for (const char* q = open + 1; !islineend(*q); ++q) {
+        if (*q != '"') continue;
+        if (q[1] == '"') {
+            ++q;
+            continue;
+        }
+        if (q[1] == ',' || islineend(q[1])) return q;
+    }
     return nullptr;
 }
 
@@ -46,7 +53,12 @@ bool linekey(const char* p, std::string& key) {
     if (!comma) return false;
     if (*p == '"') {
         if (const char* q = closingquote(p)) {
-            key.assign(p + 1, q);
+            // A doubled quote inside the quotes stands for one.
+            key.clear();
+            for (const char* c = p + 1; c < q; ++c) {
+                key += *c;
+                if (*c == '"' && c[1] == '"') ++c;
+            }
             return true;
         }
         key.assign(p + 1, comma);  // no closing quote: up to the first ','

@@ -15,7 +15,8 @@
 //
 // Keys: the text before the line's first ','; a key written in double
 // quotes runs to the closing quote that is followed by ',' or the line end
-// and loses its quotes (so it may contain commas).  A line without ',' has
+// and loses its quotes (so it may contain commas; a doubled quote inside
+// stands for one).  A line without ',' has
 // no key (null).
 //
 // Ownership: the interpreter owns the text and every key.  Threads: one

@@ -64,6 +64,13 @@ TEST_F(Interpreter, QuotedKeysMayHoldCommas) {
     EXPECT_EQ(keys(), (std::vector<std::string>{"Gene, name", "a,b", "plain", "open", "<none>", "a,b", "<none>"}));
 }
 
+TEST_F(Interpreter, DoubledQuotesInQuotedKeysAreOneQuote) {
+    const std::string path =
+        dir.write("dq.csv", "A,D,X\n\"TFIIIC \"\"tau\"\"\",d,1\n\"x\"\",y\",d,2\n\"\"\"\",d,3\n");
+    ASSERT_EQ(di.Load(path.c_str(), 0), 0);
+    EXPECT_EQ(keys(), (std::vector<std::string>{"A", "TFIIIC \"tau\"", "x\",y", "\"", "<none>"}));
+}
+
 TEST_F(Interpreter, TextEndsAtTheFirstZeroByte) {
     const std::string bytes = std::string("ORF,D,A\ng1,x,1\n") + '\0' + "g2,y,2\n";
     ASSERT_EQ(di.Load(dir.write("z.csv", bytes).c_str(), 0), 0);
