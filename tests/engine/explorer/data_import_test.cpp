@@ -277,3 +277,32 @@ TEST_F(Wizard, RunDataImportHandsBackTheSavedPath) {
     ui.onshow = nullptr;
     EXPECT_FALSE(rundataimport(&path));
 }
+
+TEST_F(Wizard, GridColoursFollowTheStep) {
+    d.model.SetIntake("h\tA\tB\nx\t\t2\ng\t1\t2\nshort\n");
+    d.columndelimiter = '\t';
+    d.Next();  // to step 2: split
+    ASSERT_EQ(d.step, 1);
+    auto fill = [&](int32_t column, int32_t row) {
+        const int32_t x = 50 + 100 * (column - 1) + 90, y = 60 + 16 + 14 * row + 7;
+        return ui.pixel(x, y);
+    };
+    EXPECT_EQ(fill(2, 1), 0xFFFF00u);  // an empty cell between two delimiters
+    EXPECT_EQ(fill(2, 3), 0x8080FFu);  // a cell the short line lacks
+    EXPECT_EQ(fill(1, 3), 0xFFFFFFu);
+    d.model.firstcol = 2;
+    d.model.lastcol = 3;
+    d.model.firstrow = d.model.lastrow = 2;
+    d.model.genecolumn = 1;
+    d.step = 3;  // step 4
+    d.DrawAll();
+    EXPECT_EQ(fill(2, 2), 0x007F00u);
+    EXPECT_EQ(fill(1, 2), 0x7F0000u);  // gene-name column beside the block
+    EXPECT_EQ(fill(1, 0), 0xFFB0B0u);  // and above it
+    d.model.rows[0].header = true;
+    d.step = 5;  // step 6
+    d.DrawAll();
+    EXPECT_EQ(fill(3, 0), 0x00007Fu);  // header row within the block's columns
+    EXPECT_EQ(fill(1, 0), 0x00007Fu);  // and in the gene-name column
+    EXPECT_EQ(fill(1, 1), 0xFFFFFFu);  // gene-name column outside the block's rows
+}
