@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "engine/data/dataset_reader.h"
+#include "engine/data/gene_matrix.h"
 #include "engine/explorer/merger_save_dialog.h"
 #include "engine/stats/chipindi_hooks.h"
 #include "tests/engine/app/engine_dialog_host.h"
@@ -118,4 +121,40 @@ TEST_F(Merger, SaveOptionsKeepOpenUntilAFileIsWritten) {
     ui.host.answers = {"Merged.csv", "yes"};
     EXPECT_TRUE(s.ToOrganism());
     EXPECT_EQ(readwhole(dir.path() + "/Merged.csv"), "\"A\",\"Description\",\"x\"\r\ng,d,1\r\n");
+}
+
+TEST_F(Merger, DemonstrationDatasetsMergeIntoOneThatLoads) {
+    const std::string demo = readwhole(std::string(ZM_TEST_DATA) + "/../../data/demo.csv");
+    ASSERT_FALSE(demo.empty());
+    // A second dataset: the first 50 genes with their first three values.
+    std::string second = "Time,Description,0h,1h,2h\n";
+    size_t at = demo.find('\n') + 1;
+    for (int g = 0; g < 50; ++g) {
+        const size_t end = demo.find('\n', at);
+        const std::string line = demo.substr(at, end - at);
+        size_t cut = 0;
+        for (int f = 0; f < 5; ++f) cut = line.find(',', cut) + 1;
+        second += line.substr(0, cut - 1) + "\n";
+        at = end + 1;
+    }
+    dir.write("demo.csv", demo);
+    dir.write("part.csv", second);
+    ExpMerger m("Dataset Merger", 500, 300, dir.path(), nullptr);
+    for (auto& f : m.files) f.chosen = f.name == "demo.csv" || f.name == "part.csv";
+    const std::string target = dir.path() + "/merged.csv";
+    ui.onshow = [&](GADialogWindow* w) {
+        ui.host.answers = {"merged.csv"};
+        static_cast<ExpMergerSaveDialog*>(w)->ToOrganism();
+    };
+    m.Merge();
+    ASSERT_TRUE(m.saved);
+    genematrix matrix;
+    datareadresult result;
+    datareadsettings settings;
+    settings.zeromean = settings.unitnorm = false;
+    ASSERT_TRUE(readexprdata(target.c_str(), datasetfile, settings, matrix, result));
+    const auto demolines = static_cast<uint32_t>(std::count(demo.begin(), demo.end(), '\n') - 1);
+    EXPECT_EQ(result.objcount + result.rejected, demolines);
+    EXPECT_EQ(matrix.nbrmeasures, 15u);
+    matrix.release();
 }
