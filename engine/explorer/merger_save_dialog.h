@@ -52,3 +52,11 @@ private:
     std::string defaultname_;
     void layout();
 };
+
+// The same options for a filtered dataset ("Save Filtered Dataset Option",
+// default name "Filtered.csv" from its caller): only the wording differs.
+class ExpFilteredSaveDialog : public ExpMergerSaveDialog {
+public:
+    using ExpMergerSaveDialog::ExpMergerSaveDialog;
+    void DrawContents() override { drawsections("filtered"); }
+};
