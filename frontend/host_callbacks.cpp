@@ -10,6 +10,7 @@
 #include <QColorDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QRegularExpression>
 #include <QGuiApplication>
 #include <QSaveFile>
 
@@ -257,14 +258,23 @@ int32_t EngineFname2ReadMul(char* buffer, int32_t maxfiles, const char* filter) 
     if (!buffer || maxfiles <= 0) return 0;
     const int32_t most = std::min(maxfiles, 32);
     const QString start = fromengine(std::string(buffer, strnlen(buffer, kFileNameCapacity - 1)));
-    QString qfilter = fromengine(filter);
-    if (!qfilter.isEmpty() && !qfilter.contains('(')) qfilter = qfilter + " (" + QString(qfilter).replace(';', ' ') + ")";
+    // The engine passes the dialog's title here ("Specify up to 32 files",
+    // "Load a tree file (*.zmt,*.zmg,*.zmp)"); file patterns named in it
+    // become a filter beside "All files", so the dialog never hides every file.
+    const QString title = fromengine(filter);
+    QStringList patterns;
+    static const QRegularExpression pattern(R"(\*\.[A-Za-z0-9_]+)");
+    for (auto it = pattern.globalMatch(title); it.hasNext();) patterns << it.next().captured(0);
+    patterns.removeDuplicates();
+    const QString qfilter = patterns.isEmpty() ? QString("All files (*)")
+                                               : "Files (" + patterns.join(' ') + ");;All files (*)";
+    const QString caption = title.isEmpty() ? QString("Open") : title;
     return ongui([&]() -> int32_t {
         const bool mark = fs.DialogShownMark.exchange(true);
         int32_t result = 0;
         for (;;) {
             ++fs.DialogsShown;
-            const QStringList files = QFileDialog::getOpenFileNames(QApplication::activeWindow(), "Open", start, qfilter);
+            const QStringList files = QFileDialog::getOpenFileNames(QApplication::activeWindow(), caption, start, qfilter);
             if (files.isEmpty()) break;
             if (files.size() > most) {
                 showinfobox(QString("%1 files at most, please.").arg(most));
