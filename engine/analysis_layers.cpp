@@ -9,6 +9,7 @@
 #include "engine/app/choose_contrast.h"
 #include "engine/app/colour_preferences_window.h"
 #include "engine/classmarker/zm3instance.h"
+#include "engine/classmarkerview/classmarker_view_install.h"
 #include "engine/clustering/project_reader.h"
 #include "engine/clusterview/cluster_display.h"
 #include "engine/clusterview/gene_table_rows.h"
@@ -43,6 +44,7 @@ void installanalysislayers() {
     // The application's import command runs the data import wizard.
     explorerseam.importdata = rundataimport;
     installchoicedialogs();
+    installclassmarkerview();
     // The contrast dialog's value reaches the heat colours of the
     // clustering window.
     contrastservices.setheatcontrast = [](float contrast, float factor) {

@@ -1,0 +1,90 @@
+// Fills the seams through which lower layers reach the class-marker view:
+// the instance's view hooks (creation at data preparation, release with the
+// data), the main window's class-marker hooks and the application layer's
+// view seam (classmarker_view_install.h).
+#include "engine/classmarkerview/classmarker_view_install.h"
+
+#include <new>
+
+#include "engine/app/classmarker_view_seam.h"
+#include "engine/classmarker/zm3instance.h"
+#include "engine/classmarkerview/display3.h"
+#include "engine/classmarkerview/main_control.h"
+#include "engine/clusterview/cluster_display.h"
+#include "engine/data/gene_matrix.h"
+
+namespace {
+
+// The control of the loaded class-marker data, or null.
+KvMainControl* loadedcontrol = nullptr;
+
+bool createview(zm3instance& inst, population* pop) {
+    if (inst.view) {
+        delete static_cast<KvMainControl*>(inst.view);
+        inst.view = nullptr;
+        loadedcontrol = nullptr;
+    }
+    auto* ctl = new (std::nothrow) KvMainControl(0, KvMainControl::pagecount, 0, 0, 599, 799, &inst, pop);
+    if (!ctl) return false;
+    inst.view = ctl;
+    loadedcontrol = ctl;
+    Display3& master = *ctl->page(0);
+    master.SetSampleClasses(inst.sampleclass.data());
+    master.RejectFlatSamples();
+    return true;
+}
+
+void releaseview(zm3instance& inst) {
+    auto* ctl = static_cast<KvMainControl*>(inst.view);
+    if (ctl == loadedcontrol) loadedcontrol = nullptr;
+    delete ctl;
+    inst.view = nullptr;
+}
+
+Display3* asview(intptr_t v) { return reinterpret_cast<Display3*>(v); }
+
+}  // namespace
+
+KvMainControl* classmarkercontrol() { return loadedcontrol; }
+
+void installclassmarkerview() {
+    zm3views.createview = createview;
+    zm3views.releaseview = releaseview;
+    clusterwindowhooks.mainctrlresize = [](int32_t w, int32_t h, bool interim) {
+        if (loadedcontrol) loadedcontrol->ResizeAll(w, h, !interim);
+    };
+    clusterwindowhooks.mainctrldraw = [] {
+        if (!loadedcontrol) return;
+        loadedcontrol->redrawpending = 1;
+        loadedcontrol->Draw(true);
+    };
+    display3seam.currentview = [] { return loadedcontrol ? reinterpret_cast<intptr_t>(loadedcontrol->curpage) : 0; };
+    display3seam.masterview = [] { return loadedcontrol ? reinterpret_cast<intptr_t>(loadedcontrol->page(0)) : 0; };
+    display3seam.viewmode = [](intptr_t v) { return int32_t(asview(v)->dispmode); };
+    display3seam.resultnumber = [](intptr_t v) { return asview(v)->ID; };
+    display3seam.tabname = [](intptr_t v) {
+        return loadedcontrol ? loadedcontrol->names[size_t(asview(v)->ID)].c_str() : "";
+    };
+    display3seam.classcount = [](intptr_t v) { return asview(v)->nbrclass; };
+    display3seam.classblock = [](intptr_t v, int32_t c) {
+        const Display3* p = asview(v);
+        return c >= 0 && c < p->nbrclass ? p->begclass[c] : 0;
+    };
+    display3seam.classname = [](intptr_t v, int32_t c) {
+        const Display3* p = asview(v);
+        return c >= 0 && c < p->nbrclass ? p->classname[c].c_str() : "";
+    };
+    display3seam.classenabled = [](intptr_t v, int32_t c) {
+        const Display3* p = asview(v);
+        return c >= 0 && c < p->nbrclass && p->isused[c] != 0;
+    };
+    display3seam.experimentcount = [](intptr_t v) { return asview(v)->samplecount(); };
+    display3seam.experimentname = [](intptr_t v, int32_t s) {
+        const Display3* p = asview(v);
+        return s >= 0 && s < p->samplecount() ? p->tabattribname[size_t(s)].c_str() : "";
+    };
+    display3seam.experimentat = [](intptr_t v, int32_t s) {
+        const Display3* p = asview(v);
+        return s >= 0 && s < p->samplecount() ? uint32_t(p->sampleorder[size_t(s)]) : uint32_t(0);
+    };
+}

@@ -1,0 +1,264 @@
+// Construction of a class-marker page and the loading of a classification
+// (master pane) or of a finished search (result tab) (display3.h).
+#include "engine/classmarkerview/display3.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "engine/classmarker/zm3instance.h"
+#include "engine/classmarkerview/main_control.h"
+#include "engine/core/application.h"
+#include "engine/data/gene_matrix.h"
+#include "engine/graphics/buttons.h"
+#include "engine/graphics/render3d.h"
+#include "engine/graphics/scroll_bar.h"
+
+namespace {
+
+void setuprender(Render3D& r, float dscreen, float t1, float t2, float t3) {
+    r.centrex = 300.0f;
+    r.centrey = 300.0f;
+    r.depthcentre = 800.0f;
+    r.focal = dscreen;
+    r.anglea = t1;
+    r.angleb = t2;
+    r.anglec = t3;
+    r.cosa = std::cos(t1), r.sina = std::sin(t1);
+    r.cosb = std::cos(t2), r.sinb = std::sin(t2);
+    r.cosc = std::cos(t3), r.sinc = std::sin(t3);
+    r.perspective = 1.0f;
+}
+
+// The sort order of a result's markers: class, second, third and fourth
+// class ascending (unsigned, so "none" sorts last), separators after the
+// others, score descending.
+bool resultorder(const markertype& a, const markertype& b) {
+    const uint32_t ka[4] = {uint32_t(a.cls), uint32_t(a.cls2), uint32_t(a.cls3), uint32_t(a.cls4)};
+    const uint32_t kb[4] = {uint32_t(b.cls), uint32_t(b.cls2), uint32_t(b.cls3), uint32_t(b.cls4)};
+    for (int i = 0; i < 4; ++i)
+        if (ka[i] != kb[i]) return ka[i] < kb[i];
+    if (a.couple != b.couple) return a.couple < b.couple;
+    return a.score > b.score;
+}
+
+const char* samplepart(const std::string& name) {
+    const size_t bar = name.find('|');
+    return bar == std::string::npos ? name.c_str() : name.c_str() + bar + 1;
+}
+
+}  // namespace
+
+Display3::Display3(zm3instance* inst, population* p, int32_t id, KvMainControl* ctl)
+    : owner(ctl), ID(id), pop(p), instance(inst) {
+    // 1.
+    tabattribname.assign(kv_maxpagesamples, std::string());
+    if (curapplication) algversion = curapplication->releasename() ? curapplication->releasename() : "";
+    // 2.
+    headh = ID > 0 ? 31 : 37;
+    vframepos0 = headh + 92;
+    ClampSplitter();
+    // 3.
+    filterbutton = std::make_unique<KvButton>(2, 46, 55, 16, kvbuttonnormal, "Edit Filter parameters", "Filter");
+    reorderbutton =
+        std::make_unique<KvButton>(62, 46, 65, 16, kvbuttonnormal, "Switch to Reordering mode", "Reorder");
+    crossvalbutton =
+        std::make_unique<KvButton>(2, 66, 55, 16, kvbuttonnormal, "Run cross-validation\n(press 'C')", "Cross-val");
+    traintestbutton =
+        std::make_unique<KvButton>(62, 66, 65, 16, kvbuttonnormal, "Run Train-and-Test\n(press 'R')", "Train/Test");
+    filterbutton->textcolour = reorderbutton->textcolour = 0x007F00;
+    crossvalbutton->textcolour = traintestbutton->textcolour = 0x00007F;
+    // 4.
+    vscroll = std::make_unique<KvHScrollBar>(width - 16, vframepos0 + 5, width, vframepos1, 50);
+    hscroll = std::make_unique<KvWScrollBar>(42, vframepos1, width - 16, vframepos1 + 16, 1000);
+    // 5.
+    xslider = std::make_unique<KvSlider>(200, 62, 100, 16, 1.0f, 50.0f, 12.0f, nullptr);
+    yslider = std::make_unique<KvSlider>(400, 62, 100, 16, 1.0f, 50.0f, 12.0f, nullptr);
+    zoomslider = std::make_unique<KvSlider>(200, 62, 100, 16, 120.0f, 3600.0f, 600.0f, nullptr);
+    xslider->SetUnit("pxl");
+    yslider->SetUnit("pxl");
+    zoomslider->SetUnit("");
+    zoomslider->visible = 0;
+    cellsizex = xslider->value;
+    heatsizey = int32_t(yslider->value);
+    nbrclass = 1;
+    // 6.
+    isused.fill(1);
+    ispersonvisible.fill(1);
+    geneclass.assign(size_t(GetGeneCount()), -1);
+    // 7.
+    uselogcb = std::make_unique<KvCheckBox>(5, 107, 16, 16, true, "Use / Don't Use Log", "Use Log");
+    rejectnacb = std::make_unique<KvCheckBox>(5, 107, 16, 16, true, "Reject / Don't Reject NA", "Reject NA Data");
+    showpointscb = std::make_unique<KvCheckBox>(5, 107, 16, 16, true, "Show Hide Points", "Show Points");
+    showhullscb = std::make_unique<KvCheckBox>(5, 125, 16, 16, false, "Show Hide Hulls", "Show Hulls");
+    showlegendcb = std::make_unique<KvCheckBox>(105, 107, 16, 16, true, "Show Hide Legend", "Show Legend");
+    showpcaaxiscb =
+        std::make_unique<KvCheckBox>(105, 125, 16, 16, false, "Show experiments points\nin PCA axes", "Use PCA");
+    showaddmarkerscb = std::make_unique<KvCheckBox>(510, vframepos1 - 119, 16, 16, false, "Show additional markers",
+                                                     "Show add. markers");
+    usedcb = std::make_unique<KvCheckBox>(7, 89, 16, 16, false, "Use / Don't use this class\n(press 'U')", "Used");
+    showassigned =
+        std::make_unique<KvCheckBox>(300, 89, 16, 16, false, "Show Assigned Class\n(press 'A')", "Show assigned");
+    showunusedcb = std::make_unique<KvCheckBox>(210, 89, 16, 16, true, "Show Unused Classes", "Show unused");
+    // 8. The tables keep their row counts here until they are built.
+    // 9.
+    UpdateHeaderHeight();
+    begclass[0] = 0;
+    begclass[1] = samplecount();
+    LayoutRows();
+    SelectClass(0);
+    // 10.
+    render = std::make_unique<Render3D>();
+    setuprender(*render, dscreen, teta1, teta2, teta3);
+    // 11.
+    ResetOrder();
+}
+
+Display3::~Display3() = default;
+
+int32_t Display3::samplecount() const { return int32_t(std::min<uint32_t>(curmatrix.nbrmeasures, kv_maxpagesamples)); }
+
+void Display3::UpdateHeaderHeight() {
+    headh = 37 + 6 * (noflinklines - (ID > 0 ? 1 : 0)) + 10 * hasvalidationtag;
+    if (showassigned && showassigned->checked) headh += 8;
+    vframepos0 = headh + 92;
+    ClampSplitter();
+}
+
+void Display3::ClampSplitter() {
+    if (vframepos1 - vframepos0 < 186) vframepos1 = vframepos0 + 186;
+    if (height - vframepos1 < 142) vframepos1 = height - 142;
+}
+
+void Display3::Resize(int32_t w, int32_t h) {
+    width = w;
+    height = h;
+    ClampSplitter();
+    LayoutRows();
+}
+
+void Display3::SelectClass(int32_t group) {
+    if (group == selclass) return;
+    selclass = group;
+    if (ID == 0 && reordermode && group >= 0 && group < nbrclass) {
+        reorderrows = groupsize(group);
+        reorderselected = reorderrows > 0 ? 0 : -1;
+    }
+    if (usedcb && group >= 0 && group < nbrclass) usedcb->checked = isused[group];
+}
+
+void Display3::LayoutRows() {
+    int32_t start = 0, offset = 0, visiblelength = 0;
+    if (hscroll) hscroll->GetOffset(&start, &offset, &visiblelength);
+    float x = 16.0f - float(offset);
+    cellwidth = cellsizex;
+    const bool showunused = !showunusedcb || showunusedcb->checked;
+    for (int32_t g = 0; g < nbrclass; ++g) {
+        classx[g] = x;
+        for (int32_t s = begclass[g]; s < begclass[g + 1] && s < kv_maxpagesamples; ++s) {
+            samplex[s] = x;
+            if (isused[g] || showunused) x += cellwidth;
+        }
+    }
+    samplex[std::clamp(begclass[nbrclass], 0, kv_maxpagesamples)] = x;
+    classx[nbrclass] = x;
+}
+
+void Display3::SetSampleClasses(const int32_t* classes) {
+    const int32_t m = samplecount();
+    // 1.
+    allowmultis = cmparams.multiclass;
+    rejectNAData = cmparams.allownas ? 0 : 1;
+    loghasbeenused = int8_t(cmparams.logtransform);
+    // 2. Groups are runs of equal class numbers, at most 128.
+    begclass[0] = 0;
+    nbrclass = 1;
+    for (int32_t s = 1; s < m; ++s)
+        if (classes[s] != classes[s - 1] && nbrclass < kv_maxpagegroups) begclass[nbrclass++] = s;
+    begclass[nbrclass] = m;
+    // 3.
+    for (int32_t g = 0; g < nbrclass; ++g)
+        classname[g] = instance && size_t(g) < instance->classlist.size() ? instance->classlist[g].name : std::string();
+    // 4.
+    LayoutRows();
+    if (vscroll) vscroll->SetTotal(GetGeneCount() * heatsizey + 20);
+    generows = GetGeneCount();
+    // 5. Value range of the view values.
+    float lo = FLT_MAX, hi = -FLT_MAX;
+    for (int32_t g = 0; g < GetGeneCount(); ++g) {
+        const objdatatype* o = curmatrix.objdata[size_t(g)];
+        if (!o || !o->markerview) continue;
+        for (int32_t s = 0; s < m; ++s) {
+            const float v = o->markerview[s];
+            if (ismissing(v)) continue;
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+    }
+    // All values missing: the colour scale keeps its starting range.
+    if (owner && lo <= hi) {
+        owner->grminval = lo;
+        owner->grmaxval = std::max(std::fabs(lo), std::fabs(hi));
+    }
+    // 6.
+    for (int32_t s = 0; s < m; ++s) tabattribname[s] = samplepart(curmatrix.expnames[s]);
+    // 7.
+    CountValidGenes();
+}
+
+void Display3::SetResult() {
+    const int32_t m = samplecount();
+    // 1.
+    clagrp.clear();
+    marks.clear();
+    marksdata.clear();
+    pcavalid = 0;
+    // 2. Copies, weights included (vectors copy deeply).
+    marks = instance ? instance->markers : std::vector<markertype>();
+    nbrmarks = int32_t(marks.size());
+    // 3.
+    std::sort(marks.begin(), marks.end(), resultorder);
+    // 4.
+    marksdata.resize(marks.size());
+    for (size_t k = 0; k < marks.size(); ++k) {
+        marksdata[k].assign(size_t(m), kv_missing);
+        const uint32_t gene = marks[k].gene;
+        const objdatatype* o = gene < curmatrix.objdata.size() ? curmatrix.objdata[gene] : nullptr;
+        if (o && o->markerview) std::copy(o->markerview, o->markerview + m, marksdata[k].begin());
+    }
+    // 5.
+    if (owner && owner->page(0) && owner->page(0) != this) tabattribname = owner->page(0)->tabattribname;
+    // 6. Class blocks and sub-blocks.
+    maxnbrsubgroups = 0;
+    for (int32_t k = 0; k < nbrmarks; ++k) {
+        const markertype& mk = marks[size_t(k)];
+        const bool newblock = k == 0 || mk.cls != marks[size_t(k - 1)].cls;
+        const markertype* prev = k ? &marks[size_t(k - 1)] : nullptr;
+        const bool newsub = newblock || mk.cls2 != prev->cls2 || mk.cls3 != prev->cls3 || mk.cls4 != prev->cls4;
+        if (newblock) clagrp.push_back(cmclassblock{k, k, {}, 0});
+        cmclassblock& b = clagrp.back();
+        b.last = k;
+        if (newsub) b.subs.push_back(cmsubblock{k, k, -1, 0});
+        b.subs.back().last = k;
+        maxnbrsubgroups = std::max(maxnbrsubgroups, int32_t(b.subs.size()));
+    }
+    nbrclassifs = int32_t(clagrp.size());
+    // 7.
+    for (int32_t g = 0; g < kv_maxpagegroups; ++g) classes2c[g] = g;
+    // 8.
+    ComputeMarkerMaxima();
+    FindSeparatorMarkers();
+    // 9.
+    for (int32_t g = 0; g < nbrclass; ++g)
+        for (int32_t s = begclass[g]; s < begclass[g + 1]; ++s) sampleused[s] = ispersonvisible[s] ? isused[g] : 0;
+    // 10.
+    dscreen = 600.0f;
+    teta1 = 3.1415927f;
+    teta2 = teta3 = 0.0f;
+    setuprender(*render, dscreen, teta1, teta2, teta3);
+    // 11.
+    markerrows = nbrmarks;
+    LayoutRows();
+    selclass = -1;
+    SelectClass(0);
+}

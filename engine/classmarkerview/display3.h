@@ -1,0 +1,187 @@
+// `Display3`: one page of the tabbed class-marker view.
+//
+// The main control (`KvMainControl`, main_control.h) owns ten pages: page 0
+// is the master pane, which shows the loaded dataset with the sample
+// classification and starts marker searches; pages 1 to 9 each show one
+// finished search (a result tab).  A page holds the classification as it
+// sees it (sample groups = runs of consecutive samples with one class
+// number, their names, links, used and test flags, display order), the
+// markers of its result grouped into class blocks and sub-blocks, the last
+// run's parameters and outcome, and its geometry.
+//
+// Shape of the data: samples are the dataset's columns (`nbrmeasures`, at
+// most 511); in the heat maps the rows are genes (master pane) or markers
+// (result tab) and the columns are samples.  Groups g cover the samples
+// begclass[g] .. begclass[g + 1] - 1; at most 128 groups.  Missing values
+// are 1e30 everywhere.
+//
+// Files: display3.cpp (construction, loading a classification or a
+// result), display3_order.cpp (pending sample order, applying it, page
+// statistics).
+//
+// Threads: GUI thread; a run thread reads the run arrays of a page only
+// while the page is reserved for that run.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/classmarker/cmdata.h"
+
+class KvButton;
+class KvCheckBox;
+class KvSlider;
+class KvHScrollBar;
+class KvWScrollBar;
+class Render3D;
+class KvMainControl;
+class population;
+class zm3instance;
+
+constexpr int32_t kv_maxpagesamples = 511;
+constexpr int32_t kv_maxpagegroups = 128;
+
+// A run of markers sharing class, second, third and fourth class.
+struct cmsubblock {
+    int32_t first = 0, last = 0;
+    int32_t firstseparator = -1;
+    uint8_t hasseparator = 0;
+};
+
+// A run of markers sharing their class.
+struct cmclassblock {
+    int32_t first = 0, last = 0;
+    std::vector<cmsubblock> subs;
+    int32_t separatorcount = 0;
+};
+
+class Display3 {
+public:
+    Display3(zm3instance* inst, population* pop, int32_t id, KvMainControl* owner = nullptr);
+    ~Display3();
+    Display3(const Display3&) = delete;
+    Display3& operator=(const Display3&) = delete;
+
+    // ---- loading -----------------------------------------------------------------
+    // Master pane: one class number per sample (nbrmeasures entries); groups
+    // are runs of equal numbers.
+    void SetSampleClasses(const int32_t* classes);
+    // Result tab: the instance's marker set, sorted into class blocks.
+    void SetResult();
+    void UpdateHeaderHeight();
+    void SelectClass(int32_t group);
+
+    // ---- layout --------------------------------------------------------------------
+    // samplex, classx and cellwidth from the horizontal offset.
+    void LayoutRows();
+    // Keeps the splitter 186 pixels below vframepos0 and 142 above the bottom.
+    void ClampSplitter();
+    void Resize(int32_t w, int32_t h);
+
+    // ---- order and statistics (display3_order.cpp) --------------------------------
+    void ResetOrder();
+    void UpdateOrderFlags();
+    bool IsGroupReordered(int32_t group) const;
+    // Moves the sample of the reorder row `row` of the selected group one
+    // place up or down; false (logged) without a row.
+    bool MoveSelectedSample(bool up, int32_t row);
+    bool GroupBandAt(int32_t x, int32_t y, int32_t* group, bool* upper) const;
+    // Makes the pending order the dataset's order.  Refused (false, with a
+    // message) while result tabs exist: their per-sample arrays keep the
+    // old order.
+    bool ApplyReorder();
+    void CountValidGenes();
+    void RejectFlatSamples();
+    int32_t GetGeneCount() const;
+    int32_t GetObjectCount() const { return GetGeneCount(); }
+    void ComputeMarkerMaxima();
+    void FindSeparatorMarkers();
+
+    // The sample count of the dataset.
+    int32_t samplecount() const;
+    // The size of group g.
+    int32_t groupsize(int32_t g) const { return begclass[g + 1] - begclass[g]; }
+
+    // ---- fields -------------------------------------------------------------------
+    KvMainControl* owner;
+    int32_t footerheight = 20;
+    int32_t validgenes = -1;
+    int32_t draggroup = -1, dropgroup = -1;
+    float maxvalidation = 0, minvalidation = 0, avgvalidation = 0;
+    std::string algversion;
+    int32_t maxnbrsubgroups = 0;
+    uint8_t hasvalidationtag = 0;
+    std::array<uint8_t, kv_maxpagesamples> sampleused{};
+    std::array<int32_t, kv_maxpagesamples> sampleorder{};
+    std::array<uint8_t, kv_maxpagesamples> validationtag{};
+    std::array<double, kv_maxpagesamples> validationval{};
+    std::array<int32_t, kv_maxpagesamples> assignedclass{};
+    float groupmagnifier = 1.0f;
+    uint8_t curvemode = 0, tablemode = 0;
+    uint8_t cantrain = 0, cancompute = 0, canapplyorder = 0, canresetorder = 0;
+    std::array<int32_t, kv_maxpagegroups> grouporder{};
+    std::vector<std::vector<float>> marksdata;  // per marker its gene's view values
+    float marksmax = 1.0f;
+    std::vector<std::string> tabattribname;     // per sample its display name
+    std::unique_ptr<KvButton> filterbutton, reorderbutton, crossvalbutton, traintestbutton;
+    uint8_t inithulls = 0, initpoints = 1, initlegend = 1, initpca = 0;
+    float centerx = 0, centery = 0, perspective = 1.0f;
+    float savedcenterx = 0, savedcentery = 0, savedperspective = 1.0f;
+    std::unique_ptr<Render3D> render;
+    float dscreen = 600.0f;
+    float teta1 = 3.1415927f, teta2 = 0, teta3 = 0;
+    int32_t selectx = 0, selecty = 1, selectz = 2;
+    uint8_t pcavalid = 0;
+    std::unique_ptr<KvCheckBox> showpointscb, showhullscb, showlegendcb, showpcaaxiscb, showaddmarkerscb,
+        showunusedcb, uselogcb, rejectnacb, usedcb, showassigned;
+    uint8_t reordermode = 0, iscomputed = 0, dispmode = 0;
+    int32_t curshownclagrp = 0, curshownsubgroup = -1;
+    uint8_t maxminstate = 0;
+    int32_t oldvertpos = 500;
+    int32_t heatsizey = 12;
+    int32_t ID;
+    int32_t noflinklines = 0;
+    int32_t headh = 37, vframepos0 = 129, vframepos1 = 500;
+    int32_t width = 599, height = 899;
+    int32_t nbrclass = 1, selclass = -1;
+    std::array<int32_t, kv_maxpagegroups> classes2c{};
+    std::array<float, kv_maxpagesamples> clagrpmax{};
+    std::array<std::string, kv_maxpagegroups> classname{};
+    std::array<int32_t, kv_maxpagegroups> islinked{};
+    std::array<uint8_t, kv_maxpagegroups> curstate{};
+    std::array<uint8_t, kv_maxpagegroups> isused{};
+    std::array<int32_t, kv_maxpagegroups + 1> begclass{};
+    std::array<float, kv_maxpagegroups + 1> classx{};
+    std::array<uint8_t, kv_maxpagesamples> ispersonvisible{};
+    std::array<float, kv_maxpagesamples + 1> samplex{};
+    float cellwidth = 12.0f;
+    std::vector<markertype> marks;
+    std::unique_ptr<KvSlider> xslider, yslider, zoomslider;
+    float cellsizex = 12.0f;
+    std::vector<cmclassblock> clagrp;
+    int32_t nbrclassifs = 0, nbrmarks = 0;
+    std::array<int32_t, kv_maxpagesamples> runclass{};
+    std::array<uint8_t, kv_maxpagesamples> sampletest{};
+    std::vector<int32_t> geneclass;  // per gene the class of its marker, -1 none
+    uint8_t newmarkersok = 0;
+    std::array<int32_t, kv_maxpagegroups> runclassofgroup{};
+    int32_t tcTask = 0;
+    double quality = 0.0;
+    uint32_t minmarks = 0, maxmarks = 0;
+    uint8_t allownegs = 0, allowmultis = 0, stoprefineonok = 0, didrefine = 0;
+    int8_t rejectNAData = -1, loghasbeenused = -1;
+    float uppervalthres = 1e30f, lowervalthres = 1e30f, minabsolutevar = 1e30f, minrelativevar = 1e30f;
+    uint8_t usekNN = 0;
+    population* pop;
+    zm3instance* instance;
+    std::unique_ptr<KvHScrollBar> vscroll;
+    std::unique_ptr<KvWScrollBar> hscroll;
+    // The reorder table's row count and selected row (the table itself is
+    // a later addition; the order operations need only these two).
+    int32_t reorderrows = 0, reorderselected = -1;
+    // The gene and marker tables' row counts.
+    int32_t generows = 0, markerrows = 0;
+};

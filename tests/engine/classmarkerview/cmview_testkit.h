@@ -1,0 +1,42 @@
+// A prepared class-marker dataset with its view installed, for the tests
+// of this folder.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/app/classmarker_view_seam.h"
+#include "engine/classmarkerview/classmarker_view_install.h"
+#include "engine/classmarkerview/display3.h"
+#include "engine/classmarkerview/main_control.h"
+#include "engine/clusterview/cluster_display.h"
+#include "tests/engine/classmarker/cm_testkit.h"
+
+namespace zm_cmview_test {
+
+class viewworld : public zm_cm_test::cmworld {
+public:
+    viewworld() { installclassmarkerview(); }
+    ~viewworld() {
+        // The instance frees its control through the hook; then the hooks
+        // go back to their defaults for the next test.
+        inst->releaseclassmarkerdata();
+        zm3views = zm3viewhooks{};
+        resetdisplay3seam();
+        resetclusterwindowhooks();
+    }
+    // Readings with enough spread that every gene passes the filter.
+    void prepare(const std::vector<std::vector<float>>& genes, const std::vector<std::string>& samples) {
+        setdata(genes, samples);
+        cmparams.logtransform = 0;
+        cmparams.valfloor = -1e6f;
+        cmparams.valmindiff = 0.0f;
+        cmparams.valminratio = 0.0f;
+        prepared = inst->prepareclassmarker(nullptr);
+    }
+    KvMainControl* control() const { return classmarkercontrol(); }
+    Display3& master() const { return *control()->page(0); }
+    bool prepared = false;
+};
+
+}  // namespace zm_cmview_test

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/engine/classmarkerview/cmview_testkit.h"
+
+namespace {
+
+using zm_cmview_test::viewworld;
+
+std::vector<std::vector<float>> rows4() { return {{1, 5, 2, 9}, {4, 1, 8, 2}, {7, 3, 3, 1}}; }
+
+TEST(mainctrl, FreshControlAndResultNumbering) {
+    viewworld w;
+    w.prepare(rows4(), {"A|a", "A|b", "B|c", "B|d"});
+    ASSERT_TRUE(w.prepared);
+    KvMainControl& c = *w.control();
+    EXPECT_EQ(c.tabcount, 1);
+    EXPECT_STREQ(c.TabName(0), "Master");
+    EXPECT_EQ(c.tabwidth, 75);
+    EXPECT_FALSE(c.CanRenameTab(0));
+    EXPECT_TRUE(c.CanRenameTab(3));
+
+    Display3* p = c.NewResultTab();
+    ASSERT_EQ(p, c.page(1));
+    // Reserved, not yet shown; a second request waits for the hand-over.
+    EXPECT_EQ(c.tabcount, 1);
+    EXPECT_EQ(c.NewResultTab(), nullptr);
+    c.AddResultTab(p);
+    EXPECT_EQ(c.tabcount, 2);
+    EXPECT_EQ(c.current, 1);
+    EXPECT_EQ(c.curpage, p);
+    EXPECT_STREQ(c.TabName(1), "Result 1");
+
+    Display3* q = c.NewResultTab();
+    c.AddResultTab(q);
+    EXPECT_STREQ(c.TabName(2), "Result 2");
+    c.CloseResultTab(2);
+    EXPECT_EQ(c.curnbroftab, 2);
+    c.AddResultTab(c.NewResultTab());
+    EXPECT_STREQ(c.TabName(2), "Result 3");
+
+    // A run without a result gives its page back.
+    Display3* r = c.NewResultTab();
+    c.ReleaseResultTab(r);
+    EXPECT_EQ(c.NewResultTab(), r);
+    c.ReleaseResultTab(r);
+
+    while (c.curnbroftab < 10) c.AddResultTab(c.NewResultTab());
+    EXPECT_EQ(c.NewResultTab(), nullptr);
+}
+
+TEST(mainctrl, TabHints) {
+    viewworld w;
+    w.prepare(rows4(), {"A|a", "A|b", "B|c", "B|d"});
+    KvMainControl& c = *w.control();
+    EXPECT_STREQ(c.TabHint(0), "This is the master pane\nUse it to manipulate your data");
+    EXPECT_EQ(c.TabHint(-1), nullptr);
+    Display3& p = *c.page(1);
+    p.tcTask = 2;
+    p.maxmarks = 40;
+    p.minmarks = 10;
+    p.allowmultis = 1;
+    p.quality = 0.5;
+    EXPECT_STREQ(c.TabHint(1),
+                 "Result : Result 1\nAnalysis : Cross-Validation\nMarkers : [40/10]\nMultiClass : Yes\nFitness : 0.5000");
+    p.tcTask = 3;
+    p.allowmultis = 0;
+    EXPECT_STREQ(c.TabHint(1),
+                 "Result : Result 1\nAnalysis : Train/Test\nMarkers : [40/10]\nMultiClass : No\nFitness : 0.5000");
+}
+
+TEST(mainctrl, ColouringByMarkerClass) {
+    viewworld w;
+    w.prepare(rows4(), {"A|a", "A|b", "B|c", "B|d"});
+    KvMainControl& c = *w.control();
+    Display3& p = *c.page(1);
+    struct row {
+        std::vector<std::pair<uint32_t, int32_t>> markers;  // gene, class
+        std::vector<int8_t> colours;
+        int disagreements;
+    };
+    const row rows[] = {
+        {{{0, 17}, {1, -1}}, {2, 0, -1}, 0},
+        {{{2, 1}, {2, 16}}, {-1, -1, 1}, 0},
+        {{{2, 1}, {2, 2}}, {-1, -1, 2}, 1},
+    };
+    for (const row& r : rows) {
+        p.marks.clear();
+        for (auto [g, cls] : r.markers) {
+            markertype m;
+            m.gene = g;
+            m.cls = cls;
+            p.marks.push_back(m);
+        }
+        // A separator marker never colours.
+        markertype sep;
+        sep.gene = 1;
+        sep.cls = 5;
+        sep.couple = 1;
+        p.marks.push_back(sep);
+        w.host.messages.clear();
+        c.SetColoringTab(&p);
+        EXPECT_EQ(c.genecolor, r.colours);
+        if (r.disagreements)
+            EXPECT_EQ(w.host.messages, std::vector<std::string>{"Found 1 genes in at least two classes"});
+        else
+            EXPECT_TRUE(w.host.messages.empty());
+    }
+}
+
+TEST(mainctrl, ResizeReachesEveryPage) {
+    viewworld w;
+    w.prepare(rows4(), {"A|a", "A|b", "B|c", "B|d"});
+    KvMainControl& c = *w.control();
+    ASSERT_FALSE(clusterwindowhooks.mainctrlresize == nullptr);
+    clusterwindowhooks.mainctrlresize(800, 1000, false);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(c.page(i)->width, 800) << i;
+        EXPECT_EQ(c.page(i)->height, 1000) << i;
+    }
+    EXPECT_EQ(c.width, 800);
+}
+
+TEST(mainctrl, SeamDescribesTheMasterPane) {
+    viewworld w;
+    w.prepare(rows4(), {"A|a", "A|b", "B|c", "B|d"});
+    const intptr_t v = display3seam.masterview();
+    ASSERT_NE(v, 0);
+    EXPECT_EQ(display3seam.currentview(), v);
+    EXPECT_EQ(display3seam.classcount(v), 2);
+    EXPECT_EQ(display3seam.classblock(v, 1), 2);
+    EXPECT_STREQ(display3seam.classname(v, 1), "B");
+    EXPECT_TRUE(display3seam.classenabled(v, 0));
+    EXPECT_EQ(display3seam.experimentcount(v), 4);
+    EXPECT_STREQ(display3seam.experimentname(v, 3), "d");
+    EXPECT_STREQ(display3seam.tabname(v), "Master");
+    w.inst->releaseclassmarkerdata();
+    EXPECT_EQ(display3seam.masterview(), 0);
+}
+
+}  // namespace
