@@ -51,12 +51,12 @@ void installclassmarkerview() {
     zm3views.createview = createview;
     zm3views.releaseview = releaseview;
     clusterwindowhooks.mainctrlresize = [](int32_t w, int32_t h, bool interim) {
-        if (loadedcontrol) loadedcontrol->ResizeAll(w, h, !interim);
+        if (loadedcontrol) loadedcontrol->ResizeAll(w, h, interim);
     };
     clusterwindowhooks.mainctrldraw = [] {
         if (!loadedcontrol) return;
         loadedcontrol->redrawpending = 1;
-        loadedcontrol->Draw(true);
+        loadedcontrol->Draw(false);
     };
     display3seam.currentview = [] { return loadedcontrol ? reinterpret_cast<intptr_t>(loadedcontrol->curpage) : 0; };
     display3seam.masterview = [] { return loadedcontrol ? reinterpret_cast<intptr_t>(loadedcontrol->page(0)) : 0; };

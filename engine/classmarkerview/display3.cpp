@@ -69,8 +69,10 @@ Display3::Display3(zm3instance* inst, population* p, int32_t id, KvMainControl* 
     filterbutton->textcolour = reorderbutton->textcolour = 0x007F00;
     crossvalbutton->textcolour = traintestbutton->textcolour = 0x00007F;
     // 4.
-    vscroll = std::make_unique<KvHScrollBar>(width - 16, vframepos0 + 5, width, vframepos1, 50);
-    hscroll = std::make_unique<KvWScrollBar>(42, vframepos1, width - 16, vframepos1 + 16, 1000);
+    vscroll = std::make_unique<KvHScrollBar>(width - 16, vframepos0 + 5, width, vframepos1, 0);
+    hscroll = std::make_unique<KvWScrollBar>(42, vframepos1, width - 16, vframepos1 + 16, 0);
+    vscroll->SetLineSize(50);
+    hscroll->SetLineSize(1000);
     // 5.
     xslider = std::make_unique<KvSlider>(200, 62, 100, 16, 1.0f, 50.0f, 12.0f, nullptr);
     yslider = std::make_unique<KvSlider>(400, 62, 100, 16, 1.0f, 50.0f, 12.0f, nullptr);
@@ -204,6 +206,7 @@ void Display3::SetSampleClasses(const int32_t* classes) {
     for (int32_t s = 0; s < m; ++s) tabattribname[s] = samplepart(curmatrix.expnames[s]);
     // 7.
     CountValidGenes();
+    UpdateTaskButtons(false);
 }
 
 void Display3::SetResult() {
@@ -261,4 +264,5 @@ void Display3::SetResult() {
     LayoutRows();
     selclass = -1;
     SelectClass(0);
+    UpdateTaskButtons(false);
 }

@@ -58,6 +58,22 @@ struct cmclassblock {
     int32_t separatorcount = 0;
 };
 
+// What a finished run hands to its result page (`Display3::SetRunOutcome`):
+// per-sample arrays of the dataset's sample count (tags 1 = classified into
+// its own class; values = confidence; assigned = predicted class, -1 none)
+// and the run's settings.  Arrays stay the caller's.
+struct cmrunoutcome {
+    const uint8_t* tags = nullptr;
+    const double* values = nullptr;
+    const int32_t* assigned = nullptr;
+    int32_t task = 0;
+    double quality = 0.0;
+    uint32_t minmarks = 0, maxmarks = 0;
+    uint8_t allownegs = 0, allowmultis = 0, stoprefineonok = 0, refined = 0, logused = 0, allowna = 0;
+    float upper = 1e30f, lower = 1e30f, minabsolute = 1e30f, minrelative = 1e30f;
+    uint8_t knn = 0;
+};
+
 class Display3 {
 public:
     Display3(zm3instance* inst, population* pop, int32_t id, KvMainControl* owner = nullptr);
@@ -80,6 +96,36 @@ public:
     // Keeps the splitter 186 pixels below vframepos0 and 142 above the bottom.
     void ClampSplitter();
     void Resize(int32_t w, int32_t h);
+
+    // ---- sample groups and runs (display3_classes.cpp) ------------------------------
+    // Fills c2class with the groups of class n; their count.
+    int32_t GroupsOfClass(int32_t n);
+    // "%s" for one group, "[*%d] %s" for several; one shared buffer.
+    const char* ClassLabel(int32_t n);
+    bool SplitClass(int32_t group);
+    // False (after its message) when the link's groups are not adjacent or
+    // the group carries no link.
+    bool JoinLinkedClasses(int32_t group);
+    void PruneClassLinks();
+    void UpdateTaskButtons(bool repaint);
+    // Builds runclass, runclassofgroup, sampletest and sampleused and asks
+    // the host's run thread for the class-marker task on this page.
+    bool StartRun(int32_t task);
+    void SetRunOutcome(const cmrunoutcome& outcome);
+    void CopySettingsFrom(const Display3& page);
+
+    // ---- painting (display3_draw.cpp) ----------------------------------------------
+    // The whole page on device 0; fast: 0 full, 1 every fifth column off the
+    // anchor rows, 2 titles and bands only.
+    void Draw(int32_t fast);
+    void DrawHeader();
+    void DrawClassBar();
+    void DrawViewArea(int32_t fast);
+    // Returns genes x heatsizey.
+    int32_t DrawGeneHeatMap(int32_t fast);
+    void DrawMarkerHeatMap(int32_t fast);
+    void DrawSplitter();
+    void SetGroupColour(int32_t group);
 
     // ---- order and statistics (display3_order.cpp) --------------------------------
     void ResetOrder();
@@ -168,6 +214,8 @@ public:
     std::vector<int32_t> geneclass;  // per gene the class of its marker, -1 none
     uint8_t newmarkersok = 0;
     std::array<int32_t, kv_maxpagegroups> runclassofgroup{};
+    std::array<int32_t, kv_maxpagegroups> c2class{};
+    int32_t nofc2class = 0;
     int32_t tcTask = 0;
     double quality = 0.0;
     uint32_t minmarks = 0, maxmarks = 0;
@@ -184,4 +232,8 @@ public:
     int32_t reorderrows = 0, reorderselected = -1;
     // The gene and marker tables' row counts.
     int32_t generows = 0, markerrows = 0;
+
+private:
+    // The instance's class list and class per sample follow the groups.
+    void syncclasslist();
 };

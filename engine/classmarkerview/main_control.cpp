@@ -48,7 +48,9 @@ void KvMainControl::SelectTab(int32_t tab) {
 // built; until then a page takes no press, key or hint.
 int32_t KvMainControl::PageMouseDown(int32_t, int32_t, int32_t) { return 0; }
 
-void KvMainControl::DrawPage(int32_t, int32_t, int32_t, int32_t, int32_t, bool) {}
+void KvMainControl::DrawPage(int32_t, int32_t, int32_t, int32_t, int32_t, bool pageflag) {
+    if (curpage) curpage->Draw(pageflag ? 1 : 0);
+}
 
 int32_t KvMainControl::PageMouseDownInRect(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
     return 0;
@@ -78,6 +80,7 @@ Display3* KvMainControl::NewResultTab() {
     char title[32];
     std::snprintf(title, sizeof title, "Result %d", computecounter);
     names[size_t(curnbroftab)] = title;
+    pages[size_t(curnbroftab)]->CopySettingsFrom(*pages[0]);
     reserved = pages[size_t(curnbroftab)].get();
     return reserved;
 }

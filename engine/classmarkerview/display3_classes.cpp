@@ -1,0 +1,298 @@
+// The sample groups of a page: split, join, links, class lists and labels,
+// the task buttons, the start of a run, its outcome and the copy of the
+// master pane's settings into a new result page (display3.h).
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+#include "engine/classmarker/zm3instance.h"
+#include "engine/classmarkerview/display3.h"
+#include "engine/classmarkerview/main_control.h"
+#include "engine/core/host_callbacks.h"
+#include "engine/core/messages.h"
+#include "engine/graphics/buttons.h"
+#include "engine/graphics/render3d.h"
+#include "engine/graphics/scroll_bar.h"
+
+namespace {
+// The class label; shared by all pages, valid until the next call.  GUI
+// thread only.
+char classlabelbuffer[300];
+}  // namespace
+
+int32_t Display3::GroupsOfClass(int32_t n) {
+    nofc2class = 0;
+    for (int32_t g = 0; g < nbrclass; ++g)
+        if (classes2c[g] == n) c2class[size_t(nofc2class++)] = g;
+    if (tcTask == 3 && nofc2class > 1 && islinked[c2class[0]] && curstate[c2class[0]] != 1)
+        for (int32_t i = 1; i < nofc2class; ++i)
+            if (curstate[c2class[size_t(i)]] == 1) {
+                std::swap(c2class[0], c2class[size_t(i)]);
+                break;
+            }
+    return nofc2class;
+}
+
+const char* Display3::ClassLabel(int32_t n) {
+    const int32_t count = GroupsOfClass(n);
+    const char* first = count ? classname[size_t(c2class[0])].c_str() : "";
+    if (count == 1) std::snprintf(classlabelbuffer, sizeof classlabelbuffer, "%s", first);
+    else std::snprintf(classlabelbuffer, sizeof classlabelbuffer, "[*%d] %s", count, first);
+    return classlabelbuffer;
+}
+
+void Display3::syncclasslist() {
+    if (!instance) return;
+    instance->classlist.resize(size_t(nbrclass));
+    for (int32_t g = 0; g < nbrclass; ++g) {
+        instance->classlist[size_t(g)].samples = uint32_t(groupsize(g));
+        instance->classlist[size_t(g)].name = classname[size_t(g)];
+    }
+    instance->nbrclasses = uint32_t(nbrclass);
+    if (instance->sampleclass.size() >= size_t(samplecount()))
+        for (int32_t g = 0; g < nbrclass; ++g)
+            for (int32_t s = begclass[g]; s < begclass[g + 1]; ++s) instance->sampleclass[size_t(s)] = g;
+}
+
+bool Display3::SplitClass(int32_t g) {
+    if (nbrclass >= kv_maxpagegroups || g < 0 || g >= nbrclass || groupsize(g) < 2) return true;
+    const int32_t c = begclass[g] + groupsize(g) / 2;
+    txtprintf(0x7F0000, "Split [%d,%d] ,center %d\n", begclass[g], begclass[g + 1], c);
+    for (int32_t k = nbrclass; k > g + 1; --k) {
+        begclass[k] = begclass[k - 1];
+        islinked[k] = islinked[k - 1];
+        classname[k] = classname[k - 1];
+        classes2c[k] = classes2c[k - 1];
+        isused[k] = isused[k - 1];
+        curstate[k] = curstate[k - 1];
+    }
+    begclass[nbrclass + 1] = begclass[nbrclass];
+    ++nbrclass;
+    begclass[g + 1] = c;
+    classname[g + 1] = "Split class";
+    classes2c[g + 1] = classes2c[g];
+    isused[g + 1] = isused[g];
+    curstate[g + 1] = curstate[g];
+    islinked[g + 1] = islinked[g];
+    syncclasslist();
+    LayoutRows();
+    UpdateTaskButtons(true);
+    return true;
+}
+
+bool Display3::JoinLinkedClasses(int32_t g) {
+    const int32_t l = islinked[g];
+    int32_t i = 0;
+    while (i < nbrclass && (l == 0 || islinked[i] != l)) ++i;
+    if (i == nbrclass) {
+        txtprintf(0x0000FF, "Join class error (0).\n");
+        return false;
+    }
+    int32_t k = i + 1;
+    while (k < nbrclass && islinked[k] == l) ++k;
+    for (int32_t j = k; j < nbrclass; ++j)
+        if (islinked[j] == l) {
+            showmsg(-1, "Can't join non-adjacent classes.");
+            return false;
+        }
+    const int32_t n = k - i - 1;
+    txtprintf(0xFF0000, "Join %d -> %d shift %d\n", i, k, n);
+    for (int32_t j = k; j <= nbrclass; ++j) {
+        begclass[j - n] = begclass[j];
+        if (j == nbrclass) break;
+        classname[j - n] = classname[j];
+        islinked[j - n] = islinked[j];
+        isused[j - n] = isused[j];
+        curstate[j - n] = curstate[j];
+    }
+    nbrclass -= n;
+    if (selclass >= nbrclass) selclass = nbrclass - 1;
+    begclass[nbrclass] = samplecount();
+    syncclasslist();
+    PruneClassLinks();
+    LayoutRows();
+    return true;
+}
+
+void Display3::PruneClassLinks() {
+    for (int32_t m = 1; m <= noflinklines;) {
+        int32_t carriers = 0;
+        for (int32_t g = 0; g < nbrclass; ++g) carriers += islinked[g] == m;
+        if (carriers >= 2) {
+            ++m;
+            continue;
+        }
+        for (int32_t g = 0; g < nbrclass; ++g) {
+            if (islinked[g] == m) islinked[g] = 0;
+            else if (islinked[g] > m) --islinked[g];
+        }
+        --noflinklines;
+    }
+    UpdateHeaderHeight();
+}
+
+namespace {
+
+// Classes among the given groups, groups of one link id counting once.
+int32_t countclasses(const Display3& p, bool testonly) {
+    std::set<int32_t> links;
+    int32_t n = 0;
+    for (int32_t g = 0; g < p.nbrclass; ++g) {
+        if (!p.isused[g] || (testonly && p.curstate[g] != 1)) continue;
+        if (p.islinked[g] == 0) ++n;
+        else if (links.insert(p.islinked[g]).second) ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
+void Display3::UpdateTaskButtons(bool repaint) {
+    if (validgenes < 10 || (ID == 0 && (reordermode || dispmode == 1))) {
+        cancompute = cantrain = 0;
+        return;
+    }
+    const uint8_t oldcompute = cancompute, oldtrain = cantrain;
+    cancompute = countclasses(*this, false) > 1;
+    cantrain = countclasses(*this, true) > 1;
+    if (repaint && (oldcompute != cancompute || oldtrain != cantrain)) DrawHeader();
+}
+
+bool Display3::StartRun(int32_t task) {
+    runclass.fill(-1);
+    runclassofgroup.fill(-1);
+    int32_t n = 0;
+    std::array<uint8_t, kv_maxpagegroups> handled{};
+    for (int32_t g = 0; g < nbrclass; ++g) {
+        if (handled[g]) continue;
+        const int32_t l = islinked[g];
+        if (l) {
+            bool anyused = false;
+            for (int32_t h = 0; h < nbrclass; ++h) anyused |= islinked[h] == l && isused[h];
+            if (!anyused) continue;
+            for (int32_t h = 0; h < nbrclass; ++h) {
+                if (islinked[h] != l) continue;
+                handled[h] = 1;
+                if (!isused[h]) continue;
+                runclassofgroup[h] = n;
+                for (int32_t s = begclass[h]; s < begclass[h + 1]; ++s) runclass[s] = n;
+            }
+            ++n;
+        } else if (isused[g]) {
+            runclassofgroup[g] = n;
+            for (int32_t s = begclass[g]; s < begclass[g + 1]; ++s) runclass[s] = n;
+            ++n;
+        }
+    }
+    for (int32_t g = 0; g < nbrclass; ++g)
+        for (int32_t s = begclass[g]; s < begclass[g + 1]; ++s) {
+            const bool out = !isused[g] || !ispersonvisible[s];
+            sampletest[s] = out ? 255 : curstate[g] == 1 ? 1 : 0;
+            sampleused[s] = out ? 0 : 1;
+        }
+    tcTask = task;
+    hostcb.runthreadcall(0, 2, reinterpret_cast<intptr_t>(this));
+    return true;
+}
+
+void Display3::SetRunOutcome(const cmrunoutcome& o) {
+    if (!o.tags) return;
+    usekNN = o.knn;
+    uppervalthres = o.upper;
+    lowervalthres = o.lower;
+    minabsolutevar = o.minabsolute;
+    minrelativevar = o.minrelative;
+    loghasbeenused = int8_t(o.logused);
+    rejectNAData = o.allowna ? 0 : 1;
+    tcTask = o.task;
+    quality = o.quality;
+    minmarks = o.minmarks;
+    maxmarks = o.maxmarks;
+    allownegs = o.allownegs;
+    allowmultis = o.allowmultis;
+    stoprefineonok = o.stoprefineonok;
+    didrefine = o.refined;
+    const int32_t m = samplecount();
+    for (int32_t s = 0; s < m; ++s) {
+        if (o.assigned) assignedclass[s] = o.assigned[s];
+        validationtag[s] = o.tags[s];
+    }
+    if (o.values) {
+        maxvalidation = minvalidation = 0.0f;
+        avgvalidation = 0.0f;
+        for (int32_t s = 0; s < m; ++s) {
+            validationval[s] = o.values[s];
+            maxvalidation = std::max(maxvalidation, float(o.values[s]));
+            minvalidation = std::min(minvalidation, float(o.values[s]));
+        }
+        for (int32_t g = 0; g < nbrclass; ++g)
+            for (int32_t s = begclass[g]; s < begclass[g + 1]; ++s)
+                if (isused[g] && ispersonvisible[s] && validationtag[s] == 1) avgvalidation += float(validationval[s]);
+    }
+    hasvalidationtag = 1;
+    UpdateHeaderHeight();
+    if (owner && owner->page(0)) validgenes = owner->page(0)->validgenes;
+    for (const markertype& mk : marks)
+        if (mk.gene < geneclass.size()) geneclass[mk.gene] = mk.cls;
+    iscomputed = 1;
+}
+
+void Display3::CopySettingsFrom(const Display3& p) {
+    cancompute = p.cancompute;
+    cantrain = p.cantrain;
+    dispmode = ID == 0 ? 0 : p.dispmode;
+    tablemode = ID > 0 && p.tablemode > 1 ? 0 : p.tablemode;
+    curshownclagrp = p.curshownclagrp;
+    noflinklines = p.noflinklines;
+    nbrclass = p.nbrclass;
+    selclass = p.selclass;
+    classes2c = p.classes2c;
+    c2class = p.c2class;
+    nofc2class = p.nofc2class;
+    islinked = p.islinked;
+    isused = p.isused;
+    curstate = p.curstate;
+    begclass = p.begclass;
+    classx = p.classx;
+    ispersonvisible = p.ispersonvisible;
+    samplex = p.samplex;
+    vframepos0 = p.vframepos0;
+    vframepos1 = p.vframepos1;
+    headh = p.headh;
+    width = p.width;
+    height = p.height;
+    heatsizey = p.heatsizey;
+    sampleused = p.sampleused;
+    teta1 = p.teta1, teta2 = p.teta2, teta3 = p.teta3;
+    dscreen = p.dscreen;
+    selectx = p.selectx, selecty = p.selecty, selectz = p.selectz;
+    if (ID > 0) {
+        inithulls = p.inithulls, initpca = p.initpca, initlegend = p.initlegend, initpoints = p.initpoints;
+        showpcaaxiscb->checked = initpca;
+        showhullscb->checked = inithulls;
+        showpointscb->checked = initpoints;
+        showlegendcb->checked = initlegend;
+        showassigned->checked = p.showassigned->checked;
+        showunusedcb->checked = p.showunusedcb->checked;
+        showaddmarkerscb->checked = p.showaddmarkerscb->checked;
+    }
+    maxminstate = p.maxminstate;
+    oldvertpos = p.oldvertpos;
+    cellwidth = p.cellwidth;
+    cellsizex = p.cellsizex;
+    classname = p.classname;
+    tabattribname = p.tabattribname;
+    xslider->value = p.xslider->value;
+    yslider->value = p.yslider->value;
+    zoomslider->value = p.zoomslider->value;
+    uppervalthres = p.uppervalthres, lowervalthres = p.lowervalthres;
+    minabsolutevar = p.minabsolutevar, minrelativevar = p.minrelativevar;
+    rejectNAData = p.rejectNAData;
+    loghasbeenused = p.loghasbeenused;
+    validgenes = p.validgenes;
+    // A fresh result page: nothing of an earlier run is shown until the
+    // new one is handed over.
+    iscomputed = 0;
+    hasvalidationtag = 0;
+    ClampSplitter();
+}

@@ -1,0 +1,434 @@
+// Painting of a class-marker page: the page, its header with the colour
+// legend, the class bar, the heat-map area with the gene heat map (master
+// pane) or the marker heat map (result tab), and the splitter
+// (display3_draw.h).
+#include "engine/classmarkerview/display3_draw.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/classmarker/zm3instance.h"
+#include "engine/classmarkerview/display3.h"
+#include "engine/classmarkerview/main_control.h"
+#include "engine/clusterview/cluster_display.h"
+#include "engine/core/host_callbacks.h"
+#include "engine/data/chipinstance.h"
+#include "engine/data/gene_matrix.h"
+#include "engine/graphics/buttons.h"
+#include "engine/graphics/grenv.h"
+#include "engine/graphics/painting_helpers.h"
+#include "engine/graphics/scroll_bar.h"
+#include "engine/stats/result_window_parts.h"
+
+cmheatscale cmheat;
+
+int32_t cmheatindex(float x) {
+    const float c = cmheat.contrast, k = cmheat.factor;
+    if (x > 0.0f) return x >= c ? 14 : std::min(14, 7 + int32_t(x * k + 0.5f));
+    return x <= -c ? 0 : std::max(0, 7 + int32_t(x * k - 0.5f));
+}
+
+uint32_t cmheatcolour(float x, bool grey) {
+    if (ismissing(x)) return cmmissingcolour();
+    const int32_t i = cmheatindex(x);
+    return grey ? greypalette[i] : heatpalette[i];
+}
+
+uint32_t cmmissingcolour() { return greypalette[15]; }
+
+namespace {
+
+void resetdevice() {
+    grselectdevice(0);
+    grenv.pencolor = grnocolor;
+}
+
+void fillrect(int32_t l, int32_t t, int32_t r, int32_t b, uint32_t colour) {
+    grsetcolor(colour);
+    grsetfill(grfillsolid, colour);
+    grrectangle(l, t, r, b);
+}
+
+void twicetext(int32_t x, int32_t y, const char* text) {
+    grouttext(x, y, text);
+    grouttext(x + 1, y, text);
+}
+
+bool picture(const Display3& p) { return p.owner && p.owner->pictureflag; }
+
+// The row of the gene or marker drawn with its cells: x0 is the integer
+// part of samplex; a grid when rows and columns are large enough.
+void drawcell(const Display3& p, int32_t s, int32_t top, uint32_t colour, bool grid) {
+    const int32_t x0 = int32_t(p.samplex[s]);
+    if (grid) {
+        grsetcolor(0xB0B0B0);
+        grsetfill(grfillsolid, colour);
+        grrectangle(x0, top, int32_t(p.samplex[s + 1]) + 1, top + p.heatsizey + 1);
+    } else {
+        grsetcolor(colour);
+        grsetfill(grfillsolid, colour);
+        grrectangle(x0, top, x0 + int32_t(p.cellwidth) + 1, top + p.heatsizey);
+    }
+}
+
+// The visible columns: [first, last].
+void visiblecolumns(const Display3& p, int32_t* first, int32_t* last) {
+    const int32_t m = p.samplecount();
+    int32_t a = 0;
+    while (a + 1 < m && p.samplex[a + 1] <= 0.0f) ++a;
+    int32_t b = a;
+    while (b + 1 < m && p.samplex[b + 1] < float(p.width - 16)) ++b;
+    if (b == 0 && m > 0) b = m - 1;
+    *first = a;
+    *last = m ? b : -1;
+}
+
+void groupcolumns(Display3& p, int32_t top, int32_t bottom) {
+    for (int32_t g = 0; g < p.nbrclass; ++g) {
+        const int32_t x0 = int32_t(p.classx[g]);
+        const int32_t w = int32_t(p.classx[g + 1]) - x0;
+        if (!picture(p)) {
+            p.SetGroupColour(g);
+            grrectangle(x0, top, x0 + w + 1, bottom);
+        }
+        grsetcolor(0);
+        grline(x0, top, x0, bottom);
+        if (!p.isused[g]) {
+            grsetcolor(0x404040);
+            grhatch(1, x0, top, x0 + w + 1, bottom, false);
+        }
+    }
+    grsetcolor(0);
+    grline(int32_t(p.classx[p.nbrclass]), top, int32_t(p.classx[p.nbrclass]), bottom);
+}
+
+int32_t selectedgene() { return chipview.selectedgene; }
+
+}  // namespace
+
+void Display3::SetGroupColour(int32_t group) {
+    uint32_t colour;
+    const bool sel = group == selclass;
+    if (picture(*this)) colour = 0xFFFFFF;
+    else if (curstate[group] == 0 || curstate[group] == 2) colour = sel ? 0xC0C0C0 : 0xE0E0E0;
+    else if (curstate[group] == 1) colour = sel ? 0xCFA0A0 : 0xCFB0B0;
+    else return;
+    grsetcolor(colour);
+    grsetfill(grfillsolid, colour);
+}
+
+void Display3::Draw(int32_t fast) {
+    resetdevice();
+    DrawHeader();
+    DrawClassBar();
+    DrawViewArea(fast);
+    DrawSplitter();
+}
+
+void Display3::DrawHeader() {
+    resetdevice();
+    const float c = instance ? instance->contrast : 8.0f;
+    cmheat.contrast = c > 0.0f ? c : 1.0f;
+    cmheat.factor = 7.0f / cmheat.contrast;
+    grsetcolor(0x303030);
+    grsetfill(grfillsolid, 0xB0B0B0);
+    grgradientpanel(0, 24, width, 84, 0);
+    if (ID > 0) {
+        grbuttonface(127, 68, 125, "Set as coloring scheme",
+                     owner && owner->coloringtab == ID ? kvbuttonemphasised : kvbuttonnormal, 16, 0, 0);
+        grbuttonface(57, 32, 55, "  Close", kvbuttonnormal, 16, 0, 0);
+    } else {
+        filterbutton->style = reordermode ? 2 : dispmode == 1 ? 0 : 1;
+        reorderbutton->style = dispmode == 1 ? 2 : reordermode ? 0 : 1;
+        crossvalbutton->style = cancompute ? 1 : 2;
+        traintestbutton->style = cantrain ? 1 : 2;
+        filterbutton->Draw();
+        reorderbutton->Draw();
+        crossvalbutton->Draw();
+        traintestbutton->Draw();
+    }
+    grsetcolor(0);
+    twicetext(63, 29, "Log2 activity scale:");
+    for (int32_t i = 0; i < 15; ++i) {
+        grbevel(170 + 20 * i, 27, 190 + 20 * i, 46);
+        grsetcolor(0);
+        grsetfill(grfillsolid, heatpalette[i]);
+        grrectangle(173 + 20 * i, 30, 187 + 20 * i, 43);
+    }
+    char text[64];
+    grsetcolor(0);
+    std::snprintf(text, sizeof text, "( ... %.1f]", double(-cmheat.contrast));
+    grouttext(150, 47, text);
+    std::snprintf(text, sizeof text, "[%+.1f ... )", double(cmheat.contrast));
+    grouttext(450, 47, text);
+    std::snprintf(text, sizeof text, "(-%.1f ... +%.1f)", double(cmheat.contrast / 7.0f), double(cmheat.contrast / 7.0f));
+    grouttext(290, 47, text);
+    grbevel(505, 27, 525, 46);
+    grsetcolor(0);
+    grsetfill(grfillsolid, cmmissingcolour());
+    grrectangle(508, 30, 522, 43);
+    twicetext(475, 31, "N/A");
+    const int32_t l = (width - 200) >> 1;
+    for (KvSlider* s : {xslider.get(), yslider.get(), zoomslider.get()}) {
+        s->width = l - 100;
+        s->height = 16;
+    }
+    yslider->x = l + 220;
+    yslider->y = 62;
+    for (KvSlider* s : {xslider.get(), yslider.get(), zoomslider.get()}) s->UpdateLayout();
+    grsetcolor(0);
+    if (dispmode != 3 && dispmode != 4) twicetext(185, 64, "X");
+    if (dispmode == 3) twicetext(165, 64, "Zoom");
+    const bool showy = (dispmode == 0 || dispmode == 2) && (ID > 0 || !reordermode);
+    if (showy) twicetext(l + 200, 64, "Y");
+    if (ID > 0 || !reordermode) yslider->Draw();
+    xslider->Draw();
+    zoomslider->Draw();
+}
+
+void Display3::DrawSplitter() {
+    fillrect(0, vframepos1 + 16, width, vframepos1 + 21, 0x808080);
+    fillrect(0, vframepos1 + 17, width, vframepos1 + 20, 0xC4B6AA);
+}
+
+void Display3::DrawClassBar() {
+    hostcb.setgrclipping(0, 0, 0, 0);
+    if (ID > 0 && (dispmode == 3 || dispmode == 4)) return;
+    if (selclass >= 0 && selclass < nbrclass) usedcb->checked = isused[selclass];
+    if (picture(*this)) {
+        fillrect(0, 84, width, vframepos0 + 5, 0xFFFFFF);
+    } else {
+        fillrect(0, 84, width, vframepos0 + 5, 0xF0F0F0);
+        fillrect(4, 84, 7, vframepos0 + 5, 0xEBEBEB);
+        fillrect(2, 84, 4, vframepos0 + 5, 0xE0E0E0);
+        fillrect(0, 84, 2, vframepos0 + 5, 0xC0C0C0);
+    }
+    for (int32_t g = 0; g < nbrclass; ++g) {
+        const int32_t x0 = int32_t(classx[g]);
+        const int32_t w = int32_t(classx[g + 1]) - x0;
+        SetGroupColour(g);
+        grrectangle(x0, 109, x0 + w + 1, vframepos0 + 5);
+        grsetcolor(0);
+        grline(x0, 109, x0, vframepos0 + 4);
+        if (!isused[g]) {
+            grsetcolor(0x404040);
+            grhatch(1, x0, 109, x0 + w + 1, vframepos0 + 6, false);
+        }
+    }
+    grsetcolor(0);
+    grline(int32_t(classx[nbrclass]), 109, int32_t(classx[nbrclass]), vframepos0 + 4);
+    if (selclass >= 0 && selclass < nbrclass) {
+        const int32_t x0 = int32_t(classx[selclass]);
+        const int32_t w = int32_t(classx[selclass + 1]) - x0;
+        SetGroupColour(selclass);
+        grrectangle(2, 87, width - 2, 109);
+        if (!isused[selclass]) {
+            grsetcolor(0x404040);
+            grhatch(1, 2, 87, width - 2, 110, false);
+        }
+        grsetcolor(0);
+        grline(2, 87, width - 3, 87);
+        grline(2, 87, 2, 109);
+        grline(width - 3, 87, width - 3, 109);
+        grline(2, 109, x0, 109);
+        grline(x0 + w, 109, width - 3, 109);
+        grline(x0 + w, 109, x0 + w, vframepos0 + 4);
+        if (!classname[selclass].empty()) {
+            hostcb.fontstyle(1);
+            grsetcolor(0xFFFFFF);
+            grsetfill(grfillsolid, 0xFFFFFF);
+            grrectangle(475, 90, width - 6, 106);
+            grbevelinverse(475, 90, width - 6, 106);
+            char text[64];
+            std::snprintf(text, sizeof text, "%u samples", unsigned(groupsize(selclass)));
+            grsetcolor(0);
+            grouttext(405, 91, text);
+            hostcb.setgrclipping(475, 90, width - 9, 106);
+            grouttext(480, 91, classname[selclass].c_str());
+            hostcb.setgrclipping(0, 0, 0, 0);
+            hostcb.fontstyle(0);
+        }
+    }
+    if (ID > 0) {
+        static const char* const tabs[] = {" Heat", "Curves", "   3D", "  Info"};
+        static const uint8_t modes[] = {0, 1, 3, 4};
+        for (int32_t i = 0; i < (iscomputed ? 4 : 1); ++i)
+            grbuttonface(50 * (i + 1), 95, 45, tabs[i], dispmode == modes[i] ? 0 : 1, 16, 0, 0);
+        if (iscomputed) {
+            showassigned->Draw();
+            showunusedcb->Draw();
+        }
+    } else if (selclass >= 0 && selclass < nbrclass) {
+        usedcb->Draw();
+        grbuttonface(75, 95, 16, "N", curstate[selclass] == 0 ? 0 : 1, 16, 0, 0);
+        grbuttonface(95, 95, 16, "T", curstate[selclass] == 1 ? 0 : 1, 16, 0, 0);
+        grbuttonface(200, 95, 75, "Remove Link", islinked[selclass] ? 1 : 2, 16, 0, 0);
+        grbuttonface(280, 95, 75, "Join Link", islinked[selclass] ? 1 : 2, 16, 0, 0);
+        grbuttonface(360, 95, 75, "Split Class", groupsize(selclass) > 1 ? 1 : 2, 16, 0, 0);
+    }
+    if (!picture(*this) && owner) {
+        const int32_t s = std::clamp(owner->selectedcol, 0, std::max(0, samplecount() - 1));
+        fillrect(int32_t(samplex[s]), vframepos0, int32_t(samplex[s + 1]), vframepos0 + 3,
+                 ID > 0 ? 0xFF0000 : 0x0000FF);
+    }
+    if (!picture(*this)) {
+        grsetcolor(0xB0B0B0);
+        grline(0, 84, width, 84);
+        grline(0, vframepos0 + 4, width, vframepos0 + 4);
+    }
+}
+
+void Display3::DrawViewArea(int32_t fast) {
+    if (ID > 0 && (dispmode == 3 || dispmode == 4)) return;
+    const int32_t top = vframepos0 + 5;
+    hostcb.setgrclipping(0, top, width, vframepos1 + 16);
+    if (picture(*this)) {
+        fillrect(0, top, width - 16, vframepos1, 0xFFFFFF);
+    } else {
+        fillrect(0, top, width - 16, vframepos1, 0xF0F0F0);
+        fillrect(4, top, 7, vframepos1, 0xEBEBEB);
+        fillrect(width - 23, top, width - 20, vframepos1, 0xEBEBEB);
+        fillrect(2, top, 4, vframepos1, 0xE0E0E0);
+        fillrect(width - 20, top, width - 18, vframepos1, 0xE0E0E0);
+        fillrect(0, top, 2, vframepos1, 0xC0C0C0);
+        fillrect(width - 18, top, width - 17, vframepos1, 0xC0C0C0);
+    }
+    groupcolumns(*this, top, vframepos1);
+    if (ID == 0) DrawGeneHeatMap(fast);
+    else if (iscomputed) DrawMarkerHeatMap(fast);
+    vscroll->Draw();
+    hscroll->Draw();
+    grsetcolor(0x303030);
+    grgradientpanel(width - 16, vframepos1, width, vframepos1 + 16, 0);
+    grgradientpanel(0, vframepos1, 42, vframepos1 + 16, 0);
+    grbuttonface(16, vframepos1 + 5, 16, "", maxminstate == 1 ? 0 : 1, 16, 0, 0);
+    grbuttonface(31, vframepos1 + 5, 16, "", maxminstate == 2 ? 0 : 1, 16, 0, 0);
+    hscroll->Draw();
+    hostcb.setgrclipping(0, 0, 0, 0);
+}
+
+int32_t Display3::DrawGeneHeatMap(int32_t fast) {
+    const int32_t genes = GetGeneCount();
+    if (fast == 2) return genes * heatsizey;
+    const int32_t m = samplecount();
+    int32_t first = 0, last = -1;
+    visiblecolumns(*this, &first, &last);
+    const int32_t top = vframepos0 + 5, bottom = vframepos1;
+    const int32_t offset = vscroll->Offset();
+    const bool grid = heatsizey > 3 && cellsizex >= 4.0f;
+    const auto& included = instance ? instance->sampleincluded : std::vector<uint8_t>();
+    for (int32_t r = 0; r < genes; ++r) {
+        const int32_t rowtop = top + 2 + r * heatsizey - offset;
+        if (rowtop + heatsizey <= top) continue;
+        if (rowtop >= bottom) break;
+        const objdatatype* o = curmatrix.objdata[size_t(r)];
+        const bool anchor = r < 6 || r % 10 == 0;
+        for (int32_t s = first; s <= last && s < m; ++s) {
+            if (fast == 1 && !anchor && s % 5 != 0) continue;
+            const bool visible = ispersonvisible[s] != 0;
+            const bool inc = size_t(s) < included.size() ? included[size_t(s)] != 0 : true;
+            uint32_t colour;
+            if (o->filterstatus) colour = visible ? 0xFFFF00 : 0xB0B0B0;
+            else {
+                const float v = o->markerview ? o->markerview[s] : kv_missing;
+                if (ismissing(v)) colour = inc ? cmmissingcolour() : 0xA0A000;
+                else if (!visible && !inc) colour = 0xA0A000;
+                else colour = cmheatcolour(6.0f * v, !visible);
+            }
+            drawcell(*this, s, rowtop, colour, grid);
+        }
+        grsetcolor(0);
+        for (int32_t g = 0; g <= nbrclass; ++g)
+            grline(int32_t(classx[g]), rowtop, int32_t(classx[g]), rowtop + heatsizey);
+        const bool whole = rowtop >= top && rowtop + heatsizey <= bottom;
+        if (whole && heatsizey > 9 && r == selectedgene()) {
+            const int32_t mid = rowtop + heatsizey / 2;
+            grsetcolor(0x0000FF);
+            grouttext(int32_t(samplex[m]) + 5, rowtop + (heatsizey - 10) / 2 - 2, o->name ? o->name : "");
+            grfantriangleh(14, mid, 7, mid, 9, 0x0000FF);
+        }
+    }
+    return genes * heatsizey;
+}
+
+void Display3::DrawMarkerHeatMap(int32_t fast) {
+    const int32_t m = samplecount();
+    int32_t first = 0, last = -1;
+    visiblecolumns(*this, &first, &last);
+    const int32_t top = vframepos0 + 5, bottom = vframepos1;
+    const bool grid = heatsizey >= 4 && cellsizex >= 4.0f;
+    int32_t y = top - vscroll->Offset();
+    for (int32_t b = 0; b < nbrclassifs; ++b) {
+        const cmclassblock& blk = clagrp[size_t(b)];
+        int32_t blockh = 26;
+        for (const cmsubblock& sb : blk.subs) blockh += 16 + (sb.hasseparator ? 5 : 0) + (sb.last - sb.first + 1) * heatsizey;
+        if (y + blockh <= top) {
+            y += blockh;
+            continue;
+        }
+        if (y >= bottom) break;
+        const int32_t cls = marks[size_t(blk.first)].cls;
+        const uint32_t colour = grpalette[uint32_t(cls) % 15u];
+        fillrect(25, y + 4, 329, y + 22, colour);
+        grbevel(25, y + 4, 329, y + 22);
+        char title[160];
+        std::snprintf(title, sizeof title, "ID %d Size %d Classif %s", b, blk.last - blk.first + 1,
+                      cls >= 0 && cls < nbrclass ? classname[size_t(cls)].c_str() : "None");
+        grhalotext(30, y + 9, title, false);
+        y += 26;
+        for (const cmsubblock& sb : blk.subs) {
+            if (y + 16 > bottom) return;
+            y += 16;
+            if (fast == 2) {
+                for (int32_t k = sb.first; k <= sb.last; ++k) y += heatsizey;
+                continue;
+            }
+            for (int32_t k = sb.first; k <= sb.last; ++k) {
+                if (k == sb.firstseparator) y += 5;
+                const int32_t rowtop = y;
+                y += heatsizey;
+                if (rowtop + heatsizey <= top) continue;
+                if (rowtop >= bottom) return;
+                const markertype& mk = marks[size_t(k)];
+                const bool anchor = k - sb.first < 6 || k % 10 == 0 || k == sb.last;
+                for (int32_t s = first; s <= last && s < m; ++s) {
+                    if (fast == 1 && !anchor && s % 5 != 0) continue;
+                    const float v = marksdata[size_t(k)][size_t(s)];
+                    uint32_t c;
+                    if (dispmode == 2) {
+                        if (runclass[s] == -1) continue;
+                        const float ok = size_t(s) < mk.rightw.size() ? mk.rightw[size_t(s)] : 0.0f;
+                        const float ko = size_t(s) < mk.wrongw.size() ? mk.wrongw[size_t(s)] : 0.0f;
+                        float r = 0.0f;
+                        if (ok > 0 && ko > 0) r = (ok - ko) / (ok + ko);
+                        else if (ok > 0) r = 1.0f;
+                        else if (ko < 0) r = (ko - ok) / (ok + ko);
+                        c = cmheatcolour(-8.0f * r, false);
+                    } else if (ismissing(v)) {
+                        c = cmmissingcolour();
+                    } else {
+                        bool inside = true;
+                        if (mk.couple) {
+                            int32_t g = 0;
+                            while (g + 1 < nbrclass && begclass[g + 1] <= s) ++g;
+                            inside = classes2c[g] == mk.cls || classes2c[g] == mk.cls2;
+                        }
+                        c = cmheatcolour(mk.negative ? -6.0f * v : 6.0f * v, !(ispersonvisible[s] && inside));
+                    }
+                    drawcell(*this, s, rowtop, c, grid);
+                }
+                grsetcolor(0);
+                for (int32_t g = 0; g <= nbrclass; ++g)
+                    grline(int32_t(classx[g]), rowtop, int32_t(classx[g]), rowtop + heatsizey);
+                const bool whole = rowtop >= top && rowtop + heatsizey <= bottom;
+                const int32_t labelx = int32_t(samplex[m]) + 5;
+                if (whole && heatsizey > 9 && width - 16 > labelx) {
+                    char text[48];
+                    std::snprintf(text, sizeof text, mk.negative ? "%.2f -" : "%.2f", mk.score);
+                    grsetcolor(!picture(*this) && int32_t(mk.gene) == selectedgene() ? 0x0000FF : 0);
+                    grouttext(labelx, rowtop + (heatsizey - 10) / 2 - 2, text);
+                }
+            }
+        }
+    }
+}
