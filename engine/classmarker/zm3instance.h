@@ -78,6 +78,8 @@ struct zm3viewhooks {
 };
 extern zm3viewhooks zm3views;
 
+struct cmtaskpage;
+
 class zm3instance : public zm2instance {
 public:
     zm3instance();
@@ -113,6 +115,11 @@ public:
     void storeparams();
     // The value text of a row (code 21 to 40), or null.
     const char* cmvaluetext(uint32_t code) const;
+
+    // The class-marker task of kind 2 (cross-validation) or 3
+    // (train-and-test) for a view page's classes, on the run thread
+    // (cm_task.cpp); 1 with a result in `cmresult`, 0 without.
+    int32_t runtask(int32_t kind, const cmtaskpage& page);
 
     // Frees the class-marker data of the loaded dataset.
     void releaseclassmarkerdata();

@@ -6,7 +6,12 @@
 
 #include <new>
 
+#include "engine/app/application_seams.h"
 #include "engine/app/classmarker_view_seam.h"
+#include "engine/classmarker/cm_task.h"
+#include "engine/core/engine_flags.h"
+#include "engine/core/host_callbacks.h"
+#include "engine/graphics/grenv.h"
 #include "engine/classmarker/zm3instance.h"
 #include "engine/classmarkerview/display3.h"
 #include "engine/classmarkerview/main_control.h"
@@ -45,6 +50,46 @@ Display3* asview(intptr_t v) { return reinterpret_cast<Display3*>(v); }
 
 }  // namespace
 
+void showcmresult(int32_t job, Display3* page) {
+    KvMainControl* ctl = loadedcontrol;
+    if (!ctl || !page) return;
+    if (cmresult.noresult || abortflag.load()) {
+        ctl->ReleaseResultTab(page);
+        grselectdevice(0);
+        grenv.pencolor = grnocolor;
+        if (ctl->curpage) ctl->curpage->DrawHeader();
+        hostcb.repaint();
+        return;
+    }
+    page->SetResult();
+    page->classes2c = page->runclassofgroup;
+    cmrunoutcome o;
+    o.tags = cmresult.right.data();
+    o.values = cmresult.confidence.data();
+    o.assigned = cmresult.predicted.data();
+    o.task = job;
+    o.quality = cmresult.precision;
+    o.minmarks = cmresult.markspercouple;
+    o.maxmarks = cmresult.marksperclass;
+    o.allownegs = cmresult.allownegs;
+    o.allowmultis = cmresult.multiclass;
+    o.stoprefineonok = cmresult.stoprefineonok;
+    o.refined = cmresult.refined;
+    o.logused = cmresult.logtransform;
+    o.allowna = cmresult.allownas;
+    o.upper = cmresult.valceiling;
+    o.lower = cmresult.valfloor;
+    o.minabsolute = cmresult.valmindiff;
+    o.minrelative = cmresult.valminratio;
+    o.knn = cmresult.knn;
+    page->SetRunOutcome(o);
+    grselectdevice(0);
+    grenv.pencolor = grnocolor;
+    ctl->AddResultTab(page);
+    ctl->Draw(false);
+    hostcb.repaint();
+}
+
 KvMainControl* classmarkercontrol() { return loadedcontrol; }
 
 void installclassmarkerview() {
@@ -57,6 +102,23 @@ void installclassmarkerview() {
         if (!loadedcontrol) return;
         loadedcontrol->redrawpending = 1;
         loadedcontrol->Draw(false);
+    };
+    classmarkerseam.runtask = [](int32_t job, intptr_t argument) -> intptr_t {
+        Display3* page = asview(argument);
+        if (!page || !page->instance) return 0;
+        cmtaskpage arrays;
+        arrays.runclass = page->runclass.data();
+        arrays.sampleused = page->sampleused.data();
+        arrays.sampletest = page->sampletest.data();
+        return page->instance->runtask(job, arrays);
+    };
+    classmarkerseam.showcmresult = [](int32_t job, intptr_t view) { showcmresult(job, asview(view)); };
+    classmarkerseam.active = [] { return loadedcontrol != nullptr; };
+    classmarkerseam.resulttabselected = [] { return loadedcontrol && loadedcontrol->current > 0; };
+    classmarkerseam.reordermode = [] { return loadedcontrol && loadedcontrol->page(0)->reordermode != 0; };
+    classmarkerseam.filterview = [] {
+        return loadedcontrol && loadedcontrol->curpage && loadedcontrol->curpage->ID == 0 &&
+               loadedcontrol->curpage->dispmode == 1;
     };
     display3seam.currentview = [] { return loadedcontrol ? reinterpret_cast<intptr_t>(loadedcontrol->curpage) : 0; };
     display3seam.masterview = [] { return loadedcontrol ? reinterpret_cast<intptr_t>(loadedcontrol->page(0)) : 0; };

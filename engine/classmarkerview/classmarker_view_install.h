@@ -1,6 +1,9 @@
 // The class-marker view's entry points for the composition root.
 #pragma once
 
+#include <cstdint>
+
+class Display3;
 class KvMainControl;
 
 // Installs the view: the instance's creation and release hooks, the main
@@ -10,3 +13,8 @@ void installclassmarkerview();
 
 // The tab control of the loaded class-marker data, or null.
 KvMainControl* classmarkercontrol();
+
+// The hand-over of a finished class-marker task on the GUI thread: the
+// reserved page becomes the new, current result tab; without a result the
+// page is given back and the current page's header redrawn.
+void showcmresult(int32_t job, Display3* page);

@@ -114,6 +114,15 @@ public:
     void SetRunOutcome(const cmrunoutcome& outcome);
     void CopySettingsFrom(const Display3& page);
 
+    // ---- presses and keys (display3_events.cpp) ------------------------------------
+    // A hint text or null.
+    const char* MouseDown(int32_t x, int32_t y);
+    int32_t KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y);
+    // A run on the next free result tab ("Can't create a new result tab."
+    // when all are in use).
+    void StartCrossValidation();
+    void StartTrainAndTest();
+
     // ---- painting (display3_draw.cpp) ----------------------------------------------
     // The whole page on device 0; fast: 0 full, 1 every fifth column off the
     // anchor rows, 2 titles and bands only.
@@ -236,4 +245,7 @@ public:
 private:
     // The instance's class list and class per sample follow the groups.
     void syncclasslist();
+    bool anytestgroup() const;
+    void startin(int32_t task);
+    void askcrossvalidation();
 };

@@ -191,7 +191,7 @@ bool Display3::StartRun(int32_t task) {
             sampleused[s] = out ? 0 : 1;
         }
     tcTask = task;
-    hostcb.runthreadcall(0, 2, reinterpret_cast<intptr_t>(this));
+    hostcb.runthreadcall(2, task, reinterpret_cast<intptr_t>(this));
     return true;
 }
 

@@ -44,9 +44,9 @@ void KvMainControl::SelectTab(int32_t tab) {
     curpage = pages[size_t(tab)].get();
 }
 
-// Page presses, keys and hints reach the page's own handlers once they are
-// built; until then a page takes no press, key or hint.
-int32_t KvMainControl::PageMouseDown(int32_t, int32_t, int32_t) { return 0; }
+int32_t KvMainControl::PageMouseDown(int32_t, int32_t x, int32_t y) {
+    return curpage ? reinterpret_cast<intptr_t>(curpage->MouseDown(x, y)) != 0 : 0;
+}
 
 void KvMainControl::DrawPage(int32_t, int32_t, int32_t, int32_t, int32_t, bool pageflag) {
     if (curpage) curpage->Draw(pageflag ? 1 : 0);
@@ -56,7 +56,9 @@ int32_t KvMainControl::PageMouseDownInRect(int32_t, int32_t, int32_t, int32_t, i
     return 0;
 }
 
-int32_t KvMainControl::PageKeyDown(int32_t, uint8_t, uint8_t, int32_t, int32_t) { return 0; }
+int32_t KvMainControl::PageKeyDown(int32_t, uint8_t key, uint8_t modifiers, int32_t x, int32_t y) {
+    return curpage ? curpage->KeyDown(key, modifiers, x, y) : 0;
+}
 int32_t KvMainControl::PageMouseOk4Drag(int32_t, int32_t, int32_t) { return 0; }
 int32_t KvMainControl::PageMouseDrop(int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
 int32_t KvMainControl::PageMouseDrag(int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "engine/app/application_seams.h"
+#include "engine/classmarker/cm_task.h"
+#include "engine/core/host_callbacks.h"
+#include "engine/data/gene_matrix.h"
+#include "tests/engine/classmarkerview/cmview_testkit.h"
+
+namespace {
+
+using zm_cmview_test::viewworld;
+
+// Ten samples in classes A (4), B (3), C (3) over `genes` random genes.
+void prepare10(viewworld& w, uint32_t genes = 12) {
+    w.setrandom(genes, {4, 3, 3}, 4, 7);
+    cmparams.logtransform = 0;
+    cmparams.valfloor = -1e6f;
+    cmparams.valmindiff = 0.0f;
+    cmparams.valminratio = 0.0f;
+    w.prepared = w.inst->prepareclassmarker(nullptr);
+    ASSERT_TRUE(w.prepared);
+}
+
+TEST(display3classes, SplitJoinAndLabels) {
+    viewworld w;
+    prepare10(w);
+    Display3& m = w.master();
+    ASSERT_EQ(m.nbrclass, 3);
+    m.islinked[0] = 1;
+    m.noflinklines = 1;
+    ASSERT_TRUE(m.SplitClass(0));  // 0..3 splits at 2
+    EXPECT_EQ(m.nbrclass, 4);
+    EXPECT_EQ(m.begclass[1], 2);
+    EXPECT_EQ(m.begclass[2], 4);
+    EXPECT_EQ(m.classname[1], "Split class");
+    EXPECT_EQ(m.islinked[1], 1);
+    EXPECT_EQ(m.classname[2], "C1");
+    EXPECT_EQ(w.inst->classlist.size(), 4u);
+    EXPECT_EQ(w.inst->classlist[1].samples, 2u);
+    EXPECT_EQ(w.host.console.back().text, "Split [0,4] ,center 2\n");
+    // Both halves carry class 0 of the page.
+    m.classes2c = {};
+    m.classes2c[2] = 1;
+    m.classes2c[3] = 2;
+    EXPECT_STREQ(m.ClassLabel(0), "[*2] C0");
+    EXPECT_STREQ(m.ClassLabel(1), "C1");
+    // Joining the linked halves gives the group back and drops the link.
+    ASSERT_TRUE(m.JoinLinkedClasses(1));
+    EXPECT_EQ(m.nbrclass, 3);
+    EXPECT_EQ(m.begclass[1], 4);
+    EXPECT_EQ(m.begclass[3], 10);
+    EXPECT_EQ(m.noflinklines, 0);
+    EXPECT_EQ(m.islinked[0], 0);
+    // No link: false.
+    EXPECT_FALSE(m.JoinLinkedClasses(0));
+    // A link with a gap is refused.
+    m.islinked[0] = m.islinked[2] = 1;
+    m.noflinklines = 1;
+    EXPECT_FALSE(m.JoinLinkedClasses(0));
+    EXPECT_EQ(w.host.messages.back(), "Can't join non-adjacent classes.");
+    EXPECT_EQ(m.nbrclass, 3);
+}
+
+TEST(display3classes, PruneClosesTheGap) {
+    viewworld w;
+    prepare10(w);
+    Display3& m = w.master();
+    m.noflinklines = 3;
+    m.islinked[0] = 2;  // link 1 unused, link 2 alone, link 3 joins two groups
+    m.islinked[1] = 3;
+    m.islinked[2] = 3;
+    m.PruneClassLinks();
+    EXPECT_EQ(m.noflinklines, 1);
+    EXPECT_EQ(m.islinked[0], 0);
+    EXPECT_EQ(m.islinked[1], 1);
+    EXPECT_EQ(m.islinked[2], 1);
+}
+
+TEST(display3classes, TaskButtonsAndRunCodes) {
+    viewworld w;
+    prepare10(w);
+    Display3& m = w.master();
+    ASSERT_GE(m.validgenes, 10);
+    m.UpdateTaskButtons(false);
+    EXPECT_EQ(m.cancompute, 1);
+    EXPECT_EQ(m.cantrain, 0);
+    // Two used groups linked: one class with the third.
+    m.islinked[0] = m.islinked[1] = 1;
+    m.noflinklines = 1;
+    m.UpdateTaskButtons(false);
+    EXPECT_EQ(m.cancompute, 1);
+    m.isused[2] = 0;
+    m.UpdateTaskButtons(false);
+    EXPECT_EQ(m.cancompute, 0);
+    m.isused[2] = 1;
+    m.curstate[0] = m.curstate[2] = 1;
+    m.UpdateTaskButtons(false);
+    EXPECT_EQ(m.cantrain, 1);
+    m.validgenes = 9;
+    m.UpdateTaskButtons(false);
+    EXPECT_EQ(m.cancompute, 0);
+
+    // Run codes: the linked groups share class 0; a hidden sample and an
+    // unused group are left out (255).
+    m.ispersonvisible[5] = 0;
+    m.isused[2] = 0;
+    m.StartRun(3);
+    for (int s = 0; s < 7; ++s) EXPECT_EQ(m.runclass[s], 0) << s;
+    for (int s = 7; s < 10; ++s) EXPECT_EQ(m.runclass[s], -1) << s;
+    EXPECT_EQ(m.sampletest[0], 1);
+    EXPECT_EQ(m.sampletest[4], 0);
+    EXPECT_EQ(m.sampletest[5], 255);
+    EXPECT_EQ(m.sampletest[8], 255);
+    EXPECT_EQ(m.sampleused[5], 0);
+    EXPECT_EQ(m.sampleused[4], 1);
+}
+
+// The host's run thread, played synchronously: the task, then the hand-over.
+void runtaskthenresult(intptr_t, int32_t job, intptr_t object) {
+    classmarkerseam.runtask(job, object);
+    classmarkerseam.showcmresult(job, object);
+}
+
+TEST(display3classes, CrossValidationOpensAResultTab) {
+    viewworld w;
+    prepare10(w, 30);
+    setrunthreadcallfunc(&runtaskthenresult);
+    KvMainControl& c = *w.control();
+    Display3& m = w.master();
+    ASSERT_EQ(m.cancompute, 1);
+    ASSERT_EQ(m.KeyDown('C', 0, 0, 0), 1);
+    ASSERT_EQ(c.curnbroftab, 2);
+    Display3& r = *c.page(1);
+    EXPECT_EQ(c.curpage, &r);
+    EXPECT_EQ(r.iscomputed, 1);
+    EXPECT_EQ(r.tcTask, 2);
+    EXPECT_EQ(r.nbrmarks, int32_t(w.inst->markers.size()));
+    ASSERT_GT(r.nbrmarks, 0);
+    // Markers grouped by class in the tab.
+    for (int32_t k = 1; k < r.nbrmarks; ++k)
+        EXPECT_LE(uint32_t(r.marks[size_t(k - 1)].cls), uint32_t(r.marks[size_t(k)].cls));
+    EXPECT_EQ(r.hasvalidationtag, 1);
+    EXPECT_EQ(r.headh, 41);
+    EXPECT_EQ(r.classes2c[0], 0);
+    EXPECT_EQ(r.classes2c[2], 2);
+    EXPECT_STREQ(c.TabName(1), "Result 1");
+    hostcb.runthreadcall.reset();
+}
+
+TEST(display3classes, RunsWithoutResultMakeNoTab) {
+    viewworld w;
+    prepare10(w, 30);
+    setrunthreadcallfunc(&runtaskthenresult);
+    KvMainControl& c = *w.control();
+    Display3& m = w.master();
+    // A single used class.
+    m.isused[1] = m.isused[2] = 0;
+    m.cancompute = 1;  // as if the buttons were stale
+    m.StartCrossValidation();
+    EXPECT_EQ(w.host.messages.back(), "Can't compute on a single class.");
+    EXPECT_EQ(c.curnbroftab, 1);
+    EXPECT_EQ(c.reserved, nullptr);
+    // A cancelled parameter dialog.
+    m.isused[1] = m.isused[2] = 1;
+    setparameditfunc([](intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
+                        intptr_t) -> int32_t { return 2; });
+    m.StartCrossValidation();
+    EXPECT_EQ(c.curnbroftab, 1);
+    // Train-and-test where class C has no training sample: its samples are
+    // right by definition and every prediction is a trained class.
+    hostcb.paramedit.reset();
+    m.curstate[0] = m.curstate[1] = 1;
+    m.StartTrainAndTest();
+    ASSERT_EQ(c.curnbroftab, 2);
+    Display3& r = *c.page(1);
+    for (int s = 7; s < 10; ++s) EXPECT_EQ(r.validationtag[s], 1) << s;
+    for (int s = 0; s < 10; ++s) EXPECT_LE(r.assignedclass[s], 1) << s;
+    hostcb.runthreadcall.reset();
+}
+
+}  // namespace
