@@ -9,7 +9,13 @@ The values are positive expression ratios around 1, so the data can also be
 read with a log transform.  The generator is fixed-seeded: the same file comes
 out every time.
 
-Usage: python3 data/make_demo.py [output path]
+It also writes data/demo_classes.csv for the class-marker analysis: 400
+genes x 24 samples of three tissues, each sample name carrying its class
+before a '|' (Liver|L1 ...).  60 genes per tissue read about four times
+higher in it; the other genes are noise.  Intensities lie between about 50
+and 8000, so the class-marker filter's defaults keep most genes.
+
+Usage: python3 data/make_demo.py [output path [classed output path]]
 """
 import math
 import os
@@ -36,6 +42,41 @@ def shapes():
     ]
 
 
+CLASSES = [("Liver", "L"), ("Kidney", "K"), ("Brain", "B")]
+SAMPLES_PER_CLASS = 8
+MARKERS_PER_CLASS = 60
+CLASSED_GENES = 400
+
+
+def write_classed(out):
+    """The classed dataset for the class-marker analysis."""
+    rng = random.Random(SEED + 1)
+    samples = []
+    for c, (name, prefix) in enumerate(CLASSES):
+        for k in range(SAMPLES_PER_CLASS):
+            samples.append((c, "%s|%s%d" % (name, prefix, k + 1)))
+    rows = []
+    for g in range(CLASSED_GENES):
+        owner = g // MARKERS_PER_CLASS
+        base = rng.uniform(5.5, 7.0)
+        values = []
+        for c, _ in samples:
+            log = base + rng.gauss(0.0, 0.35)
+            if owner == c:
+                log += math.log(4.0)
+            values.append(math.exp(log))
+        kind = CLASSES[owner][0] + " marker" if owner < len(CLASSES) else "background"
+        rows.append(("T%03d" % (g + 1), "%s gene %d" % (kind, g + 1), values))
+    rng.shuffle(rows)
+    tmp = out + ".tmp"
+    with open(tmp, "w", newline="\n") as f:
+        f.write("Gene,Description," + ",".join(name for _, name in samples) + "\n")
+        for gene, desc, values in rows:
+            f.write("%s,%s,%s\n" % (gene, desc, ",".join("%.2f" % v for v in values)))
+    os.replace(tmp, out)
+    print("wrote %s: %d genes x %d samples in %d classes" % (out, len(rows), len(samples), len(CLASSES)))
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "demo.csv")
@@ -60,6 +101,9 @@ def main():
             f.write("%s,%s,%s\n" % (gene, desc, ",".join("%.4f" % v for v in values)))
     os.replace(tmp, out)
     print("wrote %s: %d genes x %d experiments" % (out, len(rows), len(TIMES)))
+    classed = sys.argv[2] if len(sys.argv) > 2 else os.path.join(os.path.dirname(os.path.abspath(out)),
+                                                                 "demo_classes.csv")
+    write_classed(classed)
 
 
 if __name__ == "__main__":

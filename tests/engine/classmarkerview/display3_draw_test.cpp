@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
+
+#include "engine/app/application_seams.h"
+#include "engine/core/host_callbacks.h"
 
 #include "engine/classmarkerview/display3_draw.h"
 #include "engine/data/chipinstance.h"
@@ -124,6 +129,68 @@ TEST(display3draw, PictureModeWhitensGroupCells) {
     m.Draw(0);
     EXPECT_EQ(d.host->dc(0).pixel(30, 115), px(0xFFFFFF));
     EXPECT_EQ(d.host->dc(0).pixel(70, 115), px(0xFFFFFF));
+}
+
+}  // namespace
+
+namespace {
+
+// The host's run thread, played synchronously.
+void runtaskthenresult(intptr_t, int32_t job, intptr_t object) {
+    classmarkerseam.runtask(job, object);
+    classmarkerseam.showcmresult(job, object);
+}
+
+// The classed demonstration dataset: the master pane and, after a
+// cross-validation, the result tab with the markers grouped by class, both
+// saved as pictures to look at.
+TEST(display3draw, DemoDatasetMasterAndResultPictures) {
+    std::ifstream in(std::string(ZM_DEMO_DATA) + "/demo_classes.csv");
+    ASSERT_TRUE(in) << "run data/make_demo.py";
+    std::string line;
+    std::getline(in, line);
+    std::vector<std::string> samples;
+    {
+        std::stringstream header(line);
+        std::string cell;
+        for (int i = 0; std::getline(header, cell, ','); ++i)
+            if (i >= 2) samples.push_back(cell);
+    }
+    std::vector<std::vector<float>> genes;
+    while (std::getline(in, line)) {
+        std::stringstream row(line);
+        std::string cell;
+        std::vector<float> values;
+        for (int i = 0; std::getline(row, cell, ','); ++i)
+            if (i >= 2) values.push_back(std::strtof(cell.c_str(), nullptr));
+        genes.push_back(values);
+    }
+    ASSERT_EQ(genes.size(), 400u);
+    viewworld w;
+    w.setdata(genes, samples);
+    ASSERT_TRUE(w.inst->prepareclassmarker(nullptr));
+    zm_test::test_host host(599, 799);
+    setrunthreadcallfunc(&runtaskthenresult);
+    KvMainControl& c = *w.control();
+    c.ResizeAll(599, 799, false);
+    Display3& m = w.master();
+    EXPECT_EQ(m.nbrclass, 3);
+    ASSERT_EQ(m.cancompute, 1);
+    c.redrawpending = 1;
+    c.Draw(false);
+    host.dc(0).write_png(ZM_TEST_OUTPUT "/cm_master.png");
+    ASSERT_EQ(m.KeyDown('C', 0, 0, 0), 1);
+    ASSERT_EQ(c.curnbroftab, 2);
+    Display3& r = *c.page(1);
+    ASSERT_GE(r.nbrclassifs, 3);
+    // Each class block holds markers of one class, the tissues in order.
+    for (int32_t b = 0; b < 3; ++b) EXPECT_EQ(r.marks[size_t(r.clagrp[size_t(b)].first)].cls, b);
+    c.redrawpending = 1;
+    c.Draw(false);
+    host.dc(0).write_png(ZM_TEST_OUTPUT "/cm_result.png");
+    // The first block's title box in its class colour.
+    EXPECT_EQ(host.dc(0).pixel(300, 24 + r.vframepos0 + 5 - 24 + 10), px(grpalette[0]));
+    hostcb.runthreadcall.reset();
 }
 
 }  // namespace
