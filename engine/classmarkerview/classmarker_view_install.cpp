@@ -15,6 +15,7 @@
 #include "engine/classmarker/zm3instance.h"
 #include "engine/classmarkerview/display3.h"
 #include "engine/classmarkerview/main_control.h"
+#include "engine/classmarkerview/marker_tables.h"
 #include "engine/clusterview/cluster_display.h"
 #include "engine/data/gene_matrix.h"
 
@@ -120,6 +121,8 @@ void installclassmarkerview() {
         return loadedcontrol && loadedcontrol->curpage && loadedcontrol->curpage->ID == 0 &&
                loadedcontrol->curpage->dispmode == 1;
     };
+    display3seam.CopyExperimentTable = [](intptr_t v) { asview(v)->exptable->CopyToClipboard(); };
+    display3seam.CopyMarkerTable = [](intptr_t v) { asview(v)->marktable->CopyToClipboard(); };
     display3seam.currentview = [] { return loadedcontrol ? reinterpret_cast<intptr_t>(loadedcontrol->curpage) : 0; };
     display3seam.masterview = [] { return loadedcontrol ? reinterpret_cast<intptr_t>(loadedcontrol->page(0)) : 0; };
     display3seam.viewmode = [](intptr_t v) { return int32_t(asview(v)->dispmode); };

@@ -8,6 +8,7 @@
 
 #include "engine/classmarker/zm3instance.h"
 #include "engine/classmarkerview/main_control.h"
+#include "engine/classmarkerview/marker_tables.h"
 #include "engine/core/application.h"
 #include "engine/data/gene_matrix.h"
 #include "engine/graphics/buttons.h"
@@ -102,7 +103,14 @@ Display3::Display3(zm3instance* inst, population* p, int32_t id, KvMainControl* 
     showassigned =
         std::make_unique<KvCheckBox>(300, 89, 16, 16, false, "Show Assigned Class\n(press 'A')", "Show assigned");
     showunusedcb = std::make_unique<KvCheckBox>(210, 89, 16, 16, true, "Show Unused Classes", "Show unused");
-    // 8. The tables keep their row counts here until they are built.
+    // 8. The gene, information and reorder tables are not built yet; their
+    // row counts are kept in the page.
+    const int32_t ty = vframepos1 + 41, th = height - vframepos1 - 41;
+    marktable = std::make_unique<KvZMClassMarkerTable>(7, 0, ty, width, th, this);
+    exptable = std::make_unique<KvZMExpTable>(7, 0, ty, width, th, this);
+    exptable->SetRowCount(samplecount());
+    exptable->SelectRow(0);
+    assignedclass.fill(-1);
     // 9.
     UpdateHeaderHeight();
     begclass[0] = 0;
@@ -261,6 +269,7 @@ void Display3::SetResult() {
     setuprender(*render, dscreen, teta1, teta2, teta3);
     // 11.
     markerrows = nbrmarks;
+    marktable->SetRowCount(nbrmarks);
     LayoutRows();
     selclass = -1;
     SelectClass(0);

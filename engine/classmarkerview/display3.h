@@ -38,6 +38,8 @@ class KvHScrollBar;
 class KvWScrollBar;
 class Render3D;
 class KvMainControl;
+class KvZMClassMarkerTable;
+class KvZMExpTable;
 class population;
 class zm3instance;
 
@@ -236,6 +238,8 @@ public:
     zm3instance* instance;
     std::unique_ptr<KvHScrollBar> vscroll;
     std::unique_ptr<KvWScrollBar> hscroll;
+    std::unique_ptr<KvZMClassMarkerTable> marktable;
+    std::unique_ptr<KvZMExpTable> exptable;
     // The reorder table's row count and selected row (the table itself is
     // a later addition; the order operations need only these two).
     int32_t reorderrows = 0, reorderselected = -1;
