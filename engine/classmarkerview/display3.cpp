@@ -110,6 +110,7 @@ Display3::Display3(zm3instance* inst, population* p, int32_t id, KvMainControl* 
     exptable = std::make_unique<KvZMExpTable>(7, 0, ty, width, th, this);
     exptable->SetRowCount(samplecount());
     exptable->SelectRow(0);
+    LayoutControls();
     assignedclass.fill(-1);
     // 9.
     UpdateHeaderHeight();
@@ -133,6 +134,7 @@ void Display3::UpdateHeaderHeight() {
     if (showassigned && showassigned->checked) headh += 8;
     vframepos0 = headh + 92;
     ClampSplitter();
+    if (marktable) LayoutControls();
 }
 
 void Display3::ClampSplitter() {
@@ -144,6 +146,7 @@ void Display3::Resize(int32_t w, int32_t h) {
     width = w;
     height = h;
     ClampSplitter();
+    LayoutControls();
     LayoutRows();
 }
 

@@ -136,6 +136,11 @@ public:
     int32_t DrawGeneHeatMap(int32_t fast);
     void DrawMarkerHeatMap(int32_t fast);
     void DrawSplitter();
+    // The strip below the splitter and the table it shows.
+    void DrawTableTabs();
+    // Scroll bars and tables follow the splitter and the page size.
+    void LayoutControls();
+    void DrawYesNoBox(int32_t x, int32_t y, bool yes);
     void SetGroupColour(int32_t group);
 
     // ---- order and statistics (display3_order.cpp) --------------------------------

@@ -10,6 +10,7 @@
 #include "engine/classmarker/zm3instance.h"
 #include "engine/classmarkerview/display3.h"
 #include "engine/classmarkerview/main_control.h"
+#include "engine/classmarkerview/marker_tables.h"
 #include "engine/clusterview/cluster_display.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/data/chipinstance.h"
@@ -123,6 +124,7 @@ void Display3::Draw(int32_t fast) {
     DrawClassBar();
     DrawViewArea(fast);
     DrawSplitter();
+    DrawTableTabs();
 }
 
 void Display3::DrawHeader() {
@@ -431,4 +433,66 @@ void Display3::DrawMarkerHeatMap(int32_t fast) {
             }
         }
     }
+}
+
+void Display3::LayoutControls() {
+    vscroll->SetBounds(width - 16, vframepos0 + 5, width, vframepos1);
+    hscroll->SetBounds(42, vframepos1, width - 16, vframepos1 + 16);
+    const int32_t th = std::max(0, height - vframepos1 - 41 - footerheight);
+    marktable->SetBounds(0, vframepos1 + 41, width, th);
+    exptable->SetBounds(0, vframepos1 + 41, width, th);
+}
+
+void Display3::DrawTableTabs() {
+    const int32_t y1 = vframepos1;
+    grsetcolor(0x303030);
+    grgradientpanel(0, y1 + 21, width, y1 + 41, 0);
+    if (ID > 0 || !reordermode) {
+        grbuttonface(72, y1 + 28, 70, ID > 0 ? "  Markers" : "   Genes", tablemode == 0 ? 0 : 1, 16, 0, 0);
+        grbuttonface(147, y1 + 28, 70, "Experiments", tablemode == 1 ? 0 : 1, 16, 0, 0);
+        if (ID == 0) {
+            char text[96];
+            std::snprintf(text, sizeof text, "Valid Genes: %d out of %d", validgenes, GetGeneCount());
+            hostcb.fontstyle(1);
+            grsetcolor(0x202020);
+            grouttext(167, y1 + 25, text);
+            hostcb.fontstyle(0);
+        }
+    } else {
+        grbuttonface(82, y1 + 28, 80, "        Up", reorderselected == 0 ? 2 : 1, 16, 0, 0);
+        const bool last = selclass >= 0 && reorderselected + 1 >= groupsize(selclass);
+        grbuttonface(182, y1 + 28, 80, "      Down", last ? 2 : 1, 16, 0, 0);
+    }
+    // The master pane's gene list is the marker table showing gene rows
+    // until the gene table exists.
+    if (tablemode == 0) {
+        if (ID == 0) marktable->SetRowCount(GetGeneCount());
+        marktable->Draw();
+    } else if (tablemode == 1) {
+        exptable->Draw();
+    }
+    if (ID > 0) {
+        char text[96];
+        grsetcolor(0);
+        if (tcTask == 2) std::snprintf(text, sizeof text, "Analysis Cross-val");
+        else if (tcTask == 3) std::snprintf(text, sizeof text, "Analysis Train / Test");
+        else std::snprintf(text, sizeof text, "Unknown %d", tcTask);
+        twicetext(167, y1 + 23, text);
+        if (iscomputed) {
+            std::snprintf(text, sizeof text, "Fitness %.3f", quality);
+            twicetext(277, y1 + 23, text);
+            if (didrefine) std::snprintf(text, sizeof text, "Markers [ %d->%d ]", int(minmarks), int(maxmarks));
+            else std::snprintf(text, sizeof text, "Markers [ %d/%d ]", int(maxmarks), int(minmarks));
+            twicetext(357, y1 + 23, text);
+            twicetext(457, y1 + 23, "MultiClass");
+            DrawYesNoBox(513, y1 + 22, allowmultis != 0);
+        }
+    }
+}
+
+void Display3::DrawYesNoBox(int32_t x, int32_t y, bool yes) {
+    grsetcolor(yes ? 0x003F00 : 0x00007F);
+    grsetfill(grfillsolid, yes ? 0x007F00 : 0x0000FF);
+    grrectangle(x, y + 1, x + 40, y + 15);
+    grhalotext(x + 12, y + 4, yes ? "YES" : "NO", false);
 }
