@@ -58,6 +58,7 @@ bool Display3::SplitClass(int32_t g) {
     if (nbrclass >= kv_maxpagegroups || g < 0 || g >= nbrclass || groupsize(g) < 2) return true;
     const int32_t c = begclass[g] + groupsize(g) / 2;
     txtprintf(0x7F0000, "Split [%d,%d] ,center %d\n", begclass[g], begclass[g + 1], c);
+    begclass[nbrclass + 1] = begclass[nbrclass];
     for (int32_t k = nbrclass; k > g + 1; --k) {
         begclass[k] = begclass[k - 1];
         islinked[k] = islinked[k - 1];
@@ -66,7 +67,6 @@ bool Display3::SplitClass(int32_t g) {
         isused[k] = isused[k - 1];
         curstate[k] = curstate[k - 1];
     }
-    begclass[nbrclass + 1] = begclass[nbrclass];
     ++nbrclass;
     begclass[g + 1] = c;
     classname[g + 1] = "Split class";

@@ -35,6 +35,7 @@ TEST(display3classes, SplitJoinAndLabels) {
     EXPECT_EQ(m.nbrclass, 4);
     EXPECT_EQ(m.begclass[1], 2);
     EXPECT_EQ(m.begclass[2], 4);
+    EXPECT_EQ(m.begclass[4], 10);
     EXPECT_EQ(m.classname[1], "Split class");
     EXPECT_EQ(m.islinked[1], 1);
     EXPECT_EQ(m.classname[2], "C1");

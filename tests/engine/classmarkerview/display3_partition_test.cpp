@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <string>
+
+#include "engine/data/gene_matrix.h"
+#include "tests/engine/classmarkerview/cmview_testkit.h"
+
+namespace {
+
+using zm_cmview_test::viewworld;
+
+// The partition of a page stays sound through any sequence of edits:
+// groups are runs ending at the sample count, every link id in use is
+// carried by at least two groups, and the instance's class list follows
+// the groups.
+void checkinvariants(const Display3& p, const zm3instance& inst, uint32_t seed, int step) {
+    SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step));
+    const int32_t m = p.samplecount();
+    ASSERT_GE(p.nbrclass, 1);
+    ASSERT_LE(p.nbrclass, kv_maxpagegroups);
+    EXPECT_EQ(p.begclass[0], 0);
+    EXPECT_EQ(p.begclass[p.nbrclass], m);
+    for (int32_t g = 0; g < p.nbrclass; ++g) EXPECT_LT(p.begclass[g], p.begclass[g + 1]);
+    for (int32_t l = 1; l <= p.noflinklines; ++l) {
+        int32_t carriers = 0;
+        for (int32_t g = 0; g < p.nbrclass; ++g) carriers += p.islinked[g] == l;
+        EXPECT_GE(carriers, 2) << "link " << l;
+    }
+    for (int32_t g = 0; g < p.nbrclass; ++g) EXPECT_LE(p.islinked[g], p.noflinklines);
+    ASSERT_EQ(inst.classlist.size(), size_t(p.nbrclass));
+    for (int32_t g = 0; g < p.nbrclass; ++g) {
+        EXPECT_EQ(inst.classlist[size_t(g)].samples, uint32_t(p.groupsize(g)));
+        EXPECT_EQ(inst.classlist[size_t(g)].name, p.classname[size_t(g)]);
+    }
+    // Every sample's name is still there exactly once.
+    std::multiset<std::string> names(curmatrix.expnames.begin(), curmatrix.expnames.end());
+    EXPECT_EQ(names.size(), size_t(m));
+}
+
+TEST(display3partition, RandomEditsKeepThePartition) {
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        viewworld w;
+        w.setrandom(12, {3, 4, 2, 5}, 3, seed);
+        cmparams.logtransform = 0;
+        cmparams.valfloor = -1e6f;
+        cmparams.valmindiff = 0.0f;
+        cmparams.valminratio = 0.0f;
+        ASSERT_TRUE(w.inst->prepareclassmarker(nullptr));
+        Display3& p = w.master();
+        std::mt19937 rng(seed);
+        auto pick = [&](int32_t n) { return int32_t(rng() % uint32_t(n)); };
+        for (int step = 0; step < 60; ++step) {
+            const int32_t g = pick(p.nbrclass);
+            switch (pick(8)) {
+            case 0:
+                if (p.groupsize(g) >= 2) p.SplitClass(g);
+                break;
+            case 1:
+                if (p.islinked[g]) p.JoinLinkedClasses(g);
+                break;
+            case 2: {
+                // Link g with its right neighbour (a new link id or g's own).
+                if (g + 1 >= p.nbrclass) break;
+                int32_t l = p.islinked[g];
+                if (!l) l = ++p.noflinklines;
+                p.islinked[g] = p.islinked[g + 1] = l;
+                p.PruneClassLinks();
+                break;
+            }
+            case 3:
+                p.islinked[g] = 0;
+                p.PruneClassLinks();
+                break;
+            case 4: p.isused[g] ^= 1; break;
+            case 5: p.ispersonvisible[size_t(pick(p.samplecount()))] ^= 1; break;
+            case 6: {
+                p.selclass = g;
+                const int32_t row = pick(p.groupsize(g));
+                p.MoveSelectedSample(pick(2) == 0, row);
+                break;
+            }
+            case 7: {
+                const int32_t k = pick(p.nbrclass);
+                std::swap(p.grouporder[size_t(g)], p.grouporder[size_t(k)]);
+                ASSERT_TRUE(p.ApplyReorder());
+                break;
+            }
+            }
+            p.PruneClassLinks();
+            checkinvariants(p, *w.inst, seed, step);
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+}  // namespace
