@@ -8,6 +8,7 @@
 #include "engine/app/choice_dialogs.h"
 #include "engine/app/choose_contrast.h"
 #include "engine/app/colour_preferences_window.h"
+#include "engine/classmarker/zm3indi.h"
 #include "engine/classmarker/zm3instance.h"
 #include "engine/classmarkerview/classmarker_view_install.h"
 #include "engine/clustering/project_reader.h"
@@ -26,7 +27,7 @@
 
 Kvapplication* newapplicationobject() { return new (std::nothrow) zm3application(); }
 groupinfo* newinfoprototype() { return new (std::nothrow) zm2info(); }
-individual* newmasterindividual() { return new (std::nothrow) zm2indi(); }
+individual* newmasterindividual() { return new (std::nothrow) zm3indi(); }
 instance* newinstanceobject() { return new (std::nothrow) zm3instance(); }
 
 void installanalysislayers() {

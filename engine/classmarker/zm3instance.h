@@ -75,6 +75,12 @@ extern cmparamrow zm3markertable[];
 struct zm3viewhooks {
     bool (*createview)(zm3instance& inst, population* pop) = nullptr;
     void (*releaseview)(zm3instance& inst) = nullptr;
+    // The master tab takes the sample classes (GUI thread).
+    void (*setsampleclasses)(zm3instance& inst, const int32_t* classes) = nullptr;
+    // A class-marker project into the view and from it; non-zero / true on
+    // success.
+    intptr_t (*loadproject)(zm3instance& inst, const char* path) = nullptr;
+    bool (*saveproject)(zm3instance& inst, const char* path) = nullptr;
 };
 extern zm3viewhooks zm3views;
 

@@ -96,6 +96,14 @@ KvMainControl* classmarkercontrol() { return loadedcontrol; }
 void installclassmarkerview() {
     zm3views.createview = createview;
     zm3views.releaseview = releaseview;
+    zm3views.setsampleclasses = [](zm3instance& inst, const int32_t* classes) {
+        auto* ctl = static_cast<KvMainControl*>(inst.view);
+        if (ctl && classes) ctl->page(0)->SetSampleClasses(classes);
+    };
+    // Reading and writing class-marker projects are not built yet: both
+    // report failure, so the caller says so and nothing is lost silently.
+    zm3views.loadproject = [](zm3instance&, const char*) -> intptr_t { return 0; };
+    zm3views.saveproject = [](zm3instance&, const char*) { return false; };
     clusterwindowhooks.mainctrlresize = [](int32_t w, int32_t h, bool interim) {
         if (loadedcontrol) loadedcontrol->ResizeAll(w, h, interim);
     };

@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include "engine/classmarker/zm3indi.h"
+#include "engine/core/fitness.h"
+#include "engine/core/host_callbacks.h"
+#include "tests/engine/classmarkerview/cmview_testkit.h"
+
+namespace {
+
+using zm_cmview_test::viewworld;
+
+// The host's GUI-thread synchronisation, played on the test's thread.
+intptr_t synchronise(intptr_t object, intptr_t a, intptr_t b) {
+    return reinterpret_cast<individual*>(object)->grsynchronize(a, b);
+}
+
+double value(FITTYPE* f) { return dynamic_cast<Dfitness*>(f) ? dynamic_cast<Dfitness*>(f)->value : -1.0; }
+
+TEST(zm3indi, AcceptedOnceWithTheViewUp) {
+    viewworld w;
+    w.prepare({{1, 5, 2, 9}, {4, 1, 8, 2}, {7, 3, 3, 1}}, {"A|a", "A|b", "B|c", "B|d"});
+    ASSERT_TRUE(w.prepared);
+    setgrsynchronizefunc(&synchronise);
+    zm3indi indi;
+    indi.inst = w.inst;
+    EXPECT_EQ(value(indi.evaluate()), 0.0);
+    // The master tab is given the classes again (here: one changed).
+    w.inst->sampleclass = {0, 0, 0, 1};
+    ASSERT_TRUE(indi.initialize(0));
+    EXPECT_EQ(value(indi.evaluate()), 1.0);
+    EXPECT_EQ(w.master().begclass[1], 3);
+    EXPECT_TRUE(w.host.messages.empty());
+    // A project that cannot be read says so.
+    w.inst->classmarkerprojectpath = "/tmp/none.zmp";
+    indi.initialize(0);
+    EXPECT_EQ(w.host.messages.back(), "Error while decoding project");
+    // Saving to the project's path reports the failure by name.
+    indi.savesolutiondirect();
+    EXPECT_EQ(w.host.messages.back(), "Error while saving /tmp/none.zmp");
+    w.inst->classmarkerprojectpath.clear();
+    hostcb.grsynchronize.reset();
+    indi.inst = nullptr;
+}
+
+}  // namespace
