@@ -124,6 +124,16 @@ public:
     // when all are in use).
     void StartCrossValidation();
     void StartTrainAndTest();
+    // A hint text (one of the page's own texts or a table header's), or null.
+    const char* MouseHint(int32_t x, int32_t y);
+    const char* HeaderHint(int32_t x, int32_t y);
+    const char* ClassBarHint(int32_t x, int32_t y);
+    const char* SplitterButtonHint(int32_t x, int32_t y);
+    // Sliders, contrast (10 % a notch, never below 0.3), heat-map scroll,
+    // 3D zoom, then the table under the pointer.
+    bool MouseWheel(int32_t x, int32_t y, int32_t delta);
+    bool HeaderMouseWheel(int32_t x, int32_t y, int32_t delta);
+    bool ViewAreaMouseWheel(int32_t x, int32_t y, int32_t delta);
 
     // ---- painting (display3_draw.cpp) ----------------------------------------------
     // The whole page on device 0; fast: 0 full, 1 every fifth column off the

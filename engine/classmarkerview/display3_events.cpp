@@ -7,6 +7,9 @@
 #include "engine/core/messages.h"
 #include "engine/graphics/buttons.h"
 #include "engine/graphics/grenv.h"
+#include "engine/graphics/render3d.h"
+#include "engine/graphics/scroll_bar.h"
+#include "engine/classmarkerview/marker_tables.h"
 #include "engine/graphics/painting_helpers.h"
 
 namespace {
@@ -108,4 +111,148 @@ int32_t Display3::KeyDown(uint8_t key, uint8_t modifiers, int32_t, int32_t) {
         return 1;
     }
     return 0;
+}
+
+// ---- hints -------------------------------------------------------------------
+
+const char* Display3::HeaderHint(int32_t x, int32_t y) {
+    if (180 < x && x < 480 && 27 < y && y < 46) return "Heat map contrast\n(mouse wheel to adjust)";
+    if (yslider->visible && yslider->HitTest(x, y)) return "Change the y size of the heat map\nMouse wheel on control to adjust";
+    if (xslider->visible && xslider->HitTest(x, y)) return "Change the x size of the heat map\nmouse wheel on control to adjust";
+    if (zoomslider->visible && zoomslider->HitTest(x, y)) return "Adjust the zoom level\nMouse wheel to adjust";
+    if (ID > 0) {
+        if (64 <= y && y <= 78 && 3 <= x && x <= 126) return "Set this class as coloring scheme";
+        if (28 <= y && y <= 42 && 3 <= x && x <= 56) return "Close this tab";
+        return nullptr;
+    }
+    for (KvButton* b : {filterbutton.get(), reorderbutton.get(), crossvalbutton.get(), traintestbutton.get()})
+        if (const char* h = b->HintAt(x, y)) return h;
+    if (reordermode && vframepos1 - 18 < y && y < vframepos1 - 2) {
+        if (10 < x && x < 100) return "Apply current reordering scheme";
+        if (120 < x && x < 210) return "Reinit current reordering";
+    }
+    return nullptr;
+}
+
+const char* Display3::ClassBarHint(int32_t x, int32_t y) {
+    if (!(67 < y && y <= vframepos0)) return nullptr;
+    if (ID > 0) {
+        if (dispmode == 0 || dispmode == 1) {
+            if (const char* h = showassigned->HintAt(x, y)) return h;
+            if (const char* h = showunusedcb->HintAt(x, y)) return h;
+        }
+        if (!(91 <= y && y <= 105)) return nullptr;
+        if (6 <= x && x < 50) return "Select Heat View";
+        if (56 <= x && x < 100) return "Select Curves View";
+        if (106 <= x && x < 150) return "Select 3D View";
+        if (156 <= x && x <= 199) return "Select Info View";
+        return nullptr;
+    }
+    if (const char* h = usedcb->HintAt(x, y)) return h;
+    if (!(91 <= y && y <= 105)) return nullptr;
+    if (60 <= x && x < 75) return "Set Class to normal state";
+    if (80 <= x && x < 95) return "Set Class to test state";
+    if (126 <= x && x <= 199) return "Remove Class Link";
+    if (286 <= x && x < 360) return "Split class in two classes";
+    if (206 <= x && x < 280) return "Join this class with\nall its links";
+    return nullptr;
+}
+
+const char* Display3::SplitterButtonHint(int32_t x, int32_t y) {
+    if (!(vframepos0 + 5 <= y && y <= vframepos1 + 16)) return nullptr;
+    if (!(vframepos1 < y && y < vframepos1 + 16)) return nullptr;
+    if (1 < x && x <= 16) return "Maximize heat map\n(Ctrl-Down)";
+    if (16 < x && x < 32) return "Maximize table\n(Ctrl-Up)";
+    return nullptr;
+}
+
+const char* Display3::MouseHint(int32_t x, int32_t y) {
+    if (width - 13 < x && x < width + 1 && vframepos1 + 3 < y && y < vframepos1 + 19) return "Drag to resize frames";
+    const char* h = HeaderHint(x, y);
+    if (!h && dispmode != 4) h = ClassBarHint(x, y);
+    if (!h && dispmode != 4) h = SplitterButtonHint(x, y);
+    if (h) return h;
+    if (vframepos1 + 23 < y && y < vframepos1 + 39) {
+        if (ID > 0 || !reordermode) {
+            if (78 <= x && x <= 146) return "Show experiments table";
+            if (3 <= x && x <= 71) return ID > 0 ? "Show markers table" : "Show genes table";
+        } else {
+            if (3 <= x && x <= 81) return "Move selected experiment up";
+            if (103 <= x && x <= 181) return "Move selected experiment down";
+        }
+    }
+    static char tablehint[KvTable::titlesize + 16];
+    KvTable* t = tablemode == 0 ? static_cast<KvTable*>(marktable.get())
+                 : tablemode == 1 ? static_cast<KvTable*>(exptable.get())
+                                  : nullptr;
+    if (t) {
+        t->HeaderHint(x, y, tablehint);
+        if (tablehint[0]) return tablehint;
+    }
+    return nullptr;
+}
+
+// ---- wheel -------------------------------------------------------------------
+
+bool Display3::HeaderMouseWheel(int32_t x, int32_t y, int32_t delta) {
+    if (!(24 < y && y < 84)) return false;
+    if (xslider->visible && xslider->MouseWheel(x, y, delta)) {
+        cellsizex = xslider->value;
+        resetdevice();
+        LayoutRows();
+        DrawHeader();
+        DrawClassBar();
+        DrawViewArea(0);
+    } else if (yslider->visible && yslider->MouseWheel(x, y, delta)) {
+        heatsizey = int32_t(yslider->value);
+        resetdevice();
+        DrawHeader();
+        if (dispmode != 1) DrawViewArea(0);
+    } else if (zoomslider->visible && zoomslider->MouseWheel(x, y, delta)) {
+        resetdevice();
+        dscreen = zoomslider->value;
+        render->focal = dscreen;
+        zoomslider->Draw();
+        DrawViewArea(0);
+    } else if (170 < x && x < 480 && 27 < y && y < 46 && instance) {
+        float c = instance->contrast;
+        c = delta > 0 ? c + c / 10.0f : c - c / 10.0f;
+        if (!(c > 0.3f)) c = 0.3f;
+        instance->contrast = c;
+        DrawHeader();
+        DrawViewArea(0);
+    }
+    return false;
+}
+
+bool Display3::ViewAreaMouseWheel(int32_t, int32_t y, int32_t delta) {
+    if (!(84 < y && y < vframepos1)) return false;
+    if (ID > 0 && dispmode == 3) {
+        dscreen -= 60.0f * float(delta);
+        if (dscreen <= 120.0f) dscreen = 120.0f;
+        if (dscreen >= 3600.0f) dscreen = 3600.0f;
+        render->focal = dscreen;
+        zoomslider->value = dscreen;
+        DrawViewArea(0);
+        return true;
+    }
+    if (dispmode == 1) return true;
+    vscroll->SetOffset(vscroll->Offset() - 3 * delta * 50);
+    DrawViewArea(0);
+    return true;
+}
+
+bool Display3::MouseWheel(int32_t x, int32_t y, int32_t delta) {
+    bool handled = HeaderMouseWheel(x, y, delta);
+    if (dispmode <= 3) handled = ViewAreaMouseWheel(x, y, delta);
+    KvTable* t = tablemode == 0 ? static_cast<KvTable*>(marktable.get())
+                 : tablemode == 1 ? static_cast<KvTable*>(exptable.get())
+                                  : nullptr;
+    if (t && t->HitTest(x, y)) {
+        t->MouseWheel(delta);
+        hostcb.repaint();
+        handled = true;
+    }
+    if (handled) hostcb.repaint();
+    return handled;
 }

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "tests/engine/classmarkerview/cmview_testkit.h"
+#include "tests/support/test_host.h"
+
+namespace {
+
+using zm_cmview_test::viewworld;
+
+struct eventworld {
+    eventworld() {
+        w.prepare({{1, 5, 2, 9}, {4, 1, 8, 2}, {7, 3, 3, 1}}, {"A|a", "A|b", "B|c", "B|d"});
+        host = std::make_unique<zm_test::test_host>(599, 799);
+    }
+    viewworld w;
+    std::unique_ptr<zm_test::test_host> host;
+};
+
+TEST(display3events, ContrastWheelStopsAtThreeTenths) {
+    eventworld e;
+    Display3& m = e.w.master();
+    e.w.inst->contrast = 0.5f;
+    const float expected[] = {0.45f, 0.405f, 0.3645f, 0.32805f, 0.3f, 0.3f};
+    for (float v : expected) {
+        m.MouseWheel(300, 35, -1);
+        EXPECT_NEAR(e.w.inst->contrast, v, 1e-6f);
+    }
+    m.MouseWheel(300, 35, 1);
+    EXPECT_NEAR(e.w.inst->contrast, 0.33f, 1e-6f);
+}
+
+TEST(display3events, ThreeDWheelZooms) {
+    eventworld e;
+    Display3& r = *e.w.control()->page(1);
+    r.dispmode = 3;
+    r.MouseWheel(300, 200, -2);
+    EXPECT_EQ(r.dscreen, 720.0f);
+    r.MouseWheel(300, 200, 100);
+    EXPECT_EQ(r.dscreen, 120.0f);
+}
+
+TEST(display3events, Hints) {
+    eventworld e;
+    Display3& m = e.w.master();
+    Display3& r = *e.w.control()->page(1);
+    struct row {
+        Display3* page;
+        int32_t x, y;
+        const char* hint;
+    };
+    const row rows[] = {
+        {&m, 300, 35, "Heat map contrast\n(mouse wheel to adjust)"},
+        {&m, 20, 74, "Run cross-validation\n(press 'C')"},
+        {&m, 90, 74, "Run Train-and-Test\n(press 'R')"},
+        {&m, 65, 98, "Set Class to normal state"},
+        {&m, 300, 98, "Split class in two classes"},
+        {&m, 220, 98, "Join this class with\nall its links"},
+        {&r, 20, 35, "Close this tab"},
+        {&r, 20, 70, "Set this class as coloring scheme"},
+        {&r, 120, 98, "Select 3D View"},
+        {&m, 10, m.vframepos1 + 8, "Maximize heat map\n(Ctrl-Down)"},
+        {&m, 100, m.vframepos1 + 30, "Show experiments table"},
+        {&m, 30, m.vframepos1 + 30, "Show genes table"},
+        {&r, 30, r.vframepos1 + 30, "Show markers table"},
+        {&m, 590, m.vframepos1 + 8, "Drag to resize frames"},
+    };
+    for (const row& t : rows) {
+        const char* h = t.page->MouseHint(t.x, t.y);
+        EXPECT_STREQ(h ? h : "(none)", t.hint) << t.x << "," << t.y;
+    }
+    // Through the tab control: the strip's tab hint, the page's hints.
+    KvMainControl& c = *e.w.control();
+    EXPECT_STREQ(c.MouseHint(c.Layout().left[0] + 10, 10), "This is the master pane\nUse it to manipulate your data");
+    EXPECT_STREQ(c.MouseHint(300, 35), "Heat map contrast\n(mouse wheel to adjust)");
+}
+
+}  // namespace
