@@ -124,6 +124,12 @@ public:
     // when all are in use).
     void StartCrossValidation();
     void StartTrainAndTest();
+    // The presses under the heat-map area: the splitter's hint, table rows,
+    // the table switches and the reorder moves.
+    const char* TablePaneMouseDown(int32_t x, int32_t y);
+    // Stand-in until the filter, curves, 3D and information views exist:
+    // stores the mode and shows the sliders and scroll bars of that view.
+    void SetViewMode(int32_t mode, bool repaint);
     // A hint text (one of the page's own texts or a table header's), or null.
     const char* MouseHint(int32_t x, int32_t y);
     const char* HeaderHint(int32_t x, int32_t y);

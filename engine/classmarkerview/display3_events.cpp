@@ -54,9 +54,69 @@ void Display3::askcrossvalidation() {
         StartCrossValidation();
 }
 
+void Display3::SetViewMode(int32_t mode, bool repaint) {
+    dispmode = uint8_t(mode);
+    const bool heat = mode == 0 || mode == 2;
+    if (mode <= 4) {
+        xslider->visible = mode <= 2;
+        yslider->visible = heat;
+        zoomslider->visible = mode == 3;
+        vscroll->visible = heat;
+        hscroll->visible = mode <= 2;
+    }
+    if (repaint) {
+        DrawClassBar();
+        DrawViewArea(0);
+        DrawHeader();
+    }
+}
+
+const char* Display3::TablePaneMouseDown(int32_t x, int32_t y) {
+    if (vframepos1 + 16 <= y && y <= vframepos1 + 21) return "Drag to move separator";
+    if (vframepos1 + 41 < y && y < height) {
+        KvTable* t = tablemode == 0 ? static_cast<KvTable*>(marktable.get())
+                     : tablemode == 1 ? static_cast<KvTable*>(exptable.get())
+                                      : nullptr;
+        if (!t) return nullptr;
+        int32_t row = -1;
+        if (t->MouseDown(x, y, &row) != 0) {
+            if (tablemode == 1 && owner && row >= 0) owner->selectedcol = row;
+            t->Draw();
+            hostcb.repaint();
+        }
+        return nullptr;
+    }
+    if (vframepos1 + 21 < y && y < vframepos1 + 41) {
+        const int32_t by = vframepos1 + 28;
+        if (ID > 0 || !reordermode) {
+            if (grbuttonpress(72, by, 70, x, y, ID > 0 ? "  Markers" : "   Genes", 16, 0)) tablemode = 0;
+            else if (grbuttonpress(147, by, 70, x, y, "Experiments", 16, 0)) tablemode = 1;
+            else return nullptr;
+        } else {
+            const bool last = reorderselected + 1 >= groupsize(selclass);
+            bool moved = false;
+            if (reorderselected != 0 && grbuttonpress(82, by, 80, x, y, "        Up", 16, 0))
+                moved = MoveSelectedSample(true, reorderselected);
+            else if (!last && grbuttonpress(182, by, 80, x, y, "      Down", 16, 0))
+                moved = MoveSelectedSample(false, reorderselected);
+            if (!moved) return nullptr;
+            UpdateOrderFlags();
+            DrawViewArea(0);
+        }
+        DrawTableTabs();
+        hostcb.repaint();
+    }
+    return nullptr;
+}
+
 const char* Display3::MouseDown(int32_t x, int32_t y) {
+    if (y >= 84 && dispmode <= 3) return TablePaneMouseDown(x, y);
     if (!(0 < y && y < 84)) return nullptr;
     if (ID == 0) {
+        if (2 < x && x < 57 && 45 < y && y < 61 && taskrunning()) {
+            showmsg(-1, "%s", sorry);
+            return nullptr;
+        }
         if (cancompute && !taskrunning() && crossvalbutton->Click(x, y)) {
             askcrossvalidation();
             resetdevice();
@@ -65,6 +125,13 @@ const char* Display3::MouseDown(int32_t x, int32_t y) {
             StartTrainAndTest();
             resetdevice();
             DrawHeader();
+        } else if (!reordermode && filterbutton->Click(x, y)) {
+            tablemode = 0;
+            SetViewMode(dispmode == 1 ? 0 : 1, false);
+            UpdateTaskButtons(false);
+            DrawHeader();
+            DrawTableTabs();
+            hostcb.repaint();
         }
         return nullptr;
     }

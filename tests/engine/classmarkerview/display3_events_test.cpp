@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/graphics/kv_table.h"
 #include "tests/engine/classmarkerview/cmview_testkit.h"
 #include "tests/support/test_host.h"
 
@@ -75,6 +76,27 @@ TEST(display3events, Hints) {
     KvMainControl& c = *e.w.control();
     EXPECT_STREQ(c.MouseHint(c.Layout().left[0] + 10, 10), "This is the master pane\nUse it to manipulate your data");
     EXPECT_STREQ(c.MouseHint(300, 35), "Heat map contrast\n(mouse wheel to adjust)");
+}
+
+TEST(display3events, TableStripSwitchesTables) {
+    eventworld e;
+    Display3& m = e.w.master();
+    const int32_t y = m.vframepos1 + 30;
+    e.host->script_mouse({{0, 110, y, true}, {20, 110, y, false}});
+    m.MouseDown(110, y);
+    EXPECT_EQ(m.tablemode, 1);
+    e.host->script_mouse({{0, 30, y, true}, {20, 30, y, false}});
+    m.MouseDown(30, y);
+    EXPECT_EQ(m.tablemode, 0);
+    // The splitter bar answers its hint.
+    EXPECT_STREQ(m.MouseDown(300, m.vframepos1 + 18), "Drag to move separator");
+    // A press on an experiment row selects that sample for every page.
+    m.tablemode = 1;
+    m.LayoutControls();
+    const int32_t rowy = m.vframepos1 + 41 + KvTable::headerheight + 2 * KvTable::rowheight + 5;
+    e.host->script_mouse({{0, 100, rowy, true}, {20, 100, rowy, false}});
+    m.MouseDown(100, rowy);
+    EXPECT_EQ(e.w.control()->selectedcol, 2);
 }
 
 }  // namespace
