@@ -157,6 +157,10 @@ public:
     // Scroll bars and tables follow the splitter and the page size.
     void LayoutControls();
     void DrawYesNoBox(int32_t x, int32_t y, bool yes);
+    // Class-bar parts: the run's per-sample marks (crosses for wrongly
+    // classified samples, or the assigned classes) and the link lines.
+    void DrawValidationMarks();
+    void DrawLinkLines();
     void SetGroupColour(int32_t group);
 
     // ---- order and statistics (display3_order.cpp) --------------------------------

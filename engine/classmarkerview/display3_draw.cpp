@@ -5,6 +5,7 @@
 #include "engine/classmarkerview/display3_draw.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include "engine/classmarker/zm3instance.h"
@@ -217,6 +218,7 @@ void Display3::DrawClassBar() {
             grhatch(1, x0, 109, x0 + w + 1, vframepos0 + 6, false);
         }
     }
+    if (hasvalidationtag) DrawValidationMarks();
     grsetcolor(0);
     grline(int32_t(classx[nbrclass]), 109, int32_t(classx[nbrclass]), vframepos0 + 4);
     if (selclass >= 0 && selclass < nbrclass) {
@@ -277,6 +279,74 @@ void Display3::DrawClassBar() {
         grsetcolor(0xB0B0B0);
         grline(0, 84, width, 84);
         grline(0, vframepos0 + 4, width, vframepos0 + 4);
+    }
+    DrawLinkLines();
+    if (!picture(*this) && selclass >= 0 && selclass < nbrclass) {
+        const int32_t selax = int32_t(classx[selclass] + (classx[selclass + 1] - classx[selclass]) / 2);
+        const int32_t apex = vframepos0 - 10 * hasvalidationtag - 8 * (showassigned->checked ? 1 : 0) - 1;
+        grfantriangleh(selax, apex, selax, apex - 8, 16, ID > 0 ? 0xFF0000 : 0x0000FF);
+    }
+}
+
+void Display3::DrawValidationMarks() {
+    const int32_t m = samplecount();
+    for (int32_t g = 0; g < nbrclass; ++g) {
+        const int32_t cls = classes2c[g];
+        if (showassigned->checked) {
+            if (!isused[g]) continue;
+            for (int32_t s = begclass[g]; s < begclass[g + 1] && s < m; ++s)
+                if (assignedclass[s] != -1 && assignedclass[s] != cls) {
+                    grsetcolor(0);
+                    grsetfill(grfillsolid, grpalette[uint32_t(assignedclass[s]) % 15u]);
+                    grrectangle(int32_t(samplex[s]), vframepos0 - 10, int32_t(samplex[s + 1]), vframepos0 - 2);
+                }
+            grsetcolor(0);
+            grsetfill(grfillsolid, grpalette[uint32_t(cls) % 15u]);
+            grrectangle(int32_t(classx[g]), vframepos0 - 17, int32_t(classx[g + 1]), vframepos0 - 9);
+            continue;
+        }
+        for (int32_t s = begclass[g]; s < begclass[g + 1] && s < m; ++s) {
+            if (validationtag[s]) continue;
+            const int32_t a = int32_t(samplex[s]), b = int32_t(samplex[s + 1]);
+            const int32_t top = vframepos0 - 10, bottom = vframepos0 - 2;
+            if (b - a >= 8) {
+                const int32_t c = (a + b) / 2;
+                grsetcolor(0x8080FF);
+                grline(c - 4, top, c + 4, bottom);
+                grline(c + 4, top, c - 4, bottom);
+                grsetcolor(0x0000FF);
+                grline(c - 3, top, c + 5, bottom);
+                grline(c + 5, top, c - 3, bottom);
+            } else {
+                grsetcolor(0x0000FF);
+                grline(a, top, b, bottom);
+                grline(b, top, a, bottom);
+            }
+        }
+    }
+}
+
+void Display3::DrawLinkLines() {
+    for (int32_t i = 1; i <= noflinklines; ++i) {
+        const int32_t y = 108 + 6 * i;
+        int32_t lo = INT32_MAX, hi = INT32_MIN;
+        uint32_t colour = 0;
+        for (int32_t j = 0; j < nbrclass; ++j) {
+            if (islinked[j] != i) continue;
+            const int32_t x = int32_t((classx[j] + classx[j + 1]) / 2);
+            const uint32_t linkcolour = grpalette[uint32_t(i + 8) % 15u];
+            colour = ID > 0 && classes2c[j] != -1 ? grpalette[uint32_t(classes2c[j]) % 15u] : linkcolour;
+            grsetcolor(colour);
+            grsetfill(grfillsolid, colour);
+            grcircle(x, y, 4);
+            lo = std::min(lo, x);
+            hi = std::max(hi, x);
+        }
+        if (hi > lo) {
+            grsetcolor(colour);
+            grline(lo, y, hi, y);
+            grline(lo, y - 1, hi, y - 1);
+        }
     }
 }
 
@@ -347,7 +417,7 @@ int32_t Display3::DrawGeneHeatMap(int32_t fast) {
             const int32_t mid = rowtop + heatsizey / 2;
             grsetcolor(0x0000FF);
             grouttext(int32_t(samplex[m]) + 5, rowtop + (heatsizey - 10) / 2 - 2, o->name ? o->name : "");
-            grfantriangleh(14, mid, 7, mid, 9, 0x0000FF);
+            grfantrianglev(14, mid, 7, mid, 9, 0x0000FF);
         }
     }
     return genes * heatsizey;
