@@ -161,3 +161,19 @@ void installclassmarkerview() {
         return s >= 0 && s < p->samplecount() ? uint32_t(p->sampleorder[size_t(s)]) : uint32_t(0);
     };
 }
+
+intptr_t classmarkermousedown(int32_t x, int32_t y) {
+    return loadedcontrol ? loadedcontrol->MouseDownWithRename(x, y) : 0;
+}
+
+int32_t classmarkerkeydown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) {
+    return loadedcontrol ? loadedcontrol->KeyDown(key, modifiers, x, y) : 0;
+}
+
+const char* classmarkermousehint(int32_t x, int32_t y) {
+    return loadedcontrol ? loadedcontrol->MouseHint(x, y) : nullptr;
+}
+
+bool classmarkermousewheel(int32_t x, int32_t y, int32_t delta) {
+    return loadedcontrol && loadedcontrol->curpage && loadedcontrol->curpage->MouseWheel(x, y, delta);
+}

@@ -99,4 +99,23 @@ TEST(display3events, TableStripSwitchesTables) {
     EXPECT_EQ(e.w.control()->selectedcol, 2);
 }
 
+TEST(display3events, WindowZeroEntryPoints) {
+    eventworld e;
+    KvMainControl& c = *e.w.control();
+    c.AddResultTab(c.NewResultTab());
+    c.SelectTab(0);
+    // A strip press selects the result tab; Ctrl+Tab goes back.
+    const int32_t x1 = c.Layout().left[1] + 10;
+    EXPECT_EQ(classmarkermousedown(x1, 10), 0);
+    EXPECT_EQ(c.current, 1);
+    EXPECT_EQ(c.curpage, c.page(1));
+    EXPECT_STREQ(classmarkermousehint(300, 35), "Heat map contrast\n(mouse wheel to adjust)");
+    e.w.inst->contrast = 1.0f;
+    EXPECT_FALSE(classmarkermousewheel(300, 35, 1));
+    EXPECT_NEAR(e.w.inst->contrast, 1.1f, 1e-6f);
+    e.w.inst->releaseclassmarkerdata();
+    EXPECT_EQ(classmarkermousehint(300, 35), nullptr);
+    EXPECT_EQ(classmarkerkeydown('C', 0, 0, 0), 0);
+}
+
 }  // namespace
