@@ -112,6 +112,10 @@ void installclassmarkerview() {
         loadedcontrol->redrawpending = 1;
         loadedcontrol->Draw(false);
     };
+    clusterwindowhooks.cmmousedown = classmarkermousedown;
+    clusterwindowhooks.cmkeydown = classmarkerkeydown;
+    clusterwindowhooks.cmmousehint = classmarkermousehint;
+    clusterwindowhooks.cmmousewheel = classmarkermousewheel;
     classmarkerseam.runtask = [](int32_t job, intptr_t argument) -> intptr_t {
         Display3* page = asview(argument);
         if (!page || !page->instance) return 0;

@@ -106,6 +106,10 @@ constexpr clusterwindowhookstable defaulthooks{
     nosize,           // searchtabsresize
     nosizeinterim,    // mainctrlresize
     nothing,          // mainctrldraw
+    [](int32_t, int32_t) -> intptr_t { return 0; },                          // cmmousedown
+    [](uint8_t, uint8_t, int32_t, int32_t) -> int32_t { return 0; },        // cmkeydown
+    [](int32_t, int32_t) -> const char* { return nullptr; },                // cmmousehint
+    [](int32_t, int32_t, int32_t) { return false; },                         // cmmousewheel
 };
 
 double fitnessvalue(const individual* indi) {

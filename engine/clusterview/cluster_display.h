@@ -95,6 +95,12 @@ struct clusterwindowhookstable {
     // ---- window 0 in class-marker mode: the class-marker main control ----
     void (*mainctrlresize)(int32_t w, int32_t h, bool interim);
     void (*mainctrldraw)();
+    // Its events in the heat-map mode (presses, keys, hints, wheel); the
+    // defaults take nothing (0, null, false).
+    intptr_t (*cmmousedown)(int32_t x, int32_t y);
+    int32_t (*cmkeydown)(uint8_t key, uint8_t modifiers, int32_t x, int32_t y);
+    const char* (*cmmousehint)(int32_t x, int32_t y);
+    bool (*cmmousewheel)(int32_t x, int32_t y, int32_t delta);
 };
 extern clusterwindowhookstable clusterwindowhooks;
 void resetclusterwindowhooks();

@@ -267,6 +267,10 @@ intptr_t scenemousedown(chipindi* indi, int32_t x, int32_t y) {
     return hint(genehint(indi, gene));
 }
 
+// Window 0 belongs to the class-marker tab control in the heat-map mode of a
+// class-marker analysis.
+bool classmarkerview() { return classmarkermode.load() && chipview.mode2d == 0; }
+
 intptr_t mousedn(chipindi* indi, int32_t x, int32_t y, int32_t window) {
     indi = target(indi);
     if (!indi || indi->nbrobj == 0) return 0;
@@ -276,6 +280,7 @@ intptr_t mousedn(chipindi* indi, int32_t x, int32_t y, int32_t window) {
     }
     if (window == kv_winclosest) return hint(closestclustersclick(indi, x, y));
     if (window != 0) return 0;
+    if (classmarkerview()) return clusterwindowhooks.cmmousedown(x, y);
     camera = {chipview.teta1, chipview.teta2, chipview.teta3, chipview.deltax, chipview.deltay, chipview.perspec};
     dragmode = 0;
     if (y < header()) {
@@ -473,6 +478,10 @@ void mousewheel(chipindi* indi, int32_t x, int32_t y, int32_t window, int32_t de
         grselectdevice(0);
         return;
     }
+    if (classmarkerview()) {
+        clusterwindowhooks.cmmousewheel(x, y, delta);
+        return;
+    }
     ColorScheme* cs = chipprepared.colorschemes.get();
     if (y < header()) {
         if (resultparts.header) resultparts.header->MouseWheel(indi, x, y, delta);
@@ -516,6 +525,10 @@ void keydn(chipindi* indi, uint8_t key, uint8_t modifiers, int32_t x, int32_t y,
     }
     if (window == kv_winclosest) {
         closestclusterskey(indi, key);
+        return;
+    }
+    if (window == 0 && classmarkerview()) {
+        clusterwindowhooks.cmkeydown(key, modifiers, x, y);
         return;
     }
     if (window != 0) return;
@@ -633,6 +646,7 @@ int32_t cmdkeydn(chipindi*, uint8_t key, uint8_t modifiers) {
 intptr_t mousehint(chipindi* indi, int32_t x, int32_t y, int32_t window) {
     indi = target(indi);
     if (!indi || indi->nbrobj == 0) return 0;
+    if (window == 0 && classmarkerview()) return intptr_t(clusterwindowhooks.cmmousehint(x, y));
     if (window == 3) {
         if (y < 140) return hint("Progress of all-time best");
         if (y < 280)

@@ -262,3 +262,43 @@ TEST(CubePosition, MalformedLinesChangeNothingAndAxesAreChecked) {
 }
 
 }  // namespace
+
+namespace {
+
+// In a class-marker analysis window 0's heat map belongs to the class-marker
+// tab control: presses, keys, hints and the wheel reach its hooks, and none of
+// them reaches the scene (the 'm' key would change the points' mode).
+TEST_F(Events, ClassMarkerHeatMapHandsWindowZeroToTheTabControl) {
+    static std::vector<std::string> seen;
+    seen.clear();
+    const clusterwindowhookstable saved = clusterwindowhooks;
+    clusterwindowhooks.cmmousedown = [](int32_t x, int32_t y) -> intptr_t {
+        seen.push_back("down " + std::to_string(x) + "," + std::to_string(y));
+        return 0;
+    };
+    clusterwindowhooks.cmkeydown = [](uint8_t key, uint8_t, int32_t, int32_t) -> int32_t {
+        seen.push_back(std::string("key ") + char(key));
+        return 1;
+    };
+    clusterwindowhooks.cmmousehint = [](int32_t, int32_t) -> const char* { return "tab hint"; };
+    clusterwindowhooks.cmmousewheel = [](int32_t, int32_t, int32_t delta) {
+        seen.push_back("wheel " + std::to_string(delta));
+        return true;
+    };
+    classmarkermode = 1;
+    chipview.mode2d = 0;
+    chipview.simplepoints = 5;
+    chipeventhooks.mousedn(world.master, 40, 500, 0);
+    key('m');
+    chipeventhooks.mousewheel(world.master, 40, 500, 0, -2);
+    const intptr_t text = chipeventhooks.mousehint(world.master, 40, 500, 0);
+    classmarkermode = 0;
+    clusterwindowhooks = saved;
+
+    EXPECT_EQ(seen, (std::vector<std::string>{"down 40,500", "key m", "wheel -2"}));
+    ASSERT_NE(text, 0);
+    EXPECT_STREQ(reinterpret_cast<const char*>(text), "tab hint");
+    EXPECT_EQ(chipview.simplepoints, 5);
+}
+
+}  // namespace
