@@ -222,6 +222,14 @@ std::string KvDirExplorer::GetFullPath(const DirMember* member) const {
     return path + member->name;
 }
 
+std::string parentfolder(const std::string& folder) {
+    std::string path = folder;
+    if (!path.empty() && path.back() == '/') path.pop_back();
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return std::string();
+    return path.substr(0, slash + 1);
+}
+
 // ---- copying --------------------------------------------------------------------
 
 int32_t copydirfiles(const std::string& destination, const std::string& source) {

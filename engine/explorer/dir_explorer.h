@@ -110,6 +110,10 @@ protected:
     void logf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 };
 
+// The folder above a folder path: "/a/b/c/" gives "/a/b/"; empty when there
+// is none.
+std::string parentfolder(const std::string& folder);
+
 // Copies every visible file directly inside `source` into `destination`
 // (both folders ending with '/', the destination existing).  0 when all
 // were copied; 1 after the first failure ("Error while copying %s to %s"),

@@ -48,6 +48,13 @@ void KvDirRootExplorer::ReadAllComments() {
     for (int32_t i = 0; DirRootMember* m = GetOrganism(i); ++i) m->ReadComments(path);
 }
 
+int32_t findorganism(const KvDirRootExplorer& explorer, const std::string& name) {
+    if (name.empty()) return -1;
+    for (int32_t i = 0; const DirRootMember* m = explorer.GetOrganism(i); ++i)
+        if (m->name == name) return i;
+    return -1;
+}
+
 bool writeorganismcomments(const std::string& root, const DirRootMember& member) {
     const std::string file = root + member.name + "/" + kvcommentsfile;
     replacingfile out;

@@ -52,6 +52,10 @@ public:
     DirRootMember* GetOrganism(int32_t index) const { return static_cast<DirRootMember*>(GetDirectory(index)); }
 };
 
+// The index among the organisms of the first one named `name` (byte for
+// byte), or -1.
+int32_t findorganism(const KvDirRootExplorer& explorer, const std::string& name);
+
 // Writes the comments file of `member` under `root` (through a temporary
 // file renamed over the old one).  False, after "Can't open %s for
 // writing.", when it could not be written.  CR and LF inside the comment
