@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,15 +42,25 @@ struct explorerhost {
     uint32_t pickedcolour = 0;
     std::string pickedfolder;  // empty: the picker is cancelled
     std::string savedialogpath;  // what the host's own save dialog answers; empty: cancelled
+    intptr_t lastdialog = 0;     // the dialog object created last
+    // Played while a dialog is shown (the user's events), before the answer
+    // is taken; null: none.
+    std::function<void(intptr_t dialog)> onshow;
 
     explicit explorerhost(bool preferences = true) {
         active() = this;
         if (preferences) app = std::make_unique<chipapplication>(settings.path());
-        setCreateDialogWindowfunc([](intptr_t, const char* title, int32_t, int32_t, intptr_t*, const char*) {
+        setCreateDialogWindowfunc([](intptr_t dialog, const char* title, int32_t, int32_t, intptr_t*, const char*) {
+            active()->lastdialog = dialog;
             active()->shown.push_back(title ? title : "");
             return dialogwindow;
         });
         setShowDialogWindowfunc([](int32_t) {
+            if (active()->onshow) {
+                const size_t closed = active()->closes.size();
+                active()->onshow(active()->lastdialog);
+                if (active()->closes.size() > closed) return active()->closes.back();
+            }
             auto& q = active()->showanswers;
             if (q.empty()) return 0;
             const int32_t a = q.front();

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/application_seams.h"
+#include "engine/explorer/explorer_services.h"
 #include "engine/graphics/key_codes.h"
 #include "engine/stats/chipindi_hooks.h"
 #include "tests/engine/explorer/explorer_host.h"
@@ -164,12 +166,21 @@ TEST_F(Browser, NewFoldersAndGoingBack) {
     EXPECT_EQ(b->back->style, kvbuttondisabled);
 }
 
-TEST_F(Browser, TheHookKeepsTheWindowSizeAndAnswersThePath) {
+TEST_F(Browser, TheWritersHookIsTheSaveBrowser) {
+    installexplorer();
     std::string path = "Project.zmg";
     EXPECT_FALSE(chipviewhooks.runsavebrowser(&path, "zmg", "Save Project", "Project Name")) << "cancelled";
+    EXPECT_EQ(eh.shown.back(), "Save Project");
     EXPECT_EQ(path, "Project.zmg");
+
+    // The user presses Enter on the proposed name.
+    eh.onshow = [](intptr_t dialog) { dynwinKeyDown(dialog, kvkeyenter, 0, 0, 0); };
+    EXPECT_TRUE(chipviewhooks.runsavebrowser(&path, "zmg", "Save Project", "Project Name"));
+    EXPECT_EQ(path, data.yeast + "Project.zmg");
     EXPECT_EQ(eh.prefs().siosizex, 600);
     EXPECT_EQ(eh.prefs().siosizey, 300);
+    resetchipviewhooks();
+    resetapplicationseams();
 
     // The host's own dialog instead.
     eh.savedialogpath = "/elsewhere/p.zmg";
