@@ -279,3 +279,65 @@ TEST_F(Explorer, WindowDrawsTheSelectedRowAndDisabledButtons) {
 }
 
 }  // namespace
+
+namespace {
+
+using zm_explorer_test::dataroot;
+
+// The window's buttons pressed with the mouse.
+TEST_F(Explorer, ButtonsOfTheOrganismsPage) {
+    auto db = make();
+    auto press = [&](const KvButton& b) {
+        eh.click(b.x + 5, b.y + 5);
+        return db->MouseDown(b.x + 5, b.y + 5);
+    };
+    EXPECT_TRUE(press(*db->help));
+    EXPECT_EQ(eh.helppages, std::vector<std::string>{"ProjectExplorer/ProjectExplorer.htm"});
+    db->Draw();  // sets the page's button states
+    EXPECT_FALSE(press(*db->editcomments)) << "off without an organism";
+    EXPECT_TRUE(eh.shown.empty());
+    EXPECT_TRUE(press(*db->revealroot));
+    EXPECT_EQ(opened, std::vector<std::string>{data.root});
+
+    // Select Root: cancelled changes nothing; a picked folder becomes the
+    // root and is shown.
+    EXPECT_TRUE(press(*db->selectroot));
+    EXPECT_EQ(db->root, data.root);
+    zm_model_test::tempfolder other;
+    std::filesystem::create_directories(other.path() + "/Mouse");
+    eh.pickedfolder = other.path();
+    EXPECT_TRUE(press(*db->selectroot));
+    EXPECT_EQ(db->root, other.path() + "/");
+    EXPECT_EQ(db->organisms->rowcount, 1);
+    EXPECT_EQ(eh.host.messages.back(), other.path());
+    EXPECT_EQ(eh.prefs().proexppathname, other.path() + "/");
+
+    // A click on an organism row chooses it and is logged.
+    const int32_t y = db->organisms->top + KvTable::headerheight + 3;
+    eh.click(100, y);
+    EXPECT_TRUE(db->MouseDown(100, y));
+    EXPECT_EQ(db->selectedorganism, 0);
+    EXPECT_NE(std::string(db->log.text()).find("#32512# Click on 0\n"), std::string::npos);
+
+    EXPECT_TRUE(press(*db->close));
+    EXPECT_TRUE(eh.closes.empty()) << "no window: nothing to close";
+}
+
+TEST_F(Explorer, TheViewerShowsTheLogOnCtrlL) {
+    auto db = make();
+    ChipDatabaseViewer viewer("Project Explorer", 800, 600, db.get());
+    db->window = &viewer;
+    viewer.KeyDown('l', kvevctrl, 0, 0);
+    EXPECT_EQ(eh.shown.back(), "Database log");
+    viewer.KeyDown('l', kvevshift, 0, 0);
+    EXPECT_EQ(eh.shown.back(), "Database log");
+    EXPECT_EQ(eh.shown.size(), 2u) << "the explorer and one log; Shift+L is no command";
+    // Close ends the window with 0 and leaves no path.
+    eh.click(db->close->x + 5, db->close->y + 5);
+    viewer.MouseDown(db->close->x + 5, db->close->y + 5, 0, 0);
+    EXPECT_EQ(eh.closes, std::vector<int32_t>{0});
+    EXPECT_TRUE(db->chosen.empty());
+    db->window = nullptr;
+}
+
+}  // namespace
