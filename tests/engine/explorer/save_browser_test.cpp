@@ -190,3 +190,34 @@ TEST_F(Browser, TheWritersHookIsTheSaveBrowser) {
 }
 
 }  // namespace
+
+namespace {
+
+// Files of other extensions are drawn grey: a row holds text pixels of
+// exactly 0x707070 or of black.
+TEST_F(Browser, OtherExtensionsAreGrey) {
+    auto b = make("genes", "csv");
+    b->folder->reversed = 0;
+    b->folder->SelectRow(-1);
+    b->BeginDraw();
+    b->DrawContents();
+    b->EndDraw();
+    plat::gdi::device_context& dc = eh.host.dc(zm_explorer_test::dialogwindow);
+    ASSERT_TRUE(dc.write_png((std::string(ZM_TEST_OUTPUT) + "/save_browser.png").c_str()));
+    auto count = [&](const std::string& name, uint32_t colorref) {
+        const int32_t row = rowof(*b, name);
+        const int32_t y0 = b->folder->top + KvTable::headerheight + row * KvTable::rowheight;
+        const uint32_t want = plat::gdi::rgb_from_colorref(colorref);
+        int32_t n = 0;
+        for (int32_t y = y0 + 1; y < y0 + KvTable::rowheight; ++y)
+            for (int32_t x = b->folder->left + 2; x < b->folder->left + 150; ++x) n += dc.pixel(x, y) == want;
+        return n;
+    };
+    EXPECT_GT(count("genes.csv", 0x000000), 0);
+    EXPECT_EQ(count("genes.csv", 0x707070), 0);
+    EXPECT_GT(count("notes.txt", 0x707070), 0);
+    EXPECT_EQ(count("notes.txt", 0x000000), 0);
+    EXPECT_GT(count("README", 0x000000), 0) << "no extension: black";
+}
+
+}  // namespace
