@@ -16,6 +16,7 @@
 #include "engine/clusterview/gene_table_rows.h"
 #include "engine/core/startup.h"
 #include "engine/explorer/data_import.h"
+#include "engine/explorer/explorer_services.h"
 #include "engine/stats/result_window_parts.h"
 #include "engine/mixture/mixture_reports.h"
 #include "engine/mixture/zm2indi.h"
@@ -62,4 +63,6 @@ void installanalysislayers() {
         return zm3 ? &zm3->show3dclustersize : nullptr;
     };
     installexperimenttree();
+    // The explorer's save browser replaces the host's save prompt.
+    installexplorer();
 }

@@ -91,10 +91,12 @@ TForm1::TForm1(const commandline& cmd) : cmd_(cmd) {
     buildmenus();
     buildstatusbar();
 
-    // 4: first state; import entry.  This engine offers no project
-    // explorer: its entry and button stay hidden.
+    // 4: first state; the import and project explorer entries.  The
+    // wizard's project button shares the Open button's place and stays
+    // hidden.
     wizard.current = 0;
     action("ImportOpt")->setVisible(true);
+    action("ExploreOpt")->setVisible(true);
 
     // 5: creation options.
     if (cmd_.workfolder) {

@@ -295,9 +295,18 @@ void TForm1::importcommand() {
 }
 
 void TForm1::explorercommand() {
-    // The project explorer is a part of its own that this engine does not
-    // offer yet: the command leaves the state as it was.
-    fallbackstate();
+    if (fs.RunThreadBusy.load()) return;
+    // The project button stays pressed while the explorer runs.
+    QToolButton* project = wizardpanel_->button("MainWizProjBut");
+    if (project) project->setDown(true);
+    const char* f = RunProjectExplorer();
+    if (project) project->setDown(false);
+    const std::string path = f ? f : "";
+    if (path.empty() || !ga_canclose(1, word(path))) {
+        fallbackstate();
+        return;
+    }
+    StartFileTask(1, path);
 }
 
 void TForm1::clipboardcommand() {

@@ -247,7 +247,16 @@ ZMPreferences::ZMPreferences(const std::string& folder) {
 
 ZMPreferences::~ZMPreferences() {
     Save();
-    SaveExpPrefs();
+    // The explorer's file is read only when the explorer asks: a run that
+    // never did writes it only when it is not there yet.
+    bool stored = false;
+    if (!exploaded_ && !expprefspath_.empty()) {
+        if (FILE* f = std::fopen(expprefspath_.c_str(), "rb")) {
+            stored = true;
+            std::fclose(f);
+        }
+    }
+    if (exploaded_ || !stored || !proexppathname.empty() || !proexpselectedorganism.empty()) SaveExpPrefs();
 }
 
 void ZMPreferences::setdefaults() {
@@ -362,6 +371,7 @@ void ZMPreferences::readsections(FILE* f) {
 }
 
 bool ZMPreferences::LoadExpPrefs() {
+    exploaded_ = true;
     FILE* f = expprefspath_.empty() ? nullptr : std::fopen(expprefspath_.c_str(), "rb");
     if (!f) return false;
     KvString text;

@@ -37,7 +37,10 @@ public:
     // a trailing '/' is added when missing.  Sets every default, then loads
     // "ZelmarinthPrefs.ini" (a missing file keeps the defaults).
     explicit ZMPreferences(const std::string& folder = std::string());
-    // Saves both files.
+    // Saves "ZelmarinthPrefs.ini", and "ZelmarinthExpPrefs.ini" unless that
+    // file exists and the explorer's values were neither read nor set in
+    // this run (a run that never opened the explorer leaves its stored
+    // folder and organism alone).
     ~ZMPreferences();
     ZMPreferences(const ZMPreferences&) = delete;
     ZMPreferences& operator=(const ZMPreferences&) = delete;
@@ -136,6 +139,7 @@ private:
     void setdefaults();
     void readsections(FILE* f);
     std::string prefspath_, expprefspath_;
+    bool exploaded_ = false;  // LoadExpPrefs ran
 };
 
 // The whole text of "ZelmarinthPrefs.ini" as `Save` writes it (tests and

@@ -64,6 +64,7 @@ void main_menu_test::entries_data() {
     // "&File"
     row("Open1", "&Open...", "Ctrl+O", true);
     row("ImportOpt", "Import data", "", true);
+    row("ExploreOpt", "Project Explorer", "Ctrl+Shift+O", true);
     row("Getdatafromclipboard1", "Get data from clipboard", "Ctrl+Alt+G", true);
     row("NewParamsOpt", "Change parameters", "", false);
     row("SaveDirectOpt", "&Save", "Ctrl+S", true);

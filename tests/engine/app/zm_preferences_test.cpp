@@ -256,6 +256,16 @@ TEST(ZMPreferences, TheExplorerFileKeepsAFolderAndAnOrganism) {
               "</ProjectExplorer>\r\n");
 }
 
+TEST(ZMPreferences, ARunWithoutTheExplorerKeepsItsStoredFolder) {
+    recordinghost host;
+    tempfolder dir;
+    const std::string stored =
+        "<ProjectExplorer>\r\nproexppathname=/data/\r\nproexpselectedorganism=Yeast\r\n</ProjectExplorer>\r\n";
+    dir.write("ZelmarinthExpPrefs.ini", stored);
+    { ZMPreferences prefs(dir.path()); }
+    EXPECT_EQ(readwhole(dir.path() + "/ZelmarinthExpPrefs.ini"), stored);
+}
+
 TEST(ZMPreferences, TheKeptProfileBandIsACopy) {
     recordinghost host;
     tempfolder dir;

@@ -1,0 +1,81 @@
+#include "engine/explorer/project_explorer.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/kvstring.h"
+#include "engine/core/messages.h"
+#include "engine/core/tagged_section_file.h"
+#include "engine/explorer/root_explorer.h"
+
+filekind filekindof(const std::string& extension) {
+    if (extension == "zmg") return filekind::clustering;
+    if (extension == "zmp") return filekind::classmarking;
+    if (extension == "csv") return filekind::dataset;
+    if (extension == "zmc") return filekind::classification;
+    if (extension == "zmt") return filekind::tree;
+    return filekind::unknown;
+}
+
+void DirProjectMember::ReadNotes(const std::string& folder) {
+    notes.clear();
+    hasnotes = 0;
+    const std::string file = folder + name;
+    FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) {
+        showmsg(-1, "Can't open %s for reading.", file.c_str());
+        return;
+    }
+    KvString text;
+    const bool found = secreadnext(f, "ProjectNotes", text, true, false) == 0;
+    std::fclose(f);
+    if (!found) return;
+    // The notes end where the closing line begins: found by its content, so
+    // that a file with LF or CR LF line ends loses none of its text.
+    const std::string all(text.text(), static_cast<size_t>(text.length()));
+    size_t end = all.rfind("</ProjectNotes>");
+    while (end != std::string::npos && end > 0 && all[end - 1] != '\n') end = all.rfind("</ProjectNotes>", end - 1);
+    if (end == std::string::npos) return;
+    std::string body;
+    for (size_t i = 0; i < end; ++i) {
+        if (all[i] == '>' && (i == 0 || all[i - 1] == '\n')) continue;
+        body += all[i];
+    }
+    if (body.empty()) return;
+    notes = std::move(body);
+    hasnotes = 1;
+}
+
+std::string DirProjectMember::GetNotesLine() const {
+    std::string line = notes.substr(0, 100);
+    for (char& c : line)
+        if (c == '\n') c = '_';
+    return line;
+}
+
+KvDirProjectExplorer::KvDirProjectExplorer(const std::string& folder, KvString* log_) : KvDirExplorer(folder, log_) {}
+
+KvDirProjectExplorer::~KvDirProjectExplorer() = default;
+
+void KvDirProjectExplorer::Explore() {
+    AllocMembers();
+    ReadMembers();
+    Classify();
+}
+
+std::unique_ptr<DirMember> KvDirProjectExplorer::AllocMember() const { return std::make_unique<DirProjectMember>(); }
+
+void KvDirProjectExplorer::Classify() {
+    for (auto& owned : members) {
+        auto* m = static_cast<DirProjectMember*>(owned.get());
+        if (m->directory || !m->visible) continue;
+        const std::string extension = m->GetExtension();
+        if (extension.empty()) continue;
+        m->kind = filekindof(extension);
+        if (m->kind == filekind::clustering || m->kind == filekind::classmarking) m->ReadNotes(path);
+        if (extension == "txt" && m->name == kvcommentsfile) {
+            m->visible = 0;
+            --visiblefiles;
+        }
+    }
+}
