@@ -15,7 +15,10 @@
 #include "engine/clusterview/cluster_display.h"
 #include "engine/clusterview/gene_table_rows.h"
 #include "engine/core/startup.h"
+#include "engine/explorer/attribute_editor.h"
+#include "engine/explorer/chip_db.h"
 #include "engine/explorer/data_import.h"
+#include "engine/explorer/dataset_merger.h"
 #include "engine/explorer/explorer_services.h"
 #include "engine/stats/result_window_parts.h"
 #include "engine/mixture/mixture_reports.h"
@@ -65,4 +68,18 @@ void installanalysislayers() {
     installexperimenttree();
     // The explorer's save browser replaces the host's save prompt.
     installexplorer();
+    // The Projects page's dataset tools: import into the open folder, merge
+    // its datasets (the merge log joins the explorer's), edit attributes.
+    datasettools.importdataset = [](ChipDB*, const std::string& file, const std::string& folder) {
+        return importdatasetinfolder(file, folder);
+    };
+    datasettools.mergedatasets = [](ChipDB* db) {
+        std::string log;
+        const bool saved = runexpmerger(db->FolderPath(), &log);
+        db->log.Append(log.c_str());
+        return saved;
+    };
+    datasettools.editattributes = [](ChipDB*, const std::string& path, const std::string& name) {
+        runeditattributes(path, name);
+    };
 }
