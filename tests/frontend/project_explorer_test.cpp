@@ -70,6 +70,9 @@ private slots:
         setheadlessanswers(true);
         m = new TForm1(parsecommandline({ZM_PROGRAM, "-p8"}));
         QVERIFY(runstartup(*m));
+        // A first start shows the welcome message when the start-up screen
+        // goes (answered Start while headless); the tests begin after it.
+        waitwhileserving([] { return fs.WelcomeDone.load(); });
         setheadlessanswers(false);
     }
     void cleanupTestCase() {
