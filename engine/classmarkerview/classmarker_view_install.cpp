@@ -13,6 +13,7 @@
 #include "engine/core/host_callbacks.h"
 #include "engine/graphics/grenv.h"
 #include "engine/classmarker/zm3instance.h"
+#include "engine/classmarkerview/cm_graph_footer.h"
 #include "engine/classmarkerview/display3.h"
 #include "engine/classmarkerview/main_control.h"
 #include "engine/classmarkerview/marker_tables.h"
@@ -116,6 +117,12 @@ void installclassmarkerview() {
     clusterwindowhooks.cmkeydown = classmarkerkeydown;
     clusterwindowhooks.cmmousehint = classmarkermousehint;
     clusterwindowhooks.cmmousewheel = classmarkermousewheel;
+    clusterwindowhooks.cmspendtime = [] {
+        Display3* p = loadedcontrol ? loadedcontrol->curpage : nullptr;
+        if (!p || !p->footer) return false;
+        p->footer->Tick();
+        return p->footer->DrawState(true);
+    };
     classmarkerseam.runtask = [](int32_t job, intptr_t argument) -> intptr_t {
         Display3* page = asview(argument);
         if (!page || !page->instance) return 0;

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/classmarker/zm3instance.h"
+#include "engine/classmarkerview/cm_graph_footer.h"
 #include "engine/classmarkerview/main_control.h"
 #include "engine/classmarkerview/marker_tables.h"
 #include "engine/core/application.h"
@@ -69,6 +70,8 @@ Display3::Display3(zm3instance* inst, population* p, int32_t id, KvMainControl* 
         std::make_unique<KvButton>(62, 66, 65, 16, kvbuttonnormal, "Run Train-and-Test\n(press 'R')", "Train/Test");
     filterbutton->textcolour = reorderbutton->textcolour = 0x007F00;
     crossvalbutton->textcolour = traintestbutton->textcolour = 0x00007F;
+    footer = std::make_unique<CMGraphFooter>(width, this);
+    footer->SetSize(width, height);
     // 4.
     vscroll = std::make_unique<KvHScrollBar>(width - 16, vframepos0 + 5, width, vframepos1, 0);
     hscroll = std::make_unique<KvWScrollBar>(42, vframepos1, width - 16, vframepos1 + 16, 0);
@@ -145,6 +148,7 @@ void Display3::ClampSplitter() {
 void Display3::Resize(int32_t w, int32_t h) {
     width = w;
     height = h;
+    footer->SetSize(w, h);
     ClampSplitter();
     LayoutControls();
     LayoutRows();

@@ -31,6 +31,7 @@
 
 #include "engine/classmarker/cmdata.h"
 
+class CMGraphFooter;
 class KvButton;
 class KvCheckBox;
 class KvSlider;
@@ -190,6 +191,8 @@ public:
     // ---- fields -------------------------------------------------------------------
     KvMainControl* owner;
     int32_t footerheight = 20;
+    // The band in the footerheight pixels at the bottom of the page.
+    std::unique_ptr<CMGraphFooter> footer;
     int32_t validgenes = -1;
     int32_t draggroup = -1, dropgroup = -1;
     float maxvalidation = 0, minvalidation = 0, avgvalidation = 0;

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "engine/classmarker/zm3instance.h"
+#include "engine/classmarkerview/cm_graph_footer.h"
 #include "engine/classmarkerview/display3.h"
 #include "engine/classmarkerview/main_control.h"
 #include "engine/classmarkerview/marker_tables.h"
@@ -126,6 +127,7 @@ void Display3::Draw(int32_t fast) {
     DrawViewArea(fast);
     DrawSplitter();
     DrawTableTabs();
+    footer->Draw();
 }
 
 void Display3::DrawHeader() {

@@ -1,6 +1,7 @@
 // Presses and keys of a class-marker page: the header buttons that start
 // runs, close a result tab or make it the colouring scheme (display3.h).
 #include "engine/classmarker/zm3instance.h"
+#include "engine/classmarkerview/cm_graph_footer.h"
 #include "engine/classmarkerview/display3.h"
 #include "engine/classmarkerview/main_control.h"
 #include "engine/core/host_callbacks.h"
@@ -110,6 +111,10 @@ const char* Display3::TablePaneMouseDown(int32_t x, int32_t y) {
 }
 
 const char* Display3::MouseDown(int32_t x, int32_t y) {
+    if (y > footer->Top()) {
+        footer->MouseDown(x, y);
+        return nullptr;
+    }
     if (y >= 84 && dispmode <= 3) return TablePaneMouseDown(x, y);
     if (!(0 < y && y < 84)) return nullptr;
     if (ID == 0) {
@@ -234,6 +239,7 @@ const char* Display3::SplitterButtonHint(int32_t x, int32_t y) {
 }
 
 const char* Display3::MouseHint(int32_t x, int32_t y) {
+    if (y > footer->Top()) return footer->MouseHint(x, y);
     if (width - 13 < x && x < width + 1 && vframepos1 + 3 < y && y < vframepos1 + 19) return "Drag to resize frames";
     const char* h = HeaderHint(x, y);
     if (!h && dispmode != 4) h = ClassBarHint(x, y);

@@ -110,6 +110,7 @@ constexpr clusterwindowhookstable defaulthooks{
     [](uint8_t, uint8_t, int32_t, int32_t) -> int32_t { return 0; },        // cmkeydown
     [](int32_t, int32_t) -> const char* { return nullptr; },                // cmmousehint
     [](int32_t, int32_t, int32_t) { return false; },                         // cmmousewheel
+    [] { return false; },                                                    // cmspendtime
 };
 
 double fitnessvalue(const individual* indi) {

@@ -101,6 +101,8 @@ struct clusterwindowhookstable {
     int32_t (*cmkeydown)(uint8_t key, uint8_t modifiers, int32_t x, int32_t y);
     const char* (*cmmousehint)(int32_t x, int32_t y);
     bool (*cmmousewheel)(int32_t x, int32_t y, int32_t delta);
+    // The idle tick of the current tab's footer; true when it drew.
+    bool (*cmspendtime)();
 };
 extern clusterwindowhookstable clusterwindowhooks;
 void resetclusterwindowhooks();

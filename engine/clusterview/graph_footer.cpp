@@ -36,24 +36,18 @@ int32_t GraphFooter::RunState() {
     return 2;
 }
 
-void GraphFooter::Draw(chipindi* indi) {
-    const int32_t bottom = resultlayout.drawheight;
-    const int32_t top = bottom - Height();
-    grgradientpanel(0, top, width, bottom);
+void GraphFooter::DrawBand(int32_t width, int32_t top, std::initializer_list<KvButton*> buttons) {
+    grgradientpanel(0, top, width, top + 20);
     grsetcolor(0xB0B0B0);
     grline(0, top, width, top);
-    for (KvButton* b : {find.get(), progress.get(), preferences.get(), publish.get()}) {
+    for (KvButton* b : buttons) {
         b->SetBounds(b->x, top + 4, b->width, b->height);
         b->Draw();
     }
-    DrawState(indi, false);
 }
 
-bool GraphFooter::DrawState(chipindi* indi, bool idle) {
-    const int32_t state = RunState();
-    if (idle && state == 0 && state == laststate) return false;
-    const int32_t bottom = resultlayout.drawheight;
-    const int32_t top = bottom - Height();
+void GraphFooter::DrawSignal(int32_t width, int32_t top, int32_t state, int32_t ticks, bool box) {
+    const int32_t bottom = top + 20;
     const int32_t cy = bottom - 10;
     const bool blink = (ticks & 1) != 0;
     // Green: waiting; orange: stopping; red: running or on hold.
@@ -64,15 +58,27 @@ bool GraphFooter::DrawState(chipindi* indi, bool idle) {
     disc(width - 32, cy, 5, orange ? 0x00007F : 0x000060, orange ? 0x217FFF : 0x104080);
     disc(width - 12, cy, 8, 0xB0B0B0, red ? 0x000040 : 0x000000);
     disc(width - 12, cy, 5, red ? 0x00007F : 0x000060, red ? 0x0000FF : 0x00007F);
-    if (state == 3 || state != laststate || !idle) {
-        static const uint32_t fills[3] = {0x007F00, 0x2080FF, 0x0000FF};
-        static const char* const texts[4] = {"Waiting", "Stopping", "Running", "On hold"};
-        const uint32_t fill = state == 3 ? (blink ? 0x2080FF : 0x0000FF) : fills[state];
-        grsetcolor(0x000000);
-        grsetfill(grfillsolid, fill);
-        grrectangle(width - 140, top + 2, width - 70, bottom - 2);
-        grhalotext(width - 130, top + 6, texts[state], false);
-    }
+    if (!box) return;
+    static const uint32_t fills[3] = {0x007F00, 0x2080FF, 0x0000FF};
+    static const char* const texts[4] = {"Waiting", "Stopping", "Running", "On hold"};
+    const uint32_t fill = state == 3 ? (blink ? 0x2080FF : 0x0000FF) : fills[state];
+    grsetcolor(0x000000);
+    grsetfill(grfillsolid, fill);
+    grrectangle(width - 140, top + 2, width - 70, bottom - 2);
+    grhalotext(width - 130, top + 6, texts[state], false);
+}
+
+void GraphFooter::Draw(chipindi* indi) {
+    DrawBand(width, resultlayout.drawheight - Height(), {find.get(), progress.get(), preferences.get(), publish.get()});
+    DrawState(indi, false);
+}
+
+bool GraphFooter::DrawState(chipindi* indi, bool idle) {
+    const int32_t state = RunState();
+    if (idle && state == 0 && state == laststate) return false;
+    const int32_t bottom = resultlayout.drawheight;
+    const int32_t top = bottom - Height();
+    DrawSignal(width, top, state, ticks, state == 3 || state != laststate || !idle);
     laststate = state;
     if (!idle && indi) {
         const auto* inst = dynamic_cast<chipinstance*>(indi->inst);

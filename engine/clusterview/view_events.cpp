@@ -23,6 +23,7 @@
 #include "engine/core/messages.h"
 #include "engine/core/timerclock.h"
 #include "engine/data/gene_matrix.h"
+#include "engine/data/project_notes_win.h"
 #include "engine/graphics/grenv.h"
 #include "engine/graphics/render3d.h"
 #include "engine/mixture/mixture_reports.h"
@@ -279,6 +280,11 @@ intptr_t mousedn(chipindi* indi, int32_t x, int32_t y, int32_t window) {
         return 0;
     }
     if (window == kv_winclosest) return hint(closestclustersclick(indi, x, y));
+    if (window == kv_winnotes) {
+        // Presses carry no modifiers here: a press never extends the selection.
+        if (chipprepared.notes) chipprepared.notes->MouseDown(x, y, false);
+        return 0;
+    }
     if (window != 0) return 0;
     if (classmarkerview()) return clusterwindowhooks.cmmousedown(x, y);
     camera = {chipview.teta1, chipview.teta2, chipview.teta3, chipview.deltax, chipview.deltay, chipview.perspec};
@@ -474,6 +480,7 @@ void mousewheel(chipindi* indi, int32_t x, int32_t y, int32_t window, int32_t de
     grselectdevice(uint8_t(window));
     if (window == kv_winrawdata && resultparts.rawwindow) resultparts.rawwindow->MouseWheel(x, y, delta);
     if (window == kv_winclosest) closestclusterswheel(indi, x, y, delta);
+    if (window == kv_winnotes && chipprepared.notes) chipprepared.notes->MouseWheel(x, y, delta);
     if (window != 0) {
         grselectdevice(0);
         return;
@@ -525,6 +532,10 @@ void keydn(chipindi* indi, uint8_t key, uint8_t modifiers, int32_t x, int32_t y,
     }
     if (window == kv_winclosest) {
         closestclusterskey(indi, key);
+        return;
+    }
+    if (window == kv_winnotes) {
+        if (chipprepared.notes) chipprepared.notes->KeyDown(key, modifiers);
         return;
     }
     if (window == 0 && classmarkerview()) {
@@ -929,7 +940,13 @@ void popupcommand(chipindi* indi, int32_t, int32_t, int32_t, int32_t option) {
 
 void spendtime(chipindi* indi) {
     indi = target(indi);
-    if (!indi || clusterfirstdisplay || !resultparts.footer) return;
+    if (!indi || clusterfirstdisplay) return;
+    if (classmarkermode.load()) {
+        grselectdevice(0);
+        if (clusterwindowhooks.cmspendtime()) hostcb.repaint();
+        return;
+    }
+    if (!resultparts.footer) return;
     GraphFooter& f = *resultparts.footer;
     f.Tick();
     grselectdevice(0);

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -195,6 +196,11 @@ public:
     const char* MouseHint(int32_t x, int32_t y) const;
     // 0 waiting, 1 stopping, 2 running, 3 on hold.
     static int32_t RunState();
+    // The three lamps and, with `box`, the state box of a 20-pixel band
+    // whose top is `top`; shared with the class-marker footer.
+    static void DrawSignal(int32_t width, int32_t top, int32_t state, int32_t ticks, bool box);
+    // The panel, its top line and the buttons moved to y = top + 4.
+    static void DrawBand(int32_t width, int32_t top, std::initializer_list<KvButton*> buttons);
 
     int32_t ticks = 0;
     int32_t width;

@@ -12,8 +12,10 @@
 #include "engine/clusterview/main_window_layout.h"
 #include "engine/clusterview/view_events.h"
 #include "engine/core/host_callbacks.h"
+#include "engine/data/project_notes_win.h"
 #include "engine/korvexa.h"
 #include "engine/stats/chipindi_hooks.h"
+#include "engine/stats/data_preparation.h"
 #include "engine/stats/result_window_parts.h"
 #include "tests/support/chipindi_testkit.h"
 #include "tests/support/test_host.h"
@@ -302,3 +304,23 @@ TEST_F(Events, ClassMarkerHeatMapHandsWindowZeroToTheTabControl) {
 }
 
 }  // namespace
+
+TEST_F(Events, ProjectNotesWindowTakesItsKeysPressesAndWheel) {
+    std::unique_ptr<ProjectNotesWin> saved = std::move(chipprepared.notes);
+    chipprepared.notes = std::make_unique<ProjectNotesWin>(kv_winnotes);
+    ProjectNotesWin& notes = *chipprepared.notes;
+    chipeventhooks.keydn(world.master, uint8_t('x'), 0, 20, 20, kv_winnotes);
+    EXPECT_STREQ(notes.editor.Text(), "xNotes\n");
+    // A press at the far right of the first line puts the caret at its end.
+    chipeventhooks.mousedn(world.master, 380, 14, kv_winnotes);
+    chipeventhooks.keydn(world.master, uint8_t('y'), 0, 20, 20, kv_winnotes);
+    EXPECT_STREQ(notes.editor.Text(), "xNotesy\n");
+    // The same keys on window 0 leave the notes alone.
+    chipeventhooks.keydn(world.master, uint8_t('z'), 0, 20, 20, 0);
+    EXPECT_STREQ(notes.editor.Text(), "xNotesy\n");
+    for (int i = 0; i < 60; ++i) notes.editor.AppendText("\nline");
+    const int32_t before = notes.editor.VOffset();
+    chipeventhooks.mousewheel(world.master, 50, 50, kv_winnotes, -2);
+    EXPECT_NE(notes.editor.VOffset(), before);
+    chipprepared.notes = std::move(saved);
+}
