@@ -13,6 +13,8 @@
 #include "engine/clusterview/result_dialogs.h"
 #include "engine/core/engine_flags.h"
 #include "engine/core/host_callbacks.h"
+#include "engine/data/information_windows.h"
+#include "engine/stats/data_preparation.h"
 #include "engine/graphics/grenv.h"
 #include "tests/engine/classmarkerview/cmview_testkit.h"
 #include "tests/support/test_host.h"
@@ -88,6 +90,13 @@ TEST(cmgraphfooter, PageHandsItsBottomBandToTheFooter) {
     e.press(m, 20, y);
     e.press(m, 400, y);
     EXPECT_EQ(treecalls, 0);
+    EXPECT_EQ(prefcalls.size(), 1u);
+    // With a tree window the analysis's data go to it.
+    std::unique_ptr<ExpTreeHolder> savedtree = std::move(chipprepared.exptree);
+    chipprepared.exptree = std::make_unique<ExpTreeSections>(kv_exptreewindow);
+    e.press(m, 180, y);
+    chipprepared.exptree = std::move(savedtree);
+    EXPECT_EQ(treecalls, 1);
     EXPECT_EQ(prefcalls.size(), 1u);
     // A result tab has its own footer.
     Display3& r = *e.w.control()->page(1);

@@ -324,3 +324,22 @@ TEST_F(Events, ProjectNotesWindowTakesItsKeysPressesAndWheel) {
     EXPECT_NE(notes.editor.VOffset(), before);
     chipprepared.notes = std::move(saved);
 }
+
+TEST_F(Events, IdleTickOfAClassMarkerAnalysisGoesToItsCurrentTab) {
+    static int32_t ticks = 0;
+    ticks = 0;
+    const clusterwindowhookstable saved = clusterwindowhooks;
+    clusterwindowhooks.cmspendtime = [] {
+        ++ticks;
+        return true;
+    };
+    GraphFooter& f = *resultparts.footer;
+    const int32_t before = f.ticks;
+    classmarkermode = 1;
+    chipeventhooks.spendtime(world.master);
+    classmarkermode = 0;
+    chipeventhooks.spendtime(world.master);
+    clusterwindowhooks = saved;
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(f.ticks, before + 1);
+}
