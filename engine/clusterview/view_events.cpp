@@ -307,7 +307,10 @@ bool mouseok4drag(chipindi* indi, int32_t x, int32_t y, int32_t window) {
     dragsteps = 0;
     if (!indi || indi->nbrobj == 0) return false;
     if (window == kv_winrawdata) return resultparts.rawwindow && resultparts.rawwindow->MouseOk4Drag(x, y);
+    if (window == kv_winnotes) return chipprepared.notes && chipprepared.notes->MouseOk4Drag(x, y);
     if (window != 0) return false;
+    // The class-marker pages take no drags yet.
+    if (classmarkerview()) return false;
     ColorScheme* cs = chipprepared.colorschemes.get();
     if (y > footertop()) return false;
     if (chipview.mode2d == 0) {
@@ -403,6 +406,10 @@ void mousedrag(chipindi* indi, int32_t x0, int32_t y0, int32_t x, int32_t y, int
         if (resultparts.rawwindow) resultparts.rawwindow->MouseDrag(x0, y0, x, y);
         return;
     }
+    if (window == kv_winnotes) {
+        if (chipprepared.notes) chipprepared.notes->MouseDrag(x0, y0, x, y);
+        return;
+    }
     if (window != 0) return;
     ColorScheme* cs = chipprepared.colorschemes.get();
     if (chipview.mode2d == 0) {
@@ -436,6 +443,10 @@ void mousedrop(chipindi* indi, int32_t x0, int32_t y0, int32_t x, int32_t y, int
     if (!indi || indi->nbrobj == 0) return;
     if (window == kv_winrawdata) {
         if (resultparts.rawwindow) resultparts.rawwindow->MouseDrop(x0, y0, x, y);
+        return;
+    }
+    if (window == kv_winnotes) {
+        if (chipprepared.notes) chipprepared.notes->MouseDrop(x0, y0, x, y);
         return;
     }
     if (window != 0) return;

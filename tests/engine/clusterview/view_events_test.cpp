@@ -318,6 +318,18 @@ TEST_F(Events, ProjectNotesWindowTakesItsKeysPressesAndWheel) {
     // The same keys on window 0 leave the notes alone.
     chipeventhooks.keydn(world.master, uint8_t('z'), 0, 20, 20, 0);
     EXPECT_STREQ(notes.editor.Text(), "xNotesy\n");
+    // A drag across the first line selects it; window 0 in a class-marker
+    // analysis takes no drag.
+    const int32_t left = notes.editor.x + 2, line = notes.editor.y + 6;
+    chipeventhooks.mousedn(world.master, left, line, kv_winnotes);
+    ASSERT_TRUE(chipeventhooks.mouseok4drag(world.master, left, line, kv_winnotes));
+    chipeventhooks.mousedrag(world.master, left, line, 380, line, kv_winnotes);
+    chipeventhooks.mousedrop(world.master, left, line, 380, line, kv_winnotes);
+    EXPECT_NE(notes.editor.selactive, 0);
+    classmarkermode = 1;
+    chipview.mode2d = 0;
+    EXPECT_FALSE(chipeventhooks.mouseok4drag(world.master, 40, 500, 0));
+    classmarkermode = 0;
     for (int i = 0; i < 60; ++i) notes.editor.AppendText("\nline");
     const int32_t before = notes.editor.VOffset();
     chipeventhooks.mousewheel(world.master, 50, 50, kv_winnotes, -2);
