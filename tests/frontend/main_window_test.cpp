@@ -204,7 +204,7 @@ void main_window_test::stress_hold_questions_and_texts() {
     // while the GUI thread holds and releases the run thread and asks
     // questions of its own.
     constexpr int rounds = 60;
-    std::atomic<int> runcalls{0}, slavecalls{0};
+    std::atomic<int> runcalls{0}, slavecalls{0}, slavesdone{0};
     QThread* run = QThread::create([&] {
         for (int i = 0; i < rounds; ++i) {
             EngineTxtWrite(0, "\rrun step");
@@ -222,6 +222,7 @@ void main_window_test::stress_hold_questions_and_texts() {
                 if (EngineAskYesNo("slave?", nullptr)) ++slavecalls;
                 EngineShowMessage("slave says", nullptr);
             }
+            ++slavesdone;
         });
     int own = 0;
     for (int i = 0; i < rounds; ++i) {
@@ -231,7 +232,9 @@ void main_window_test::stress_hold_questions_and_texts() {
         guiinvoker::resumerunthread();
         QCoreApplication::processEvents();
     }
-    waitwhileserving([&] { return run->isFinished() && slavecalls.load() == 2 * rounds; });
+    // The slaves' last message still needs the GUI thread: serve until both
+    // have returned from it, then join (joining earlier would deadlock).
+    waitwhileserving([&] { return run->isFinished() && slavesdone.load() == 2; });
     for (auto& t : slaves) t.join();
     delete run;
     guiinvoker::setrunthread(nullptr);
