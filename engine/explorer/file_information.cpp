@@ -27,6 +27,26 @@ struct report {
     }
     void missingsection(const char* name) { heading(infored, std::string("Can't extract ") + name + " section."); }
     void missingkey(const char* name) { heading(infored, std::string("Can't extract ") + name + " value."); }
+    // Reads the section `name` of the open file `f`; when it is missing, says
+    // so and closes the file (the report stops there).
+    bool section(FILE* f, const char* name, KvString& s) {
+        if (secread(f, name, s, false, false) == 0) return true;
+        missingsection(name);
+        std::fclose(f);
+        return false;
+    }
+    // The name that the number under `key` stands for, or a red line naming
+    // the unknown number; a missing key says so.
+    void choice(const char* label, const char* key, const KvString& s, const char* const* names, int32_t count,
+                const char* what) {
+        const char* v = secgetkey(key, s);
+        if (!v) return missingkey(key);
+        const int32_t n = readint(v);
+        if (n >= 0 && n < count)
+            item(label, names[n]);
+        else
+            heading(infored, std::string(what) + " unknown (" + std::to_string(n) + ")");
+    }
     void notes(uint32_t colour, const std::string& text) {
         heading(colour, "Project Notes");
         size_t start = 0;
@@ -91,11 +111,7 @@ void clusteringprojectinfo(const std::string& path, const std::string& notes, bo
     FILE* f = openorsay(path, r);
     if (!f) return;
     KvString s;
-    if (secread(f, "FileParam", s, false, false) != 0) {
-        r.missingsection("FileParam");
-        std::fclose(f);
-        return;
-    }
+    if (!r.section(f, "FileParam", s)) return;
     r.number("Genes", "NBROBJ", s);
     r.number("Rejected genes", "rejecttotal", s);
     r.number("Experiments", "nbrmeasures", s);
@@ -111,38 +127,17 @@ void clusteringprojectinfo(const std::string& path, const std::string& notes, bo
         else
             r.missingkey(key);
     }
-    if (secread(f, "KvGGAParam", s, false, false) != 0) {
-        r.missingsection("KvGGAParam");
-        std::fclose(f);
-        return;
-    }
+    if (!r.section(f, "KvGGAParam", s)) return;
     std::fclose(f);
-    if (const char* v = secgetkey("clusteringtype", s)) {
-        static const char* const types[3] = {"Classic clustering", "Gaussian clustering",
-                                             "Corelated Gaussian clustering"};
-        const int32_t t = report::readint(v);
-        if (t >= 0 && t < 3)
-            r.item("Clustering type", types[t]);
-        else
-            r.heading(infored, "Clustering type unknown (" + std::to_string(t) + ")");
-    } else {
-        r.missingkey("clusteringtype");
-    }
+    static const char* const types[3] = {"Classic clustering", "Gaussian clustering", "Corelated Gaussian clustering"};
+    r.choice("Clustering type", "clusteringtype", s, types, 3, "Clustering type");
     if (const char* v = secgetkey("nbrofkmeans", s))
         r.item("Number of clusters", std::to_string(report::readint(v)));
     else
         r.missingkey("nbrofkmeans");
-    if (const char* v = secgetkey("disttype", s)) {
-        // The clustering's distance names, by the projects' "disttype".
-        static const char* const names[3] = {"Pearson Coefficient", "Correlation (standard)", "Euclidean distance"};
-        const int32_t d = report::readint(v);
-        if (d >= 0 && d < 3)
-            r.item("Distance Type", names[d]);
-        else
-            r.heading(infored, "Distance type unknown (" + std::to_string(d) + ")");
-    } else {
-        r.missingkey("disttype");
-    }
+    // The clustering's distance names, by the projects' "disttype".
+    static const char* const names[3] = {"Pearson Coefficient", "Correlation (standard)", "Euclidean distance"};
+    r.choice("Distance Type", "disttype", s, names, 3, "Distance type");
     if (const char* v = secgetkey("logfirst", s)) {
         if (report::readint(v) != 0)
             r.item("Apply log", "Yes", infogreen);
@@ -162,11 +157,7 @@ void classmarkingprojectinfo(const std::string& path, const std::string& notes, 
     FILE* f = openorsay(path, r);
     if (!f) return;
     KvString s;
-    if (secread(f, "FileParam", s, false, false) != 0) {
-        r.missingsection("FileParam");
-        std::fclose(f);
-        return;
-    }
+    if (!r.section(f, "FileParam", s)) return;
     r.number("Genes", "NBROBJ", s);
     r.number("Experiments", "nbrmeasures", s);
     int32_t tabs = 0;
