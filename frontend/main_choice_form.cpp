@@ -6,9 +6,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QTabBar>
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <thread>
 
 #include "frontend/about_forms.h"
@@ -105,8 +107,11 @@ TMainChoiceForm::TMainChoiceForm(QWidget* parent)
     setWindowTitle("Analysis Selection");
     setModal(true);
     PageControl = new QTabWidget(this);
-    PageControl->setGeometry(8, 8, 544, 256);
     for (int i = 0; i < 4; ++i) PageControl->addTab(makepage(i, PageControl), pages[i].heading);
+    // Wide enough for all four tab captions in the font in use: a scrolled
+    // tab bar would hide the fourth analysis.
+    const int width = std::max(544, PageControl->tabBar()->sizeHint().width() + 8);
+    PageControl->setGeometry(8, 8, width, 256);
     auto button = [this](const char* text, const char* hint, int x) {
         auto* b = new QPushButton(text, this);
         b->setToolTip(hint);
@@ -117,9 +122,9 @@ TMainChoiceForm::TMainChoiceForm(QWidget* parent)
     StartBut = button("Start", "Start the selected analysis", 155);
     CancelBut = button("Cancel", "Cancel this task (ESC)", 239);
     AbortBut = button("Abort", "Abort the program (Ctrl-Q)", 323);
-    HelpBut = button("Help", "Get more information (F1)", 470);
+    HelpBut = button("Help", "Get more information (F1)", width - 74);
     StartBut->setDefault(true);
-    setFixedSize(560, 310);
+    setFixedSize(width + 16, 310);
     connect(StartBut, &QPushButton::clicked, this, [this] { done(PageControl->currentIndex() + 1); });
     connect(CancelBut, &QPushButton::clicked, this, [this] { done(-1); });
     connect(AbortBut, &QPushButton::clicked, this, [this] { done(-2); });

@@ -5,6 +5,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -372,6 +374,21 @@ void TParamEditForm::rebuildrows() {
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
         rowentries_.push_back(static_cast<int32_t>(i));
+    }
+    // Values such as "Closest (minimal total variance)" are shown whole:
+    // the value columns grow to their longest text and the form with them,
+    // within the screen.
+    int total = ListView1->columnWidth(0);
+    for (int c = 1; c <= 2; ++c) {
+        ListView1->resizeColumnToContents(c);
+        ListView1->setColumnWidth(c, std::max(150, ListView1->columnWidth(c) + 12));
+        total += ListView1->columnWidth(c);
+    }
+    const int wanted = total + ListView1->frameWidth() * 2 + ListView1->verticalScrollBar()->sizeHint().width();
+    if (wanted > width()) {
+        const QScreen* screen = this->screen();
+        const int limit = screen ? screen->availableGeometry().width() - 40 : wanted;
+        resize(std::min(wanted, std::max(limit, width())), height());
     }
     ListView1->setEnabled(true);
     OkBut->setEnabled(!in_.readonly);
