@@ -46,7 +46,8 @@ fi
 out="$outdir/demo_clusters.csv"
 echo "no display: running headless on $data"
 status=0
-QT_QPA_PLATFORM=offscreen "$program" -r "-q$out" "$@" "-l$data" @ "-f$params" || status=$?
+# No one sees a start-up screen here: -b skips its four seconds.
+QT_QPA_PLATFORM=offscreen "$program" -r -b "-q$out" "$@" "-l$data" @ "-f$params" || status=$?
 if [ "$status" -eq 0 ] && [ -f "$out" ]; then
   echo "clustering result (one line per gene with its cluster) saved to $out"
 else
