@@ -390,6 +390,85 @@ void correlationsums(lanes& rsum, lanes& fsum, lanes& esum, lanemask& shared, co
     ZM_HALVES(halfmask, shared)[1] = h1;
 }
 
+// Two tiles at once, lane for lane the sums `correlationsums` gives each:
+// a lane's running sum depends on its previous step, so one tile's sums
+// wait on the adder's latency; a second tile's independent sums fill that
+// wait.  The order of every lane's steps is the same, so are the results.
+ZM_WIDE_CLONES
+void correlationsumspair(lanes* rsum, lanes* fsum, lanes* esum, lanemask* shared, const float* c, const lanes* values,
+                         const lanemask* present, uint32_t m, bool plain) {
+    const lanes* values1 = values + m;
+    halflanes r0 = {}, r1 = {}, r2 = {}, r3 = {};
+    if (plain) {
+        for (uint32_t j = 0; j < m; ++j) {
+            const halflanes* v = ZM_HALVES(const halflanes, values[j]);
+            const halflanes* w = ZM_HALVES(const halflanes, values1[j]);
+            r0 += c[j] * v[0];
+            r1 += c[j] * v[1];
+            r2 += c[j] * w[0];
+            r3 += c[j] * w[1];
+        }
+        const halfmask all = m > 0 ? halfmask{} - 1 : halfmask{};
+        for (int t = 0; t < 2; ++t) {
+            ZM_HALVES(halflanes, fsum[t])[0] = ZM_HALVES(halflanes, fsum[t])[1] = halflanes{};
+            ZM_HALVES(halflanes, esum[t])[0] = ZM_HALVES(halflanes, esum[t])[1] = halflanes{};
+            ZM_HALVES(halfmask, shared[t])[0] = ZM_HALVES(halfmask, shared[t])[1] = all;
+        }
+    } else {
+        const lanemask* present1 = present + m;
+        halflanes f0 = {}, f1 = {}, f2 = {}, f3 = {}, e0 = {}, e1 = {}, e2 = {}, e3 = {};
+        halfmask h0 = {}, h1 = {}, h2 = {}, h3 = {};
+        for (uint32_t j = 0; j < m; ++j) {
+            const halflanes* v = ZM_HALVES(const halflanes, values[j]);
+            const halflanes* w = ZM_HALVES(const halflanes, values1[j]);
+            const halfmask* p = ZM_HALVES(const halfmask, present[j]);
+            const halfmask* q = ZM_HALVES(const halfmask, present1[j]);
+            const halflanes q0 = v[0], q1 = v[1], q2 = w[0], q3 = w[1];
+            const halfmask p0 = p[0], p1 = p[1], p2 = q[0], p3 = q[1];
+            if (ismissing(c[j])) {
+                const halflanes n0 = e0 + q0 * q0, n1 = e1 + q1 * q1, n2 = e2 + q2 * q2, n3 = e3 + q3 * q3;
+                e0 = p0 ? n0 : e0;
+                e1 = p1 ? n1 : e1;
+                e2 = p2 ? n2 : e2;
+                e3 = p3 ? n3 : e3;
+                continue;
+            }
+            const float cj = c[j];
+            const float cc = cj * cj;
+            const halflanes rn0 = r0 + cj * q0, rn1 = r1 + cj * q1, rn2 = r2 + cj * q2, rn3 = r3 + cj * q3;
+            const halflanes fn0 = f0 + cc, fn1 = f1 + cc, fn2 = f2 + cc, fn3 = f3 + cc;
+            r0 = p0 ? rn0 : r0;
+            r1 = p1 ? rn1 : r1;
+            r2 = p2 ? rn2 : r2;
+            r3 = p3 ? rn3 : r3;
+            f0 = p0 ? f0 : fn0;
+            f1 = p1 ? f1 : fn1;
+            f2 = p2 ? f2 : fn2;
+            f3 = p3 ? f3 : fn3;
+            h0 |= p0;
+            h1 |= p1;
+            h2 |= p2;
+            h3 |= p3;
+        }
+        ZM_HALVES(halflanes, fsum[0])[0] = f0;
+        ZM_HALVES(halflanes, fsum[0])[1] = f1;
+        ZM_HALVES(halflanes, fsum[1])[0] = f2;
+        ZM_HALVES(halflanes, fsum[1])[1] = f3;
+        ZM_HALVES(halflanes, esum[0])[0] = e0;
+        ZM_HALVES(halflanes, esum[0])[1] = e1;
+        ZM_HALVES(halflanes, esum[1])[0] = e2;
+        ZM_HALVES(halflanes, esum[1])[1] = e3;
+        ZM_HALVES(halfmask, shared[0])[0] = h0;
+        ZM_HALVES(halfmask, shared[0])[1] = h1;
+        ZM_HALVES(halfmask, shared[1])[0] = h2;
+        ZM_HALVES(halfmask, shared[1])[1] = h3;
+    }
+    ZM_HALVES(halflanes, rsum[0])[0] = r0;
+    ZM_HALVES(halflanes, rsum[0])[1] = r1;
+    ZM_HALVES(halflanes, rsum[1])[0] = r2;
+    ZM_HALVES(halflanes, rsum[1])[1] = r3;
+}
+
 #undef ZM_HALVES
 
 // The correlation distances of complete profiles from the scalar products
@@ -573,7 +652,29 @@ void profiledistancelines(float* const* lines, const float* const* centres, uint
         whole[c] = completedata || (centres[c] && centrecomplete(centres[c], m));
     lanes a, b, x;
     lanemask shared;
-    for (uint32_t i0 = 0; i0 < n; i0 += kv_tile) {
+    // The correlation distances of one tile's lanes from their sums.
+    auto finishcorrelation = [&](float* out, lanes& r, const lanes& f, const lanes& e, const lanemask& h,
+                                 uint32_t count, uint32_t i0) {
+        if (completedata) {
+            completecorrelationlanes(out, r, count);
+        } else {
+            // Rescaled lane by lane, the arc cosines then taken
+            // together as for complete data.
+            uint32_t apart = 0;
+            for (uint32_t l = 0; l < count; ++l)
+                if (!rescaledcorrelation(r[l], f[l], e[l], h[l] != 0)) {
+                    r[l] = 0.0f;
+                    apart |= 1u << l;
+                }
+            completecorrelationlanes(out, r, count);
+            for (uint32_t l = 0; apart && l < count; ++l)
+                if (apart & (1u << l)) out[l] = 1.0f;
+        }
+        for (uint32_t l = 0; l < count; ++l)
+            if (!profiles[i0 + l]) out[l] = kv_missing;
+    };
+    // One tile's distances from every centre.
+    auto onetile = [&](uint32_t i0) {
         const uint32_t count = std::min(kv_tile, n - i0);
         const lanes* values = tile.values;
         const lanemask* present = tile.present;
@@ -596,29 +697,46 @@ void profiledistancelines(float* const* lines, const float* const* centres, uint
             const bool plain = completedata || (tilecomplete && (c < 64 ? whole[c] : centrecomplete(centre, m)));
             if (unit) {
                 correlationsums(a, b, x, shared, centre, values, present, m, plain);
-                if (completedata) {
-                    completecorrelationlanes(out, a, count);
-                } else {
-                    // Rescaled lane by lane, the arc cosines then taken
-                    // together as for complete data.
-                    uint32_t apart = 0;
-                    for (uint32_t l = 0; l < count; ++l)
-                        if (!rescaledcorrelation(a[l], b[l], x[l], shared[l] != 0)) {
-                            a[l] = 0.0f;
-                            apart |= 1u << l;
-                        }
-                    completecorrelationlanes(out, a, count);
-                    for (uint32_t l = 0; apart && l < count; ++l)
-                        if (apart & (1u << l)) out[l] = 1.0f;
-                }
+                finishcorrelation(out, a, b, x, shared, count, i0);
             } else {
                 euclideansums(a, shared, centre, values, present, m, plain);
                 for (uint32_t l = 0; l < count; ++l) out[l] = euclideanof(a[l], shared[l] != 0);
+                for (uint32_t l = 0; l < count; ++l)
+                    if (!profiles[i0 + l]) out[l] = kv_missing;
             }
-            for (uint32_t l = 0; l < count; ++l)
-                if (!profiles[i0 + l]) out[l] = kv_missing;
+        }
+    };
+    uint32_t i0 = 0;
+    if (laid && unit) {
+        // Whole pairs of laid-out tiles of the same kind, two tiles' sums at
+        // a time; what is left goes tile by tile below.
+        lanes rp[2], fp[2], ep[2];
+        lanemask hp[2];
+        for (; i0 + 2 * kv_tile <= n; i0 += 2 * kv_tile) {
+            const uint32_t t = i0 / kv_tile;
+            const bool complete0 = laid->tilecomplete[t] != 0, complete1 = laid->tilecomplete[t + 1] != 0;
+            if (!completedata && complete0 != complete1) {
+                onetile(i0);
+                i0 -= kv_tile;
+                continue;
+            }
+            const lanes* values = laid->valuesat(t);
+            const lanemask* present = laid->presentat(t);
+            for (uint32_t c = 0; c < ncentres; ++c) {
+                float* out = lines[c] + i0;
+                const float* centre = centres[c];
+                if (!centre) {
+                    for (uint32_t l = 0; l < 2 * kv_tile; ++l) out[l] = kv_missing;
+                    continue;
+                }
+                const bool plain = completedata || (complete0 && (c < 64 ? whole[c] : centrecomplete(centre, m)));
+                correlationsumspair(rp, fp, ep, hp, centre, values, present, m, plain);
+                finishcorrelation(out, rp[0], fp[0], ep[0], hp[0], kv_tile, i0);
+                finishcorrelation(out + kv_tile, rp[1], fp[1], ep[1], hp[1], kv_tile, i0 + kv_tile);
+            }
         }
     }
+    for (; i0 < n; i0 += kv_tile) onetile(i0);
     pendingcount += n * ncentres;
     if (pendingcount >= kv_countbatch) {
         distancecount.fetch_add(pendingcount, std::memory_order_relaxed);
