@@ -1,0 +1,49 @@
+// A small clustering for the publishing tests: ten genes in four
+// experiments, grouped as three clusters (three genes named "Alpha<&>",
+// three unnamed, one alone) and three unclassified genes.  Gene names carry
+// markup and quotes, a UTF-8 and a Latin-1 name; the pages must show them
+// as text.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/support/chipindi_testkit.h"
+
+namespace zm_publish_test {
+
+// Gene names as the dataset file gives them (CSV cells).
+inline const std::vector<std::string>& fixturecells() {
+    static const std::vector<std::string> cells = {
+        "\"<b>x</b>&\"\"'\"", "caf\xC3\xA9", "na\xEFve", "G3", "G4", "G5", "G6", "G7", "G8", "G9"};
+    return cells;
+}
+
+class publishworld {
+public:
+    publishworld() {
+        const std::vector<std::vector<float>> profiles = {
+            {1, 2, 3, 4}, {1.1f, 2, 3, 4}, {1, 2.1f, 3, 4},  // cluster 0
+            {4, 3, 2, 1}, {4, 3.1f, 2, 1}, {4.1f, 3, 2, 1},  // cluster 1
+            {9, 9, 0, 0},                                    // cluster 2, one gene
+            {0, 5, 0, 5}, {5, 0, 5, 0}, {2, 2, 2, 2}};       // unclassified
+        loaded = world.loadprofiles(profiles, 3, true, fixturecells());
+        static const char* names[3] = {"Alpha<&>", nullptr, nullptr};
+        if (loaded)
+            grouped = zm_chip_test::chipworld::setgroups(world.master, {0, 0, 0, 1, 1, 1, 2, -1, -1, -1}, names, 3);
+    }
+    chipindi* grouping() const { return world.master; }
+
+    zm_chip_test::chipworld world;
+    bool loaded = false;
+    bool grouped = false;
+};
+
+// Every '<' of a page must open one of the page's own tags: the data's
+// markup shows as "&lt;".
+inline bool hasdatamarkup(const std::string& page) {
+    return page.find("<b>x") != std::string::npos || page.find("Alpha<") != std::string::npos ||
+           page.find("&\"'") != std::string::npos;
+}
+
+}  // namespace zm_publish_test
