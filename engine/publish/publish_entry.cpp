@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/app/choose_save.h"
+#include "engine/clustering/developer_menu.h"
 #include "engine/clusterview/result_dialogs.h"
 #include "engine/publish/publish_html_3d.h"
 #include "engine/publish/publish_html_clusters.h"
@@ -10,8 +11,13 @@
 #include "engine/stats/chipindi_hooks.h"
 
 void installpublishing() {
-    // "Save HTML?" of a clustering's save writes the information pages.
-    chipviewhooks.writehtmlpages = [](chipindi* grouping, FILE*) { return writehtmlpages(grouping); };
+    // "Save HTML?" of a clustering's save writes the information pages.  The
+    // file the user named still receives the classification: a save that
+    // reports success never leaves that file empty.
+    chipviewhooks.writehtmlpages = [](chipindi* grouping, FILE* file) {
+        const bool pages = writehtmlpages(grouping);
+        return writesolutioncsv(grouping, file) && pages;
+    };
     // The save dialog's "Save HTML" publishes the web site.
     clusterpublish.available = [] { return true; };
     clusterpublish.publish = publishclusterwebsite;
