@@ -160,18 +160,7 @@ void PublishHTML3D::writepagestart(KvString& text, bool script) {
                 "<TITLE>");
     text.Append(htmltext(pagetitle->text).c_str());
     text.Append("</TITLE>\n");
-    if (script) {
-        // The site's pages share the rollover script (its notes page writes it
-        // too); the back button is its only user here.
-        text.Append("<script type=\"text/javascript\">\n<!--\nvar swapped = [];\n"
-                    "function restoreimages() {\n"
-                    "  for (var i = 0; i < swapped.length; i++) swapped[i][0].src = swapped[i][1];\n"
-                    "  swapped = [];\n}\n"
-                    "function swapimage(name, source) {\n"
-                    "  var image = document.images[name] || document.getElementById(name);\n"
-                    "  if (!image) return;\n  swapped.push([image, image.src]);\n  image.src = source;\n}\n"
-                    "//-->\n</script>\n");
-    }
+    if (script) text.Append(siterolloverscript());
     text.Append("</HEAD>\n<BODY bgcolor=\"#FFFFFF\" background=\"Java%20Classes/ZMJava3DViewer/background.gif\">\n"
                 "<table width=\"100%\" border=\"2\" cellspacing=\"0\" cellpadding=\"0\" bordercolor=\"#330066\">\n"
                 "  <tr>\n"

@@ -103,6 +103,8 @@ bool makefolder(const std::string& path) {
 
 }  // namespace
 
+const char* siterolloverscript() { return rolloverscript; }
+
 std::string previewfolder() {
     const std::string data = userdatafolder();
     if (data.empty()) return std::string();

@@ -117,6 +117,10 @@ private:
     void writepictures(const std::string& base);
 };
 
+// The rollover buttons' script block of the site's pages (its functions
+// preloadimages, swapimage, restoreimages).
+const char* siterolloverscript();
+
 // Counter of the gene rows of every cluster page of the process (the odd
 // and even rows alternate across pages).
 extern uint32_t generowcounter;
