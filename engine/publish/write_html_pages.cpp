@@ -8,7 +8,9 @@
 #include "engine/core/host_callbacks.h"
 #include "engine/core/messages.h"
 #include "engine/core/user_paths.h"
+#include "engine/explorer/dir_explorer.h"
 #include "engine/publish/gahtml.h"
+#include "engine/publish/publish_html_clusters.h"
 #include "engine/stats/cluster_statistics.h"
 
 std::string htmlpagesfolder;
@@ -27,6 +29,12 @@ std::string pagesfolder() {
     }
     const std::string data = userdatafolder();
     return data.empty() ? std::string() : data + "/HTMLPages/";
+}
+
+bool makeimages(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    return std::filesystem::is_directory(path, ec);
 }
 
 uint32_t clustercolour(const group* g) { return grpalette[g->count > 1 ? g->number % 15 : 15]; }
@@ -249,6 +257,11 @@ bool writehtmlpages(chipindi* c) {
     if (!std::filesystem::is_directory(data, ec)) {
         showmsg(0, "Can't create %s", data.c_str());
         return false;
+    }
+    // The pages' background lies in the folder's "Images", as on the site.
+    if (!std::filesystem::is_directory(folder + "Images", ec)) {
+        const std::string preview = previewfolder();
+        if (!preview.empty() && makeimages(folder + "Images/")) copydirfiles(folder + "Images/", preview + "Images/");
     }
     bool failed = writeclusterspage(c, data + "Cluster.html");
     failed |= writeorfpage(c, data + "DataOrf.html");

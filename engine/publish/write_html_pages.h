@@ -11,7 +11,8 @@
 // Cluster colours follow the palette rule of every view: entry (group
 // number mod 15), entry 15 for a cluster of one gene.  A missing name is
 // "No Orf", a missing description an empty cell.  Pages refer to
-// "../Images/background.gif" for their background.  Each page is written
+// "../Images/background.gif" for their background; the folder's "Images" is
+// filled from the preview folder when missing.  Each page is written
 // whole or not at all; a page that cannot be written shows its message and
 // the others are still written; the text log names every file written.
 //

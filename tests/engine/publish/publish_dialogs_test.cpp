@@ -12,46 +12,14 @@
 #include "engine/publish/publish_html_full.h"
 #include "engine/stats/chipindi_hooks.h"
 #include "tests/engine/app/engine_dialog_host.h"
+#include "tests/engine/publish/publish_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using zm_model_test::readwhole;
 
-// A private data folder (previews) and shipped preview content.
-class previewworld {
-public:
-    previewworld() {
-        if (const char* v = std::getenv("XDG_DATA_HOME")) hadxdg = true, olddata = v;
-        setenv("XDG_DATA_HOME", (folder.path() + "/share").c_str(), 1);
-        const std::string shipped = folder.path() + "/shipped/";
-        fs::create_directories(shipped + "Images");
-        fs::create_directories(shipped + "Java Classes/ZMJava3DViewer");
-        std::ofstream(shipped + "Images/background.gif") << "gif";
-        std::ofstream(shipped + "Java Classes/ZMJava3DViewer/ZM5.gif") << "gif";
-        previewsourcefolder = shipped;
-        setbrowserspawner([](const char*, const char* address) -> int32_t {
-            opened().emplace_back(address);
-            return 0;
-        });
-        opened().clear();
-    }
-    ~previewworld() {
-        setbrowserspawner(nullptr);
-        previewsourcefolder.clear();
-        if (hadxdg) setenv("XDG_DATA_HOME", olddata.c_str(), 1);
-        else unsetenv("XDG_DATA_HOME");
-    }
-    static std::vector<std::string>& opened() {
-        static std::vector<std::string> list;
-        return list;
-    }
-    std::string previews() const { return folder.path() + "/share/zelmarinth/PreviewHTML/"; }
-
-    zm_model_test::tempfolder folder;
-    bool hadxdg = false;
-    std::string olddata;
-};
+using zm_publish_test::previewworld;
 
 void settext(KvEditFieldJust& field, const char* text) { field.SetText(text); }
 

@@ -5,8 +5,15 @@
 // as text.
 #pragma once
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include "engine/data/internet_query.h"
+#include "engine/publish/publish_html_clusters.h"
+#include "tests/support/model_host.h"
 
 #include "tests/support/chipindi_testkit.h"
 
@@ -37,6 +44,41 @@ public:
     zm_chip_test::chipworld world;
     bool loaded = false;
     bool grouped = false;
+};
+
+// A private data folder (previews) and shipped preview content.
+class previewworld {
+public:
+    previewworld() {
+        if (const char* v = std::getenv("XDG_DATA_HOME")) hadxdg = true, olddata = v;
+        setenv("XDG_DATA_HOME", (folder.path() + "/share").c_str(), 1);
+        const std::string shipped = folder.path() + "/shipped/";
+        std::filesystem::create_directories(shipped + "Images");
+        std::filesystem::create_directories(shipped + "Java Classes/ZMJava3DViewer");
+        std::ofstream(shipped + "Images/background.gif") << "gif";
+        std::ofstream(shipped + "Java Classes/ZMJava3DViewer/ZM5.gif") << "gif";
+        previewsourcefolder = shipped;
+        setbrowserspawner([](const char*, const char* address) -> int32_t {
+            opened().emplace_back(address);
+            return 0;
+        });
+        opened().clear();
+    }
+    ~previewworld() {
+        setbrowserspawner(nullptr);
+        previewsourcefolder.clear();
+        if (hadxdg) setenv("XDG_DATA_HOME", olddata.c_str(), 1);
+        else unsetenv("XDG_DATA_HOME");
+    }
+    static std::vector<std::string>& opened() {
+        static std::vector<std::string> list;
+        return list;
+    }
+    std::string previews() const { return folder.path() + "/share/zelmarinth/PreviewHTML/"; }
+
+    zm_model_test::tempfolder folder;
+    bool hadxdg = false;
+    std::string olddata;
 };
 
 // Every '<' of a page must open one of the page's own tags: the data's

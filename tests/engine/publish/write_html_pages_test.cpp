@@ -11,10 +11,12 @@ namespace {
 
 using zm_chip_test::readfile;
 
+// The pages folder, and a private data folder for the preview content.
 struct pagesfolder {
     explicit pagesfolder(const std::string& f) : saved(htmlpagesfolder) { htmlpagesfolder = f; }
     ~pagesfolder() { htmlpagesfolder = saved; }
     std::string saved;
+    zm_publish_test::previewworld previews;
 };
 
 TEST(InformationPages, WriteTheThreePagesIntoData0WithTheDataAsText) {
@@ -36,6 +38,7 @@ TEST(InformationPages, WriteTheThreePagesIntoData0WithTheDataAsText) {
     EXPECT_NE(orfs.find("caf\xC3\xA9"), std::string::npos);
     EXPECT_NE(orfs.find("na\xC3\xAFve"), std::string::npos);  // Latin-1 converted
     // The message names each file written.
+    EXPECT_TRUE(std::filesystem::is_regular_file(w.world.dir.file("site/Images/background.gif")));
     for (const char* name : {"Cluster.html", "DataOrf.html", "Info.html"})
         EXPECT_TRUE(w.world.host.printed("File '" + data + name + "' written.\n")) << name;
 }
