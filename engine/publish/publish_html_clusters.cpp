@@ -461,11 +461,13 @@ bool PublishHTMLclusters::WriteNotesPage(const std::string& path, bool withindex
     page.Append("<HTML>\n<HEAD>\n<META HTTP-EQUIV = \"Content-Type\" CONTENT = \"text/html; charset=utf-8\">\n"
                 "<TITLE>Project Notes</TITLE>\n");
     if (withindex) page.Append(rolloverscript);
-    page.Append("</HEAD>\n<BODY bgcolor=\"#FFFFFF\" background=\"Java%20Classes/ZMJava3DViewer/background.gif\">\n"
+    // The site's own "Images" hold the background and the logo; the viewer's
+    // folder exists only when the 3D page was written too.
+    page.Append("</HEAD>\n<BODY bgcolor=\"#FFFFFF\" background=\"Images/background.gif\">\n"
                 "<table width=\"100%\" border=\"2\" cellspacing=\"0\" cellpadding=\"0\" bordercolor=\"#330066\">\n"
                 "  <tr>\n"
                 "    <td width=\"60\" bgcolor=\"#330066\"><div align=\"center\"><img "
-                "src=\"Java%20Classes/ZMJava3DViewer/ZM5.gif\" width=\"48\" height=\"48\"></div></td>\n"
+                "src=\"Images/ZM5.gif\" width=\"48\" height=\"48\"></div></td>\n"
                 "  </tr>\n</table>\n");
     if (withindex)
         page.Append("<br>\n<a href=\"index.html\" onMouseOut=\"restoreimages()\" "

@@ -11,6 +11,7 @@
 #include "engine/publish/publish_html_3d.h"
 #include "engine/publish/publish_html_clusters.h"
 #include "engine/publish/publish_html_full.h"
+#include "engine/stats/chipindi_hooks.h"
 #include "tests/engine/app/engine_dialog_host.h"
 #include "tests/engine/publish/publish_fixture.h"
 
@@ -37,8 +38,8 @@ struct runworld {
             return 0;
         });
         opened().clear();
+        chipviewhooks.notestext = [] { return std::string("notes"); };
         prefs.prefs().sfhtmlincludepictindex = 0;  // thumbnails need the result window
-        prefs.prefs().sfhtmlincludenotes = 0;
         // Each Show presses the dialog's main button: Save, then the 3D Ok.
         ui.onshow = [this](GADialogWindow* d) {
             if (auto* full = dynamic_cast<PublishHTMLFull*>(d)) press(d, *(preview ? full->preview : full->save));
@@ -95,7 +96,7 @@ TEST(PublishWebSite, SavingToAFolderWritesAWholeSiteWhoseLinksResolve) {
     ASSERT_TRUE(r.w.loaded && r.w.grouped);
     EXPECT_FALSE(publishclusterwebsite(r.w.grouping()));  // no preview: not run again
     const std::string base = runworld::chosen() + "/";
-    for (const char* name : {"index.html", "index3D.html", "cluster0.html", "cluster3.html", "Images/ZM5.gif",
+    for (const char* name : {"index.html", "index3D.html", "notes.html", "cluster0.html", "cluster3.html", "Images/ZM5.gif",
                              "Images/IndexHelp.html", "GRPPictures/Grp3.jpg", "Java Classes/dataname",
                              "Java Classes/ZMJava3DViewer/KvLit.gif"})
         EXPECT_TRUE(fs::is_regular_file(base + name)) << name;
@@ -105,6 +106,19 @@ TEST(PublishWebSite, SavingToAFolderWritesAWholeSiteWhoseLinksResolve) {
     EXPECT_TRUE(runworld::opened().empty());
     EXPECT_EQ(r.ui.host.prompts.empty() ? std::string() : r.ui.host.prompts.back(),
               "Display html files in your browser ?");
+}
+
+TEST(PublishWebSite, ASiteWithNotesAndNo3DPageHasNoBrokenLink) {
+    runworld r;
+    ASSERT_TRUE(r.w.loaded && r.w.grouped);
+    r.prefs.prefs().sfhtmlinclude3dview = 0;
+    EXPECT_FALSE(publishclusterwebsite(r.w.grouping()));
+    const std::string base = runworld::chosen() + "/";
+    EXPECT_TRUE(fs::is_regular_file(base + "notes.html"));
+    EXPECT_FALSE(fs::exists(base + "index3D.html"));
+    EXPECT_FALSE(fs::exists(base + "Java Classes"));
+    EXPECT_EQ(zm_chip_test::readfile(base + "index.html").find("index3D.html"), std::string::npos);
+    EXPECT_EQ(brokenlinks(base), std::vector<std::string>{});
 }
 
 TEST(PublishWebSite, APreviewGoesToThePreviewFolderOpensAtOnceAndAsksToRunAgain) {
