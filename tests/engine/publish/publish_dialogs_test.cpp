@@ -249,3 +249,41 @@ TEST(Generate3D, FailuresAndCancelWriteNothingAndKeepOrCloseTheDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Generate3DClassMarker, TakesTheSceneAndCameraOfTheClassMarkerView) {
+    zm_dialog_test::dialoghost ui;
+    previewworld pw;
+    struct calls {
+        std::vector<std::string> log;
+    };
+    static calls seen;
+    seen.log.clear();
+    cm3dservices.scenetext = [](intptr_t view, KvString* text, bool names) {
+        seen.log.push_back("scene " + std::to_string(view) + (names ? " names" : ""));
+        text->Append("NBRCOLORS 0\n");
+    };
+    cm3dservices.exportflags = [](intptr_t, bool on) { seen.log.push_back(on ? "force" : "restore"); };
+    cm3dservices.redraw = [](intptr_t) { seen.log.push_back("redraw"); };
+    cm3dservices.showhulls = [](intptr_t) { return true; };
+    cm3dservices.dscreen = [](intptr_t) { return 450.0f; };
+    PublishHTML3DCM d("Generate 3D", 400, 250, 77);
+    EXPECT_STREQ(d.geneids->label, "Include experiment name");
+    EXPECT_FALSE(d.annotations->visible);
+    settext(*d.datafile, "cm.txt");
+    d.geneids->checked = 1;
+    d.annotations->checked = 1;  // hidden: no annotation line
+    ASSERT_FALSE(d.WriteFiles(false, std::string(), std::string()));
+    EXPECT_EQ(seen.log, (std::vector<std::string>{"force", "scene 77 names", "restore", "redraw"}));
+    EXPECT_EQ(readwhole(pw.previews() + "Java Classes/cm.txt"), "INCLUDEIDS\r\nNBRCOLORS 0\r\n");
+    const std::string page = readwhole(pw.previews() + "temphtml" + std::to_string((pages3dcmwritten - 1) % 10) +
+                                       ".htm");
+    EXPECT_NE(page.find("<param name = \"HULLS\" value = \"YES\">"), std::string::npos);
+    EXPECT_NE(page.find("<param name = \"DSCREEN\" value = \"450.00\">"), std::string::npos);
+    EXPECT_EQ(page.find("index.html"), std::string::npos);
+    EXPECT_EQ(page.find("swapimage"), std::string::npos);
+    resetcm3dservices();
+}
+
+}  // namespace
