@@ -7,6 +7,8 @@
 #include <set>
 
 #include "engine/core/kvstring.h"
+#include "engine/stats/chipindi_hooks.h"
+#include "tests/support/pinned_palette.h"
 #include "engine/publish/gahtml.h"
 #include "tests/engine/publish/publish_fixture.h"
 
@@ -187,6 +189,36 @@ TEST(ClusterWebSite, PreviewBlockHoldsFiveCellsARow) {
     EXPECT_NE(text.find(std::string("bgcolor=\"#") + PublishHTMLclusters::HexColor(0xE8E8FF) + "\">\n      <div "
                         "align=\"center\"><a href=\"cluster3.html\">"),
               std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The fixture's pages as they were checked by eye in a browser; a change of
+// a page's text must be deliberate (ZM_UPDATE_GOLDEN=1 rewrites them).
+TEST(ClusterWebSite, PagesMatchTheirCheckedCopies) {
+    zm_publish_test::publishworld w;
+    ASSERT_TRUE(w.loaded && w.grouped);
+    zm_test::pinned_palette palette;  // after the data preparation, which sets cluster colours
+    const std::string base = w.world.dir.file("golden") + "/";
+    fs::create_directories(base);
+    chipviewhooks.notestext = [] { return std::string("Line one\nLine <two> & three"); };
+    chipviewhooks.releasename = [] { return "test release"; };
+    PublishHTMLclusters site(w.grouping(), true);
+    site.includenotes = true;
+    site.include3d = true;
+    site.includeindexpictures = true;
+    site.sortcolumn = 0;
+    site.generated = "Fri Dec 18 08:00:00 2026\n";
+    generowcounter = 0;
+    ASSERT_TRUE(site.WriteSite(base));
+    for (const char* name : {"index.html", "cluster0.html", "cluster3.html", "notes.html"}) {
+        const std::string golden = std::string(ZM_TEST_DATA) + "/publish_site_" + name;
+        const std::string page = readfile(base + name);
+        if (std::getenv("ZM_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << page;
+        EXPECT_EQ(page, readfile(golden)) << name;
+    }
 }
 
 }  // namespace
