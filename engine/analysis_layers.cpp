@@ -25,6 +25,7 @@
 #include "engine/mixture/zm2indi.h"
 #include "engine/mixture/zm2info.h"
 #include "engine/mixture/zm2instance.h"
+#include "engine/publish/publish_entry.h"
 #include "engine/stats/cluster_thread_work.h"
 #include "engine/stats/data_preparation.h"
 #include "engine/tree/tree_layer.h"
@@ -66,6 +67,7 @@ void installanalysislayers() {
         return zm3 ? &zm3->show3dclustersize : nullptr;
     };
     installexperimenttree();
+    installpublishing();
     // The explorer's save browser replaces the host's save prompt.
     installexplorer();
     // The Projects page's dataset tools: import into the open folder, merge

@@ -57,6 +57,17 @@ bool asksize(int32_t* width, int32_t* height) {
     return ok && *width >= minside && *width <= maxside && *height >= minside && *height <= maxside;
 }
 
+// Lays the profile panel out at width x height at the right of a 1999-pixel
+// area of window 0 and draws it there.
+void drawprofilesat(chipindi* indi, int32_t width, int32_t height) {
+    const int32_t header = resultheaderheight();
+    resultlayout.drawwidth = 1999;
+    resultlayout.splitx = int16_t(1999 - width - 7);
+    resultlayout.splity = int16_t(header + height + 23);
+    grselectdevice(0);
+    drawprofilepanel(indi, header, 0);
+}
+
 }  // namespace
 
 void save2dimage(chipindi* indi) {
@@ -112,12 +123,20 @@ void saveprofilesimage(chipindi* indi) {
         int32_t width = resultlayout.drawwidth - resultlayout.splitx - 6;
         int32_t height = resultlayout.splity - header - 22;
         if (!asksize(&width, &height)) return;
-        resultlayout.drawwidth = 1999;
-        resultlayout.splitx = int16_t(1999 - width - 7);
-        resultlayout.splity = int16_t(header + height + 23);
-        grselectdevice(0);
-        drawprofilepanel(indi, header, 0);
+        drawprofilesat(indi, width, height);
         hostcb.savegrwinarea(0, resultlayout.splitx + 6, header + 1, 1998, resultlayout.splity - 22);
+    }
+    hostcb.graphrequest(reinterpret_cast<intptr_t>(static_cast<individual*>(indi)), 0, 0);
+}
+
+void saveprofilesjpeg(chipindi* indi, const char* path, int32_t width, int32_t height, int32_t quality) {
+    if (!indi || width < 1 || height < 1 || width > maxside || height > maxside) return;
+    {
+        picturescope keep;
+        const int32_t header = resultheaderheight();
+        drawprofilesat(indi, width, height);
+        hostcb.savegrwinarea2jpeg(0, resultlayout.splitx + 6, header + 1, 1998, resultlayout.splity - 22, path,
+                                  quality);
     }
     hostcb.graphrequest(reinterpret_cast<intptr_t>(static_cast<individual*>(indi)), 0, 0);
 }

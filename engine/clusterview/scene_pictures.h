@@ -19,3 +19,7 @@ void save3dimage(chipindi* indi);
 // The 3D publishing dialog; its "Save as Picture" answer runs save3dimage.
 void generate3d(chipindi* indi);
 void saveprofilesimage(chipindi* indi);
+// The profile panel of the current cluster drawn at width x height and saved
+// as a JPEG file through the host (quality index 0 low, 1 medium, 2 high);
+// no size prompt.
+void saveprofilesjpeg(chipindi* indi, const char* path, int32_t width, int32_t height, int32_t quality);

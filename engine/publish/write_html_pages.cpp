@@ -1,0 +1,270 @@
+#include "engine/publish/write_html_pages.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/clustering/chipindi.h"
+#include "engine/core/host_callbacks.h"
+#include "engine/core/messages.h"
+#include "engine/core/user_paths.h"
+#include "engine/explorer/dir_explorer.h"
+#include "engine/publish/gahtml.h"
+#include "engine/publish/publish_html_clusters.h"
+#include "engine/stats/cluster_statistics.h"
+
+std::string htmlpagesfolder;
+std::string htmlpagesoutsidepage = "../index.html";
+
+namespace {
+
+constexpr const char* background = "../Images/background.gif";
+constexpr uint32_t writtencolour = 0x17F0000;
+
+std::string pagesfolder() {
+    if (!htmlpagesfolder.empty()) {
+        std::string f = htmlpagesfolder;
+        if (f.back() != '/') f += '/';
+        return f;
+    }
+    const std::string data = userdatafolder();
+    return data.empty() ? std::string() : data + "/HTMLPages/";
+}
+
+bool makeimages(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    return std::filesystem::is_directory(path, ec);
+}
+
+uint32_t clustercolour(const group* g) { return grpalette[g->count > 1 ? g->number % 15 : 15]; }
+
+// The title block of the cluster and gene pages.
+void titleblock(GAHtml& h, const char* title) {
+    h.BeginTable(800, 0, nullptr);
+    h.BeginRow(nullptr, 0);
+    h.BeginCell(nullptr, 0);
+    h.BeginTable(200, 0, "center");
+    h.BeginRow(nullptr, 0);
+    h.BeginCell(nullptr, 0);
+    h.BeginFont(5, "000000");
+    h.BeginDiv("center");
+    h.Text(title);
+    h.EndDiv();
+    h.EndFont();
+    h.EndCell();
+    h.EndRow();
+    h.EndTable();
+    h.EndCell();
+    h.EndRow();
+    h.EndTable();
+}
+
+// A header cell of background 004080 in white, size +1; centred with a division.
+void headercell(GAHtml& h, const char* label, int32_t width, bool centred) {
+    h.BeginCell("004080", width);
+    if (centred) h.BeginDiv("center");
+    h.BeginFont(11, "FFFFFF");
+    h.Text(label);
+    h.EndFont();
+    if (centred) h.EndDiv();
+    h.EndCell();
+}
+
+void textcell(GAHtml& h, const char* text) {
+    h.BeginCell(nullptr, 0);
+    h.Text(text);
+    h.EndCell();
+}
+
+bool writepage(const GAHtml& h, const std::string& path, const char* failure) {
+    if (!writehtmlfile(path.c_str(), h.GetText())) {
+        showmsg(0, "%s", failure);
+        return true;
+    }
+    txtprintf(writtencolour, "File '%s' written.\n", path.c_str());
+    return false;
+}
+
+}  // namespace
+
+void writehtmlnavbar(GAHtml& h, int32_t current) {
+    static const struct {
+        const char* label;
+        const char* target;  // null: the outside page
+    } entries[6] = {{"Home", nullptr},   {"Clusters", "Cluster.html"}, {"Orf", "DataOrf.html"},
+                    {"Raw", nullptr},    {"Info", "Info.html"},        {"Help", nullptr}};
+    h.BeginTable(800, 0, nullptr);
+    h.BeginRow("004080", 0);
+    for (int32_t i = 0; i < 6; ++i) {
+        h.BeginCell("004080", 10);
+        h.BeginDiv("center");
+        h.BeginStyle(1);
+        h.BeginLink(entries[i].target ? entries[i].target : htmlpagesoutsidepage.c_str());
+        h.BeginFont(0, i == current ? "FFFFFF" : "C0C0C0");
+        h.Text(entries[i].label);
+        h.EndFont();
+        h.EndLink();
+        h.EndStyle(1);
+        h.EndDiv();
+        h.EndCell();
+    }
+    h.BeginCell("004080", 40);
+    h.BeginFont(12, "004080");
+    h.Text("ZM");
+    h.EndFont();
+    h.EndCell();
+    h.EndRow();
+    h.EndTable();
+}
+
+uint32_t fitcellcolour(float fit) {
+    // A negative Fit (a gene nearer another group than its own) or one past
+    // 1 would carry into the neighbouring byte; the ramp's ends hold instead.
+    const double scaled = std::trunc(double(fit) * 255.0);
+    const int32_t x = scaled < 0.0 ? 0 : scaled > 255.0 ? 255 : int32_t(scaled);
+    return uint32_t(255 - x) + 256u * uint32_t(x);
+}
+
+bool writeclusterspage(chipindi* c, const std::string& path) {
+    GAHtml h;
+    h.BeginPage("Zelmarinth Clusters Information", background);
+    writehtmlnavbar(h, 1);
+    h.Raw("<br>");
+    char title[48];
+    std::snprintf(title, sizeof title, "Clusters [%u]", c->groupcount);
+    titleblock(h, title);
+    h.Raw("<br>");
+    h.BeginTable(800, 0, nullptr);
+    h.BeginRow(nullptr, 0);
+    h.BeginCell(nullptr, 0);
+    h.BeginTable(600, 1, "center");
+    h.BeginRow("004080", 0);
+    headercell(h, "Num", 5, false);
+    headercell(h, "Name", 25, false);
+    headercell(h, "Size", 20, true);
+    headercell(h, "Variance", 20, true);
+    headercell(h, "Color", 10, true);
+    h.EndRow();
+    char number[32];
+    for (uint32_t i = 0; i < c->groupcount; ++i) {
+        const group* g = c->groupat(i);
+        h.BeginRow(i % 2 ? "E0E0E0" : "F0F0F0", 0);
+        std::snprintf(number, sizeof number, "%u", i + 1);
+        textcell(h, number);
+        h.BeginCell(nullptr, 0);
+        h.BeginStyle(2);
+        std::snprintf(number, sizeof number, "KvCluster%u", i + 1);
+        h.Text(number);
+        h.EndStyle(2);
+        h.EndCell();
+        h.BeginCell(nullptr, 0);
+        h.BeginDiv("center");
+        h.BeginStyle(1);
+        std::snprintf(number, sizeof number, "%u", g->count);
+        h.Text(number);
+        h.EndStyle(1);
+        h.EndDiv();
+        h.EndCell();
+        h.BeginCell(nullptr, 0);
+        h.BeginDiv("center");
+        h.Text("0.0");
+        h.EndDiv();
+        h.EndCell();
+        h.BeginCell(GAHtml::HexColor(clustercolour(g)), 0);
+        h.Text(" ");
+        h.EndCell();
+        h.EndRow();
+    }
+    h.EndTable();
+    h.EndCell();
+    h.EndRow();
+    h.EndTable();
+    h.EndPage();
+    return writepage(h, path, "Unable to save clusters.html\n");
+}
+
+bool writeorfpage(chipindi* c, const std::string& path) {
+    GAHtml h;
+    h.BeginPage("Zelmarinth Orf Information", background);
+    writehtmlnavbar(h, 2);
+    h.Raw("<br>");
+    titleblock(h, "Orf Data");
+    h.Raw("<br>");
+    h.BeginTable(800, 1, nullptr);
+    h.BeginRow("004080", 0);
+    headercell(h, "Num", 5, false);
+    headercell(h, "Name", 30, false);
+    headercell(h, "Description", 30, false);
+    headercell(h, "In", 10, true);
+    headercell(h, "Out", 10, true);
+    headercell(h, "Fit", 10, true);
+    headercell(h, "Clos.", 5, true);
+    h.EndRow();
+    c->refreshobjectstats();
+    char number[64];
+    for (uint32_t i = 0; i < c->nbrobj; ++i) {
+        chipobjectinfo info;
+        c->getobjectinfo(&info, i);
+        h.BeginRow(i % 2 ? "E0E0E0" : "F0F0F0", 0);
+        std::snprintf(number, sizeof number, "%u", i + 1);
+        textcell(h, number);
+        textcell(h, info.name ? info.name : "No Orf");
+        textcell(h, info.description ? info.description : "");
+        std::snprintf(number, sizeof number, "%.4f", info.in);
+        textcell(h, number);
+        std::snprintf(number, sizeof number, "%.4f", info.out);
+        textcell(h, number);
+        h.BeginCell(GAHtml::HexColor(fitcellcolour(info.fit)), 0);
+        h.BeginDiv("center");
+        h.BeginFont(0, info.fit >= 0.5f ? "000000" : "FFFFFF");
+        std::snprintf(number, sizeof number, "%.4f", info.fit * 100.0);
+        h.Text(number);
+        h.EndFont();
+        h.EndDiv();
+        h.EndCell();
+        const group* nearest =
+            info.nearest >= 0 && uint32_t(info.nearest) < c->groupcapacity ? &c->groups[info.nearest] : nullptr;
+        h.BeginCell(GAHtml::HexColor(nearest ? clustercolour(nearest) : grpalette[15]), 0);
+        h.Text(" ");
+        h.EndCell();
+        h.EndRow();
+    }
+    h.EndTable();
+    h.EndPage();
+    return writepage(h, path, "Unable to save OrfData.html\n");
+}
+
+bool writeinfopage(chipindi*, const std::string& path) {
+    GAHtml h;
+    h.BeginPage("Zelmarinth Information", background);
+    writehtmlnavbar(h, 4);
+    // The page is closed like the others, so that it is a whole document.
+    h.EndPage();
+    return writepage(h, path, "Unable to save InfoData.html\n");
+}
+
+bool writehtmlpages(chipindi* c) {
+    if (!c || !c->grouporder || !c->groups) return false;
+    const std::string folder = pagesfolder();
+    if (folder.empty()) {
+        showmsg(0, "Can't create %s", "HTMLPages");
+        return false;
+    }
+    const std::string data = folder + "Data0/";
+    std::error_code ec;
+    std::filesystem::create_directories(data, ec);
+    if (!std::filesystem::is_directory(data, ec)) {
+        showmsg(0, "Can't create %s", data.c_str());
+        return false;
+    }
+    // The pages' background lies in the folder's "Images", as on the site.
+    if (!std::filesystem::is_directory(folder + "Images", ec)) {
+        const std::string preview = previewfolder();
+        if (!preview.empty() && makeimages(folder + "Images/")) copydirfiles(folder + "Images/", preview + "Images/");
+    }
+    bool failed = writeclusterspage(c, data + "Cluster.html");
+    failed |= writeorfpage(c, data + "DataOrf.html");
+    failed |= writeinfopage(c, data + "Info.html");
+    return !failed;
+}
