@@ -30,6 +30,8 @@
 #include <vector>
 
 #include "engine/classmarker/cmdata.h"
+#include "engine/graphics/convex_hull3d.h"
+#include "engine/stats/pca.h"
 
 class CMGraphFooter;
 class KvButton;
@@ -75,6 +77,22 @@ struct cmrunoutcome {
     uint8_t allownegs = 0, allowmultis = 0, stoprefineonok = 0, refined = 0, logused = 0, allowna = 0;
     float upper = 1e30f, lower = 1e30f, minabsolute = 1e30f, minrelative = 1e30f;
     uint8_t knn = 0;
+};
+
+// One sample of the 3D view (display3_3d_data.cpp): its marker values
+// (nbrmarks, 1e30 missing) and its coordinates on the principal components
+// (the first pcadim entries filled).
+struct cm3dsample {
+    int32_t index = 0;
+    int32_t cls = 0;
+    std::vector<float> values, projections;
+    char missing = 0;  // a marker used by the components has no value
+};
+
+// The painter's depth order: it sorts these, never the samples.
+struct cm3ddepth {
+    float depth = 0.0f;
+    cm3dsample* sample = nullptr;
 };
 
 class Display3 {
@@ -273,6 +291,36 @@ public:
     int32_t reorderrows = 0, reorderselected = -1;
     // The gene and marker tables' row counts.
     int32_t generows = 0, markerrows = 0;
+
+    // ---- 3D view (display3_3d_data.cpp, display3_3d_view.cpp, display3_3d_controls.cpp)
+    // Sample records, depth entries, marker ranges, a new hull; then the
+    // principal components; pcavalid = 1.
+    void Build3DData();
+    void ComputePCA();
+    // Paints the 3D view of a result tab; with export the scene text is
+    // appended to `scene` (point lines with names when `withnames`).
+    void Draw3DView(bool fast, bool exporting, KvString* scene, bool withnames);
+    // The vertical offset of the cube's projection.
+    int32_t View3DOffset() const { return ((vframepos1 + 148) >> 1) - 300; }
+    // The group holding sample s, or -1.
+    int32_t GroupOfSample(int32_t s) const;
+    int32_t View3DHeaderMouseDown(int32_t x, int32_t y);
+    const char* View3DMouseDown(int32_t x, int32_t y);
+    // The coordinates of the current kind (principal components when "Use
+    // PCA" is checked) and their count, largest absolute value and scale.
+    int32_t coordcount3d() const;
+    float coordscale3d() const;
+    float coordrange3d() const;
+
+    std::vector<cm3dsample> pcasamples;
+    std::vector<cm3ddepth> pcasampleindex;
+    std::vector<pcarecord> pcadata;  // pcadim records, largest share first
+    int32_t pcadim = 0;
+    float normaxintensity = 0, norminintensity = 0, norabsmaxintensity = 0, norhomot = 1;
+    std::array<float, 4> pcarange{0, 0, 1, 0};  // largest, smallest, scale, largest absolute
+    std::unique_ptr<ConvexHull3D> hull;
+    // Per sample its sphere's screen point: x low 16 bits, y high 16; 0 not drawn.
+    std::vector<uint32_t> pcapoints;
 
 private:
     // The instance's class list and class per sample follow the groups.

@@ -146,6 +146,9 @@ public:
     void SetGroupColour(int32_t colour);
 
     // ----- construction
+    // Builds the faces of every run unless they are built (what the first
+    // `Draw` does); a scene export calls it before writing the faces.
+    void Build();
     // Builds the hull of one run into the face array.
     void BuildHull(int32_t run);
     // Expands the hull of a run from one of its faces until no unused vertex of

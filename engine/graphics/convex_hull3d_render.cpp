@@ -96,18 +96,21 @@ bool grpointintriangle(int32_t x, int32_t y, int32_t x1, int32_t y1, int32_t x2,
     return all || none;
 }
 
+void ConvexHull3D::Build() {
+    if (built) return;
+    for (int32_t r = 0; r < runcount; ++r) {
+        BuildHull(r);
+        CompactFaces();
+    }
+    built = 1;
+}
+
 void ConvexHull3D::Draw(bool opaque, const hullitem* items, bool itemsenabled,
                         const hull3dlabel* labellist, int32_t count, int16_t* screenpoints,
                         int32_t markerstyle, int32_t selected) {
     labels = labellist;
     labelcount = labellist ? count : 0;
-    if (!built) {
-        for (int32_t r = 0; r < runcount; ++r) {
-            BuildHull(r);
-            CompactFaces();
-        }
-        built = 1;
-    }
+    Build();
     RenderFaces(opaque, items, itemsenabled, screenpoints, markerstyle, selected);
 }
 

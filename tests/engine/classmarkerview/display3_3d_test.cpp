@@ -1,0 +1,497 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/classmarkerview/display3.h"
+#include "engine/classmarkerview/main_control.h"
+#include "engine/core/host_callbacks.h"
+#include "engine/core/kvstring.h"
+#include "engine/data/gene_matrix.h"
+#include "engine/graphics/buttons.h"
+#include "tests/engine/classmarkerview/cmview_testkit.h"
+#include "tests/support/test_host.h"
+
+namespace {
+
+using zm_cmview_test::viewworld;
+
+uint32_t px(uint32_t colorref) {
+    return ((colorref & 0xFF) << 16) | (colorref & 0xFF00) | ((colorref >> 16) & 0xFF);
+}
+
+// A result page whose markers and values are set by hand: `blocks` gives
+// the marker count of each class block (class = block number), `value`
+// the value of marker k for sample s.
+struct pcaworld {
+    explicit pcaworld(int32_t samples) {
+        std::vector<std::string> names;
+        for (int32_t s = 0; s < samples; ++s) names.push_back(std::string(s % 2 ? "B|" : "A|") + "s" + std::to_string(s));
+        start(names);
+    }
+    explicit pcaworld(const std::vector<std::string>& names) { start(names); }
+    void start(const std::vector<std::string>& names) {
+        std::vector<float> row;
+        for (size_t s = 0; s < names.size(); ++s) row.push_back(float(s * 3 % 7));
+        w.prepare({row, row, row}, names);
+        page = w.control()->NewResultTab();
+        for (int32_t g = 0; g < page->nbrclass; ++g) page->classname[size_t(g)] = w.master().classname[size_t(g)];
+    }
+    template <typename F>
+    void setmarkers(const std::vector<int32_t>& blocks, F value) {
+        Display3& p = *page;
+        p.marks.clear();
+        p.marksdata.clear();
+        p.clagrp.clear();
+        for (size_t b = 0; b < blocks.size(); ++b) {
+            cmclassblock blk;
+            blk.first = int32_t(p.marks.size());
+            for (int32_t k = 0; k < blocks[b]; ++k) {
+                markertype mk;
+                mk.gene = uint32_t(p.marks.size()) % 3u;
+                mk.cls = int32_t(b);
+                const int32_t idx = int32_t(p.marks.size());
+                p.marks.push_back(mk);
+                std::vector<float> v(size_t(p.samplecount()));
+                for (int32_t s = 0; s < p.samplecount(); ++s) v[size_t(s)] = value(idx, s);
+                p.marksdata.push_back(v);
+            }
+            blk.last = int32_t(p.marks.size()) - 1;
+            p.clagrp.push_back(blk);
+        }
+        for (int32_t g = 0; g < kv_maxpagegroups; ++g) p.classes2c[size_t(g)] = g;  // as a result has them
+        p.nbrmarks = int32_t(p.marks.size());
+        p.nbrclassifs = int32_t(p.clagrp.size());
+        p.pcavalid = 0;
+    }
+    viewworld w;
+    Display3* page = nullptr;
+};
+
+// Deterministic values with enough spread for a full-rank covariance.
+float spread(int32_t k, int32_t s) { return float(std::sin(0.7 * k + 1.3 * s + 0.01 * k * s) * (1 + k % 5)); }
+
+TEST(display3pca, MarkerQuotaPerClassBlock) {
+    struct row {
+        std::vector<int32_t> blocks;
+        int32_t pcadim;
+        const char* line;  // the markers-per-group line, or null
+    };
+    const row rows[] = {
+        {{79}, 79, nullptr},
+        {{60, 20}, 60, "PCA Markers per group (40/60)\n"},
+        {{70, 70, 60}, 78, "PCA Markers per group (26/78)\n"},
+        // More blocks than the quota allows: one marker each.
+        {std::vector<int32_t>(100, 1), 100, "PCA Markers per group (1/100)\n"},
+    };
+    for (const row& r : rows) {
+        pcaworld w(12);
+        w.setmarkers(r.blocks, spread);
+        w.w.host.console.clear();
+        w.page->Build3DData();
+        EXPECT_EQ(w.page->pcadim, r.pcadim);
+        const auto lines = w.w.host.linesstarting("PCA Markers per group");
+        if (r.line) {
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines[0], r.line);
+        } else {
+            EXPECT_TRUE(lines.empty());
+        }
+        EXPECT_TRUE(w.w.host.printed("PCA start\n", 0xFF0000));
+        EXPECT_EQ(w.w.host.linesstarting("PCA computed [").size(), 1u);
+        EXPECT_EQ(w.page->pcavalid, 1);
+    }
+    // With 60 / 20 the first 40 of block 0 are taken: a component never
+    // weighs marker 40 or later of that block -- seen in the projections,
+    // which ignore a change of marker 45.
+    pcaworld w(12);
+    w.setmarkers({60, 20}, spread);
+    w.page->Build3DData();
+    const float before = w.page->pcasamples[3].projections[0];
+    w.page->marksdata[45][3] += 100.0f;
+    w.page->pcavalid = 0;
+    w.page->Build3DData();
+    EXPECT_FLOAT_EQ(w.page->pcasamples[3].projections[0], before);
+}
+
+// Markers m0 = 1..5, m1 = 2 m0, m2 constant: covariance [[2,4,0],[4,8,0],
+// [0,0,0]], one eigenvalue 10 with axis (1, 2, 0) / sqrt 5, the others 0.
+TEST(display3pca, HandComputedThreeByFive) {
+    pcaworld w(5);
+    w.setmarkers({3}, [](int32_t k, int32_t s) { return k == 0 ? float(s + 1) : k == 1 ? float(2 * (s + 1)) : 1.0f; });
+    Display3& p = *w.page;
+    p.Build3DData();
+    ASSERT_EQ(p.pcadim, 3);
+    EXPECT_NEAR(p.pcadata[0].weight, 1.0, 1e-9);
+    EXPECT_NEAR(p.pcadata[1].weight, 0.0, 1e-9);
+    EXPECT_NEAR(p.pcadata[2].weight, 0.0, 1e-9);
+    const float sign = p.pcadata[0].axis[0] > 0 ? 1.0f : -1.0f;
+    EXPECT_NEAR(sign * p.pcadata[0].axis[0], 1 / std::sqrt(5.0f), 1e-6);
+    EXPECT_NEAR(sign * p.pcadata[0].axis[1], 2 / std::sqrt(5.0f), 1e-6);
+    EXPECT_NEAR(p.pcadata[0].axis[2], 0.0f, 1e-6);
+    // Not centred: sample s lies at sqrt 5 (s + 1) on the first component.
+    for (int32_t s = 0; s < 5; ++s)
+        EXPECT_NEAR(sign * p.pcasamples[size_t(s)].projections[0], std::sqrt(5.0f) * float(s + 1), 1e-4) << s;
+    EXPECT_NEAR(p.pcarange[0], 5 * std::sqrt(5.0f), 1e-4);
+    EXPECT_NEAR(p.pcarange[3], 5 * std::sqrt(5.0f), 1e-4);
+    EXPECT_NEAR(p.pcarange[2], 290.0f / (5 * std::sqrt(5.0f)), 1e-3);
+    // Marker ranges: values 1..10.
+    EXPECT_EQ(p.normaxintensity, 10.0f);
+    EXPECT_EQ(p.norminintensity, 1.0f);
+    EXPECT_EQ(p.norhomot, 29.0f);
+}
+
+// With missing values each covariance entry is taken over the samples
+// holding both values, the means over those holding each: the components
+// are the eigenvectors of exactly that matrix, computed here on its own.
+TEST(display3pca, MissingValuesAndAnEigenbasis) {
+    pcaworld w(9);
+    auto value = [](int32_t k, int32_t s) {
+        if ((k == 1 && s == 4) || (k == 3 && s == 7)) return kv_missing;
+        return spread(k, s);
+    };
+    w.setmarkers({2, 2}, value);
+    Display3& p = *w.page;
+    p.Build3DData();
+    const int32_t d = 4, m = 9;
+    ASSERT_EQ(p.pcadim, d);
+    for (int32_t s = 0; s < m; ++s) EXPECT_EQ(p.pcasamples[size_t(s)].missing, s == 4 || s == 7 ? 1 : 0) << s;
+    double mean[d], c[d][d];
+    for (int32_t a = 0; a < d; ++a) {
+        double sum = 0;
+        int n = 0;
+        for (int32_t s = 0; s < m; ++s)
+            if (!ismissing(value(a, s))) sum += value(a, s), ++n;
+        mean[a] = sum / n;
+    }
+    for (int32_t a = 0; a < d; ++a)
+        for (int32_t b = 0; b < d; ++b) {
+            double sum = 0;
+            int n = 0;
+            for (int32_t s = 0; s < m; ++s)
+                if (!ismissing(value(a, s)) && !ismissing(value(b, s))) sum += double(value(a, s)) * value(b, s), ++n;
+            c[a][b] = sum / n - mean[a] * mean[b];
+        }
+    double lambda[d], total = 0;
+    for (int32_t k = 0; k < d; ++k) {
+        const float* v = p.pcadata[size_t(k)].axis;
+        double norm = 0;
+        lambda[k] = 0;
+        for (int32_t a = 0; a < d; ++a) {
+            norm += double(v[a]) * v[a];
+            for (int32_t b = 0; b < d; ++b) lambda[k] += v[a] * c[a][b] * v[b];
+        }
+        EXPECT_NEAR(norm, 1.0, 1e-5);
+        for (int32_t j = 0; j < k; ++j) {
+            double dot = 0;
+            for (int32_t a = 0; a < d; ++a) dot += double(v[a]) * p.pcadata[size_t(j)].axis[a];
+            EXPECT_NEAR(dot, 0.0, 1e-5);
+        }
+        // C v = lambda v.
+        for (int32_t a = 0; a < d; ++a) {
+            double cv = 0;
+            for (int32_t b = 0; b < d; ++b) cv += c[a][b] * v[b];
+            EXPECT_NEAR(cv, lambda[k] * v[a], 1e-4);
+        }
+        total += std::fabs(lambda[k]);
+    }
+    double sum = 0;
+    for (int32_t k = 0; k < d; ++k) {
+        EXPECT_NEAR(p.pcadata[size_t(k)].weight, std::max(0.0, lambda[k] / total), 1e-5);
+        if (k) {
+            EXPECT_LE(lambda[k], lambda[k - 1] + 1e-6);
+        }
+        sum += p.pcadata[size_t(k)].weight;
+    }
+    if (lambda[d - 1] >= 0) {
+        EXPECT_NEAR(sum, 1.0, 1e-6);
+    }
+    // Sample 4's projection sums over its present values only.
+    double expect = 0;
+    for (int32_t a = 0; a < d; ++a)
+        if (!ismissing(value(a, 4))) expect += value(a, 4) * p.pcadata[0].axis[a];
+    EXPECT_NEAR(p.pcasamples[4].projections[0], expect, 1e-4);
+}
+
+TEST(display3pca, RangesAndDegenerateInputs) {
+    // Values from -2 to 5: the largest absolute value 5 lands at 290.
+    {
+        pcaworld w(4);
+        w.setmarkers({2}, [](int32_t k, int32_t s) { return k == 0 ? float(s) - 2.0f : float(5 - s); });
+        w.page->Build3DData();
+        EXPECT_EQ(w.page->norabsmaxintensity, 5.0f);
+        EXPECT_EQ(w.page->norhomot, 58.0f);
+    }
+    struct row {
+        const char* what;
+        std::vector<int32_t> blocks;
+        float value;
+    };
+    const row rows[] = {
+        {"every value missing", {3}, kv_missing},
+        {"every value zero", {3}, 0.0f},
+        {"no marker", {}, 1.0f},
+    };
+    for (const row& r : rows) {
+        pcaworld w(5);
+        w.setmarkers(r.blocks, [&](int32_t, int32_t) { return r.value; });
+        w.page->Build3DData();
+        Display3& p = *w.page;
+        EXPECT_TRUE(std::isfinite(p.norhomot)) << r.what;
+        EXPECT_EQ(p.norhomot, 1.0f) << r.what;
+        EXPECT_EQ(p.pcarange[2], 1.0f) << r.what;
+        for (int32_t k = 0; k < p.pcadim; ++k) {
+            EXPECT_FALSE(std::isnan(p.pcadata[size_t(k)].weight)) << r.what;
+            EXPECT_EQ(p.pcadata[size_t(k)].weight, 0.0) << r.what;
+            for (const cm3dsample& s : p.pcasamples) EXPECT_FALSE(std::isnan(s.projections[size_t(k)])) << r.what;
+        }
+    }
+}
+
+// Five samples: A a0..a3, B b0; a1 is neither used nor visible.  Markers
+// G0, G1 of class A and G2 of class B; the largest value 2 gives scale 145.
+struct sceneworld : pcaworld {
+    sceneworld() : pcaworld(std::vector<std::string>{"A|a0", "A|a1", "A|a2", "A|a3", "B|b0"}) {
+        static const float v[5][3] = {{1, 0, 0}, {0.5f, 0.5f, 0.5f}, {0, 2, 0}, {0, 0, 1}, {-1, -1, 2}};
+        setmarkers({2, 1}, [](int32_t k, int32_t s) { return v[s][k]; });
+        Display3& p = *page;
+        p.sampleused = {1, 0, 1, 1, 1};
+        p.ispersonvisible.fill(1);
+        p.ispersonvisible[1] = 0;
+        p.validationtag = {1, 1, 1, 0, 1};
+        p.assignedclass.fill(-1);
+        p.assignedclass[3] = 1;
+        p.tcTask = 2;
+        p.initpoints = p.inithulls = p.initlegend = 1;
+    }
+    std::string scene(bool names = false) {
+        KvString text;
+        page->Draw3DView(false, true, &text, names);
+        return text.text();
+    }
+};
+
+std::string colourline(int32_t i) {
+    const uint32_t c = grpalette[i];
+    return "COLOR " + std::to_string(i) + " " + std::to_string(c & 0xFF) + " " + std::to_string((c >> 8) & 0xFF) + " " +
+           std::to_string((c >> 16) & 0xFF) + "\n";
+}
+
+TEST(display3scene, MarkerAxesPointsHullsAndLegend) {
+    sceneworld w;
+    zm_test::test_host host(600, 800);
+    const std::string text = w.scene();
+    const std::string head = "MIN -2.00\n"
+                             "A 0 2.00 \"G2 [B]\"\n"
+                             "A 1 2.00 \"G1 [A]\"\n"
+                             "A 2 2.00 \"G0 [A]\"\n"
+                             "NBRCOLORS 2\n" +
+                             colourline(0) + colourline(1) +
+                             "NBRPOINTS 4\n"
+                             "NBRLABELS 0\n"
+                             "NBRFACETS 0\n"
+                             "P 0 145.0 0.0 800.0\n"
+                             "P 0 0.0 290.0 800.0\n"
+                             "PTAR 3 1\n"
+                             "P 0 0.0 0.0 945.0\n"
+                             "P 1 -145.0 -145.0 1090.0\n";
+    ASSERT_EQ(text.substr(0, head.size()), head);
+    // Class A's hull is the flat triangle of a0, a2, a3 -- points 0, 1, 2
+    // (a1 has no point number) -- built before it is written, both sides.
+    const std::string tail = "STATICLABELS 2\nSL 0 \"A\"\nSL 1 \"B\"\n";
+    ASSERT_GE(text.size(), head.size() + tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+    std::string faces = text.substr(head.size(), text.size() - head.size() - tail.size());
+    ASSERT_EQ(faces.substr(0, 12), "NBRFACETS 2\n");
+    faces = faces.substr(12);
+    for (int i = 0; i < 2; ++i) {
+        int cls = -1, a = -1, b = -1, c = -1, used = 0;
+        ASSERT_EQ(std::sscanf(faces.c_str(), "F %d %d %d %d\n%n", &cls, &a, &b, &c, &used), 4) << faces;
+        EXPECT_EQ(cls, 0);
+        std::vector<int> corners = {a, b, c};
+        std::sort(corners.begin(), corners.end());
+        EXPECT_EQ(corners, (std::vector<int>{0, 1, 2}));
+        faces = faces.substr(size_t(used));
+    }
+    EXPECT_EQ(faces, "");
+}
+
+TEST(display3scene, SwitchesNamesAndComponents) {
+    sceneworld w;
+    zm_test::test_host host(600, 800);
+    Display3& p = *w.page;
+    // Names: a quote inside becomes a blank.
+    curmatrix.expnames[0] = "A|x\"y";
+    p.initlegend = 0;
+    p.inithulls = 0;
+    std::string text = w.scene(true);
+    EXPECT_NE(text.find("P 0 145.0 0.0 800.0 \"A|x y\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("P 1 -145.0 -145.0 1090.0 \"B|b0\"\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("STATICLABELS"), std::string::npos);
+    EXPECT_EQ(text.find("NBRFACETS 2"), std::string::npos);
+    // Points off, hulls on: the hull's face count without the point part.
+    p.initpoints = 0;
+    p.inithulls = 1;
+    text = w.scene();
+    EXPECT_EQ(text.find("NBRPOINTS"), std::string::npos);
+    EXPECT_EQ(text.find("P 0 "), std::string::npos);
+    EXPECT_NE(text.find("NBRFACETS 2\nF 0 "), std::string::npos) << text;
+    // Principal components: the component label in the axis line.
+    p.showpcaaxiscb->checked = 1;
+    p.hull->Reset();
+    text = w.scene();
+    char expect[64];
+    std::snprintf(expect, sizeof expect, "MIN -%.2f\nA 0 %.2f \"PCA 2 [ ", double(p.pcarange[3]), double(p.pcarange[3]));
+    EXPECT_EQ(text.substr(0, std::strlen(expect)), expect);
+}
+
+// The projection of a view point as the painter states it.
+void project(const Display3& p, float x, float y, float z, int32_t* sx, int32_t* sy) {
+    const float t1 = p.teta1, t2 = p.teta2;
+    const float yr = y * std::cos(t1) - (z - 800) * std::sin(t1);
+    const float z1 = y * std::sin(t1) + (z - 800) * std::cos(t1);
+    const float xr = x * std::cos(t2) - z1 * std::sin(t2);
+    float depth = x * std::sin(t2) + z1 * std::cos(t2) + 800;
+    if (p.perspective != 1.0f) depth = (depth - 800) * p.perspective + 800;
+    const float cx = 300 + p.centerx + float((p.width - 600) >> 1), cy = 300 + p.centery;
+    *sx = int32_t(cx + p.dscreen * xr / depth);
+    *sy = int32_t(cy + p.dscreen * yr / depth + float(p.View3DOffset()));
+}
+
+TEST(display3view, SpherePositionsFollowTheProjection) {
+    struct row {
+        int32_t width, vframepos1;
+        float t1, t2, persp, dscreen, centerx;
+    };
+    const row rows[] = {
+        {600, 500, 3.1415927f, 0, 1, 600, 0},
+        {800, 500, 3.1415927f, 0, 1, 600, 0},
+        {599, 560, 2.5f, 0.7f, 1.3f, 900, -40},
+        {700, 520, 0.3f, -1.1f, 0.6f, 450, 25},
+    };
+    for (const row& r : rows) {
+        sceneworld w;
+        zm_test::test_host host(r.width, 800);
+        Display3& p = *w.page;
+        p.width = r.width;
+        p.vframepos1 = r.vframepos1;
+        p.teta1 = r.t1, p.teta2 = r.t2, p.perspective = r.persp, p.dscreen = r.dscreen, p.centerx = r.centerx;
+        p.Draw3DView(false, false, nullptr, false);
+        const float s = p.norhomot;
+        static const float v[5][3] = {{1, 0, 0}, {0.5f, 0.5f, 0.5f}, {0, 2, 0}, {0, 0, 1}, {-1, -1, 2}};
+        for (int32_t smp = 0; smp < 5; ++smp) {
+            if (!p.sampleused[size_t(smp)]) {
+                EXPECT_EQ(p.pcapoints[size_t(smp)], 0u);
+                continue;
+            }
+            int32_t x = 0, y = 0;
+            project(p, s * v[smp][0], s * v[smp][1], s * v[smp][2] + 800, &x, &y);
+            EXPECT_EQ(int16_t(p.pcapoints[size_t(smp)] & 0xFFFF), x) << r.width << " " << smp;
+            EXPECT_EQ(int16_t(p.pcapoints[size_t(smp)] >> 16), y) << r.width << " " << smp;
+        }
+    }
+    // The cube's centre: x 300 on a page 600 wide, 400 on one 800 wide; y
+    // 324 with the splitter at 500 (offset 24).
+    sceneworld w;
+    Display3& p = *w.page;
+    p.vframepos1 = 500;
+    EXPECT_EQ(p.View3DOffset(), 24);
+    for (int32_t width : {600, 800}) {
+        p.width = width;
+        int32_t x = 0, y = 0;
+        project(p, 0, 0, 800, &x, &y);
+        EXPECT_EQ(x, width / 2);
+        EXPECT_EQ(y, 324);
+    }
+}
+
+TEST(display3view, DefaultViewWallsAxesFlagsAndLegend) {
+    sceneworld w;
+    zm_test::test_host host(599, 800);
+    Display3& p = *w.page;
+    p.width = 599;
+    p.vframepos1 = 500;
+    w.w.control()->selectedcol = 0;
+    p.inithulls = 0;
+    p.Draw3DView(false, false, nullptr, false);
+    auto& dc = host.dc(0);
+    const int32_t off = p.View3DOffset();
+    const int32_t cx = 300 + ((599 - 600) >> 1);
+    // Default view: depth = 1600 - z.  The X axis runs along y = -300 on the
+    // wall z = 500, drawn in green.
+    int32_t x = 0, y = 0;
+    project(p, 100, -300, 500, &x, &y);
+    EXPECT_EQ(dc.pixel(x, y), px(0x007F00));
+    // The near wall z = 1100 is not drawn: where its grid line x = 100 would
+    // pass lies background.
+    EXPECT_EQ(dc.pixel(cx + 600 * 100 / 500, 300 - 600 * 50 / 500 + off), px(0xF0F0F0));
+    // The far wall z = 500 is: its grid line y = 200 (parallel to x) in the
+    // X tint, its line x = 200 in the Y tint.
+    project(p, 150, 200, 500, &x, &y);
+    EXPECT_EQ(dc.pixel(x, y), px(0xB0D0B0));
+    project(p, 200, 150, 500, &x, &y);
+    EXPECT_EQ(dc.pixel(x, y), px(0xD0B0B0));
+    // The misclassified sample a3 carries a flag in its assigned class's
+    // colour; a0 carries none.
+    for (int32_t smp : {3, 0}) {
+        const int32_t sx = int16_t(p.pcapoints[size_t(smp)] & 0xFFFF), sy = int16_t(p.pcapoints[size_t(smp)] >> 16);
+        int32_t fx = 0, fy = 0;
+        const float s = p.norhomot;
+        project(p, smp == 3 ? 0 : s, 0, smp == 3 ? s + 800 : 800, &fx, &fy);
+        EXPECT_EQ(sx, fx);
+        const int32_t k = int32_t(0.0125f * 600);
+        const uint32_t flag = dc.pixel(fx + k + 5, fy - k - 5);
+        if (smp == 3) EXPECT_EQ(flag, px(grpalette[1]));
+        else EXPECT_NE(flag, px(grpalette[1]));
+        (void)sy;
+    }
+    // The selected sample a0 has its red cross, 25 pixels right of it.
+    const int32_t sx = int16_t(p.pcapoints[0] & 0xFFFF), sy = int16_t(p.pcapoints[0] >> 16);
+    EXPECT_EQ(dc.pixel(sx + 25, sy), px(0x0000FF));
+    // Legend row 1 on a page 599 wide: outline at x 428 .. 443, y 175 .. 190.
+    EXPECT_EQ(dc.pixel(428, 182), px(0x404040));
+    EXPECT_EQ(dc.pixel(443, 182), px(0x404040));
+    EXPECT_EQ(dc.pixel(435, 175), px(0x404040));
+    // A picture: white background and no cross.
+    w.w.control()->pictureflag = 1;
+    p.Draw3DView(false, false, nullptr, false);
+    EXPECT_NE(dc.pixel(sx + 25, sy), px(0x0000FF));
+    EXPECT_EQ(dc.pixel(5, 160), px(0xFFFFFF));
+    w.w.control()->pictureflag = 0;
+    if (const char* out = std::getenv("ZM_CMVIEW_PNG")) dc.write_png((std::string(out) + "/view3d.png").c_str());
+}
+
+TEST(display3view, MissingCoordinateGreyMarkAndNoHullVertex) {
+    sceneworld w;
+    zm_test::test_host host(600, 800);
+    Display3& p = *w.page;
+    p.width = 600;
+    p.vframepos1 = 500;
+    p.initlegend = 0;
+    p.marksdata[1][2] = kv_missing;  // a2's Y
+    p.pcavalid = 0;
+    p.Draw3DView(false, false, nullptr, false);
+    // a2 lies at Y = 0 with a grey mark along Y, 40 units off the point.
+    const float s = p.norhomot;
+    int32_t x = 0, y = 0;
+    project(p, 0, 0, 800, &x, &y);
+    EXPECT_EQ(int16_t(p.pcapoints[2] & 0xFFFF), x);
+    EXPECT_EQ(int16_t(p.pcapoints[2] >> 16), y);
+    project(p, 0, 40, 800, &x, &y);
+    EXPECT_EQ(host.dc(0).pixel(x, y), px(0xB0B0B0));
+    (void)s;
+    // Class A keeps two vertices (a0, a3): a2 left out.
+    ASSERT_TRUE(p.hull);
+    int32_t avertices = 0;
+    for (int32_t i = 0; i < p.hull->vertexcount; ++i) {
+        EXPECT_NE(p.hull->vertices[size_t(i)].object, 2);
+        if (p.hull->vertices[size_t(i)].group == 0) ++avertices;
+    }
+    EXPECT_EQ(avertices, 2);
+}
+
+}  // namespace
