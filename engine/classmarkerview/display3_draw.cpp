@@ -353,6 +353,10 @@ void Display3::DrawLinkLines() {
 }
 
 void Display3::DrawViewArea(int32_t fast) {
+    if (ID > 0 && dispmode == 3 && iscomputed) {
+        Draw3DView(fast != 0, false, nullptr, false);
+        return;
+    }
     if (ID > 0 && (dispmode == 3 || dispmode == 4)) return;
     const int32_t top = vframepos0 + 5;
     hostcb.setgrclipping(0, top, width, vframepos1 + 16);

@@ -267,6 +267,7 @@ struct sceneworld : pcaworld {
         p.assignedclass[3] = 1;
         p.tcTask = 2;
         p.initpoints = p.inithulls = p.initlegend = 1;
+        p.showpointscb->checked = p.showhullscb->checked = p.showlegendcb->checked = 1;
     }
     std::string scene(bool names = false) {
         KvString text;
@@ -492,6 +493,92 @@ TEST(display3view, MissingCoordinateGreyMarkAndNoHullVertex) {
         if (p.hull->vertices[size_t(i)].group == 0) ++avertices;
     }
     EXPECT_EQ(avertices, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A press and release at (x, y).
+void click(zm_test::test_host& host, int32_t x, int32_t y) {
+    host.script_mouse({{int32_t(host.now_ms()), x, y, true}, {int32_t(host.now_ms()) + 20, x, y, false}});
+}
+
+TEST(display3controls, AxisArrowsWrapAndUsePcaResetsAxes) {
+    sceneworld w;
+    zm_test::test_host host(600, 800);
+    Display3& p = *w.page;
+    p.Build3DData();
+    ASSERT_EQ(p.pcadim, 3);
+    // "Use PCA" checked: the axes become 0, 1, 2.
+    p.selectx = 2, p.selecty = 0, p.selectz = 1;
+    p.View3DHeaderMouseDown(110, 130);
+    EXPECT_EQ(p.initpca, 1);
+    EXPECT_EQ(p.showpcaaxiscb->checked, 1);
+    EXPECT_EQ(std::vector<int32_t>({p.selectx, p.selecty, p.selectz}), std::vector<int32_t>({0, 1, 2}));
+    // The X row's left arrow from 0 gives the last component, the right
+    // arrow from there 0 again.
+    click(host, 390, 98);
+    p.View3DHeaderMouseDown(390, 98);
+    EXPECT_EQ(p.selectx, p.pcadim - 1);
+    click(host, 514, 98);
+    p.View3DHeaderMouseDown(514, 98);
+    EXPECT_EQ(p.selectx, 0);
+    // The Z row's right arrow.
+    click(host, 514, 134);
+    p.View3DHeaderMouseDown(514, 134);
+    EXPECT_EQ(p.selectz, 0);
+    // Unchecking keeps the axes; the hull's vertex list was emptied.
+    p.selectx = 1;
+    p.View3DHeaderMouseDown(110, 130);
+    EXPECT_EQ(p.initpca, 0);
+    EXPECT_EQ(p.selectx, 1);
+    // "Show Hulls" follows its box.
+    const uint8_t hulls = p.inithulls;
+    p.View3DHeaderMouseDown(10, 130);
+    EXPECT_NE(p.inithulls, hulls);
+    // Above the controls nothing happens.
+    p.selectx = 1;
+    click(host, 390, 60);
+    EXPECT_EQ(p.View3DHeaderMouseDown(390, 60), 0);
+    EXPECT_EQ(p.selectx, 1);
+}
+
+TEST(display3controls, SamplePickAndSplitterButtons) {
+    sceneworld w;
+    zm_test::test_host host(600, 800);
+    Display3& p = *w.page;
+    p.height = 800;
+    p.vframepos1 = 500;
+    p.pcapoints.assign(5, 0);
+    // Two spheres within 4 pixels of the press: the lower index wins.
+    p.pcapoints[3] = uint32_t(300) | (uint32_t(302) << 16);
+    p.pcapoints[2] = uint32_t(303) | (uint32_t(300) << 16);
+    EXPECT_STREQ(p.View3DMouseDown(301, 301), "A|a2");
+    EXPECT_EQ(w.w.control()->selectedcol, 2);
+    EXPECT_EQ(p.View3DMouseDown(320, 301), nullptr);
+    // Maximise twice: back where it was.
+    const int32_t rest = p.vframepos1;
+    click(host, 10, rest + 8);
+    p.View3DMouseDown(10, rest + 8);
+    EXPECT_EQ(p.maxminstate, 1);
+    const int32_t maximised = p.vframepos1;
+    EXPECT_GT(maximised, rest);
+    click(host, 10, maximised + 8);
+    p.View3DMouseDown(10, maximised + 8);
+    EXPECT_EQ(p.maxminstate, 0);
+    EXPECT_EQ(p.vframepos1, rest);
+    // Maximise, then minimise: state 2, and leaving it restores the resting
+    // position, not the maximised one.
+    click(host, 10, rest + 8);
+    p.View3DMouseDown(10, rest + 8);
+    click(host, 25, p.vframepos1 + 8);
+    p.View3DMouseDown(25, p.vframepos1 + 8);
+    EXPECT_EQ(p.maxminstate, 2);
+    click(host, 25, p.vframepos1 + 8);
+    p.View3DMouseDown(25, p.vframepos1 + 8);
+    EXPECT_EQ(p.maxminstate, 0);
+    EXPECT_EQ(p.vframepos1, rest);
 }
 
 }  // namespace

@@ -1,0 +1,184 @@
+// The controls of a result tab's 3D view: the header's view tabs, axis rows
+// and check boxes, and the view area's splitter buttons and sample pick
+// (display3.h).  Every button acts only when released over it (the press
+// loop of `grbuttonpress`).
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "engine/app/choose_axis.h"
+#include "engine/classmarkerview/display3.h"
+#include "engine/classmarkerview/main_control.h"
+#include "engine/core/host_callbacks.h"
+#include "engine/data/gene_matrix.h"
+#include "engine/graphics/buttons.h"
+#include "engine/graphics/grenv.h"
+#include "engine/graphics/painting_helpers.h"
+
+namespace {
+
+constexpr int32_t krowy[3] = {95, 113, 131};
+constexpr uint32_t krowcolour[3] = {0x007F00, 0x7F0000, 0x00007F};
+
+grarrowlabel arrow(char kind, uint32_t colour) {
+    grarrowlabel a{};
+    a.kind = kind;
+    a.colour = colour;
+    return a;
+}
+
+const char* genenameof(uint32_t gene) {
+    const objdatatype* o = gene < curmatrix.objdata.size() ? curmatrix.objdata[gene] : nullptr;
+    return o && o->name ? o->name : "";
+}
+
+}  // namespace
+
+// The text of an axis row's label button.
+static std::string axislabel(const Display3& p, int32_t n) {
+    char text[300];
+    if (p.showpcaaxiscb->checked) {
+        if (n < 0 || n >= p.pcadim) return "";
+        std::snprintf(text, sizeof text, "PCA %d [ %.1f %% ]", n, 100.0 * p.pcadata[size_t(n)].weight);
+        return std::string(text).substr(0, 16);
+    }
+    if (n < 0 || n >= p.nbrmarks) return "";
+    std::snprintf(text, sizeof text, "   %s", genenameof(p.marks[size_t(n)].gene));
+    return std::string(text).substr(0, 14);
+}
+
+int32_t Display3::View3DHeaderMouseDown(int32_t x, int32_t y) {
+    // 1.
+    if (y < 68 || y > vframepos0 + 5) return 0;
+    if (!pcavalid) Build3DData();
+    auto redraw = [this] {
+        grselectdevice(0);
+        grenv.pencolor = grnocolor;
+        DrawClassBar();
+        DrawViewArea(0);
+        hostcb.repaint();
+    };
+    // 2.
+    static const char* const tabs[4] = {" Heat", "Curves", "   3D", "  Info"};
+    static const uint8_t modes[4] = {0, 1, 3, 4};
+    for (int32_t i = 0; i < (iscomputed ? 4 : 1); ++i)
+        if (grbuttonpress(50 * (i + 1), 95, 45, x, y, tabs[i], 16, 0)) {
+            SetViewMode(modes[i], true);
+            hostcb.repaint();
+            return 0;
+        }
+    // 3.
+    const bool pca = showpcaaxiscb->checked;
+    const int32_t n = pca ? pcadim : nbrmarks;
+    int32_t* fields[3] = {&selectx, &selecty, &selectz};
+    for (int32_t row = 0; row < 3; ++row) {
+        const int32_t ry = krowy[row];
+        const std::string label = axislabel(*this, *fields[row]);
+        if (grbuttonpress(502, ry, 100, x, y, label.c_str(), 16, 0)) {
+            const int32_t items = pca ? std::min(pcadim, 20) : nbrmarks;
+            if (items > 0) {
+                ChooseAxis d("Choose graph axes", 600, 400, 3, items, selectx, selecty, selectz);
+                for (int32_t i = 0; i < items; ++i) {
+                    char text[600];
+                    if (pca) {
+                        std::snprintf(text, sizeof text, "PCA %d [ %.1f %% ]", i, 100.0 * pcadata[size_t(i)].weight);
+                    } else {
+                        const markertype& mk = marks[size_t(i)];
+                        std::snprintf(text, sizeof text, "%s %s", genenameof(mk.gene), ClassLabel(mk.cls));
+                        d.SetItemColor(i, grpalette[uint32_t(mk.cls) % 15u]);
+                    }
+                    d.SetItemName(i, text);
+                }
+                if (d.Show() == 1) {
+                    for (int32_t t = 0; t < 3; ++t) {
+                        const int32_t chosen = d.tables[size_t(t)]->GetSelectedRow();
+                        if (chosen >= 0) *fields[t] = chosen;
+                    }
+                    if (hull) hull->Reset();
+                }
+            }
+            redraw();
+            return 0;
+        }
+        const grarrowlabel left = arrow(1, krowcolour[row]), right = arrow(2, krowcolour[row]);
+        bool moved = false;
+        if (grbuttonpress(400, ry, 20, x, y, reinterpret_cast<const char*>(&left), 16, 0)) {
+            *fields[row] = *fields[row] - 1 < 0 ? n - 1 : *fields[row] - 1;
+            moved = true;
+        } else if (grbuttonpress(524, ry, 20, x, y, reinterpret_cast<const char*>(&right), 16, 0)) {
+            *fields[row] = *fields[row] + 1 >= n ? 0 : *fields[row] + 1;
+            moved = true;
+        }
+        if (moved) {
+            // No coordinate at all leaves the axis at 0.
+            *fields[row] = std::max(*fields[row], 0);
+            if (hull) hull->Reset();
+            redraw();
+        }
+    }
+    // 4.
+    if (showpointscb->Click(x, y)) {
+        initpoints = showpointscb->checked;
+        redraw();
+    }
+    if (showhullscb->Click(x, y)) {
+        inithulls = showhullscb->checked;
+        redraw();
+    }
+    if (showlegendcb->Click(x, y)) {
+        initlegend = showlegendcb->checked;
+        redraw();
+    }
+    if (showpcaaxiscb->Click(x, y)) {
+        if (hull) hull->Reset();
+        initpca = showpcaaxiscb->checked;
+        if (initpca) selectx = 0, selecty = 1, selectz = 2;
+        redraw();
+    }
+    // 5.
+    return 0;
+}
+
+const char* Display3::View3DMouseDown(int32_t x, int32_t y) {
+    // 1.
+    if (y < vframepos0 + 5 || y > vframepos1 + 16) return nullptr;
+    // 2. The splitter buttons: maximise (state 1) and minimise (state 2).
+    if (x < 40 && vframepos1 < y && y < vframepos1 + 16) {
+        const int32_t top = vframepos1 + 5;
+        uint8_t state = 0;
+        if (grbuttonpress(17, top, 16, x, y, " ", 16, 0)) state = 1;
+        else if (grbuttonpress(32, top, 16, x, y, " ", 16, 0)) state = 2;
+        if (state) {
+            if (maxminstate == state) {
+                maxminstate = 0;
+                vframepos1 = oldvertpos;
+            } else {
+                // Only the resting position is kept: going from one extreme
+                // to the other keeps the position held before the first.
+                if (maxminstate == 0) oldvertpos = vframepos1;
+                maxminstate = state;
+                vframepos1 = state == 1 ? height : 0;
+            }
+            ClampSplitter();
+            LayoutControls();
+            DrawClassBar();
+            DrawViewArea(0);
+            DrawSplitter();
+            DrawTableTabs();
+            hostcb.repaint();
+        }
+        return nullptr;
+    }
+    // 3. The first sample within 4 pixels.
+    for (size_t i = 0; i < pcapoints.size(); ++i) {
+        const int32_t px = int16_t(pcapoints[i] & 0xFFFF), py = int16_t(pcapoints[i] >> 16);
+        if (pcapoints[i] == 0) continue;
+        if (px - 4 <= x && x <= px + 4 && py - 4 <= y && y <= py + 4) {
+            if (owner) owner->selectedcol = int32_t(i);
+            DrawViewArea(0);
+            hostcb.repaint();
+            return i < curmatrix.expnames.size() ? curmatrix.expnames[i].c_str() : nullptr;
+        }
+    }
+    return nullptr;
+}
