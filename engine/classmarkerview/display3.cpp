@@ -8,6 +8,7 @@
 
 #include "engine/classmarker/zm3instance.h"
 #include "engine/classmarkerview/cm_graph_footer.h"
+#include "engine/classmarkerview/cm_tables.h"
 #include "engine/classmarkerview/main_control.h"
 #include "engine/classmarkerview/marker_tables.h"
 #include "engine/core/application.h"
@@ -113,6 +114,11 @@ Display3::Display3(zm3instance* inst, population* p, int32_t id, KvMainControl* 
     exptable = std::make_unique<KvZMExpTable>(7, 0, ty, width, th, this);
     exptable->SetRowCount(samplecount());
     exptable->SelectRow(0);
+    reordertable = std::make_unique<KvZMReorderTable>(4, 0, ty, width, th, this);
+    paramtable = std::make_unique<KvZMTabInfoParamTable>(3, 0, ty, width, th, this);
+    paramtable->SetRowCount(KvZMTabInfoParamTable::rows);
+    genetable = std::make_unique<KvZMGeneTable>(4, 0, ty, width, th, this);
+    genetable->SetRowCount(GetGeneCount());
     LayoutControls();
     assignedclass.fill(-1);
     // 9.

@@ -43,6 +43,9 @@ class Render3D;
 class KvMainControl;
 class KvZMClassMarkerTable;
 class KvZMExpTable;
+class KvZMReorderTable;
+class KvZMTabInfoParamTable;
+class KvZMGeneTable;
 class population;
 class zm3instance;
 
@@ -291,6 +294,10 @@ public:
     int32_t reorderrows = 0, reorderselected = -1;
     // The gene and marker tables' row counts.
     int32_t generows = 0, markerrows = 0;
+    // The reorder, run-parameter and gene tables (cm_tables.h).
+    std::unique_ptr<KvZMReorderTable> reordertable;
+    std::unique_ptr<KvZMTabInfoParamTable> paramtable;
+    std::unique_ptr<KvZMGeneTable> genetable;
 
     // ---- 3D view (display3_3d_data.cpp, display3_3d_view.cpp, display3_3d_controls.cpp)
     // Sample records, depth entries, marker ranges, a new hull; then the
