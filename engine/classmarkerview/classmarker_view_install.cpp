@@ -14,6 +14,7 @@
 #include "engine/graphics/grenv.h"
 #include "engine/classmarker/zm3instance.h"
 #include "engine/classmarkerview/cm_graph_footer.h"
+#include "engine/classmarkerview/cm_tables.h"
 #include "engine/classmarkerview/display3.h"
 #include "engine/classmarkerview/main_control.h"
 #include "engine/classmarkerview/marker_tables.h"
@@ -101,10 +102,14 @@ void installclassmarkerview() {
         auto* ctl = static_cast<KvMainControl*>(inst.view);
         if (ctl && classes) ctl->page(0)->SetSampleClasses(classes);
     };
-    // Reading and writing class-marker projects are not built yet: both
-    // report failure, so the caller says so and nothing is lost silently.
-    zm3views.loadproject = [](zm3instance&, const char*) -> intptr_t { return 0; };
-    zm3views.saveproject = [](zm3instance&, const char*) { return false; };
+    zm3views.loadproject = [](zm3instance& inst, const char* path) -> intptr_t {
+        auto* ctl = static_cast<KvMainControl*>(inst.view);
+        return ctl && !ctl->LoadProject(path) ? 1 : 0;
+    };
+    zm3views.saveproject = [](zm3instance& inst, const char* path) {
+        auto* ctl = static_cast<KvMainControl*>(inst.view);
+        return ctl && ctl->SaveProject(path);
+    };
     clusterwindowhooks.mainctrlresize = [](int32_t w, int32_t h, bool interim) {
         if (loadedcontrol) loadedcontrol->ResizeAll(w, h, interim);
     };
@@ -142,6 +147,8 @@ void installclassmarkerview() {
     };
     display3seam.CopyExperimentTable = [](intptr_t v) { asview(v)->exptable->CopyToClipboard(); };
     display3seam.CopyMarkerTable = [](intptr_t v) { asview(v)->marktable->CopyToClipboard(); };
+    display3seam.CopyGeneTable = [](intptr_t v) { asview(v)->genetable->CopyToClipboard(); };
+    display3seam.SaveProject = [](const char* path) { return loadedcontrol && loadedcontrol->SaveProject(path); };
     display3seam.currentview = [] { return loadedcontrol ? reinterpret_cast<intptr_t>(loadedcontrol->curpage) : 0; };
     display3seam.masterview = [] { return loadedcontrol ? reinterpret_cast<intptr_t>(loadedcontrol->page(0)) : 0; };
     display3seam.viewmode = [](intptr_t v) { return int32_t(asview(v)->dispmode); };

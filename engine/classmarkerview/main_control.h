@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/classmarker/cmdata.h"
 #include "engine/graphics/tab_control.h"
 
 class Display3;
@@ -69,6 +70,19 @@ public:
     // Closes the result tab `tab` (1 .. curnbroftab - 1): later pages and
     // titles move down by one.
     void CloseResultTab(int32_t tab);
+
+    // ---- the class-marker project (cm_project.cpp) -------------------------------
+    // Writes the ".zmp" project; without a path the save browser asks
+    // ("Project.zmp").  False when cancelled or not written (said so; the
+    // old file stays).
+    bool SaveProject(const char* path);
+    // Reads the tab states of the project whose dataset is loaded.  False
+    // when read; true on failure ("Unable to open Project"), with nothing
+    // changed.
+    bool LoadProject(const char* path);
+    // One item of a marker array into `marker`; true when the text ended
+    // before all eight values.
+    static bool ReadMarkerLine(markertype& marker, const char* text);
 
     // The page of tab i.
     Display3* page(int32_t i) const { return pages[i].get(); }

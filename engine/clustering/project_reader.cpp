@@ -302,6 +302,23 @@ bool readrunparams(chipinstance*, const char* path) {
 
 // ---- the project ---------------------------------------------------------------------------
 
+void readprojectnotes(FILE* f) {
+    KvString text;
+    if (secreadnext(f, "ProjectNotes", text, true, false) != 0) {
+        txtprintf(0xB0B0B0, "Project Notes not found...\n");
+        return;
+    }
+    if (!chipviewhooks.noteswindowexists()) return;
+    std::string notes;
+    const char* t = text.text();
+    for (size_t i = 0; t[i]; ++i) {
+        if (t[i] == '>' && (i == 0 || t[i - 1] == '\n')) continue;
+        notes += t[i];
+    }
+    // The section's end line with its line feed and the one before it.
+    if (notes.size() > 17) chipviewhooks.setnotestext(notes.substr(0, notes.size() - 17));
+}
+
 bool readproject(chipinstance* inst, const char* path, population* pop) {
     hostcb.setcursor(-11);
     const int64_t start = timerclock::now();
@@ -319,19 +336,7 @@ bool readproject(chipinstance* inst, const char* path, population* pop) {
     }
     if (!pop || !inst || pop->nbrindis == 0) return unabletoopen(f);
     KvString text;
-
-    // Notes.
-    if (secreadnext(f, "ProjectNotes", text, true, false) != 0) {
-        txtprintf(0xB0B0B0, "Project Notes not found...\n");
-    } else if (chipviewhooks.noteswindowexists()) {
-        std::string notes;
-        const char* t = text.text();
-        for (size_t i = 0; t[i]; ++i) {
-            if (t[i] == '>' && (i == 0 || t[i - 1] == '\n')) continue;
-            notes += t[i];
-        }
-        if (notes.size() > 17) chipviewhooks.setnotestext(notes.substr(0, notes.size() - 17));
-    }
+    readprojectnotes(f);
 
     // View settings, applied only once the population size is known to fit.
     if (secread(f, "FileParam", text, true, false) != 0) return unabletoopen(f);

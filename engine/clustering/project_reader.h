@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 class chipinstance;
 class population;
@@ -36,6 +37,12 @@ struct projectrunparams {
     int32_t clusteringtype = 0;  // 0 classic, 1 Gaussian, 2 correlated Gaussian
 };
 extern projectrunparams projectparams;
+
+// Reads a project's first section when it is "ProjectNotes" (from the file
+// start) and, when the notes window exists, makes its unquoted text the
+// notes; without it "Project Notes not found...\n" in grey.  Shared by the
+// clustering and the class-marker project.
+void readprojectnotes(FILE* f);
 
 // Reads the run parameters of the project at `path` into the run settings.
 // False on success; true (after "Missing run parameters", or "Can't open %s

@@ -237,6 +237,26 @@ void writerawdata(projectout& out, uint32_t n) {
 
 }  // namespace
 
+bool writeprojectnotes(FILE* f, const std::string& notes) {
+    if (notes.empty()) return true;
+    projectout out(f);
+    out.begin("ProjectNotes");
+    std::string q = quotenotes(notes), crlf;
+    for (char c : q) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    out.text(crlf);
+    out.end("ProjectNotes");
+    return out.ok();
+}
+
+bool writeprojectrawdata(FILE* f, uint32_t genes) {
+    projectout out(f);
+    writerawdata(out, genes);
+    return out.ok();
+}
+
 bool saveclusteringproject(chipindi* best, const char* path) {
     if (!best) return true;
     std::string target = path ? path : "";
@@ -252,17 +272,7 @@ bool saveclusteringproject(chipindi* best, const char* path) {
     projectout out(file.file());
     auto* ci = dynamic_cast<chipinstance*>(best->inst);
 
-    const std::string notes = chipviewhooks.notestext();
-    if (!notes.empty()) {
-        out.begin("ProjectNotes");
-        std::string q = quotenotes(notes), crlf;
-        for (char c : q) {
-            if (c == '\n') crlf += '\r';
-            crlf += c;
-        }
-        out.text(crlf);
-        out.end("ProjectNotes");
-    }
+    out.check(writeprojectnotes(out.file(), chipviewhooks.notestext()) ? 0 : 1);
     writefileparam(out, best, ci);
     if (chipviewhooks.comparisonexists()) out.check(chipviewhooks.writecomparison(out.file()) ? 0 : 1);
     out.check(chipviewhooks.writecolorschemes(out.file()) ? 0 : 1);
@@ -276,7 +286,7 @@ bool saveclusteringproject(chipindi* best, const char* path) {
         writegrouping(out, g, i);
     }
     out.check(chipviewhooks.writeexperimenttree(out.file()) ? 0 : 1);
-    writerawdata(out, best->nbrobj);
+    out.check(writeprojectrawdata(out.file(), best->nbrobj) ? 0 : 1);
 
     if (!out.ok() || !file.commit()) {
         file.abandon();

@@ -37,6 +37,8 @@
 // Threads: the run thread (the save dialog's thread).
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 class chipindi;
@@ -50,6 +52,13 @@ const char* shortfloattext(double value);
 // followed by another LF written as LF and one blank, every line quoted
 // with ">", and one LF at the end (before the closing tag).
 std::string quotenotes(const std::string& notes);
+
+// The ProjectNotes section of a project (nothing for empty notes) and the
+// RawData section of its first `genes` genes, written to `f` at its
+// position as the clustering project writes them; false when a write
+// failed.  The class-marker project shares both.
+bool writeprojectnotes(FILE* f, const std::string& notes);
+bool writeprojectrawdata(FILE* f, uint32_t genes);
 
 // Writes the clustering project of `best` (the population's best copy) to
 // `path`; without a path the save browser is asked for one ("zmg", "Save

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/classmarker/zm3indi.h"
 #include "engine/core/fitness.h"
 #include "engine/core/host_callbacks.h"
@@ -31,12 +33,26 @@ TEST(zm3indi, AcceptedOnceWithTheViewUp) {
     EXPECT_EQ(w.master().begclass[1], 3);
     EXPECT_TRUE(w.host.messages.empty());
     // A project that cannot be read says so.
-    w.inst->classmarkerprojectpath = "/tmp/none.zmp";
+    zm_model_test::tempfolder folder;
+    const std::string missing = folder.path() + "/no/such/none.zmp";
+    w.inst->classmarkerprojectpath = missing;
     indi.initialize(0);
+    ASSERT_FALSE(w.host.messages.empty());
     EXPECT_EQ(w.host.messages.back(), "Error while decoding project");
     // Saving to the project's path reports the failure by name.
     indi.savesolutiondirect();
-    EXPECT_EQ(w.host.messages.back(), "Error while saving /tmp/none.zmp");
+    EXPECT_EQ(w.host.messages.back(), "Error while saving " + missing);
+    // A project saved to its path is read back when the individual starts.
+    const std::string path = folder.path() + "/p.zmp";
+    w.inst->classmarkerprojectpath = path;
+    w.master().selclass = 1;
+    indi.savesolutiondirect();
+    EXPECT_EQ(w.host.messages.back(), "Project " + path + " saved");
+    w.master().selclass = 0;
+    w.host.messages.clear();
+    indi.initialize(0);
+    EXPECT_TRUE(w.host.messages.empty());
+    EXPECT_EQ(w.master().selclass, 1);
     w.inst->classmarkerprojectpath.clear();
     hostcb.grsynchronize.reset();
     indi.inst = nullptr;

@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/classmarker/zm3instance.h"
+#include "engine/classmarkerview/main_control.h"
+#include "engine/core/host_callbacks.h"
+#include "engine/data/gene_matrix.h"
+#include "engine/graphics/buttons.h"
+#include "engine/stats/chipindi_hooks.h"
+#include "tests/engine/classmarkerview/cmview_testkit.h"
+#include "tests/support/test_host.h"
+
+namespace {
+
+using zm_cmview_test::viewworld;
+using zm_model_test::readwhole;
+using zm_model_test::tempfolder;
+
+markertype marker(uint32_t gene, int32_t cls, int32_t cls2, double score) {
+    markertype m;
+    m.gene = gene;
+    m.cls = cls;
+    m.cls2 = cls2;
+    m.score = score;
+    return m;
+}
+
+// A master pane of five samples in classes A, B, C and one result tab with
+// two class blocks (the first with three sub-blocks, the second with one).
+struct projectworld {
+    projectworld() {
+        w.prepare({{1, 5, 2, 9, 4}, {4, 1, 8, 2, 3}, {7, 3, 3, 1, 9}, {2, 2, 6, 5, 1}},
+                  {"A|a1", "A|a2", "B|b1", "C|c1", "C|c2"});
+        KvMainControl& c = *w.control();
+        Display3* r = c.NewResultTab();
+        w.inst->markers = {marker(0, 0, 1, 2.5), marker(1, 0, 2, 1.5), marker(2, 0, -1, 1.25), marker(3, 1, -1, 0.75)};
+        r->SetResult();
+        r->iscomputed = 1;
+        r->tcTask = 2;
+        r->quality = 0.875;
+        r->hasvalidationtag = 1;
+        r->validationtag = {1, 0, 1, 1, 1};
+        r->assignedclass = {0, 1, 1, 2, 2};
+        r->marksdata[1][3] = kv_missing;
+        r->loghasbeenused = 1;
+        r->rejectNAData = 0;
+        r->uppervalthres = 100.0f;
+        r->lowervalthres = -5.0f;
+        r->minabsolutevar = 0.5f;
+        r->minrelativevar = 2.0f;
+        r->UpdateHeaderHeight();
+        c.AddResultTab(r);
+        // Drawn once, as a user sees it before saving.
+        c.redrawpending = 1;
+        c.Draw(false);
+    }
+    std::string save(const std::string& name) {
+        const std::string path = folder.path() + "/" + name;
+        EXPECT_TRUE(w.control()->SaveProject(path.c_str()));
+        return readwhole(path);
+    }
+    viewworld w;
+    zm_test::test_host host{599, 799};
+    tempfolder folder;
+};
+
+bool printed(const zm_test::test_host& host, const std::string& line) {
+    return std::find(host.console.begin(), host.console.end(), line) != host.console.end();
+}
+
+// The lines between the start line of `section` and its end line.
+std::string section(const std::string& file, const std::string& name) {
+    const size_t a = file.find("<" + name + ">\r\n");
+    const size_t b = file.find("</" + name + ">\r\n");
+    if (a == std::string::npos || b == std::string::npos) return "";
+    return file.substr(a, b - a + name.size() + 5);
+}
+
+TEST(cmproject, BlocksMarkersAndFileParamAsWritten) {
+    projectworld p;
+    ASSERT_TRUE(p.w.prepared);
+    const Display3& r = *p.w.control()->page(1);
+    ASSERT_EQ(r.clagrp.size(), 2u);
+    ASSERT_EQ(r.clagrp[0].subs.size(), 3u);
+    const std::string file = p.save("p.zmp");
+    const std::string fileparam = section(file, "FileParam");
+    EXPECT_NE(fileparam.find("\r\nfileversion=1.27\r\nhasclasspredictordata=1\r\ncomputecounter=1\r\ncurnbroftab=2\r\n"
+                             "seltab=1\r\nhascoloringtab=0\r\n"),
+              std::string::npos)
+        << fileparam;
+    EXPECT_NE(fileparam.find("\r\nNBROBJ=4\r\nnbrmeasures=5\r\npersonalversion=1.10\r\nOSused=1\r\n"
+                             "  <array TabName size=2>\r\n0=Master\r\n1=Result 1\r\n  </array TabName>\r\n"),
+              std::string::npos)
+        << fileparam;
+    // The blocks: size 2 declared, six lines under one running number.
+    EXPECT_NE(file.find("  <array Tab1clagrp size=2>\r\n0=0 2 3\r\n1=0 0\r\n2=1 1\r\n3=2 2\r\n4=3 3 1\r\n5=3 3\r\n"
+                        "  </array Tab1clagrp>\r\n"),
+              std::string::npos);
+    // Markers, and a missing value written as "N ".
+    const std::string tab1 = section(file, "Tab1");
+    EXPECT_NE(tab1.find("  <array Tab1marks size=4>\r\n0=0 0 1 -1 -1 2.500000 0 0\r\n"), std::string::npos) << tab1;
+    const size_t data = tab1.find("  <array Tab1marksdata size=4>\r\n");
+    ASSERT_NE(data, std::string::npos);
+    std::string row1 = tab1.substr(tab1.find("\r\n1=", data) + 2);
+    row1 = row1.substr(0, row1.find("\r\n"));
+    char values[5][16];
+    ASSERT_EQ(std::sscanf(row1.c_str(), "1=%15s %15s %15s %15s %15s", values[0], values[1], values[2], values[3], values[4]), 5);
+    EXPECT_STREQ(values[3], "N");
+    EXPECT_EQ(row1.back(), ' ');
+    // The master pane holds no marker arrays, and its filter block is the
+    // instance's settings.
+    const std::string tab0 = section(file, "Tab0");
+    EXPECT_EQ(tab0.find("Tab0marks"), std::string::npos);
+    EXPECT_NE(tab0.find("  <array Tab0clagrp size=0>\r\n  </array Tab0clagrp>\r\n"), std::string::npos);
+    char expect[64];
+    std::snprintf(expect, sizeof expect, "\r\nrejectNAData=%d\r\n", cmparams.allownas ? 0 : 1);
+    EXPECT_NE(tab0.find(expect), std::string::npos);
+    // Sections in order, RawData last without an end line.
+    const size_t a = file.find("<FileParam>"), b = file.find("<Tab0>"), c = file.find("<Tab1>"),
+                 d = file.find("<RawData>\r\nName,Description,\"A|a1\"");
+    EXPECT_LT(a, b);
+    EXPECT_LT(b, c);
+    EXPECT_LT(c, d);
+    EXPECT_EQ(file.find("</RawData>"), std::string::npos);
+    EXPECT_EQ(file.find("</Tab1>\r\n\r\n"), c + tab1.size() - 9);
+}
+
+TEST(cmproject, SaveLoadSaveGivesTheSameBytes) {
+    projectworld p;
+    const std::string first = p.save("a.zmp");
+    KvMainControl& c = *p.w.control();
+    Display3& r = *c.page(1);
+    // Disturb what the file holds, then read it back.
+    const std::vector<float> row = r.marksdata[0];
+    r.selectx = 2;
+    r.tcTask = 3;
+    r.marksdata[0][0] = 42.0f;
+    r.clagrp.clear();
+    c.grminval = 7.0f;
+    ASSERT_FALSE(c.LoadProject((p.folder.path() + "/a.zmp").c_str())) ;
+    EXPECT_EQ(r.selectx, 0);
+    EXPECT_EQ(r.tcTask, 2);
+    ASSERT_EQ(r.marksdata[0].size(), row.size());
+    for (size_t s = 0; s < row.size(); ++s) EXPECT_NEAR(r.marksdata[0][s], row[s], 5e-6);
+    EXPECT_TRUE(ismissing(r.marksdata[1][3]));
+    EXPECT_EQ(r.clagrp.size(), 2u);
+    EXPECT_EQ(r.clagrp[0].subs.size(), 3u);
+    EXPECT_EQ(c.curnbroftab, 2);
+    EXPECT_EQ(c.current, 1);
+    std::string second = p.save("b.zmp");
+    // The revision grows by 0.1 with each reload.
+    const size_t v = second.find("personalversion=1.20\r\n");
+    ASSERT_NE(v, std::string::npos);
+    second.replace(v, 20, "personalversion=1.10");
+    EXPECT_EQ(second, first);
+    // Two saves without a reload write the same revision.
+    EXPECT_NE(p.save("c.zmp").find("personalversion=1.20\r\n"), std::string::npos);
+}
+
+TEST(cmproject, NotesQuotedAndReadBack) {
+    projectworld p;
+    static std::string notes = "a\n\nb\n<FileParam>\n;comment\n", restored;
+    chipviewhooks.notestext = [] { return notes; };
+    chipviewhooks.noteswindowexists = [] { return true; };
+    chipviewhooks.setnotestext = [](const std::string& t) { restored = t; };
+    const std::string file = p.save("n.zmp");
+    EXPECT_EQ(file.substr(0, file.find("<FileParam>\r\nfileversion")),
+              "<ProjectNotes>\r\n>a\r\n> \r\n>b\r\n><FileParam>\r\n>;comment\r\n\r\n</ProjectNotes>\r\n");
+    ASSERT_FALSE(p.w.control()->LoadProject((p.folder.path() + "/n.zmp").c_str()));
+    EXPECT_EQ(restored, "a\n \nb\n<FileParam>\n;comment\n");
+    resetchipviewhooks();
+}
+
+TEST(cmproject, MarkerLines) {
+    struct row {
+        const char* text;
+        bool ended;
+        uint32_t gene;
+        int32_t cls;
+        double score;
+        uint16_t couple;
+        uint8_t negative;
+    };
+    const row rows[] = {
+        {"12 3 -1 -1 -1 1.500000 1 1", false, 12, 3, 1.5, 1, 1},
+        {"12 -5 -1 -1 -1 0.250000 0 0", false, 12, -1, 0.25, 0, 0},
+        // Five values: score and flags keep what the record had.
+        {"7 2 1 -1 -1", true, 7, 2, 9.0, 4, 3},
+        {"7 2 1 -1 -1 2.0", true, 7, 2, 2.0, 0, 3},
+    };
+    for (const row& r : rows) {
+        markertype m;
+        m.score = 9.0;
+        m.couple = 4;
+        m.negative = 3;
+        EXPECT_EQ(KvMainControl::ReadMarkerLine(m, r.text), r.ended) << r.text;
+        EXPECT_EQ(m.gene, r.gene) << r.text;
+        EXPECT_EQ(m.cls, r.cls) << r.text;
+        EXPECT_EQ(m.score, r.score) << r.text;
+        EXPECT_EQ(m.couple, r.couple) << r.text;
+        EXPECT_EQ(m.negative, r.negative) << r.text;
+    }
+}
+
+TEST(cmproject, OlderFilesAreCompletedWithWarnings) {
+    projectworld p;
+    std::string file = p.save("a.zmp");
+    // A result tab without its filter settings, without marker values and
+    // sample names, and with the unknown flags written as 255.
+    auto drop = [&](const std::string& from, const std::string& to) {
+        const size_t a = file.find(from), b = file.find(to, a);
+        ASSERT_NE(a, std::string::npos);
+        file.erase(a, b - a);
+    };
+    const size_t t1 = file.find("<Tab1>");
+    const size_t log = file.find("loghasbeenused=", t1);
+    file.erase(log, file.find("\r\n", log) + 2 - log);
+    drop("  <array Tab1marksdata", "  <array Tab1tabattribname");
+    drop("  <array Tab1tabattribname", "  <array Tab1clagrp");
+    const std::string path = p.folder.write("old.zmp", file);
+    p.host.console.clear();
+    ASSERT_FALSE(p.w.control()->LoadProject(path.c_str()));
+    const Display3& r = *p.w.control()->page(1);
+    EXPECT_TRUE(ismissing(r.uppervalthres));
+    EXPECT_TRUE(ismissing(r.minrelativevar));
+    EXPECT_EQ(r.loghasbeenused, -1);
+    EXPECT_EQ(r.rejectNAData, -1);
+    EXPECT_TRUE(printed(p.host, "*** Warning : Additional Run Parameters not accessible for tab 1\n"));
+    EXPECT_TRUE(printed(p.host, "*** Warning : Old File Version for Tab 1 will be fixed on next save\n"));
+    EXPECT_TRUE(printed(p.host, "*** Warning : Old File Version for Tab 1 [2] will be fixed on next save\n"));
+    EXPECT_EQ(r.tabattribname[2], "B|b1");
+    ASSERT_EQ(r.marksdata.size(), 4u);
+    EXPECT_EQ(r.marksdata[3][0], curmatrix.objdata[3]->markerview[0]);
+    // A signed byte of 255 reads back as -1.
+    std::string flags = readwhole(p.folder.path() + "/a.zmp");
+    const size_t at = flags.find("loghasbeenused=1", flags.find("<Tab1>"));
+    flags.replace(at, 16, "loghasbeenused=255");
+    ASSERT_FALSE(p.w.control()->LoadProject(p.folder.write("flags.zmp", flags).c_str()));
+    EXPECT_EQ(r.loghasbeenused, -1);
+}
+
+TEST(cmproject, DamagedFilesChangeNothing) {
+    projectworld p;
+    const std::string good = p.save("good.zmp");
+    struct row {
+        const char* what;
+        std::string from, to;
+    };
+    const row rows[] = {
+        {"11 tabs", "curnbroftab=2", "curnbroftab=11"},
+        {"selected tab beyond", "seltab=1", "seltab=2"},
+        {"129 groups", "\r\nnbrclass=3\r\n", "\r\nnbrclass=129\r\n"},
+        {"falling begclass", "  <array Tab0begclass size=4>\r\n0=0\r\n1=2\r\n2=3\r\n",
+         "  <array Tab0begclass size=4>\r\n0=0\r\n1=3\r\n2=2\r\n"},
+        {"begclass short of the samples", "\r\n3=5\r\n  </array Tab1begclass>", "\r\n3=4\r\n  </array Tab1begclass>"},
+        {"marker gene past the end", "0=0 0 1 -1 -1 2.500000", "0=4 0 1 -1 -1 2.500000"},
+        {"too many sub-blocks", "\r\n0=0 2 3\r\n", "\r\n0=0 2 9\r\n"},
+        {"block past the markers", "\r\n4=3 3 1\r\n", "\r\n4=3 7 1\r\n"},
+        {"view mode 5", "\r\ndispmode=0\r\n", "\r\ndispmode=5\r\n"},
+        {"axis past the markers", "\r\nselectx=0\r\n", "\r\nselectx=9\r\n"},
+        {"long title", "1=Result 1\r\n", "1=" + std::string(300, 'x') + "\r\n"},
+        {"missing required key", "\r\ntcTask=2\r\n", "\r\n"},
+        {"truncated", "<Tab1>", "<Tab1>\r\nmaxvalidation=0"},
+    };
+    for (const row& r : rows) {
+        std::string file = good;
+        const size_t at = file.find(r.from);
+        ASSERT_NE(at, std::string::npos) << r.what;
+        file.replace(at, r.from.size(), r.to);
+        if (std::string(r.what) == "truncated") file.erase(file.find("maxvalidation=0", at) + 15);
+        const std::string path = p.folder.write("bad.zmp", file);
+        p.host.messages.clear();
+        EXPECT_TRUE(p.w.control()->LoadProject(path.c_str())) << r.what;
+        ASSERT_FALSE(p.host.messages.empty()) << r.what;
+        EXPECT_EQ(p.host.messages.back(), "Unable to open Project") << r.what;
+        EXPECT_EQ(p.save("after.zmp"), good) << r.what;
+    }
+}
+
+TEST(cmproject, SaveFailureKeepsTheOldFileAndCancelWritesNothing) {
+    projectworld p;
+    const std::string path = p.folder.write("keep.zmp", "old content");
+    p.host.messages.clear();
+    EXPECT_FALSE(p.w.control()->SaveProject((p.folder.path() + "/missing/dir/x.zmp").c_str()));
+    ASSERT_FALSE(p.host.messages.empty());
+    EXPECT_EQ(readwhole(path), "old content");
+    // No path and the browser cancelled: nothing written, false.
+    static int asked = 0;
+    chipviewhooks.runsavebrowser = [](std::string* target, const char* ext, const char*, const char*) {
+        ++asked;
+        EXPECT_EQ(*target, "Project.zmp");
+        EXPECT_STREQ(ext, "zmp");
+        return false;
+    };
+    EXPECT_FALSE(p.w.control()->SaveProject(nullptr));
+    EXPECT_EQ(asked, 1);
+    resetchipviewhooks();
+}
+
+}  // namespace
