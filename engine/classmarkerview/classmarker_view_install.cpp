@@ -148,6 +148,10 @@ void installclassmarkerview() {
     display3seam.CopyExperimentTable = [](intptr_t v) { asview(v)->exptable->CopyToClipboard(); };
     display3seam.CopyMarkerTable = [](intptr_t v) { asview(v)->marktable->CopyToClipboard(); };
     display3seam.CopyGeneTable = [](intptr_t v) { asview(v)->genetable->CopyToClipboard(); };
+    display3seam.SaveHeatMapImage = [](intptr_t v) { asview(v)->SaveHeatMapImage(); };
+    display3seam.SaveCurvesImage = [](intptr_t v) { asview(v)->SaveCurvesImage(); };
+    display3seam.Generate3D = [](intptr_t v) { asview(v)->Generate3D(); };
+    display3seam.SaveClassification = [](intptr_t v, bool additional) { asview(v)->SaveClassification(additional); };
     display3seam.SaveProject = [](const char* path) { return loadedcontrol && loadedcontrol->SaveProject(path); };
     display3seam.currentview = [] { return loadedcontrol ? reinterpret_cast<intptr_t>(loadedcontrol->curpage) : 0; };
     display3seam.masterview = [] { return loadedcontrol ? reinterpret_cast<intptr_t>(loadedcontrol->page(0)) : 0; };

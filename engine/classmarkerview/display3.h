@@ -319,6 +319,16 @@ public:
     float coordscale3d() const;
     float coordrange3d() const;
 
+    // ---- pictures and classification export (cm_pictures.cpp) ------------------
+    // Each renders off screen at the size the user accepts and restores the
+    // page; false when the user refused a clipped size (or, for the
+    // classification, cancelled or the file could not be written).
+    bool SaveHeatMapImage();
+    bool SaveCurvesImage();
+    bool Save3DImage();
+    bool Generate3D();
+    bool SaveClassification(bool additionalmarkers);
+
     std::vector<cm3dsample> pcasamples;
     std::vector<cm3ddepth> pcasampleindex;
     std::vector<pcarecord> pcadata;  // pcadim records, largest share first

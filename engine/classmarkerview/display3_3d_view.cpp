@@ -11,11 +11,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/classmarkerview/cm_pictures.h"
 #include "engine/classmarkerview/display3.h"
 #include "engine/classmarkerview/main_control.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/core/messages.h"
-#include "engine/core/text_cells.h"
 #include "engine/data/gene_matrix.h"
 #include "engine/graphics/buttons.h"
 #include "engine/graphics/grenv.h"
@@ -71,14 +71,6 @@ constexpr wall kwalls[6] = {
     {2, 1100, {{0, 0, 1100}}, {1, 0, 1}, {0, 1, 0}, {{{100, 0, 1100}}, {{50, 0, 1100}}, 1, 0},
      {{{0, 100, 1100}}, {{0, 50, 1100}}, 0, 1}, {false, false, false}},
 };
-
-// A name inside the double quotes of a scene line: a quote, tab, CR or LF
-// would end the item, so each becomes a blank.
-std::string scenename(std::string_view text) {
-    std::string s = flatcell(text);
-    std::replace(s.begin(), s.end(), '"', ' ');
-    return s;
-}
 
 uint32_t palettecolour(int32_t c) { return grpalette[uint32_t(c) % 15u]; }
 
@@ -207,10 +199,10 @@ void Display3::Draw3DView(bool fast, bool exporting, KvString* scene, bool withn
         else std::snprintf(label, sizeof label, "%s", genenameof(marks[size_t(sel)]));
         if (exporting) {
             if (k == 0) scene->Printf("MIN -%.2f\n", double(t));
-            if (pca) scene->Printf("A %d %.2f \"%s\"\n", k, double(t), scenename(label).c_str());
+            if (pca) scene->Printf("A %d %.2f \"%s\"\n", k, double(t), cmplainname(label).c_str());
             else {
-                scene->Printf("A %d %.2f \"%s", k, double(t), scenename(label).c_str());
-                scene->Printf(" [%s]\"\n", scenename(ClassLabel(marks[size_t(sel)].cls)).c_str());
+                scene->Printf("A %d %.2f \"%s", k, double(t), cmplainname(label).c_str());
+                scene->Printf(" [%s]\"\n", cmplainname(ClassLabel(marks[size_t(sel)].cls)).c_str());
             }
         }
         grhalotext(tx - 10, ty - 20, label, false);
@@ -325,7 +317,7 @@ void Display3::Draw3DView(bool fast, bool exporting, KvString* scene, bool withn
             if (exporting) {
                 if (withnames)
                     scene->Printf("P %d %.1f %.1f %.1f \"%s\"\n", rec.cls, double(wx), double(wy), double(wz),
-                                  scenename(samplename(smp)).c_str());
+                                  cmplainname(samplename(smp)).c_str());
                 else scene->Printf("P %d %.1f %.1f %.1f\n", rec.cls, double(wx), double(wy), double(wz));
             }
             // f.
@@ -380,7 +372,7 @@ void Display3::Draw3DView(bool fast, bool exporting, KvString* scene, bool withn
             grsetcolor(0x404040);
             grsetfill(grfillhollow, 0);
             grrectangle(w - 171, y, w - 155, y + 16);
-            if (exporting) scene->Printf("SL %d \"%s\"\n", i, scenename(label).c_str());
+            if (exporting) scene->Printf("SL %d \"%s\"\n", i, cmplainname(label).c_str());
             grsetcolor(0);
             twicetext(w - 150, y, label.c_str());
         }
