@@ -2,6 +2,9 @@
 // of this folder.
 #pragma once
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,32 @@ public:
         cmparams.valmindiff = 0.0f;
         cmparams.valminratio = 0.0f;
         prepared = inst->prepareclassmarker(nullptr);
+    }
+    // The classed demonstration dataset (data/demo_classes.csv: name,
+    // description, then one column per sample); false when it is missing.
+    bool loaddemo(const std::string& csv) {
+        std::ifstream in(csv);
+        if (!in) return false;
+        std::string line;
+        std::getline(in, line);
+        std::vector<std::string> samples;
+        {
+            std::stringstream header(line);
+            std::string cell;
+            for (int i = 0; std::getline(header, cell, ','); ++i)
+                if (i >= 2) samples.push_back(cell);
+        }
+        std::vector<std::vector<float>> genes;
+        while (std::getline(in, line)) {
+            std::stringstream row(line);
+            std::string cell;
+            std::vector<float> values;
+            for (int i = 0; std::getline(row, cell, ','); ++i)
+                if (i >= 2) values.push_back(std::strtof(cell.c_str(), nullptr));
+            genes.push_back(values);
+        }
+        setdata(genes, samples);
+        return true;
     }
     KvMainControl* control() const { return classmarkercontrol(); }
     Display3& master() const { return *control()->page(0); }

@@ -14,6 +14,7 @@
 #include "engine/data/gene_matrix.h"
 #include "engine/graphics/buttons.h"
 #include "tests/engine/classmarkerview/cmview_testkit.h"
+#include "engine/app/application_seams.h"
 #include "tests/support/test_host.h"
 
 namespace {
@@ -579,6 +580,48 @@ TEST(display3controls, SamplePickAndSplitterButtons) {
     p.View3DMouseDown(25, p.vframepos1 + 8);
     EXPECT_EQ(p.maxminstate, 0);
     EXPECT_EQ(p.vframepos1, rest);
+}
+
+}  // namespace
+
+namespace {
+
+void runtaskthenresult(intptr_t, int32_t job, intptr_t object) {
+    classmarkerseam.runtask(job, object);
+    classmarkerseam.showcmresult(job, object);
+}
+
+// The classed demonstration dataset after a cross-validation: the result
+// tab's 3D view on marker axes and on principal components, with hulls,
+// saved as pictures to look at.
+TEST(display3view, DemoDatasetThreeDPictures) {
+    viewworld w;
+    ASSERT_TRUE(w.loaddemo(std::string(ZM_DEMO_DATA) + "/demo_classes.csv")) << "run data/make_demo.py";
+    ASSERT_TRUE(w.inst->prepareclassmarker(nullptr));
+    zm_test::test_host host(599, 799);
+    setrunthreadcallfunc(&runtaskthenresult);
+    KvMainControl& c = *w.control();
+    c.ResizeAll(599, 799, false);
+    ASSERT_EQ(w.master().KeyDown('C', 0, 0, 0), 1);
+    ASSERT_EQ(c.curnbroftab, 2);
+    Display3& r = *c.page(1);
+    r.SetViewMode(3, false);
+    r.inithulls = r.showhullscb->checked = 1;
+    for (int pca = 0; pca < 2; ++pca) {
+        r.showpcaaxiscb->checked = r.initpca = uint8_t(pca);
+        if (r.hull) r.hull->Reset();
+        c.redrawpending = 1;
+        c.Draw(false);
+        host.dc(0).write_png(pca ? ZM_TEST_OUTPUT "/cm_result3d_pca.png" : ZM_TEST_OUTPUT "/cm_result3d.png");
+        // Every used sample got a sphere; each class has its hull.
+        for (int32_t s = 0; s < r.samplecount(); ++s)
+            if (r.sampleused[size_t(s)]) EXPECT_NE(r.pcapoints[size_t(s)], 0u) << s;
+        ASSERT_TRUE(r.hull);
+        EXPECT_EQ(r.hull->runcount, 3) << pca;
+        EXPECT_GT(r.hull->facecount, 0) << pca;
+    }
+    EXPECT_GT(r.pcadata[0].weight, r.pcadata[1].weight);
+    hostcb.runthreadcall.reset();
 }
 
 }  // namespace

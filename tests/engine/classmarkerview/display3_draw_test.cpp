@@ -145,29 +145,9 @@ void runtaskthenresult(intptr_t, int32_t job, intptr_t object) {
 // cross-validation, the result tab with the markers grouped by class, both
 // saved as pictures to look at.
 TEST(display3draw, DemoDatasetMasterAndResultPictures) {
-    std::ifstream in(std::string(ZM_DEMO_DATA) + "/demo_classes.csv");
-    ASSERT_TRUE(in) << "run data/make_demo.py";
-    std::string line;
-    std::getline(in, line);
-    std::vector<std::string> samples;
-    {
-        std::stringstream header(line);
-        std::string cell;
-        for (int i = 0; std::getline(header, cell, ','); ++i)
-            if (i >= 2) samples.push_back(cell);
-    }
-    std::vector<std::vector<float>> genes;
-    while (std::getline(in, line)) {
-        std::stringstream row(line);
-        std::string cell;
-        std::vector<float> values;
-        for (int i = 0; std::getline(row, cell, ','); ++i)
-            if (i >= 2) values.push_back(std::strtof(cell.c_str(), nullptr));
-        genes.push_back(values);
-    }
-    ASSERT_EQ(genes.size(), 400u);
     viewworld w;
-    w.setdata(genes, samples);
+    ASSERT_TRUE(w.loaddemo(std::string(ZM_DEMO_DATA) + "/demo_classes.csv")) << "run data/make_demo.py";
+    ASSERT_EQ(w.inst->nbrobj, 400u);
     ASSERT_TRUE(w.inst->prepareclassmarker(nullptr));
     zm_test::test_host host(599, 799);
     setrunthreadcallfunc(&runtaskthenresult);
