@@ -614,8 +614,11 @@ TEST(display3view, DemoDatasetThreeDPictures) {
         c.Draw(false);
         host.dc(0).write_png(pca ? ZM_TEST_OUTPUT "/cm_result3d_pca.png" : ZM_TEST_OUTPUT "/cm_result3d.png");
         // Every used sample got a sphere; each class has its hull.
-        for (int32_t s = 0; s < r.samplecount(); ++s)
-            if (r.sampleused[size_t(s)]) EXPECT_NE(r.pcapoints[size_t(s)], 0u) << s;
+        for (int32_t s = 0; s < r.samplecount(); ++s) {
+            if (r.sampleused[size_t(s)]) {
+                EXPECT_NE(r.pcapoints[size_t(s)], 0u) << s;
+            }
+        }
         ASSERT_TRUE(r.hull);
         EXPECT_EQ(r.hull->runcount, 3) << pca;
         EXPECT_GT(r.hull->facecount, 0) << pca;
