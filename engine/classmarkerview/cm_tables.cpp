@@ -39,16 +39,16 @@ const columnspec genecolumns[4] = {
     {"Reject Reason", 0.225f, "Reject Reason"},
 };
 
-void setcolumns(KvTable& t, const columnspec* spec, int32_t n) {
+void setcolumns(KvTable& t, const columnspec* columns, int32_t n) {
     t.selectionmode = 0;
     for (int32_t c = 0; c < t.columncount && c < n; ++c) {
-        t.SetColumnTitle(c, spec[c].title);
-        t.columnwidths[size_t(c)] = spec[c].width;
+        t.SetColumnTitle(c, columns[c].title);
+        t.columnwidths[size_t(c)] = columns[c].width;
     }
 }
 
-void hint(const columnspec* spec, int32_t n, int32_t column, char* text) {
-    if (column >= 0 && column < n) std::snprintf(text, KvTable::titlesize + 16, "%s", spec[column].hint);
+void hint(const columnspec* columns, int32_t n, int32_t column, char* text) {
+    if (column >= 0 && column < n) std::snprintf(text, KvTable::titlesize + 16, "%s", columns[column].hint);
 }
 
 void fill(int32_t l, int32_t t, int32_t r, int32_t b, uint32_t colour) {

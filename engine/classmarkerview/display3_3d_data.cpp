@@ -60,7 +60,7 @@ void Display3::Build3DData() {
     const int32_t m = samplecount();
     const size_t n = size_t(nbrmarks);
     // 1.
-    hull = std::make_unique<ConvexHull3D>(std::max(m, 1), std::max(nbrclass, 1), render.get(), View3DOffset());
+    hull = std::make_unique<ConvexHull3D>(std::max(m, 1), std::max({nbrclass, nbrclassifs, 1}), render.get(), View3DOffset());
     // 2., 3.
     pcasamples.assign(size_t(m), cm3dsample{});
     normaxintensity = -kfloatmax;
