@@ -167,9 +167,11 @@ bool Display3::Save3DImage() {
     const int32_t keepw = width, keeph = height, keepv = vframepos1;
     const float keepd = dscreen, keepx = centerx, keepy = centery;
     txtprintf(0x17F7F00, "Preparing 3D view.......\n");
-    // 2.
-    int32_t w = 800, h = 600;
-    if (hostcb.getsavegrwinareadata(400, 2000, 600, 600, &w, &h, khelppage)) {
+    // 2. The dialog shows the height the picture gets at the proposed width
+    // (the 3D area grows with the width), not a height it would not keep.
+    const int32_t shown = std::max(1, int32_t(float(vframepos1 - 148) * (800.0f / float(std::max(width, 1)))));
+    int32_t w = 800, h = shown;
+    if (hostcb.getsavegrwinareadata(400, 2000, shown, shown, &w, &h, khelppage)) {
         // 3. The 3D area grows by the same factor as the width.
         const float f = float(w) / float(width);
         dscreen *= f, centerx *= f, centery *= f;

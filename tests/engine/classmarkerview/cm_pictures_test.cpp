@@ -164,7 +164,9 @@ TEST(cmpictures, CurvesHeightAndThreeDScale) {
     ASSERT_EQ(p.h.dialogs.size(), 1u);
     EXPECT_EQ(p.h.dialogs[0].minw, 400);
     EXPECT_EQ(p.h.dialogs[0].maxw, 2000);
-    EXPECT_EQ(p.h.dialogs[0].minh, 600);
+    // The fixed height shown is the 3D area's at the proposed width 800.
+    EXPECT_EQ(p.h.dialogs[0].minh, int32_t(float(area) * (800.0f / 600.0f)));
+    EXPECT_EQ(p.h.dialogs[0].maxh, p.h.dialogs[0].minh);
     ASSERT_EQ(p.h.saved.size(), 1u);
     const int32_t b = int32_t(float(area) * (1199.0f / 600.0f));
     EXPECT_EQ(p.h.saved[0], (std::vector<int32_t>{0, 0, 148, 1199, b + 148}));
