@@ -15,6 +15,7 @@
 #include "engine/graphics/buttons.h"
 #include "tests/engine/classmarkerview/cmview_testkit.h"
 #include "engine/app/application_seams.h"
+#include "engine/app/choose_axis.h"
 #include "tests/support/test_host.h"
 
 namespace {
@@ -625,6 +626,69 @@ TEST(display3view, DemoDatasetThreeDPictures) {
     }
     EXPECT_GT(r.pcadata[0].weight, r.pcadata[1].weight);
     hostcb.runthreadcall.reset();
+}
+
+}  // namespace
+
+namespace {
+
+ChooseAxis* shownchooser = nullptr;
+std::vector<std::string> chooseritems;
+std::vector<uint32_t> choosercolours;
+
+// The host's dialog form for the axis chooser: records what it offers,
+// then applies rows 2, 0, 1.
+void installchooserhost() {
+    setCreateDialogWindowfunc([](intptr_t dialog, const char* title, int32_t w, int32_t h, intptr_t*, const char*) -> int32_t {
+        EXPECT_STREQ(title, "Choose graph axes");
+        EXPECT_EQ(w, 600);
+        EXPECT_EQ(h, 400);
+        shownchooser = reinterpret_cast<ChooseAxis*>(dialog);
+        return 5;
+    });
+    setShowDialogWindowfunc([](int32_t) -> int32_t {
+        ChooseAxis& d = *shownchooser;
+        chooseritems = d.itemnames;
+        choosercolours = d.itemcolours;
+        const int32_t rows[3] = {2, 0, 1};
+        for (int32_t t = 0; t < 3; ++t) d.tables[size_t(t)]->SelectRow(std::min(rows[t], d.itemcount - 1));
+        return 1;
+    });
+}
+
+TEST(display3controls, AxisChooserOffersMarkersOrComponents) {
+    sceneworld w;
+    zm_test::test_host host(600, 800);
+    installchooserhost();
+    Display3& p = *w.page;
+    p.Build3DData();
+    // Markers: each with its class label and class colour.
+    click(host, 460, 98);
+    p.View3DHeaderMouseDown(460, 98);
+    EXPECT_EQ(chooseritems, (std::vector<std::string>{"G0 A", "G1 A", "G2 B"}));
+    EXPECT_EQ(choosercolours, (std::vector<uint32_t>{grpalette[0], grpalette[0], grpalette[1]}));
+    EXPECT_EQ(std::vector<int32_t>({p.selectx, p.selecty, p.selectz}), std::vector<int32_t>({2, 0, 1}));
+    hostcb.CreateDialogWindow.reset();
+    hostcb.ShowDialogWindow.reset();
+}
+
+TEST(display3controls, AxisChooserOffersTwentyComponents) {
+    pcaworld many(40);
+    zm_test::test_host host(600, 800);
+    installchooserhost();
+    many.setmarkers({35}, spread);
+    Display3& q = *many.page;
+    q.Build3DData();
+    ASSERT_EQ(q.pcadim, 35);
+    q.showpcaaxiscb->checked = 1;
+    click(host, 460, 116);
+    q.View3DHeaderMouseDown(460, 116);
+    ASSERT_EQ(chooseritems.size(), 20u);
+    char first[64];
+    std::snprintf(first, sizeof first, "PCA 0 [ %.1f %% ]", 100.0 * q.pcadata[0].weight);
+    EXPECT_EQ(chooseritems[0], first);
+    hostcb.CreateDialogWindow.reset();
+    hostcb.ShowDialogWindow.reset();
 }
 
 }  // namespace
