@@ -140,7 +140,8 @@ bool Display3::SaveCurvesImage() {
         if (hostcb.getsavegrwinareadata(width, width, 100, 2000, &w, &h, khelppage)) {
             height = vframepos1 = h + 229;
             txtprintf(0, "Picture [%d,%d]\n", width, h);
-            if (!clipsize(&width, &height, "Bitmap size exceeds maximum bounds,\ncliping will occur.\nContinue anyway ?")) {
+            const char* question = "Bitmap size exceeds maximum bounds,\ncliping will occur.\nContinue anyway ?";
+            if (!clipsize(&width, &height, question)) {
                 result = false;
             } else {
                 setpicture(*this, true);

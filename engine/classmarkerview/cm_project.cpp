@@ -220,7 +220,8 @@ void writetab(zmpout& out, const KvMainControl& ctl, int32_t i) {
             const uint32_t gene = p.marks[size_t(k)].gene;
             const objdatatype* o = gene < curmatrix.objdata.size() ? curmatrix.objdata[gene] : nullptr;
             for (int32_t s = 0; s < m; ++s) {
-                float v = row && size_t(s) < row->size() ? (*row)[size_t(s)] : (o && o->markerview ? o->markerview[s] : kv_missing);
+                const float fromgene = o && o->markerview ? o->markerview[s] : kv_missing;
+                const float v = row && size_t(s) < row->size() ? (*row)[size_t(s)] : fromgene;
                 if (ismissing(v)) line += "N ";
                 else {
                     std::snprintf(number, sizeof number, "%.5f ", double(v));
@@ -492,7 +493,8 @@ void readtab(FILE* f, int32_t t, tabfile& tab, int32_t id, int32_t samples, int3
         }
         for (const cmclassblock& b : tab.clagrp) {
             require(0 <= b.first && b.first <= b.last && b.last < tab.nbrmarks);
-            for (const cmsubblock& sb : b.subs) require(b.first <= sb.first && sb.first <= sb.last && sb.last <= b.last);
+            for (const cmsubblock& sb : b.subs)
+                require(b.first <= sb.first && sb.first <= sb.last && sb.last <= b.last);
         }
     }
     // n.
@@ -653,7 +655,8 @@ void applytab(Display3& p, const tabfile& t, int32_t samples) {
             for (int32_t k = 0; k < t.nbrmarks; ++k) {
                 const objdatatype* o = curmatrix.objdata[t.marks[size_t(k)].gene];
                 p.marksdata[size_t(k)].assign(size_t(samples), kv_missing);
-                if (o && o->markerview) std::copy(o->markerview, o->markerview + samples, p.marksdata[size_t(k)].begin());
+                if (o && o->markerview)
+                    std::copy(o->markerview, o->markerview + samples, p.marksdata[size_t(k)].begin());
             }
         }
         if (!t.tabattribname.empty()) {

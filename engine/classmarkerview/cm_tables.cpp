@@ -171,7 +171,8 @@ void KvZMReorderTable::DrawRow(int32_t r, int32_t x0, int32_t y0, int32_t x1, in
             grouttext(centred(c, 12), y0, text);
             break;
         case 3:
-            grouttext(int32_t(c.x) + 3, y0, size_t(s) < curmatrix.expnames.size() ? curmatrix.expnames[size_t(s)].c_str() : "");
+            grouttext(int32_t(c.x) + 3, y0,
+                      size_t(s) < curmatrix.expnames.size() ? curmatrix.expnames[size_t(s)].c_str() : "");
             break;
         default: break;
         }

@@ -60,7 +60,8 @@ void Display3::Build3DData() {
     const int32_t m = samplecount();
     const size_t n = size_t(nbrmarks);
     // 1.
-    hull = std::make_unique<ConvexHull3D>(std::max(m, 1), std::max({nbrclass, nbrclassifs, 1}), render.get(), View3DOffset());
+    const int32_t runs = std::max({nbrclass, nbrclassifs, 1});
+    hull = std::make_unique<ConvexHull3D>(std::max(m, 1), runs, render.get(), View3DOffset());
     // 2., 3.
     pcasamples.assign(size_t(m), cm3dsample{});
     normaxintensity = -kfloatmax;
@@ -179,7 +180,8 @@ void Display3::ComputePCA() {
     std::vector<float> x(static_cast<size_t>(d));
     for (cm3dsample& r : pcasamples) {
         for (int32_t a = 0; a < d; ++a) x[size_t(a)] = r.values[size_t(selection[size_t(a)])];
-        for (int32_t k = 0; k < d; ++k) r.projections[size_t(k)] = pcaproject(x.data(), pcadata[size_t(k)], uint32_t(d), nullptr);
+        for (int32_t k = 0; k < d; ++k)
+            r.projections[size_t(k)] = pcaproject(x.data(), pcadata[size_t(k)], uint32_t(d), nullptr);
     }
     // 13.
     float hi = -kfloatmax, lo = kfloatmax;
