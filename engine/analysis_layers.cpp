@@ -26,6 +26,9 @@
 #include "engine/mixture/zm2info.h"
 #include "engine/mixture/zm2instance.h"
 #include "engine/publish/publish_entry.h"
+#include "engine/publish/publish_html_3d.h"
+#include "engine/classmarkerview/cm_pictures.h"
+#include "engine/classmarkerview/display3.h"
 #include "engine/stats/cluster_thread_work.h"
 #include "engine/stats/data_preparation.h"
 #include "engine/tree/tree_layer.h"
@@ -68,6 +71,19 @@ void installanalysislayers() {
     };
     installexperimenttree();
     installpublishing();
+    // "Generate 3D" of a class-marker result tab runs the publishing dialog
+    // on the page, which takes the page's scene text and camera.
+    cm3dpublish.publish = [](const char*, int32_t, int32_t, Display3* page) {
+        return publish3dcm(reinterpret_cast<intptr_t>(page));
+    };
+    cm3dservices.scenetext = [](intptr_t v, KvString* text, bool names) {
+        reinterpret_cast<Display3*>(v)->Draw3DView(false, true, text, names);
+    };
+    cm3dservices.redraw = [](intptr_t v) { reinterpret_cast<Display3*>(v)->Draw3DView(false, false, nullptr, false); };
+    cm3dservices.showhulls = [](intptr_t v) { return reinterpret_cast<Display3*>(v)->inithulls != 0; };
+    cm3dservices.dscreen = [](intptr_t v) { return reinterpret_cast<Display3*>(v)->dscreen; };
+    cm3dservices.teta1 = [](intptr_t v) { return reinterpret_cast<Display3*>(v)->teta1; };
+    cm3dservices.teta2 = [](intptr_t v) { return reinterpret_cast<Display3*>(v)->teta2; };
     // The explorer's save browser replaces the host's save prompt.
     installexplorer();
     // The Projects page's dataset tools: import into the open folder, merge
