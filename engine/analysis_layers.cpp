@@ -25,6 +25,7 @@
 #include "engine/mixture/zm2indi.h"
 #include "engine/mixture/zm2info.h"
 #include "engine/mixture/zm2instance.h"
+#include "engine/publish/choose_publish.h"
 #include "engine/publish/publish_entry.h"
 #include "engine/publish/publish_html_3d.h"
 #include "engine/classmarkerview/cm_pictures.h"
@@ -84,6 +85,8 @@ void installanalysislayers() {
     cm3dservices.dscreen = [](intptr_t v) { return reinterpret_cast<Display3*>(v)->dscreen; };
     cm3dservices.teta1 = [](intptr_t v) { return reinterpret_cast<Display3*>(v)->teta1; };
     cm3dservices.teta2 = [](intptr_t v) { return reinterpret_cast<Display3*>(v)->teta2; };
+    // The footer's publish chooser and the heat-map image publisher.
+    installheatmappublishing();
     // The explorer's save browser replaces the host's save prompt.
     installexplorer();
     // The Projects page's dataset tools: import into the open folder, merge
