@@ -136,7 +136,9 @@ void ZMHeatMapView::UpdateLayout() {
     // 7.
     o.sliders[ZMSaveHeatMap::legendwidth]->enabled = 0;
     legendheight = 0;
-    o.legends->enabled = o.schemes->checked;
+    // A schemes box checked in the preferences stays so on a dataset
+    // without schemes; the legends box is then disabled as well.
+    o.legends->enabled = o.schemes->checked && o.SchemeTotal() > 0;
     contentheight += 5;
     contentwidth = cells + textwidth + 21 * schemecount + 15;
     // 8.

@@ -1,5 +1,6 @@
 #include "engine/publish/zm_save_heat_map.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -64,7 +65,8 @@ ZMSaveHeatMap::ZMSaveHeatMap(const char* title_, int32_t width, int32_t height, 
     const ZMPreferences* prefs = currentpreferences();
     for (int32_t i = 0; i < slidercount; ++i) {
         const sliderrow& r = sliderrows[i];
-        const float value = float(prefs ? prefs->*r.preference : r.fallback);
+        // A preferences file edited by hand may hold any number.
+        const float value = std::clamp(float(prefs ? prefs->*r.preference : r.fallback), r.minimum, r.maximum);
         auto s = std::make_unique<KvSlider>(W - 160, 80 + 24 * i, 80, 16, r.minimum, r.maximum, value, r.hint);
         s->SetUnit("pxls");
         s->integerdisplay = 1;

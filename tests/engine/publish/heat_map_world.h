@@ -109,10 +109,12 @@ protected:
         return s;
     }
 
+    // The world first: making it sets host services of its own, which the
+    // dialog host then replaces.
+    zm_chip_test::chipworld world{4, 0};
     zm_dialog_test::dialoghost dialogs{1000, 800};
     zm_test::pinned_palette palette;
     zm_dialog_test::preferencesworld prefs;
-    zm_chip_test::chipworld world{4, 0};
     imagesaver save;
     clusterwindowstatetype savedwindow;
 };
