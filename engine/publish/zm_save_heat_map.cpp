@@ -426,7 +426,9 @@ bool ZMSaveHeatMap::SaveImage() {
     grsetfill(grfillsolid, 0xFFFFFF);
     grrectangle(0, 0, w, h);
     preview->DrawContent(0, 0, w, h, 0, 0, false);
-    hostcb.savegrwinarea(0, 0, 0, w, h);
+    // The host's area is inclusive: exactly the w x h picture announced,
+    // without a row and a column from beyond the off-screen image.
+    hostcb.savegrwinarea(0, 0, 0, w - 1, h - 1);
     hostcb.GrOffScreenFree(0);
     grselectdevice(before);
     changed = 1;

@@ -97,8 +97,9 @@ TEST_F(SaveHeatMap, ExportSavesTheWholeContent) {
     ASSERT_EQ(save.offscreen.size(), 1u);
     EXPECT_EQ(save.offscreen[0], std::make_pair(775, 497));
     ASSERT_EQ(save.saved.size(), 1u);
-    EXPECT_EQ(save.saved[0].right, 775);
-    EXPECT_EQ(save.saved[0].bottom, 497);
+    // Inclusive corners: the picture is exactly 775 x 497.
+    EXPECT_EQ(save.saved[0].right, 774);
+    EXPECT_EQ(save.saved[0].bottom, 496);
     EXPECT_EQ(save.frees, 1);
     EXPECT_EQ(d->changed, 1);
     // The picture: white where nothing is drawn, the first header's colour.
@@ -146,7 +147,7 @@ TEST_F(SaveHeatMap, ExportSizeAndTheClippingQuestion) {
         EXPECT_EQ(save.saved.size(), c.saved ? 1u : 0u);
         EXPECT_EQ(save.offscreen.size(), c.saved ? 1u : 0u);
         if (c.saved) {
-            EXPECT_EQ(save.saved[0].right, c.width);
+            EXPECT_EQ(save.saved[0].right, c.width - 1);
         }
         EXPECT_EQ(d->changed, c.saved ? 1 : 0);
     }
