@@ -192,6 +192,18 @@ void ZMSaveHeatMap::relayout(bool withsliders, bool boxes) {
     DrawStatistics();
 }
 
+void ZMSaveHeatMap::relaid(KvSlider* slider) {
+    preview->UpdateLayout();
+    preview->Draw(false);
+    if (slider) slider->Draw();
+    DrawStatistics();
+}
+
+void ZMSaveHeatMap::boxchanged(KvCheckBox& box, KvSlider* slider) {
+    box.Draw();
+    relaid(slider);
+}
+
 void ZMSaveHeatMap::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     BeginDraw();
     // 1 - 5: the buttons; their actions run outside the drawing bracket.
@@ -208,14 +220,7 @@ void ZMSaveHeatMap::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
         return;
     }
     if (buttonclicked(*this, *colorprefs, x, y)) {
-        if (openpreferencewindow(-1, nullptr) == 1) {
-            changed = 1;
-            BeginDraw();
-            DrawContrastBox();
-            preview->Draw(false);
-            EndDraw();
-            Repaint();
-        }
+        if (openpreferencewindow(-1, nullptr) == 1) colourschanged();
         return;
     }
     if (buttonclicked(*this, *edit, x, y)) {
@@ -223,10 +228,7 @@ void ZMSaveHeatMap::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
         ChooseColorScheme chooser("Choose Coloring Schemes", 300, 20 * count + 58, count, schemeflags.data(), this);
         if (chooser.Show() == 1) {
             BeginDraw();
-            preview->UpdateLayout();
-            preview->Draw(false);
-            sliders[legendwidth]->Draw();
-            DrawStatistics();
+            relaid(sliders[legendwidth].get());
             EndDraw();
             Repaint();
         }
@@ -240,35 +242,16 @@ void ZMSaveHeatMap::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     } else if (schemes->Click(x, y)) {  // 8
         edit->style = SchemeTotal() > 0 && schemes->checked ? kvbuttonnormal : kvbuttondisabled;
         edit->Draw();
-        schemes->Draw();
-        preview->UpdateLayout();
-        preview->Draw(false);
-        sliders[legendwidth]->Draw();
+        boxchanged(*schemes, sliders[legendwidth].get());
         legends->Draw();
-        DrawStatistics();
     } else if (legends->Click(x, y)) {  // 9
-        legends->Draw();
-        preview->UpdateLayout();
-        preview->Draw(false);
-        sliders[legendwidth]->Draw();
-        DrawStatistics();
+        boxchanged(*legends, sliders[legendwidth].get());
     } else if (outliers->Click(x, y)) {  // 10
-        outliers->Draw();
-        preview->UpdateLayout();
-        preview->Draw(false);
-        DrawStatistics();
+        boxchanged(*outliers, nullptr);
     } else if (names->Click(x, y)) {  // 11
-        names->Draw();
-        preview->UpdateLayout();
-        preview->Draw(false);
-        sliders[namewidth]->Draw();
-        DrawStatistics();
+        boxchanged(*names, sliders[namewidth].get());
     } else if (descriptions->Click(x, y)) {  // 12
-        descriptions->Draw();
-        preview->UpdateLayout();
-        preview->Draw(false);
-        sliders[descrwidth]->Draw();
-        DrawStatistics();
+        boxchanged(*descriptions, sliders[descrwidth].get());
     } else {
         // 13, 14: typed values are asked outside the drawing bracket.
         EndDraw();
@@ -318,6 +301,10 @@ void ZMSaveHeatMap::askcontrast() {
         return;
     }
     SetContrast(float(c));
+    colourschanged();
+}
+
+void ZMSaveHeatMap::colourschanged() {
     changed = 1;
     BeginDraw();
     DrawContrastBox();

@@ -85,9 +85,17 @@ public:
 private:
     // Redraws what depends on the layout after a change.
     void relayout(bool sliders, bool boxes);
+    // After a change of the schemes in use or of a check box other than the
+    // grid: (the box,) the layout, the preview, the slider that depends on
+    // it (may be null) and the statistics.
+    void relaid(KvSlider* slider);
+    void boxchanged(KvCheckBox& box, KvSlider* slider);
     // A typed value for a slider whose value box was hit; true when handled.
     bool askslidervalue(int32_t x, int32_t y);
     void askcontrast();
+    // The heat colours changed (contrast or palette): the changed flag, the
+    // contrast box and the preview.
+    void colourschanged();
 };
 
 // The openers' road: runs the publisher on the solution (the caller has
