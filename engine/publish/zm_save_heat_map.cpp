@@ -378,7 +378,7 @@ void ZMSaveHeatMap::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
 void ZMSaveHeatMap::KeyDown(uint8_t key, uint8_t, int32_t, int32_t) {
     if (key == 13) {
         if (SaveImage()) Close(1);
-    } else if (key == '%') {
+    } else if (key == '%' && solution) {
         BaryGraph graph("Barycenter graph", 800, 800);
         graph.ComputePoints(solution);
         graph.Show();

@@ -279,6 +279,21 @@ TEST_F(SaveHeatMap, CheckBoxesRelayTheContent) {
     EXPECT_FALSE(d->sliders[ZMSaveHeatMap::namewidth]->enabled);
 }
 
+TEST_F(SaveHeatMap, KeysAndHelp) {
+    auto d = publisher();
+    d->KeyDown('%', 0, 0, 0);
+    EXPECT_EQ(dialogs.titles.back(), "Barycenter graph");
+    EXPECT_EQ(dialogs.sizes.back(), std::make_pair(800, 800));
+    d->KeyDown('a', 0, 0, 0);
+    EXPECT_TRUE(save.requests.empty());
+    d->help->Draw();
+    dialogs.click(750 - 200 + 20, 550 - 24 + 8);
+    d->MouseDown(750 - 200 + 20, 550 - 24 + 8, 1, 0);
+    EXPECT_EQ(dialogs.helps, std::vector<std::string>{"Dialogs/HeatMapPublisher.htm"});
+    EXPECT_STREQ(d->MouseHint(660, 20), "Heat Map Contrast\nUse mouse wheel or click to change");
+    EXPECT_STREQ(d->MouseHint(620, 88), "Define heat map cell width in pixels");
+}
+
 TEST_F(SaveHeatMap, PopupRoadStoresTheSettingsWhateverTheCloseCode) {
     installheatmappublishing();
     dialogs.onshow = [](GADialogWindow* w) {
