@@ -44,7 +44,6 @@ void heatpanes(chipindi* indi, bool fast) {
     drawprofilepanel(indi, top, fast ? 1 : 0);
     drawvseparator();
     drawhseparator();
-    titlegenetable(resultparts.genetable.get());
     drawgenetablepane();
 }
 void profilepanel(chipindi* indi) { drawprofilepanel(indi, resultheaderheight(), 0); }
