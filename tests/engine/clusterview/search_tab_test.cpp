@@ -233,3 +233,14 @@ TEST_F(SearchTab, CopiedTextsWithoutADisplayedSolution) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(SearchTab, TypedStringAndEnterSearch) {
+    bind(5);
+    tab.searchfield->MouseDown(200, 40);
+    for (char c : std::string("act")) tab.KeyDown(uint8_t(c), 0, 200, 40);
+    EXPECT_STREQ(tab.searchfield->text, "act");
+    tab.KeyDown(13, 0, 200, 40);
+    EXPECT_EQ(found(), std::vector<int32_t>({4}));
+}
+}  // namespace
