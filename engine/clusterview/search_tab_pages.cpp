@@ -213,6 +213,9 @@ int32_t KvZMTabControlSearch::PageMouseDownInRect(int32_t tab, int32_t, int32_t 
             delbutton->Draw();
             if (db && querytable) {
                 const int32_t removed = querytable->selectedrow;
+                // The current query follows its own row, from where it was
+                // before the database clamped it to the shorter list.
+                int32_t currentquery = db->selected;
                 db->RemoveQuery(removed);
                 const int32_t count = db->QueryCount();
                 querytable->SetRowCount(count);
@@ -220,9 +223,9 @@ int32_t KvZMTabControlSearch::PageMouseDownInRect(int32_t tab, int32_t, int32_t 
                 delstyle();
                 querytable->Draw();
                 hostcb.repaint();
-                if (removed >= 0 && removed <= db->selected) --db->selected;
-                if (db->selected > count - 1) db->selected = count - 1;
-                if (db->selected < 0) db->selected = 0;
+                if (removed >= 0 && removed <= currentquery) --currentquery;
+                if (currentquery > count - 1) currentquery = count - 1;
+                db->selected = currentquery < 0 ? 0 : currentquery;
                 refreshraw();
             }
             return 0;
