@@ -16,6 +16,7 @@
 #include "engine/data/internet_query.h"
 #include "engine/graphics/buttons.h"
 #include "engine/stats/data_preparation.h"
+#include "tests/engine/clusterview/search_fixture.h"
 #include "tests/support/test_host.h"
 
 namespace {
@@ -25,16 +26,6 @@ std::vector<std::string> opened;
 class InternetPage : public ::testing::Test {
 protected:
     void SetUp() override {
-        curmatrix.release();
-        curmatrix.allocate();
-        curmatrix.nbrmeasures = 1;
-        const char* names[2] = {"a b&c?d#e/f\"g;h$(i)\xe9", "YAL001C"};
-        for (uint32_t i = 0; i < 2; ++i) {
-            auto* g = new objdatatype;
-            g->name = copytext(names[i]);
-            g->description = copytext("d");
-            curmatrix.objdata[i] = g;
-        }
         opened.clear();
         setbrowserspawner([](const char*, const char* argument) {
             opened.push_back(argument ? argument : "");
@@ -48,7 +39,6 @@ protected:
     void TearDown() override {
         chipprepared.annotdb.reset();
         setbrowserspawner(nullptr);
-        curmatrix.release();
     }
     KvAnnotDB& db() { return *chipprepared.annotdb; }
     void addqueries(int32_t n) {
@@ -62,6 +52,7 @@ protected:
         tab.PageMouseDownInRect(1, 0, 24, 600, 576, x, y);
     }
     zm_test::test_host host{600, 600};
+    zm_search_test::geneset data{{{"a b&c?d#e/f\"g;h$(i)\xe9", "d"}, {"YAL001C", "d"}}, {}};
     chipinstance inst;
     KvZMTabControlSearch tab{8, 3, 0, 0, 600, 600};
 };

@@ -17,36 +17,10 @@
 #include "engine/data/information_windows.h"
 #include "engine/graphics/buttons.h"
 #include "engine/graphics/edit_field.h"
+#include "tests/engine/clusterview/search_fixture.h"
 #include "tests/support/test_host.h"
 
 namespace {
-
-// Genes with the given names and descriptions and one-value profiles.
-class geneset {
-public:
-    geneset(const std::vector<std::pair<std::string, std::string>>& texts, const std::vector<float>& values) {
-        curmatrix.release();
-        curmatrix.allocate();
-        curmatrix.nbrmeasures = 1;
-        curmatrix.expnames.push_back("E0");
-        for (size_t i = 0; i < texts.size(); ++i) {
-            auto* g = new objdatatype;
-            g->name = copytext(texts[i].first.c_str());
-            g->description = copytext(texts[i].second.c_str());
-            g->data = allocvalues(1);
-            g->origdata = allocvalues(1);
-            g->squares = allocvalues(1);
-            g->count = alloccounts(1);
-            g->data[0] = g->origdata[0] = i < values.size() ? values[i] : float(i);
-            g->squares[0] = g->data[0] * g->data[0];
-            g->count[0] = 1;
-            curmatrix.objdata[i] = g;
-        }
-    }
-    ~geneset() { curmatrix.release(); }
-    geneset(const geneset&) = delete;
-    geneset& operator=(const geneset&) = delete;
-};
 
 class SearchTab : public ::testing::Test {
 protected:
@@ -63,7 +37,7 @@ protected:
         resetclustertabsclassmarker();
     }
     zm_test::test_host host{600, 600};
-    geneset data{{{"YAL001C", "TFIIIC subunit"},
+    zm_search_test::geneset data{{{"YAL001C", "TFIIIC subunit"},
                   {"yal002w", "vacuolar protein"},
                   {"YBR\xc9" "01", "caf\xc9 protein"},
                   {"ybr\xe9" "01", ""},
