@@ -7,6 +7,8 @@
 #include <cstring>
 #include <numeric>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/clustering/chipindi.h"
@@ -45,10 +47,16 @@ const objdatatype* generecord(uint32_t g) {
 }  // namespace
 
 // The gene texts a search compares, folded once per search when the case
-// is ignored.
+// is ignored.  A search of many items (a clipboard list) also indexes them:
+// texts by value for "Is exactly" and gene numbers ordered by text for
+// "Begins with", so that each item finds its genes without a scan; the hits
+// are the scan's, in gene order.
 struct searchtexts {
     std::vector<std::string> names, descriptions;
     bool folded = false;
+    bool indexed = false;
+    std::unordered_map<std::string_view, std::vector<uint32_t>> exactnames, exactdescriptions;
+    std::vector<uint32_t> namesorted, descriptionsorted;
 };
 
 namespace {
@@ -66,6 +74,30 @@ searchtexts maketexts(uint32_t genes, bool foldcase) {
         t.descriptions[g] = foldcase ? fold(d) : std::string(d);
     }
     return t;
+}
+
+void indextexts(searchtexts& t) {
+    auto index = [](const std::vector<std::string>& texts, auto& exact, std::vector<uint32_t>& sorted) {
+        exact.reserve(texts.size());
+        sorted.resize(texts.size());
+        for (uint32_t g = 0; g < texts.size(); ++g) {
+            exact[std::string_view(texts[g])].push_back(g);
+            sorted[g] = g;
+        }
+        std::sort(sorted.begin(), sorted.end(),
+                  [&](uint32_t a, uint32_t b) { return texts[a] != texts[b] ? texts[a] < texts[b] : a < b; });
+    };
+    index(t.names, t.exactnames, t.namesorted);
+    index(t.descriptions, t.exactdescriptions, t.descriptionsorted);
+    t.indexed = true;
+}
+
+// The genes whose text begins with p, from the ordered gene numbers.
+void prefixhits(const std::vector<std::string>& texts, const std::vector<uint32_t>& sorted, const std::string& p,
+                std::vector<uint32_t>& out) {
+    auto it = std::lower_bound(sorted.begin(), sorted.end(), p,
+                               [&](uint32_t g, const std::string& key) { return texts[g] < key; });
+    for (; it != sorted.end() && texts[*it].compare(0, p.size(), p) == 0; ++it) out.push_back(*it);
 }
 
 }  // namespace
@@ -135,13 +167,35 @@ void KvZMTabControlSearch::searchwith(const searchtexts& texts, const char* patt
     const std::string p = texts.folded ? fold(pattern) : std::string(pattern ? pattern : "");
     int32_t count = marks ? findtable->rowcount : 0;
     const uint32_t genes = uint32_t(std::min(texts.names.size(), findtable->rows.size()));
-    for (uint32_t g = 0; g < genes; ++g) {
-        if (marks && marks[g]) continue;
-        const bool hit = (namebox->checked && MatchesRule(p.c_str(), texts.names[g].c_str(), rule)) ||
-                         (descbox->checked && MatchesRule(p.c_str(), texts.descriptions[g].c_str(), rule));
-        if (!hit) continue;
+    auto take = [&](uint32_t g) {
+        if (marks && marks[g]) return;
         if (marks) marks[g] = 1;
         if (size_t(count) < findtable->rows.size()) findtable->rows[size_t(count++)] = int32_t(g);
+    };
+    if (texts.indexed && (rule == 0 || rule == 2)) {
+        std::vector<uint32_t> hits;
+        if (rule == 2) {
+            auto add = [&](const auto& exact) {
+                auto it = exact.find(std::string_view(p));
+                if (it != exact.end()) hits.insert(hits.end(), it->second.begin(), it->second.end());
+            };
+            if (namebox->checked) add(texts.exactnames);
+            if (descbox->checked) add(texts.exactdescriptions);
+        } else {
+            if (namebox->checked) prefixhits(texts.names, texts.namesorted, p, hits);
+            if (descbox->checked) prefixhits(texts.descriptions, texts.descriptionsorted, p, hits);
+        }
+        std::sort(hits.begin(), hits.end());
+        hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
+        for (uint32_t g : hits)
+            if (g < genes) take(g);
+    } else {
+        for (uint32_t g = 0; g < genes; ++g) {
+            if (marks && marks[g]) continue;
+            if ((namebox->checked && MatchesRule(p.c_str(), texts.names[g].c_str(), rule)) ||
+                (descbox->checked && MatchesRule(p.c_str(), texts.descriptions[g].c_str(), rule)))
+                take(g);
+        }
     }
     findtable->SetRowCount(count);
 }
@@ -168,7 +222,8 @@ bool KvZMTabControlSearch::SearchFromClipboard() {
     const uint32_t genes = inst ? inst->nbrobj : 0;
     std::vector<uint8_t> marks(genes, 0);
     if (findtable) findtable->SetRowCount(0);
-    const searchtexts texts = maketexts(genes, !casebox->checked);
+    searchtexts texts = maketexts(genes, !casebox->checked);
+    indextexts(texts);
     for (int32_t k = 0; k < total; ++k) {
         if (k % 100 == 0) {
             if (abortflag.load() || fastabortflag.load()) return false;

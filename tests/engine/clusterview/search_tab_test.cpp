@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -217,4 +218,51 @@ TEST_F(SearchTab, TypedStringAndEnterSearch) {
     tab.KeyDown(13, 0, 200, 40);
     EXPECT_EQ(found(), std::vector<int32_t>({4}));
 }
+}  // namespace
+
+namespace {
+
+// A clipboard list's results equal those of searching its items one after
+// the other over all genes, whatever the rule, case and boxes.
+TEST(SearchClipboardOracle, ListEqualsItemByItemScan) {
+    zm_test::test_host host(600, 600);
+    std::mt19937 random(20261218);
+    const char letters[] = "aAbB";
+    auto word = [&](int32_t maxlength) {
+        std::string w;
+        const int32_t n = int32_t(random() % uint32_t(maxlength + 1));
+        for (int32_t i = 0; i < n; ++i) w += letters[random() % 4];
+        return w;
+    };
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (int32_t g = 0; g < 300; ++g) texts.emplace_back(word(4), word(3));
+    zm_search_test::geneset data(texts, {});
+    chipinstance inst;
+    inst.nbrobj = 300;
+    std::vector<std::string> items;
+    for (int32_t i = 0; i < 40; ++i) items.push_back(word(3));
+    std::string clipboard;
+    for (const std::string& item : items) clipboard += item + "\r\n";
+    for (int32_t rule = 0; rule < 3; ++rule)
+        for (int32_t mode = 0; mode < 8; ++mode) {
+            KvZMTabControlSearch tab(8, 3, 0, 0, 600, 600);
+            tab.Bind(&inst, nullptr);
+            tab.rule = rule;
+            tab.casebox->checked = mode & 1;
+            tab.namebox->checked = (mode >> 1) & 1;
+            tab.descbox->checked = (mode >> 2) & 1;
+            std::vector<uint8_t> marks(300, 0);
+            tab.findtable->SetRowCount(0);
+            for (const std::string& item : items)
+                if (!item.empty()) tab.SearchText(item.c_str(), marks.data());
+            const std::vector<int32_t> expected(tab.findtable->rows.begin(),
+                                                tab.findtable->rows.begin() + tab.findtable->rowcount);
+            host.clipboard = clipboard;
+            ASSERT_TRUE(tab.SearchFromClipboard());
+            const std::vector<int32_t> got(tab.findtable->rows.begin(),
+                                           tab.findtable->rows.begin() + tab.findtable->rowcount);
+            EXPECT_EQ(got, expected) << "rule " << rule << " mode " << mode;
+        }
+}
+
 }  // namespace
