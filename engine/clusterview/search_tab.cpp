@@ -7,8 +7,6 @@
 #include <cstring>
 #include <numeric>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/clustering/chipindi.h"
@@ -47,16 +45,15 @@ const objdatatype* generecord(uint32_t g) {
 }  // namespace
 
 // The gene texts a search compares, folded once per search when the case
-// is ignored.  A search of many items (a clipboard list) also indexes them:
-// texts by value for "Is exactly" and gene numbers ordered by text for
-// "Begins with", so that each item finds its genes without a scan; the hits
+// is ignored.  A search of many items (a clipboard list) under "Is
+// exactly" or "Begins with" also orders the gene numbers by text, so that
+// each item finds its genes by binary search instead of a scan; the hits
 // are the scan's, in gene order.
 struct searchtexts {
     std::vector<std::string> names, descriptions;
     bool folded = false;
     bool indexed = false;
-    std::unordered_map<std::string_view, std::vector<uint32_t>> exactnames, exactdescriptions;
-    std::vector<uint32_t> namesorted, descriptionsorted;
+    std::vector<uint32_t> namesorted, descriptionsorted;  // empty when the box is off
 };
 
 namespace {
@@ -76,28 +73,28 @@ searchtexts maketexts(uint32_t genes, bool foldcase) {
     return t;
 }
 
-void indextexts(searchtexts& t) {
-    auto index = [](const std::vector<std::string>& texts, auto& exact, std::vector<uint32_t>& sorted) {
-        exact.reserve(texts.size());
+void indextexts(searchtexts& t, bool names, bool descriptions) {
+    auto index = [](const std::vector<std::string>& texts, std::vector<uint32_t>& sorted) {
         sorted.resize(texts.size());
-        for (uint32_t g = 0; g < texts.size(); ++g) {
-            exact[std::string_view(texts[g])].push_back(g);
-            sorted[g] = g;
-        }
+        for (uint32_t g = 0; g < texts.size(); ++g) sorted[g] = g;
         std::sort(sorted.begin(), sorted.end(),
                   [&](uint32_t a, uint32_t b) { return texts[a] != texts[b] ? texts[a] < texts[b] : a < b; });
     };
-    index(t.names, t.exactnames, t.namesorted);
-    index(t.descriptions, t.exactdescriptions, t.descriptionsorted);
+    if (names) index(t.names, t.namesorted);
+    if (descriptions) index(t.descriptions, t.descriptionsorted);
     t.indexed = true;
 }
 
-// The genes whose text begins with p, from the ordered gene numbers.
-void prefixhits(const std::vector<std::string>& texts, const std::vector<uint32_t>& sorted, const std::string& p,
-                std::vector<uint32_t>& out) {
+// The genes whose text equals p (exact) or begins with it, from the
+// ordered gene numbers.
+void indexhits(const std::vector<std::string>& texts, const std::vector<uint32_t>& sorted, const std::string& p,
+               bool exact, std::vector<uint32_t>& out) {
     auto it = std::lower_bound(sorted.begin(), sorted.end(), p,
                                [&](uint32_t g, const std::string& key) { return texts[g] < key; });
-    for (; it != sorted.end() && texts[*it].compare(0, p.size(), p) == 0; ++it) out.push_back(*it);
+    for (; it != sorted.end() && texts[*it].compare(0, p.size(), p) == 0; ++it) {
+        if (exact && texts[*it].size() != p.size()) break;
+        out.push_back(*it);
+    }
 }
 
 }  // namespace
@@ -174,17 +171,8 @@ void KvZMTabControlSearch::searchwith(const searchtexts& texts, const char* patt
     };
     if (texts.indexed && (rule == 0 || rule == 2)) {
         std::vector<uint32_t> hits;
-        if (rule == 2) {
-            auto add = [&](const auto& exact) {
-                auto it = exact.find(std::string_view(p));
-                if (it != exact.end()) hits.insert(hits.end(), it->second.begin(), it->second.end());
-            };
-            if (namebox->checked) add(texts.exactnames);
-            if (descbox->checked) add(texts.exactdescriptions);
-        } else {
-            if (namebox->checked) prefixhits(texts.names, texts.namesorted, p, hits);
-            if (descbox->checked) prefixhits(texts.descriptions, texts.descriptionsorted, p, hits);
-        }
+        if (namebox->checked) indexhits(texts.names, texts.namesorted, p, rule == 2, hits);
+        if (descbox->checked) indexhits(texts.descriptions, texts.descriptionsorted, p, rule == 2, hits);
         std::sort(hits.begin(), hits.end());
         hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
         for (uint32_t g : hits)
@@ -223,7 +211,7 @@ bool KvZMTabControlSearch::SearchFromClipboard() {
     std::vector<uint8_t> marks(genes, 0);
     if (findtable) findtable->SetRowCount(0);
     searchtexts texts = maketexts(genes, !casebox->checked);
-    indextexts(texts);
+    if (rule == 0 || rule == 2) indextexts(texts, namebox->checked, descbox->checked);
     for (int32_t k = 0; k < total; ++k) {
         if (k % 100 == 0) {
             if (abortflag.load() || fastabortflag.load()) return false;
