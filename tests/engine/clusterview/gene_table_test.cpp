@@ -4,6 +4,7 @@
 // cluster, and the column hints.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "engine/graphics/table_cells.h"
 #include "engine/korvexa.h"
 #include "engine/mixture/mixture_reports.h"
+#include "engine/stats/color_scheme.h"
+#include "engine/stats/data_preparation.h"
 #include "engine/stats/result_window_parts.h"
 #include "platform/gdi/device_context.h"
 #include "tests/support/pinned_palette.h"
@@ -163,6 +166,57 @@ TEST_F(GeneTable, ColumnHints) {
         table.ColumnHint(c.column, text);
         EXPECT_STREQ(text, c.hint);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// With a colouring scheme on, column 5 is retitled at the next painting and
+// sorts by the genes' scheme groups; off again, it goes back to "Closest".
+TEST_F(GeneTable, AnActiveSchemeTakesOverColumnFive) {
+    chipprepared.colorschemes = std::make_unique<ColorScheme>(nullptr, nullptr);
+    ColorScheme& cs = *chipprepared.colorschemes;
+    cs.objcount = 8;
+    const int32_t groups[8] = {0, 2, 1, 0, 1, 2, 0, 0};
+    const std::vector<std::string> names{"zero", "one", "two"};
+    ASSERT_TRUE(cs.AddScheme(groups, "scheme", &names, false));
+    ASSERT_TRUE(cs.IsActive());
+    load(sample);  // genes 7, 2, 5, 4, 1
+    // Any bound individual: the painter only asks whether there is one.
+    table.source = reinterpret_cast<individual*>(&table);
+    table.Draw();
+    EXPECT_STREQ(table.columntitles[5].data(), "Col. Scheme");
+    char hint[KvTable::titlesize + 32] = {};
+    table.ColumnHint(5, hint);
+    EXPECT_STREQ(hint, "Sort by ID of\nthe selected coloring scheme");
+    table.SortByColumn(5, false);
+    EXPECT_EQ(genes(), std::vector<int32_t>({7, 2, 4, 1, 5}));  // groups 0, 1, 1, 2, 2
+    cs.enabled = 0;
+    table.Draw();
+    EXPECT_STREQ(table.columntitles[5].data(), "Closest");
+    chipprepared.colorschemes.reset();
+}
+
+// The colour table: its colour cells in the palette's colours by row.
+TEST(ColourTable, RowsInPaletteColours) {
+    zm_test::test_host host(600, 300);
+    zm_test::pinned_palette palette;
+    ColorScheme cs(nullptr, nullptr);
+    cs.objcount = 4;
+    const int32_t groups[4] = {0, 1, 2, 1};
+    ASSERT_TRUE(cs.AddScheme(groups, "s", nullptr, false));
+    KvZMColorTable& t = *cs.table;
+    t.SetRowCount(3);
+    t.Draw();
+    // Body rows from top + 16, 14 high; the colour cell is the first 0.2 of
+    // the body width.
+    const int32_t x = t.left + 4;
+    for (int32_t row = 1; row < 3; ++row)
+        EXPECT_EQ(host.dc(0).pixel(x, t.top + 16 + 14 * row + 12), plat::gdi::rgb_from_colorref(grpalette[row]))
+            << row;
+    EXPECT_EQ(t.selectionmode, 0);
+    EXPECT_EQ(t.veilwhenempty, 1);
 }
 
 }  // namespace
