@@ -18,6 +18,7 @@
 #include "engine/data/information_windows.h"
 #include "engine/graphics/buttons.h"
 #include "engine/graphics/edit_field.h"
+#include "engine/korvexa.h"
 #include "tests/engine/clusterview/search_fixture.h"
 #include "tests/support/test_host.h"
 
@@ -125,6 +126,15 @@ TEST_F(SearchTab, AbortStopsAtTheNextHundredItemStep) {
     EXPECT_TRUE(found().empty());
     abortflag = 0;
     EXPECT_TRUE(tab.SearchFromClipboard());
+    EXPECT_EQ(found(), std::vector<int32_t>({4}));
+    // An abort asked for while the first hundred items are searched stops
+    // the search before item 100; what was found stays.
+    items.clear();
+    for (int32_t i = 0; i < 100; ++i) items += "ACT1\n";
+    for (int32_t i = 0; i < 50; ++i) items += "YAL001C\n";
+    host.clipboard = items;
+    setrepaintfunc([] { abortflag = 1; });
+    EXPECT_FALSE(tab.SearchFromClipboard());
     EXPECT_EQ(found(), std::vector<int32_t>({4}));
 }
 
