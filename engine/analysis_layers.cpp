@@ -11,10 +11,13 @@
 #include "engine/classmarker/zm3indi.h"
 #include "engine/classmarker/zm3instance.h"
 #include "engine/classmarkerview/classmarker_view_install.h"
+#include "engine/classmarkerview/display3.h"
+#include "engine/classmarkerview/main_control.h"
 #include "engine/clustering/project_reader.h"
 #include "engine/clusterview/cluster_display.h"
 #include "engine/clusterview/gene_table_rows.h"
 #include "engine/core/startup.h"
+#include "engine/data/information_windows.h"
 #include "engine/explorer/attribute_editor.h"
 #include "engine/explorer/chip_db.h"
 #include "engine/explorer/data_import.h"
@@ -69,6 +72,24 @@ void installanalysislayers() {
     preferencesizeflag = [](chipinstance* inst) -> int32_t* {
         auto* zm3 = dynamic_cast<zm3instance*>(inst);
         return zm3 ? &zm3->show3dclustersize : nullptr;
+    };
+    // The search and information tabs read the current class-marker page:
+    // its title, the class of each gene's marker and the class labels, and
+    // the project's revision number.  (Choosing a result row selects the
+    // gene there once the page offers that selection.)
+    clustertabscm.currentpage = [](std::string* title) -> Display3* {
+        KvMainControl* ctl = classmarkercontrol();
+        if (!ctl || !ctl->curpage) return nullptr;
+        if (title) *title = ctl->TabName(ctl->current);
+        return ctl->curpage;
+    };
+    clustertabscm.geneclass = [](Display3* page, int32_t gene) {
+        return page && gene >= 0 && size_t(gene) < page->geneclass.size() ? page->geneclass[size_t(gene)] : -1;
+    };
+    clustertabscm.classlabel = [](Display3* page, int32_t cls) { return page ? page->ClassLabel(cls) : ""; };
+    clustertabscm.projectrevision = [] {
+        KvMainControl* ctl = classmarkercontrol();
+        return ctl ? ctl->personalversion : 1.0f;
     };
     installexperimenttree();
     installpublishing();

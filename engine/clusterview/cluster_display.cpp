@@ -3,6 +3,7 @@
 #include <cfloat>
 
 #include "engine/clusterview/closest_clusters.h"
+#include "engine/clusterview/cluster_tabs_install.h"
 #include "engine/clusterview/cluster_panels.h"
 #include "engine/clusterview/cluster_scene.h"
 #include "engine/clusterview/gene_table_rows.h"
@@ -44,7 +45,6 @@ void heatpanes(chipindi* indi, bool fast) {
     drawprofilepanel(indi, top, fast ? 1 : 0);
     drawvseparator();
     drawhseparator();
-    titlegenetable(resultparts.genetable.get());
     drawgenetablepane();
 }
 void profilepanel(chipindi* indi) { drawprofilepanel(indi, resultheaderheight(), 0); }
@@ -327,6 +327,7 @@ void installclusterview() {
     chipviewhooks.dataprepared = []() { clusterfirstdisplay = 1; };
     installgenetablerows();
     installviewevents();
+    installclustertabs();
     resultwindow.refreshclosestclusters = [](individual* indi) {
         chipindi* c = dynamic_cast<chipindi*>(indi);
         if (shown) c = shown;

@@ -280,8 +280,8 @@ void makecurrent(chipindi* indi, int32_t number) {
 
 void refillgenetable(chipindi* indi) {
     if (!resultparts.genetable) return;
-    resultparts.genetable->Refill(indi, false);
-    resultparts.genetable->SelectRowOfGene(chipview.selectedgene);
+    resultparts.genetable->Fill(indi, false);
+    resultparts.genetable->SelectRow(chipview.selectedgene);
 }
 
 void setcurrentclusterof(chipindi* indi, int32_t number) {

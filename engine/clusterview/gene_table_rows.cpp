@@ -17,73 +17,6 @@
 #include "engine/mixture/mixture_reports.h"
 #include "engine/stats/result_window_parts.h"
 
-namespace {
-
-const zm2indi::tablerow* rowof(const KvZMTable* table, int32_t row) {
-    const std::vector<zm2indi::tablerow>* rows = genetablerows(table);
-    if (!rows || row < 0 || size_t(row) >= rows->size() || row >= table->rowcount) return nullptr;
-    return &(*rows)[size_t(row)];
-}
-
-int32_t rowgene(const KvZMTable* table, int32_t row) {
-    const zm2indi::tablerow* r = rowof(table, row);
-    return r ? int32_t(r->object) : -1;
-}
-
-void distancetext(char* out, size_t size, double v) {
-    if (ismissing(float(v)) || v >= 1e29)
-        std::snprintf(out, size, "-");
-    else
-        std::snprintf(out, size, "%.4f", v);
-}
-
-void drawrow(const KvZMTable* table, int32_t row, int32_t x0, int32_t y0, int32_t, int32_t y1) {
-    const zm2indi::tablerow* r = rowof(table, row);
-    const uint32_t fill = row == table->selectedrow || (size_t(row) < table->rowflags.size() && table->rowflags[size_t(row)])
-                              ? 0x68E8B7u
-                              : ((row & 1) ? 0xE0E0E0u : 0xF0F0F0u);
-    float pos = float(x0);
-    const float w = float(table->width - 17);
-    char text[64];
-    for (int32_t c = 0; c < table->columncount; ++c) {
-        const float next = pos + w * table->columnwidths[size_t(c)];
-        uint32_t cell = fill;
-        if (c == 5 && r && r->closest >= 0) cell = r->colour;
-        grsetcolor(cell);
-        grsetfill(grfillsolid, cell);
-        grrectangle(roundint(pos), y0, roundint(next), y1);
-        const char* shown = "";
-        if (r) {
-            switch (c) {
-            case 0: shown = r->name ? r->name : ""; break;
-            case 1: shown = r->description ? r->description : ""; break;
-            case 2: distancetext(text, sizeof text, r->in); shown = text; break;
-            case 3: distancetext(text, sizeof text, r->out); shown = text; break;
-            case 4: std::snprintf(text, sizeof text, "%.3f", double(r->fit)); shown = text; break;
-            case 5:
-                if (r->closest >= 0) std::snprintf(text, sizeof text, "%d", r->closest);
-                else std::snprintf(text, sizeof text, "-");
-                shown = text;
-                break;
-            default: break;
-            }
-        }
-        int32_t l = 0, t = 0, rr = 0, b = 0;
-        const bool clipped = hostcb.getgrclipping(&l, &t, &rr, &b) != 0;
-        // Long names and descriptions stop at their cell.
-        hostcb.setgrclipping(roundint(pos), clipped ? t : y0, roundint(next) - 2, clipped ? b : y1);
-        grsetcolor(0x000000);
-        grouttext(roundint(pos) + 3, y0, shown);
-        if (clipped)
-            hostcb.setgrclipping(l, t, rr, b);
-        else
-            hostcb.setgrclipping(0, 0, 0, 0);
-        pos = next;
-    }
-}
-
-}  // namespace
-
 int32_t chipfilldistancetable(chipindi* indi, KvZMTable* table) {
     if (!table) return 0;
     const group* cur = currentgroup && indi && indi->groups && currentgroup->number <= indi->groupcapacity
@@ -143,20 +76,8 @@ void resultfilldistancetable(KvZMTable* table, individual* indi) {
         table->SetRowCount(0);
 }
 
-void titlegenetable(KvZMTable* table) {
-    if (!table || table->columncount != 6 || table->columntitles[0][0] != 0) return;
-    static const char* const titles[6] = {"Orf", "Description", "In", "Out", "Fit", "Closest"};
-    static const float widths[6] = {0.18f, 0.37f, 0.12f, 0.12f, 0.11f, 0.10f};
-    for (int32_t c = 0; c < 6; ++c) {
-        table->SetColumnTitle(c, titles[c]);
-        table->columnwidths[size_t(c)] = widths[c];
-    }
-}
-
 void installgenetablerows() {
     resultwindow.filldistancetable = resultfilldistancetable;
-    resultwindow.rowgene = rowgene;
-    resultwindow.drawrow = drawrow;
     // The gene lists copied to the clipboard are the gene table's rows.
     genelistservices.currentgenelist = []() {
         std::vector<genelistrow> out;

@@ -12,10 +12,8 @@
 
 class KvZMTable;
 
-// Column titles "Orf", "Description", "In", "Out", "Fit", "Closest" and
-// their widths, when the table has none yet.
-void titlegenetable(KvZMTable* table);
-// Installs the row painter and the row-to-gene lookup of the gene table.
+// Installs the gene table's row filler and the gene-list services over its
+// rows.
 void installgenetablerows();
 
 // The rows of the current cluster's members (`currentgroup`): name,

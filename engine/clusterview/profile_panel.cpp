@@ -338,7 +338,7 @@ bool profilepanelclick(chipindi* indi, int32_t x, int32_t y, std::string* hint) 
         for (uint32_t gene : curvegenes(cur)) {
             if (grprofilehit(indi->getprofile(gene), g.xs.data(), n, top + 5, g.H, s, float(x), float(y)) != 1) continue;
             chipview.selectedgene = int32_t(gene);
-            if (resultparts.genetable) resultparts.genetable->SelectRowOfGene(int32_t(gene));
+            if (resultparts.genetable) resultparts.genetable->SelectRow(int32_t(gene));
             drawmainpanes(indi, false);
             hostcb.repaint();
             if (multiple) {

@@ -783,13 +783,12 @@ int32_t popup(chipindi* indi, int32_t x, int32_t y, int32_t window, const char**
         const int32_t gene2 = t->RowGene(row);
         if (gene2 < 0) return 0;
         chipview.selectedgene = gene2;
-        t->SelectRow(row);
+        t->SelectRow(gene2);
         drawmainpanes(indi, false);
         hostcb.repaint();
         popupmenu = 1;
         popupitem = gene2;
-        const std::vector<zm2indi::tablerow>* rows = genetablerows(t);
-        popupclosest = rows && size_t(row) < rows->size() ? (*rows)[size_t(row)].closest : -1;
+        popupclosest = t->SelectedClosestCluster();
         char first[300];
         std::snprintf(first, sizeof first, "Isolate Item in 3D (%s)", genename(gene2));
         return fill(items, {first, "-", "Show this Cluster in Closest Clusters", "-", "Gene list to Clipboard",
@@ -865,7 +864,7 @@ void popupcommand(chipindi* indi, int32_t, int32_t, int32_t, int32_t option) {
         } else if (option == 3) {
             const int32_t g = int32_t(indi->groupof[popupitem]);
             setcurrentclusterof(indi, g);
-            if (resultparts.genetable) resultparts.genetable->Refill(indi, false);
+            if (resultparts.genetable) resultparts.genetable->Fill(indi, false);
             requestfullredraw(indi);
             genelisttoclipboard(indi, g);
         } else if (option == 5) {

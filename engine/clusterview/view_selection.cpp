@@ -44,7 +44,7 @@ void selectgene(chipindi* indi, int32_t gene) {
     if (indi && gene >= 0 && uint32_t(gene) < indi->nbrobj && indi->groupof) {
         const int32_t number = int32_t(indi->groupof[gene]);
         if (!selectcluster(indi, number) && resultparts.genetable) {
-            resultparts.genetable->SelectRowOfGene(gene);
+            resultparts.genetable->SelectRow(gene);
             resultparts.genetable->ScrollToSelection();
         }
         if (resultparts.header && grenv.device == 0) {

@@ -5,28 +5,26 @@
 #include "engine/core/messages.h"
 #include "engine/core/tagged_section_file.h"
 #include "engine/data/annotation_db.h"
+#include "engine/core/fitness.h"
+#include "engine/graphics/buttons.h"
+#include "engine/graphics/edit_field.h"
 
 KvZMTabControl::KvZMTabControl(uint8_t window, int32_t tabcount, int32_t x, int32_t y, int32_t width,
                                int32_t height)
-    : KvTabControl(window, tabcount, x, y, width, height) {}
+    : KvTabControl(window, tabcount, x, y, width, height) {
+    SetTabName(0, "   General");
+    if (tabcount > 1) SetTabName(1, " Advanced");
+    pcabutton = std::make_unique<KvButton>(240, 253, 85, 16, 1, "Displays the PCA axes", "Show PCA axes");
+    copybutton = std::make_unique<KvButton>(330, 253, 60, 16, 1, "Copy info into clipboard", "Copy Info");
+}
+
+KvZMTabControl::~KvZMTabControl() = default;
 
 void KvZMTabControl::Bind(chipinstance* i, population* p) {
     inst = i;
     pop = p;
 }
 
-KvZMTabControlSearch::KvZMTabControlSearch(uint8_t window, int32_t pagecount, int32_t x, int32_t y,
-                                           int32_t width, int32_t height)
-    : KvTabControl(window, pagecount, x, y, width, height) {}
-
-KvZMTabControlSearch::~KvZMTabControlSearch() = default;
-
-void KvZMTabControlSearch::Bind(chipinstance* i, population* p) {
-    inst = i;
-    pop = p;
-    // The query page fills the control below its tab strip.
-    if (!querytable) querytable = std::make_unique<KvZMSearchTableWWW>(3, 10, 34, 580, 556);
-}
 
 // ---- experiment tree ----------------------------------------------------------------
 
@@ -75,3 +73,15 @@ int32_t ExpTreeSections::SaveTree(FILE* file) {
 std::unique_ptr<ExpTreeHolder> (*makeexptreewindow)(int32_t window) = [](int32_t window) {
     return std::unique_ptr<ExpTreeHolder>(std::make_unique<ExpTreeSections>(window));
 };
+
+namespace {
+Display3* nopage(std::string*) { return nullptr; }
+int32_t noclass(Display3*, int32_t) { return -1; }
+const char* nolabel(Display3*, int32_t) { return ""; }
+void noselect(int32_t) {}
+float revisionone() { return 1.0f; }
+constexpr clustertabsclassmarker defaultcm{nopage, noclass, nolabel, noselect, revisionone};
+}  // namespace
+
+clustertabsclassmarker clustertabscm = defaultcm;
+void resetclustertabsclassmarker() { clustertabscm = defaultcm; }

@@ -163,7 +163,7 @@ void zm2indi::copyasbest(individual* other) {
     }
     chipviewhooks.resetdisplay();
     resultview.closestrefresh = 1;
-    if (resultparts.genetable) resultparts.genetable->Refill(this, false);
+    if (resultparts.genetable) resultparts.genetable->Fill(this, false);
 }
 
 void zm2indi::recomputeclusters() {

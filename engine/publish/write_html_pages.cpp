@@ -8,6 +8,7 @@
 #include "engine/core/host_callbacks.h"
 #include "engine/core/messages.h"
 #include "engine/core/user_paths.h"
+#include "engine/graphics/table_cells.h"
 #include "engine/explorer/dir_explorer.h"
 #include "engine/publish/gahtml.h"
 #include "engine/publish/publish_html_clusters.h"
@@ -116,14 +117,6 @@ void writehtmlnavbar(GAHtml& h, int32_t current) {
     h.EndCell();
     h.EndRow();
     h.EndTable();
-}
-
-uint32_t fitcellcolour(float fit) {
-    // A negative Fit (a gene nearer another group than its own) or one past
-    // 1 would carry into the neighbouring byte; the ramp's ends hold instead.
-    const double scaled = std::trunc(double(fit) * 255.0);
-    const int32_t x = scaled < 0.0 ? 0 : scaled > 255.0 ? 255 : int32_t(scaled);
-    return uint32_t(255 - x) + 256u * uint32_t(x);
 }
 
 bool writeclusterspage(chipindi* c, const std::string& path) {

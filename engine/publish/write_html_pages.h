@@ -39,6 +39,3 @@ bool writeorfpage(chipindi* grouping, const std::string& path);
 bool writeinfopage(chipindi* grouping, const std::string& path);
 // Appends the navigation bar with entry `current` (0 Home .. 5 Help) in white.
 void writehtmlnavbar(GAHtml& page, int32_t current);
-// The Fit cell's colour: red 255 - x, green x, blue 0 with x = Fit x 255
-// truncated and kept within 0 .. 255.
-uint32_t fitcellcolour(float fit);

@@ -1,5 +1,7 @@
 #include "engine/stats/color_scheme.h"
 
+#include "engine/graphics/table_cells.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -68,19 +70,20 @@ KvZMColorTable::KvZMColorTable(int32_t columns, int32_t x, int32_t y, int32_t wi
                                ColorScheme* owner)
     : KvTable(columns, x, y, width, height), scheme(owner) {
     static const char* const titles[3] = {"Color", "Size", "Cluster"};
-    for (int32_t c = 0; c < columns && c < 3; ++c) SetColumnTitle(c, titles[c]);
-    if (columns == 3) {
-        columnwidths[0] = 0.2f;
-        columnwidths[1] = 0.2f;
-        columnwidths[2] = 0.6f;
+    static const float widths[3] = {0.2f, 0.2f, 0.6f};
+    for (int32_t c = 0; c < columns && c < 3; ++c) {
+        SetColumnTitle(c, titles[c]);
+        columnwidths[static_cast<size_t>(c)] = widths[c];
     }
+    selectionmode = 0;
+    SetVeilWhenEmpty(true);
 }
 
 int32_t KvZMColorTable::DoubleClick(int32_t, int32_t y) {
     if (!scheme || scheme->curselscheme < 0) return 0;
     colorschemetype& s = scheme->schemes[static_cast<size_t>(scheme->curselscheme)];
     const int32_t row = RowAt(y);
-    if (row < 0 || row > s.highest) return 0;
+    if (row < 0 || row > s.highest || static_cast<size_t>(row) >= s.names.size()) return 0;
     char answer[256];
     std::snprintf(answer, sizeof answer, "%s", s.names[static_cast<size_t>(row)].c_str());
     if (hostcb.gettext("Choose color group name", answer) && answer[0]) {
@@ -93,23 +96,29 @@ int32_t KvZMColorTable::DoubleClick(int32_t, int32_t y) {
 void KvZMColorTable::DrawRow(int32_t row, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     if (!scheme || scheme->curselscheme < 0) return;
     const colorschemetype& s = scheme->schemes[static_cast<size_t>(scheme->curselscheme)];
-    if (row < 0 || row > s.highest) return;
-    const uint32_t fill = row == selectedrow ? 0x68E8B7 : (row & 1 ? 0xE0E0E0 : 0xF0F0F0);
-    grsetcolor(fill);
-    grsetfill(grfillsolid, fill);
-    grrectangle(x0, y0, x1, y1);
+    const tablerowstyle style = tablerowstyleof(row, selectedrow, rowflags);
     const float span = static_cast<float>(x1 - x0 - 1);
-    const int32_t c1 = x0 + static_cast<int32_t>(span * columnwidths[0]);
-    const int32_t c2 = c1 + static_cast<int32_t>(span * columnwidths[1]);
-    const uint32_t colour = schemegroupcolour(row);
-    grsetcolor(0);
-    grsetfill(grfillsolid, colour);
-    grrectangle(x0 + 3, y0 + 2, c1 - 3, y1 - 2);
-    char size[16];
-    std::snprintf(size, sizeof size, "%d", s.sizes[static_cast<size_t>(row)]);
-    grsetcolor(0);
-    grouttext(c1 + 3, y0 + 1, size);
-    grouttext(c2 + 3, y0 + 1, s.names[static_cast<size_t>(row)].c_str());
+    float pos = static_cast<float>(x0);
+    char text[32];
+    for (int32_t c = 0; c < columncount; ++c) {
+        const float w = span * columnwidths[static_cast<size_t>(c)];
+        const int32_t x = static_cast<int32_t>(pos), xe = static_cast<int32_t>(pos + w);
+        tablecellbackground(style, x, y0, xe, y1);
+        grsetcolor(style.text);
+        if (c == 0) {
+            tablecolourcell(grpalette[row % 16], x, y0, xe, y1);
+            std::snprintf(text, sizeof text, "%3d", row + 1);
+            grhalotext(x + std::max(0, (xe - x - 21) >> 1), y0 + 3, text, true);
+        } else if (c == 1 && row >= 0 && static_cast<size_t>(row) < s.sizes.size()) {
+            std::snprintf(text, sizeof text, "%d", s.sizes[static_cast<size_t>(row)]);
+            grouttext(x + 3, y0, text);
+        } else if (c == 2 && row >= 0 && row <= s.highest && static_cast<size_t>(row) < s.names.size()) {
+            // Drawn twice, one pixel apart: the group's name stands out.
+            grouttext(x + 4, y0, s.names[static_cast<size_t>(row)].c_str());
+            grouttext(x + 3, y0, s.names[static_cast<size_t>(row)].c_str());
+        }
+        pos += w;
+    }
 }
 
 // ---- the scheme object -------------------------------------------------------------

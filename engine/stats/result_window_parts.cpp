@@ -23,10 +23,8 @@ void norows(KvZMTable* table, individual*) {
 }
 
 void noreleaserows(const KvZMTable*) {}
-int32_t norowgene(const KvZMTable*, int32_t) { return -1; }
-void nodrawrow(const KvZMTable*, int32_t, int32_t, int32_t, int32_t, int32_t) {}
 
-constexpr resultwindowservices defaultservices{nodisplayed, clearrefresh, norows, noreleaserows, norowgene, nodrawrow};
+constexpr resultwindowservices defaultservices{nodisplayed, clearrefresh, norows, noreleaserows};
 
 }  // namespace
 
@@ -103,39 +101,6 @@ GraphFooter::GraphFooter(int32_t w) : width(w) {
 }
 
 GraphFooter::~GraphFooter() = default;
-
-// ---- gene table ---------------------------------------------------------------------
-
-KvZMTable::KvZMTable(int32_t columns, int32_t x, int32_t y, int32_t width, int32_t height)
-    : KvTable(columns, x, y, width, height) {}
-
-KvZMTable::~KvZMTable() { resultwindow.releaserows(this); }
-
-void KvZMTable::Refill(individual* indi, bool redraw) {
-    source = indi;
-    resultwindow.filldistancetable(this, indi);
-    SortByColumn(sortcolumn, false);
-    if (redraw) {
-        Draw();
-        hostcb.repaint();
-    }
-}
-
-void KvZMTable::SelectRowOfGene(int32_t gene) {
-    if (gene < 0) {
-        SelectRow(-1);
-        return;
-    }
-    for (int32_t r = 0; r < rowcount; ++r)
-        if (RowGene(r) == gene) {
-            SelectRow(r);
-            return;
-        }
-}
-
-void KvZMTable::DrawRow(int32_t row, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    resultwindow.drawrow(this, row, x0, y0, x1, y1);
-}
 
 // ---- raw-data pane ----------------------------------------------------------------
 

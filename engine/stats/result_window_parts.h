@@ -89,10 +89,6 @@ struct resultwindowservices {
     // Forgets the rows `filldistancetable` made for a table that is being
     // destroyed.  Default: nothing (the default fill makes no rows).
     void (*releaserows)(const class KvZMTable* table);
-    // The gene of a data row of the gene table, -1 when none.  Default: -1.
-    int32_t (*rowgene)(const class KvZMTable* table, int32_t row);
-    // Paints one data row of the gene table.  Default: nothing.
-    void (*drawrow)(const class KvZMTable* table, int32_t row, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 };
 extern resultwindowservices resultwindow;
 void resetresultwindowservices();
@@ -210,24 +206,46 @@ public:
 
 // ---- gene table -------------------------------------------------------------------
 
-// The gene table of the clustering window: per gene its name, description,
-// in and out distance, fit, object number and nearest other group.
+// The gene table of the clustering window: one row per gene of the current
+// cluster with its name, description, distance to its own centre ("In"), to
+// the nearest other centre ("Out"), its fit and its closest other cluster -
+// or, while a colouring scheme is active, its group in that scheme.  The
+// rows are those `resultwindow.filldistancetable` keeps for the table
+// (mixture_reports.h); the result window paints and sorts them
+// (clusterview/gene_table.cpp).
 class KvZMTable : public KvTable {
 public:
+    // Titles "Orf", "Description", "In", "Out", "Fit", "Closest"; sortable,
+    // and a click on the current sort column sorts again.
     KvZMTable(int32_t columns, int32_t x, int32_t y, int32_t width, int32_t height);
     // Frees the rows the last fill kept for this table.
     ~KvZMTable() override;
-    // Remembers the individual as the table's source, refills the rows
-    // (`resultwindow.filldistancetable`), sorts them by the current column
-    // and, with redraw, draws the table and asks the host to repaint.
-    virtual void Refill(individual* indi, bool redraw);
-    // The row that holds `gene` becomes the selected row (nothing is
-    // selected when no row holds it); -1 clears the selection.
-    void SelectRowOfGene(int32_t gene);
-    // The gene of data row `row`, -1 for none.
-    int32_t RowGene(int32_t row) const { return resultwindow.rowgene(this, row); }
+    // Remembers the individual as the table's source, refills the rows,
+    // sorts them by the current column and, with redraw, draws the table and
+    // asks the host to repaint.
+    virtual void Fill(individual* indi, bool redraw);
+    // The gene of the selected row, -1 when none or out of range.
+    int32_t GetSelectedRow() override;
+    // The closest other cluster of the selected row, -1 when none.
+    int32_t SelectedClosestCluster() const;
+    // Takes a gene: the row that holds it becomes the selected row (nothing
+    // is selected when no row holds it); -1 also clears the selection count
+    // and every row mark.
+    void SelectRow(int32_t gene) override;
+    // Sorts by name, description (bytes), In, Out, Fit or column 5's
+    // cluster or scheme group; equal keys keep gene order.  The selected
+    // gene stays selected and is scrolled into view.
+    void SortByColumn(int32_t column, bool redraw) override;
+    void ColumnHint(int32_t column, char* text) override;
+    // Shows the raw-data window (window 2); 1.
+    int32_t DoubleClick(int32_t x, int32_t y) override;
     void DrawRow(int32_t row, int32_t x0, int32_t y0, int32_t x1, int32_t y1) override;
+    // The gene of data row `row`, -1 for none.
+    int32_t RowGene(int32_t row) const;
 
+    // Whether the colouring scheme was active at the last painting (column
+    // 5 is titled by it).
+    int32_t schemeshown = 0;
     individual* source = nullptr;
 };
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "engine/graphics/table_cells.h"
 #include "engine/publish/gahtml.h"
 #include "tests/engine/publish/publish_fixture.h"
 
