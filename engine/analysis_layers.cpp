@@ -14,6 +14,7 @@
 #include "engine/clustering/project_reader.h"
 #include "engine/clusterview/cluster_display.h"
 #include "engine/clusterview/gene_table_rows.h"
+#include "engine/clusterview/graph_comperator.h"
 #include "engine/core/startup.h"
 #include "engine/explorer/attribute_editor.h"
 #include "engine/explorer/chip_db.h"
@@ -47,6 +48,7 @@ void installanalysislayers() {
     installclusterthreadwork();
     installprojectservices();
     installclusterview();
+    installcomparison();
     resultwindow.filldistancetable = resultfilldistancetable;
     resultwindow.releaserows = releasegenetablerows;
     installapplicationservices();
