@@ -44,8 +44,8 @@ void installcomparison() {
     chipviewhooks.setcomparisonsettings = [](int32_t shownoise, float filter) {
         GraphComperator* c = comparison();
         if (!c) return;
-        c->showoutliers = shownoise ? 1 : 0;
-        c->outlierbox->checked = c->showoutliers;
+        c->showoutliers = uint8_t(shownoise);
+        c->outlierbox->checked = shownoise ? 1 : 0;
         c->lowfitfilter = std::clamp(filter, 0.0f, 100.0f);
         c->slider->value = c->lowfitfilter;
     };

@@ -343,6 +343,9 @@ TEST_F(Preparation, TheProjectsExperimentTreeIsLoaded) {
 TEST_F(Preparation, TheClusteringIndividualReachesThePreparedObjects) {
     genes data({"a", "b"});
     inst.nbrobj = 2;
+    // The comparison's entries come from its own unit, as the composition
+    // root installs them.
+    installcomparison();
     preparechipdata(inst, nullptr, 0);
     EXPECT_TRUE(chipviewhooks.comparisonexists());
     chipviewhooks.setcomparisonsettings(2, 0.5f);
