@@ -136,17 +136,22 @@ bool GraphComperator::LoadSection(FILE* file, KvString& text) {
         seccachetype cache;
         for (uint32_t k = 0; k < genecount; ++k) {
             const char* item = secgetarrayitem(table, int32_t(k), text, nullptr, &cache, true);
-            long gene = -1, cluster = -1, unused = 0;
-            char* end = nullptr;
+            long gene = -1, cluster = -1;
+            bool parsed = false;
             if (item) {
+                // Three integers: gene, cluster and an unused one.
                 errno = 0;
-                gene = std::strtol(item, &end, 10);
-                cluster = std::strtol(end, &end, 10);
-                unused = std::strtol(end, &end, 10);
-                (void)unused;
+                char* end = nullptr;
+                const char* p = item;
+                gene = std::strtol(p, &end, 10);
+                parsed = end != p;
+                cluster = std::strtol(p = end, &end, 10);
+                parsed = parsed && end != p;
+                std::strtol(p = end, &end, 10);
+                parsed = parsed && end != p && errno != ERANGE;
             }
-            if (!item || errno == ERANGE || gene < 0 || gene >= long(genecount) || seen[size_t(gene)] ||
-                cluster < 0 || cluster > long(genecount))
+            if (!parsed || gene < 0 || gene >= long(genecount) || seen[size_t(gene)] || cluster < 0 ||
+                cluster > long(genecount))
                 return fail();
             seen[size_t(gene)] = 1;
             values[size_t(gene)] = uint32_t(cluster);
