@@ -274,4 +274,55 @@ TEST_F(ComparisonView, RenamingAClusterAndAColumnGoesThroughPrompts) {
     EXPECT_EQ(c.At(0).name, "two") << "an empty answer keeps the name";
 }
 
+TEST(ComparisonTable, SortsByNameDescriptionAndDisplayedColumnsOnly) {
+    zm_test::test_host paint(400, 300);
+    genes data({"d", "b", "c", "a", "b"});
+    GraphComperator c(5, 400, 300);
+    KvZMCompTable& t = *c.table;
+    using order = std::vector<int32_t>;
+    EXPECT_EQ(t.roworder, (order{0, 1, 2, 3, 4}));
+    const uint32_t v[5] = {2, 0, 1, 0, 2};
+    ASSERT_EQ(c.AddClassification(v, 9, 5, false, "k", true, GraphComperator::noslot, nullptr,
+                                  GraphComperator::unknownquality, nullptr),
+              0);
+    const struct {
+        int32_t column;
+        order rows;
+    } cases[] = {
+        {0, {3, 1, 4, 2, 0}},  // equal names keep the gene order
+        {2, {1, 3, 2, 0, 4}},
+        {5, {1, 3, 2, 0, 4}},  // beyond the displayed columns: unchanged
+        {1, {3, 1, 4, 2, 0}},
+    };
+    for (const auto& k : cases) {
+        t.SortByColumn(k.column, false);
+        EXPECT_EQ(t.roworder, k.rows) << k.column;
+    }
+    EXPECT_STREQ(t.columntitles[2].data(), "k");
+    EXPECT_FLOAT_EQ(t.columnwidths[2], 0.6f);
+}
+
+TEST_F(ComparisonView, TheSpreadsheetPaintsEachGenesClusterColour) {
+    threecolumns();
+    c.spreadsheet = 1;
+    c.Redraw();
+    ASSERT_TRUE(paint.dc(4).write_png((std::string(ZM_TEST_OUTPUT) + "/window4_spreadsheet.png").c_str()));
+    // Row r shows gene r.  The classifications share the right 60 % of the
+    // width: probe just inside the first one's cell and near the right end
+    // of the last one's.
+    for (int32_t row : {0, 10, 21, 31}) {
+        const int32_t y = 64 + KvTable::headerheight + row * KvTable::rowheight + 7;
+        const auto colour = [&](int32_t p) {
+            const classstr& s = c.At(p);
+            const comparecluster& cl = s.clusters[size_t(s.clusterof(uint32_t(row)))];
+            return rgb(cl.outlier ? 0x0000FF : cl.colour);
+        };
+        EXPECT_EQ(at(W * 2 / 5 + 12, y), colour(0)) << row;
+        EXPECT_EQ(at(W - 40, y), colour(2)) << row;
+    }
+    // The name column holds the gene name on the row's background.
+    EXPECT_EQ(at(W / 5 - 3, 64 + KvTable::headerheight + 3), rgb(0xF0F0F0));
+    EXPECT_EQ(at(W / 5 - 3, 64 + KvTable::headerheight + KvTable::rowheight + 3), rgb(0xE0E0E0));
+}
+
 }  // namespace

@@ -11,6 +11,9 @@
 #include "engine/clusterview/graph_comperator.h"
 #include "engine/core/engine_random.h"
 #include "engine/core/host_callbacks.h"
+#include "engine/clustering/chipindi.h"
+#include "engine/stats/result_window_parts.h"
+#include "tests/support/chipindi_testkit.h"
 #include "tests/support/scheme_testkit.h"
 
 namespace {
@@ -255,6 +258,43 @@ TEST_F(Comparison, FullLayoutPutsCompletePathsOnTop) {
     const int16_t top0 = std::min(c.At(0).clusters[0].y, c.At(0).clusters[1].y);
     EXPECT_EQ(c.At(0).clusters[1].y, top0);
     EXPECT_EQ(c.At(1).clusters[1].y, c.At(0).clusters[1].y) << "the path runs straight";
+}
+
+}  // namespace
+
+namespace {
+
+// A clustering solution reaches the comparison through the individual's
+// hook: its column is evaluated by the criterion and coloured like the
+// solution's clusters.
+TEST(ComparisonOfASolution, TheBestSolutionIsAddedEvaluatedAndColouredLikeItsClusters) {
+    zm_chip_test::chipworld world(4, 0);
+    const auto profiles = zm_chip_test::clusters({{1, 1, 1}, {9, 1, 1}, {1, 9, 9}}, 5, 0.2f, 3u);
+    ASSERT_TRUE(world.loadprofiles(profiles, 3));
+    std::vector<int32_t> classes = {0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 2, 2, -1};
+    ASSERT_TRUE(zm_chip_test::chipworld::setgroups(world.master, classes, nullptr, 3));
+    installcomparison();
+    GraphComperator* c = resultparts.comperator.get();
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->genecount, 15u);
+
+    world.master->addtoclasscompare(c);
+    ASSERT_EQ(c->displayed, 1);
+    const classstr& s = c->At(0);
+    EXPECT_EQ(s.clustercount, 4);
+    EXPECT_TRUE(s.clusters.back().outlier);
+    EXPECT_TRUE(s.qualityknown()) << "evaluated by the current criterion";
+    for (const comparegene& r : s.genes)
+        if (!r.outlier) {
+            EXPECT_LT(r.fit, 1e29f) << "gene " << r.gene;
+        }
+
+    c->MatchColors(world.master);
+    for (uint32_t p = 0; p < world.master->groupcount; ++p) {
+        const group* g = world.master->groupat(p);
+        const int32_t k = s.clusterof(g->run[0]);
+        EXPECT_EQ(s.clusters[size_t(k)].colour, grpalette[g->number % 15]) << "group " << g->number;
+    }
 }
 
 }  // namespace
