@@ -351,54 +351,132 @@ int64_t GraphComperator::TotalCost() const {
     return cost;
 }
 
+namespace {
+
+// The link cost of one cluster of the reordered column as a function of its
+// own place: the weighted distances to its neighbours' places, which stay
+// put while the column is reordered.  Neighbours sorted by place with
+// prefix sums, so that one value costs a binary search.
+struct placecost {
+    std::vector<int32_t> at;      // neighbour places, ascending
+    std::vector<int64_t> weight;  // prefix sums of the weights
+    std::vector<int64_t> moment;  // prefix sums of weight x place
+    void build(std::vector<std::pair<int32_t, int32_t>>& nb) {
+        std::sort(nb.begin(), nb.end());
+        at.resize(nb.size());
+        weight.assign(nb.size() + 1, 0);
+        moment.assign(nb.size() + 1, 0);
+        for (size_t i = 0; i < nb.size(); ++i) {
+            at[i] = nb[i].first;
+            weight[i + 1] = weight[i] + nb[i].second;
+            moment[i + 1] = moment[i] + int64_t(nb[i].second) * nb[i].first;
+        }
+    }
+    int64_t operator()(int32_t y) const {
+        const size_t below = size_t(std::upper_bound(at.begin(), at.end(), y) - at.begin());
+        const size_t n = at.size();
+        return (int64_t(y) * weight[below] - moment[below]) +
+               ((moment[n] - moment[below]) - int64_t(y) * (weight[n] - weight[below]));
+    }
+};
+
+}  // namespace
+
 bool GraphComperator::ImproveColumnOrder(int32_t p, bool right) {
     const int32_t q = right ? p + 1 : p;
     if (q < 0 || q >= displayed) return false;
     classstr& c = At(q);
-    // Only the links into and out of the reordered column change, so the
-    // decisions on the total cost are those on these two terms.
-    auto cost = [&]() { return right ? LinkCost(p) : LinkCost(q - 1) + LinkCost(q); };
-    int64_t current = cost();
-    bool kept = false;
     const int32_t k = int32_t(c.clusters.size());
-    std::vector<int16_t> saved(static_cast<size_t>(k));
-    std::vector<int32_t> byy(static_cast<size_t>(k));
+    // Only the links into the reordered column (and, for the total cost,
+    // out of it) change with its order, and each such link's term depends
+    // on one of its clusters' places: a trial's change of cost is the sum of
+    // the changes of the clusters it moves.  The decisions are those on the
+    // whole cost, which falls exactly when that sum is negative.
+    std::vector<placecost> costof(static_cast<size_t>(k));
+    {
+        std::vector<std::vector<std::pair<int32_t, int32_t>>> nb(static_cast<size_t>(k));
+        if (q > 0)
+            for (const comparecluster& src : At(q - 1).clusters) {
+                if (src.outlier) continue;
+                for (int32_t l = 0; l < src.linkcount(); ++l) {
+                    const int32_t t = src.linktargets[size_t(l)];
+                    if (c.clusters[size_t(t)].outlier) continue;
+                    nb[size_t(t)].emplace_back(src.y, src.linkcounts[size_t(l)] > 2 ? 5 : 1);
+                }
+            }
+        if (!right && q + 1 < displayed) {
+            const classstr& next = At(q + 1);
+            for (int32_t m = 0; m < k; ++m) {
+                const comparecluster& cl = c.clusters[size_t(m)];
+                if (cl.outlier) continue;
+                for (int32_t l = 0; l < cl.linkcount(); ++l) {
+                    const comparecluster& t = next.clusters[size_t(cl.linktargets[size_t(l)])];
+                    if (!t.outlier) nb[size_t(m)].emplace_back(t.y, cl.linkcounts[size_t(l)] > 2 ? 5 : 1);
+                }
+            }
+        }
+        for (int32_t m = 0; m < k; ++m) costof[size_t(m)].build(nb[size_t(m)]);
+    }
+    auto y = [&](int32_t m) -> int16_t& { return c.clusters[size_t(m)].y; };
+    // The clusters by place (ties by index) and the places; the set of
+    // places never changes here, only who holds them.  So every cluster's
+    // cost at every place is known beforehand, and the change of a rotation
+    // (each cluster of a run of places moving one place up or down) is a
+    // difference of prefix sums over the places.
+    const size_t K = static_cast<size_t>(k);
+    std::vector<int32_t> byy(K), pos(K);
+    std::iota(byy.begin(), byy.end(), 0);
+    std::sort(byy.begin(), byy.end(), [&](int32_t a, int32_t b) { return y(a) != y(b) ? y(a) < y(b) : a < b; });
+    std::vector<int16_t> places(K);
+    for (size_t m = 0; m < K; ++m) places[m] = y(byy[m]);
+    std::vector<size_t> firstof(K), pastof(K);  // the run of places equal to place m
+    for (size_t m = 0; m < K; ++m) firstof[m] = m > 0 && places[m] == places[m - 1] ? firstof[m - 1] : m;
+    for (size_t m = K; m-- > 0;) pastof[m] = m + 1 < K && places[m] == places[m + 1] ? pastof[m + 1] : m + 1;
+    std::vector<int64_t> at(K * K);  // at[c * K + m]: cluster c's cost at place m
+    for (size_t cl = 0; cl < K; ++cl)
+        for (size_t m = 0; m < K; ++m) at[cl * K + m] = costof[cl](places[m]);
+    std::vector<int64_t> up(K + 1, 0), down(K + 1, 0);
+    auto arrange = [&]() {
+        std::sort(byy.begin(), byy.end(), [&](int32_t a, int32_t b) { return y(a) != y(b) ? y(a) < y(b) : a < b; });
+        for (size_t m = 0; m < K; ++m) {
+            const size_t cl = size_t(byy[m]);
+            pos[cl] = int32_t(m);
+            up[m + 1] = up[m] + (m + 1 < K ? at[cl * K + m + 1] - at[cl * K + m] : 0);
+            down[m + 1] = down[m] + (m > 0 ? at[cl * K + m - 1] - at[cl * K + m] : 0);
+        }
+    };
+    arrange();
+    bool kept = false;
     for (int32_t i = 0; i < k; ++i)
         for (int32_t j = i + 1; j < k; ++j) {
-            comparecluster& ci = c.clusters[size_t(i)];
-            comparecluster& cj = c.clusters[size_t(j)];
-            std::swap(ci.y, cj.y);
-            int64_t trial = cost();
-            if (trial < current) {
-                current = trial;
+            const size_t pi = size_t(pos[size_t(i)]), pj = size_t(pos[size_t(j)]);
+            const int64_t* ai = &at[size_t(i) * K];
+            const int64_t* aj = &at[size_t(j) * K];
+            if (ai[pj] + aj[pi] - ai[pi] - aj[pj] < 0) {
+                std::swap(y(i), y(j));
+                arrange();
                 kept = true;
                 continue;
             }
-            std::swap(ci.y, cj.y);
-            // The rotation between the two places.
-            for (int32_t m = 0; m < k; ++m) saved[size_t(m)] = c.clusters[size_t(m)].y;
-            std::iota(byy.begin(), byy.end(), 0);
-            std::sort(byy.begin(), byy.end(), [&](int32_t a, int32_t b) {
-                return saved[size_t(a)] != saved[size_t(b)] ? saved[size_t(a)] < saved[size_t(b)] : a < b;
-            });
-            const int16_t yi = saved[size_t(i)], yj = saved[size_t(j)];
-            for (int32_t m = 0; m < k; ++m) {
-                const int32_t cm = byy[size_t(m)];
-                if (cm == j) continue;
-                const int16_t y = saved[size_t(cm)];
-                if (yi < yj && y >= yi && y < yj && m + 1 < k)
-                    c.clusters[size_t(cm)].y = saved[size_t(byy[size_t(m) + 1])];
-                else if (yi >= yj && y > yj && y <= yi && m > 0)
-                    c.clusters[size_t(cm)].y = saved[size_t(byy[size_t(m) - 1])];
-            }
-            cj.y = yi;
-            trial = cost();
-            if (trial < current) {
-                current = trial;
-                kept = true;
+            // The rotation between the two places: the clusters between
+            // move one place towards i's, and j takes i's place.
+            const int16_t yi = places[pi], yj = places[pj];
+            int64_t delta = aj[pi] - aj[pj];
+            size_t from, to;
+            if (yi < yj) {
+                from = firstof[pi];
+                to = firstof[pj];
+                delta += up[to] - up[from];
             } else {
-                for (int32_t m = 0; m < k; ++m) c.clusters[size_t(m)].y = saved[size_t(m)];
+                from = pastof[pj];
+                to = pastof[pi];
+                delta += down[to] - down[from];
             }
+            if (delta >= 0) continue;
+            for (size_t m = from; m < to; ++m) y(byy[m]) = yi < yj ? places[m + 1] : places[m - 1];
+            y(j) = yi;
+            arrange();
+            kept = true;
         }
     return kept;
 }

@@ -212,6 +212,79 @@ int64_t oraclecost(const GraphComperator& c) {
     return cost;
 }
 
+// The reordering as plainly stated, on the oracle's total cost: for every
+// pair, the exchange of places, else the rotation between them, each kept
+// when the cost fell.
+bool plainimprove(GraphComperator& c, int32_t q) {
+    classstr& s = c.slots[c.order[size_t(q)]];
+    const int32_t k = int32_t(s.clusters.size());
+    int64_t current = oraclecost(c);
+    bool kept = false;
+    for (int32_t i = 0; i < k; ++i)
+        for (int32_t j = i + 1; j < k; ++j) {
+            std::swap(s.clusters[size_t(i)].y, s.clusters[size_t(j)].y);
+            if (oraclecost(c) < current) {
+                current = oraclecost(c);
+                kept = true;
+                continue;
+            }
+            std::swap(s.clusters[size_t(i)].y, s.clusters[size_t(j)].y);
+            std::vector<int16_t> saved;
+            for (const comparecluster& cl : s.clusters) saved.push_back(cl.y);
+            std::vector<int32_t> byy(static_cast<size_t>(k));
+            std::iota(byy.begin(), byy.end(), 0);
+            std::sort(byy.begin(), byy.end(), [&](int32_t a, int32_t b) {
+                return saved[size_t(a)] != saved[size_t(b)] ? saved[size_t(a)] < saved[size_t(b)] : a < b;
+            });
+            const int16_t yi = saved[size_t(i)], yj = saved[size_t(j)];
+            for (int32_t m = 0; m < k; ++m) {
+                const int32_t cm = byy[size_t(m)];
+                const int16_t yy = saved[size_t(cm)];
+                if (cm == j) continue;
+                if (yi < yj && yy >= yi && yy < yj) s.clusters[size_t(cm)].y = saved[size_t(byy[size_t(m) + 1])];
+                if (yi >= yj && yy > yj && yy <= yi) s.clusters[size_t(cm)].y = saved[size_t(byy[size_t(m) - 1])];
+            }
+            s.clusters[size_t(j)].y = yi;
+            if (oraclecost(c) < current) {
+                current = oraclecost(c);
+                kept = true;
+            } else {
+                for (int32_t m = 0; m < k; ++m) s.clusters[size_t(m)].y = saved[size_t(m)];
+            }
+        }
+    return kept;
+}
+
+TEST(ComparisonLayout, TheFastReorderingDecidesAsThePlainOne) {
+    schemehost host;
+    constexpr uint32_t n = 48;
+    genes data(genenames(n));
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        GraphComperator fast(n, 955, 600), plain(n, 955, 600);
+        uint32_t state = seed;
+        for (int32_t col = 0; col < 3; ++col) {
+            std::vector<uint32_t> v(n);
+            for (uint32_t g = 0; g < n; ++g) v[g] = randomdraw(state, 5 + col);
+            v[size_t(col + 3)] = 50;
+            for (GraphComperator* c : {&fast, &plain})
+                c->AddClassification(v.data(), 50, n, false, "r", true, GraphComperator::noslot, nullptr,
+                                     GraphComperator::unknownquality, nullptr);
+        }
+        // Some equal places, as a drag can leave them.
+        for (GraphComperator* c : {&fast, &plain}) c->At(1).clusters[1].y = c->At(1).clusters[2].y;
+        for (int32_t round = 0; round < 3; ++round)
+            for (int32_t q = 0; q < 3; ++q) {
+                const bool a = fast.ImproveColumnOrder(q, false);
+                const bool b = plainimprove(plain, q);
+                ASSERT_EQ(a, b) << "seed " << seed << " column " << q;
+                for (int32_t p = 0; p < 3; ++p)
+                    for (size_t m = 0; m < fast.At(p).clusters.size(); ++m)
+                        ASSERT_EQ(fast.At(p).clusters[m].y, plain.At(p).clusters[m].y)
+                            << "seed " << seed << " column " << p << " cluster " << m;
+            }
+    }
+}
+
 TEST(ComparisonLayout, ImprovingTheOrderLowersTheOracleCostToALocalMinimum) {
     schemehost host;
     constexpr uint32_t n = 60;
