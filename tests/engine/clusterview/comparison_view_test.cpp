@@ -325,4 +325,80 @@ TEST_F(ComparisonView, TheSpreadsheetPaintsEachGenesClusterColour) {
     EXPECT_EQ(at(W / 5 - 3, 64 + KvTable::headerheight + KvTable::rowheight + 3), rgb(0xE0E0E0));
 }
 
+GraphComperator* saving = nullptr;
+std::vector<std::string> areacalls;
+
+TEST_F(ComparisonView, SaveImageAreaDrawsAtTheChosenSizeAndRestoresTheView) {
+    threecolumns();
+    saving = &c;
+    const int16_t x1 = c.At(1).clusters[0].x;
+    for (const bool ok : {true, false}) {
+        areacalls.clear();
+        setGrOffScreenAllocfunc([](int32_t w, int32_t width, int32_t height) {
+            areacalls.push_back("alloc " + std::to_string(w) + " " + std::to_string(width) + "x" + std::to_string(height));
+        });
+        setGrOffScreenFreefunc([](int32_t w) { areacalls.push_back("free " + std::to_string(w)); });
+        if (ok)
+            setgetsavegrwinareadatafunc([](int32_t a, int32_t b, int32_t c2, int32_t d, int32_t* w, int32_t* h,
+                                           const char* help) -> int32_t {
+                areacalls.push_back("ask " + std::to_string(*w) + "x" + std::to_string(*h) + " " + std::to_string(a) +
+                                    ".." + std::to_string(b) + " " + std::to_string(c2) + ".." + std::to_string(d) +
+                                    " " + help);
+                *w = 1000;
+                *h = 500;
+                return 1;
+            });
+        else
+            setgetsavegrwinareadatafunc(
+                [](int32_t, int32_t, int32_t, int32_t, int32_t*, int32_t*, const char*) -> int32_t { return 0; });
+        setsavegrwinareafunc([](int32_t w, int32_t l, int32_t t, int32_t r, int32_t b) {
+            areacalls.push_back("save " + std::to_string(w) + " " + std::to_string(l) + "," + std::to_string(t) + "-" +
+                                std::to_string(r) + "," + std::to_string(b) + " white " +
+                                std::to_string(saving->whitebackground) + " width " + std::to_string(saving->width));
+        });
+        paint.dc(4).resize(2050, 2250);
+        c.SaveImageArea();
+        const std::vector<std::string> expected =
+            ok ? std::vector<std::string>{"alloc 4 2050x2250", "ask 953x534 800..2000 400..2000 HowTo/HowToSaveImagesPC.htm",
+                                          "save 4 1,65-1001,565 white 1 width 1002", "free 4"}
+               : std::vector<std::string>{"alloc 4 2050x2250", "free 4"};
+        EXPECT_EQ(areacalls, expected);
+        EXPECT_EQ(c.width, W);
+        EXPECT_EQ(c.height, H);
+        EXPECT_EQ(c.whitebackground, 0);
+        EXPECT_EQ(c.At(1).clusters[0].x, x1);
+    }
+    saving = nullptr;
+}
+
+TEST_F(ComparisonView, HintsKeysAndTheDiskMark) {
+    threecolumns();
+    c.slots[c.order[0]].diskbased = 1;
+    c.DrawToolbar();
+    std::string hint;
+    const KvButton& add = *c.buttons[GraphComperator::baddcurrent];
+    c.MouseHint(add.x + 5, add.y + 5, hint);
+    EXPECT_EQ(hint, "Add current best classification");
+    c.MouseHint(c.slider->x + 30, c.slider->y + 8, hint);
+    EXPECT_EQ(hint, "Drag to change\nlow-fit filter value");
+    const comparecluster& cl = c.At(0).clusters[0];
+    c.MouseHint(cl.x + 5, c.UnitsToScreen(cl.y) + 5, hint);
+    EXPECT_EQ(hint, "Drag this cluster or press 'I'\nto incorporate path(s)\nKeep mouse down for details\non this cluster");
+    c.MouseHint(cl.x - 9, 75, hint);
+    EXPECT_EQ(hint, "Classification loaded from disk");
+    c.MouseHint(c.At(1).clusters[0].x - 9, 75, hint);
+    EXPECT_EQ(hint, "");
+
+    // Backspace removes the selected column (and says so by its result).
+    c.selectedslot = c.order[1];
+    EXPECT_FALSE(c.KeyDown(8, 0, 300, 300));
+    EXPECT_EQ(c.displayed, 2);
+    EXPECT_TRUE(c.KeyDown(8, 0, 300, 300)) << "nothing selected: nothing removed";
+    EXPECT_EQ(c.displayed, 2);
+    // "A" spreads every column evenly.
+    c.At(0).clusters[0].y = 3;
+    EXPECT_TRUE(c.KeyDown('a', 0, 300, 300));
+    EXPECT_EQ(c.At(0).clusters[0].y, 230);
+}
+
 }  // namespace
