@@ -8,6 +8,8 @@
 #include <map>
 #include <unordered_map>
 
+#include "engine/app/choice_dialogs.h"
+#include "engine/app/col_scheme_to_clip.h"
 #include "engine/clustering/chipindi.h"
 #include "engine/clusterview/graph_comperator.h"
 #include "engine/core/host_callbacks.h"
@@ -479,7 +481,9 @@ bool GraphComperator::AddFromGroupList(const char* text, const char* name, bool 
 }
 
 bool GraphComperator::PasteFromClipboard(chipindi* solution) {
-    const int32_t answer = askcolschemetoclip();
+    // The format dialog in its classification wording; a host without
+    // dialog windows gets the answer the colouring schemes' paste gets.
+    const int32_t answer = hostshowsdialogs() ? colschemetoclipdialog(1) : askcolschemetoclip();
     if (answer != 1 && answer != 2) return false;
     std::vector<char> buffer(clipboardcapacity, '\0');
     const int32_t n = hostcb.clipboard2txt(buffer.data(), clipboardcapacity);
