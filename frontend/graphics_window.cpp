@@ -572,8 +572,9 @@ void Tgraphwin::openpopup(int32_t cx, int32_t cy, QPoint global) {
             if (!ended && items[k]) {
                 // An item "-" is a separator line; it keeps its place in
                 // the numbering of the options.
-                a->setSeparator(std::strcmp(items[k], "-") == 0);
-                a->setText(fromengine(items[k]));
+                const bool separator = std::strcmp(items[k], "-") == 0;
+                a->setSeparator(separator);
+                a->setText(separator ? QString() : fromengine(items[k]));
                 a->setVisible(true);
             } else {
                 ended = true;
