@@ -230,9 +230,9 @@ const char* GraphComperator::MouseDown(int32_t x, int32_t y, chipindi* solution)
     } else if (click(baddcurrent)) {
         if (!busy() && solution) {
             char name[64];
-            const uint32_t generation = solution->pop ? solution->pop->genofbest : 0;
+            const int32_t generation = solution->pop ? solution->pop->generation : 0;
             const uint32_t age = solution->pop ? solution->pop->age : 0;
-            std::snprintf(name, sizeof name, "Gen %d Age %d", int32_t(generation), int32_t(age));
+            std::snprintf(name, sizeof name, "Gen %d Age %d", generation, int32_t(age));
             const int32_t slot = AddClassification(solution->groupof.get(), solution->groupcapacity, solution->nbrobj,
                                                    false, name, true, noslot, solution, unknownquality, nullptr);
             if (slot >= 0) {
