@@ -16,6 +16,7 @@
 #include "engine/clustering/project_reader.h"
 #include "engine/clusterview/cluster_display.h"
 #include "engine/clusterview/gene_table_rows.h"
+#include "engine/clusterview/graph_comperator.h"
 #include "engine/core/startup.h"
 #include "engine/data/information_windows.h"
 #include "engine/explorer/attribute_editor.h"
@@ -51,6 +52,7 @@ void installanalysislayers() {
     installclusterthreadwork();
     installprojectservices();
     installclusterview();
+    installcomparison();
     resultwindow.filldistancetable = resultfilldistancetable;
     resultwindow.releaserows = releasegenetablerows;
     installapplicationservices();

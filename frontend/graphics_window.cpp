@@ -570,7 +570,11 @@ void Tgraphwin::openpopup(int32_t cx, int32_t cy, QPoint global) {
         for (int32_t k = 0; k < 21; ++k) {
             QAction* a = options_[static_cast<size_t>(k)];
             if (!ended && items[k]) {
-                a->setText(fromengine(items[k]));
+                // An item "-" is a separator line; it keeps its place in
+                // the numbering of the options.
+                const bool separator = std::strcmp(items[k], "-") == 0;
+                a->setSeparator(separator);
+                a->setText(separator ? QString() : fromengine(items[k]));
                 a->setVisible(true);
             } else {
                 ended = true;

@@ -13,12 +13,12 @@
 
 namespace {
 
+}  // namespace
+
 // A host that registered no dialog windows (a program driving the library
 // alone) cannot show these dialogs: there the layers' own answers hold, as
 // they did before the dialogs existed, so such a host still loads and runs.
 bool hostshowsdialogs() { return !hostcb.CreateDialogWindow.isdefault() && !hostcb.ShowDialogWindow.isdefault(); }
-
-}  // namespace
 
 void installchoicedialogs() {
     chipviewhooks.choosesave = [](chipindi* grouping) {

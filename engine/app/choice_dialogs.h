@@ -9,3 +9,5 @@
 #pragma once
 
 void installchoicedialogs();
+// Whether the host shows engine dialog windows (it registered them).
+bool hostshowsdialogs();

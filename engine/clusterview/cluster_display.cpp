@@ -98,6 +98,14 @@ constexpr clusterwindowhookstable defaulthooks{
     nosizeinterim,    // compareresize
     norequest,        // comparewantsredraw
     nothing,          // comparedraw
+    [](chipindi*, int32_t, int32_t) -> intptr_t { return 0; },             // comparemousedown
+    [](int32_t, int32_t) -> intptr_t { return 0; },                        // comparemousehint
+    [](uint8_t, uint8_t, int32_t, int32_t) {},                             // comparekeydown
+    [](int32_t, int32_t) { return false; },                                // compareok4drag
+    [](int32_t, int32_t, int32_t, int32_t, bool) {},                       // comparedrag
+    [](int32_t, int32_t, int32_t) {},                                      // comparewheel
+    [](chipindi*, int32_t, int32_t, const char**) -> int32_t { return 0; },  // comparepopup
+    [](chipindi*, int32_t) {},                                             // comparepopupcommand
     notree,           // exptreeresize
     nothing,          // exptreedraw
     nosizeinterim,    // notesresize

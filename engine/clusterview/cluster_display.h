@@ -83,6 +83,15 @@ struct clusterwindowhookstable {
     // clears the request.
     bool (*comparewantsredraw)();
     void (*comparedraw)();
+    // Its events; the defaults take nothing (0, no hint, no drag, no menu).
+    intptr_t (*comparemousedown)(chipindi* indi, int32_t x, int32_t y);
+    intptr_t (*comparemousehint)(int32_t x, int32_t y);
+    void (*comparekeydown)(uint8_t key, uint8_t modifiers, int32_t x, int32_t y);
+    bool (*compareok4drag)(int32_t x, int32_t y);
+    void (*comparedrag)(int32_t x0, int32_t y0, int32_t x, int32_t y, bool drop);
+    void (*comparewheel)(int32_t x, int32_t y, int32_t delta);
+    int32_t (*comparepopup)(chipindi* indi, int32_t x, int32_t y, const char** items);
+    void (*comparepopupcommand)(chipindi* indi, int32_t option);
     // ---- window 5: experiment tree; window 6: project notes ----
     void (*exptreeresize)(int32_t w, int32_t h, bool interim, bool redraw);
     void (*exptreedraw)();

@@ -280,6 +280,7 @@ intptr_t mousedn(chipindi* indi, int32_t x, int32_t y, int32_t window) {
         return 0;
     }
     if (window == kv_winclosest) return hint(closestclustersclick(indi, x, y));
+    if (window == kv_wincompare) return clusterwindowhooks.comparemousedown(indi, x, y);
     if (window == kv_winnotes) {
         // Presses carry no modifiers here: a press never extends the selection.
         if (chipprepared.notes) chipprepared.notes->MouseDown(x, y, false);
@@ -308,6 +309,7 @@ bool mouseok4drag(chipindi* indi, int32_t x, int32_t y, int32_t window) {
     if (!indi || indi->nbrobj == 0) return false;
     if (window == kv_winrawdata) return resultparts.rawwindow && resultparts.rawwindow->MouseOk4Drag(x, y);
     if (window == kv_winnotes) return chipprepared.notes && chipprepared.notes->MouseOk4Drag(x, y);
+    if (window == kv_wincompare) return clusterwindowhooks.compareok4drag(x, y);
     if (window != 0) return false;
     // The class-marker pages take no drags yet.
     if (classmarkerview()) return false;
@@ -406,6 +408,7 @@ void mousedrag(chipindi* indi, int32_t x0, int32_t y0, int32_t x, int32_t y, int
         if (resultparts.rawwindow) resultparts.rawwindow->MouseDrag(x0, y0, x, y);
         return;
     }
+    if (window == kv_wincompare) return clusterwindowhooks.comparedrag(x0, y0, x, y, false);
     if (window == kv_winnotes) {
         if (chipprepared.notes) chipprepared.notes->MouseDrag(x0, y0, x, y);
         return;
@@ -445,6 +448,7 @@ void mousedrop(chipindi* indi, int32_t x0, int32_t y0, int32_t x, int32_t y, int
         if (resultparts.rawwindow) resultparts.rawwindow->MouseDrop(x0, y0, x, y);
         return;
     }
+    if (window == kv_wincompare) return clusterwindowhooks.comparedrag(x0, y0, x, y, true);
     if (window == kv_winnotes) {
         if (chipprepared.notes) chipprepared.notes->MouseDrop(x0, y0, x, y);
         return;
@@ -492,6 +496,7 @@ void mousewheel(chipindi* indi, int32_t x, int32_t y, int32_t window, int32_t de
     if (window == kv_winrawdata && resultparts.rawwindow) resultparts.rawwindow->MouseWheel(x, y, delta);
     if (window == kv_winclosest) closestclusterswheel(indi, x, y, delta);
     if (window == kv_winnotes && chipprepared.notes) chipprepared.notes->MouseWheel(x, y, delta);
+    if (window == kv_wincompare) clusterwindowhooks.comparewheel(x, y, delta);
     if (window != 0) {
         grselectdevice(0);
         return;
@@ -545,6 +550,7 @@ void keydn(chipindi* indi, uint8_t key, uint8_t modifiers, int32_t x, int32_t y,
         closestclusterskey(indi, key);
         return;
     }
+    if (window == kv_wincompare) return clusterwindowhooks.comparekeydown(key, modifiers, x, y);
     if (window == kv_winnotes) {
         if (chipprepared.notes) chipprepared.notes->KeyDown(key, modifiers);
         return;
@@ -680,6 +686,7 @@ intptr_t mousehint(chipindi* indi, int32_t x, int32_t y, int32_t window) {
         return hint(h ? h : "");
     }
     if (window == kv_winclosest) return hint(closestclustershint(indi, x, y));
+    if (window == kv_wincompare) return clusterwindowhooks.comparemousehint(x, y);
     if (window != 0) return 0;
     if (y < header()) {
         const char* h = resultparts.header ? resultparts.header->HintAt(x, y) : nullptr;
@@ -739,6 +746,10 @@ int32_t popup(chipindi* indi, int32_t x, int32_t y, int32_t window, const char**
         if (!resultparts.rawwindow || resultparts.rawwindow->table.gene < 0) return 0;
         popupmenu = 11;
         return fill(items, {"Copy data to clipboard"});
+    }
+    if (window == kv_wincompare) {
+        popupmenu = 12;
+        return clusterwindowhooks.comparepopup(indi, x, y, items);
     }
     if (window != 0) return 0;
     const int32_t H = header();
@@ -940,6 +951,9 @@ void popupcommand(chipindi* indi, int32_t, int32_t, int32_t, int32_t option) {
     case 11:
         if (option == 0 && resultparts.rawwindow)
             hostcb.txt2clipboard(rawvaluestext(indi, resultparts.rawwindow->table.gene).c_str());
+        return;
+    case 12:
+        clusterwindowhooks.comparepopupcommand(indi, option);
         return;
     default:
         return;

@@ -38,47 +38,15 @@ void layoutheader(individual* best) {
 
 // ---- classification comparison ----
 
-int32_t addclassification(void*, const uint32_t* groupof, uint32_t unassigned, uint32_t n, const char* label,
-                          uint32_t, chipindi*, double quality) {
-    GraphComperator* c = resultparts.comperator.get();
-    if (!c || !groupof) return -1;
-    std::vector<int32_t> classof(groupof, groupof + n);
-    return c->AddClassification(classof.data(), int32_t(unassigned), n, false, label, 255, quality, nullptr);
+int32_t noclassification(void*, const uint32_t*, uint32_t, uint32_t, const char*, uint32_t, chipindi*, double) {
+    return -1;
 }
-
-void spreadcolumns(void*) {
-    GraphComperator* c = resultparts.comperator.get();
-    if (!c) return;
-    for (size_t k = 0; k < c->columns.size(); ++k) c->SpreadColumn(int32_t(k));
-    c->SpreadAll();
-}
-
-bool comparisonexists() { return resultparts.comperator != nullptr; }
-int32_t shownoiseval() { return resultparts.comperator ? resultparts.comperator->shownoise : 0; }
-float filterval() { return resultparts.comperator ? resultparts.comperator->filtervalue : 0.0f; }
-
-void setcomparisonsettings(int32_t shownoise, float filter) {
-    GraphComperator* c = resultparts.comperator.get();
-    if (!c) return;
-    c->shownoise = shownoise;
-    c->filtervalue = filter;
-    c->filterset = 1;
-}
-
-// The classification chosen for the hand-back: an item per object; objects
-// without a class are excluded.
-bool handbackitem(uint32_t i, const char** label, const char** gene, uint32_t* classnr, uint8_t* excluded) {
-    const GraphComperator* c = resultparts.comperator.get();
-    if (!c || c->returnedclassification < 0 || size_t(c->returnedclassification) >= c->columns.size()) return false;
-    const GraphComperator::column& col = c->columns[size_t(c->returnedclassification)];
-    if (i >= col.classof.size()) return false;
-    const objdatatype* g = i < curmatrix.objdata.size() ? curmatrix.objdata[i] : nullptr;
-    *label = col.label.c_str();
-    *gene = g && g->name ? g->name : "";
-    *classnr = uint32_t(col.classof[i]);
-    *excluded = col.classof[i] == col.unassigned ? 1 : 0;
-    return true;
-}
+void nospread(void*) {}
+bool nocomparison() { return false; }
+int32_t noshownoise() { return 0; }
+float nofilter() { return 0.0f; }
+void nocomparisonsettings(int32_t, float) {}
+bool nohandback(uint32_t, const char**, const char**, uint32_t*, uint8_t*) { return false; }
 
 // ---- project sections ----
 
@@ -132,13 +100,13 @@ constexpr chipviewhookstable defaulthooks{
     nochoosesave,       // choosesave
     nohtml,             // writehtmlpages
     nobrowser,          // runsavebrowser
-    addclassification,  // addclassification
-    spreadcolumns,      // spreadcolumns
-    comparisonexists,   // comparisonexists
-    shownoiseval,       // shownoiseval
-    filterval,          // filterval
-    setcomparisonsettings,
-    handbackitem,
+    noclassification,   // addclassification
+    nospread,           // spreadcolumns
+    nocomparison,       // comparisonexists
+    noshownoise,        // shownoiseval
+    nofilter,           // filterval
+    nocomparisonsettings,
+    nohandback,
     noname,             // releasename
     noname,             // globalreleasename
     nomixture,          // mixtureparams

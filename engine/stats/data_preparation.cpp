@@ -136,25 +136,6 @@ void installviewhooks() {
     chipviewhooks.layoutheader = [](individual* best) {
         if (resultparts.header) resultparts.header->LayoutLowerRow(best);
     };
-    chipviewhooks.comparisonexists = []() { return resultparts.comperator != nullptr; };
-    chipviewhooks.shownoiseval = []() { return resultparts.comperator ? resultparts.comperator->shownoise : 0; };
-    chipviewhooks.filterval = []() { return resultparts.comperator ? resultparts.comperator->filtervalue : 0.0f; };
-    chipviewhooks.setcomparisonsettings = [](int32_t shownoise, float filter) {
-        if (!resultparts.comperator) return;
-        resultparts.comperator->shownoise = shownoise;
-        resultparts.comperator->filtervalue = filter;
-        resultparts.comperator->filterset = 1;
-    };
-    chipviewhooks.addclassification = [](void*, const uint32_t* groupof, uint32_t unassigned, uint32_t count,
-                                         const char* label, uint32_t, chipindi*, double quality) -> int32_t {
-        if (!resultparts.comperator || !groupof) return -1;
-        std::vector<int32_t> classof(groupof, groupof + count);
-        return resultparts.comperator->AddClassification(classof.data(), static_cast<int32_t>(unassigned), count, false,
-                                                         label, 255, quality, nullptr);
-    };
-    chipviewhooks.spreadcolumns = [](void*) {
-        if (resultparts.comperator) resultparts.comperator->SpreadAll();
-    };
     chipviewhooks.noteswindowexists = []() { return chipprepared.notes != nullptr; };
     chipviewhooks.notestext = []() {
         return chipprepared.notes ? std::string(chipprepared.notes->editor.Text()) : std::string();
@@ -412,7 +393,7 @@ void preparechipdata(chipinstance& inst, population* pop, int32_t mode) {
         // 16.
         resetdistancecount();
         chipprepared.readyforrun = 1;
-        if (!resultparts.comperator) resultparts.comperator = std::make_unique<GraphComperator>(n);
+        if (!resultparts.comperator) resultparts.comperator.reset(newgraphcomperator(n));
 
         // 17.
         for (const paletteentry& e : preparationpalette) grpalette[e.index] = e.colour;

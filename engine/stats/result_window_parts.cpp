@@ -144,41 +144,6 @@ RawWindow::RawWindow(uint32_t shownattributes)
 
 RawWindow::~RawWindow() = default;
 
-// ---- classification comparison ---------------------------------------------------
-
-int32_t GraphComperator::AddClassification(const int32_t* classof, int32_t unassigned, uint32_t count,
-                                           bool diskbased, const char* label, int32_t slot, double quality,
-                                           const std::vector<std::string>* classnames) {
-    bool anyclass = false;
-    for (uint32_t i = 0; classof && i < count && !anyclass; ++i) anyclass = classof[i] != unassigned;
-    if (!anyclass) {
-        showmsg(-1, "Can't show an empty solution.");
-        return -1;
-    }
-    const bool replace = slot >= 0 && static_cast<size_t>(slot) < columns.size();
-    if (!replace && columns.size() >= maxcolumns) {
-        showmsg(-1, "Too many classifications. Please remove one first.");
-        return -1;
-    }
-    column c;
-    c.label = label ? label : "";
-    c.classof.assign(classof, classof + count);
-    c.classof.resize(objcount, unassigned);
-    c.unassigned = unassigned;
-    c.diskbased = diskbased ? 1 : 0;
-    c.quality = quality;
-    if (classnames) c.classnames = *classnames;
-    if (replace) {
-        columns[static_cast<size_t>(slot)] = std::move(c);
-        return slot;
-    }
-    columns.push_back(std::move(c));
-    return static_cast<int32_t>(columns.size()) - 1;
-}
-
-void GraphComperator::SpreadColumn(int32_t) {}
-void GraphComperator::SpreadAll() {}
-
 // ---- the objects of the loaded dataset ---------------------------------------------
 
 resultwindowparts resultparts;

@@ -318,40 +318,12 @@ public:
 
 // ---- classification comparison (window 4) ---------------------------------------
 
-class GraphComperator {
-public:
-    static constexpr int32_t maxcolumns = 9;
-
-    explicit GraphComperator(uint32_t objcount) : objcount(objcount) {}
-
-    struct column {
-        std::string label;
-        std::vector<int32_t> classof;     // per object its class, `unassigned` for none
-        int32_t unassigned = -1;
-        uint8_t diskbased = 0;
-        double quality = 0.0;
-        std::vector<std::string> classnames;
-    };
-
-    // Adds (slot 255) or replaces (slot below the column count) a
-    // classification column: the class of every object, the class number of
-    // unassigned objects, the label and the class names (may be null: no
-    // names; otherwise one per class).  The column index, or -1 after
-    // "Can't show an empty solution." (no object has a class) or "Too many
-    // classifications. Please remove one first." (nine columns already).
-    int32_t AddClassification(const int32_t* classof, int32_t unassigned, uint32_t objcount, bool diskbased,
-                              const char* label, int32_t slot, double quality,
-                              const std::vector<std::string>* classnames);
-    // Lay the columns out again (the layout belongs to the view's painter).
-    void SpreadColumn(int32_t column);
-    void SpreadAll();
-
-    uint32_t objcount;
-    std::vector<column> columns;
-    int32_t shownoise = 0;
-    float filtervalue = 0.0f;
-    uint8_t filterset = 0;
-    int32_t returnedclassification = -1;  // GeneSpring hand-back: -1 the clustering itself
+// The comparison of classifications (engine/clusterview/graph_comperator.h);
+// made for a dataset's genes and freed by its own unit.
+class GraphComperator;
+GraphComperator* newgraphcomperator(uint32_t genes);
+struct graphcomperatorfree {
+    void operator()(GraphComperator* c) const noexcept;
 };
 
 // ---- the result window's objects of the loaded dataset ------------------------------
@@ -363,7 +335,7 @@ struct resultwindowparts {
     std::unique_ptr<KvHScrollBar> genescroll;  // the gene table's scroll bar
     std::unique_ptr<KvZMTable> genetable;
     std::unique_ptr<RawWindow> rawwindow;
-    std::unique_ptr<GraphComperator> comperator;  // kept across loads until the data are freed
+    std::unique_ptr<GraphComperator, graphcomperatorfree> comperator;  // kept across loads until the data are freed
 };
 extern resultwindowparts resultparts;
 

@@ -1,3 +1,4 @@
+#include "engine/clusterview/graph_comperator.h"
 #include "engine/stats/data_preparation.h"
 
 #include <gtest/gtest.h>
@@ -209,7 +210,7 @@ TEST_F(Preparation, AFixtureDatasetIsPreparedHeadless) {
     EXPECT_EQ(table.height, 280);
     EXPECT_EQ(resultparts.rawwindow->table.rowcount, 3);
     ASSERT_NE(resultparts.comperator, nullptr);
-    EXPECT_EQ(resultparts.comperator->objcount, 5u);
+    EXPECT_EQ(resultparts.comperator->genecount, 5u);
 
     // The windows beside it.
     ASSERT_NE(chipprepared.infotabs, nullptr);
@@ -342,6 +343,9 @@ TEST_F(Preparation, TheProjectsExperimentTreeIsLoaded) {
 TEST_F(Preparation, TheClusteringIndividualReachesThePreparedObjects) {
     genes data({"a", "b"});
     inst.nbrobj = 2;
+    // The comparison's entries come from its own unit, as the composition
+    // root installs them.
+    installcomparison();
     preparechipdata(inst, nullptr, 0);
     EXPECT_TRUE(chipviewhooks.comparisonexists());
     chipviewhooks.setcomparisonsettings(2, 0.5f);

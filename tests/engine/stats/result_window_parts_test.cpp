@@ -29,24 +29,6 @@ TEST(ResultWindowParts, HeaderAndFooterHeights) {
     EXPECT_EQ(resultfooterheight(), 20);
 }
 
-TEST(ResultWindowParts, TheComparisonRefusesEmptySolutionsAndATenthColumn) {
-    schemehost host;
-    GraphComperator c(4);
-    const int32_t none[4] = {-1, -1, -1, -1};
-    EXPECT_EQ(c.AddClassification(none, -1, 4, false, "empty", 255, 0.0, nullptr), -1);
-    EXPECT_TRUE(host.shown("Can't show an empty solution."));
-    const int32_t some[4] = {0, 1, -1, 1};
-    for (int32_t i = 0; i < GraphComperator::maxcolumns; ++i)
-        EXPECT_EQ(c.AddClassification(some, -1, 4, false, "c", 255, 1.5, nullptr), i);
-    EXPECT_EQ(c.AddClassification(some, -1, 4, false, "c", 255, 1.5, nullptr), -1);
-    EXPECT_TRUE(host.shown("Too many classifications. Please remove one first."));
-    const std::vector<std::string> names{"x", "y"};
-    EXPECT_EQ(c.AddClassification(some, -1, 4, true, "replaced", 3, 2.0, &names), 3);
-    EXPECT_EQ(c.columns[3].label, "replaced");
-    EXPECT_EQ(c.columns[3].classnames, names);
-    EXPECT_EQ(c.columns[3].classof, (std::vector<int32_t>{0, 1, -1, 1}));
-}
-
 TEST(ResultWindowParts, AttributeGroupsAreMarkedWhereTheValueChanges) {
     genes data({"a"}, {{1, 2, 3, 4}});
     curmatrix.attrvalues = {{"t0", "t1", "t1", "t2"}, {"ctrl", "heat", "heat", "heat"}};
