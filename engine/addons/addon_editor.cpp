@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr const char* helppage = "HowTo/HowToLoadDataFromClip.htm";
+constexpr const char* editorhelp = "HowTo/HowToLoadDataFromClip.htm";
 constexpr uint32_t black = 0x000000, grey = 0xB0B0B0;
 const int32_t fieldy[EditAddOnsWindow::fieldcount] = {44, 66, 88, 110, 176, 198};
 
@@ -81,7 +81,7 @@ void EditInputTable::DrawRow(int32_t r, int32_t x0, int32_t y0, int32_t x1, int3
 // ---- EditAddOnsWindow ---------------------------------------------------------------------
 
 EditAddOnsWindow::EditAddOnsWindow(const char* title, int32_t width, int32_t height, int32_t r, AddOnsWindow* l)
-    : GADialogWindow(title, width, height, helppage),
+    : GADialogWindow(title, width, height, editorhelp),
       apply(width - 70, height - 24, 50, 16, kvbuttonnormal, "Apply the changes", "Apply"),
       close(width - 130, height - 24, 50, 16, kvbuttonnormal, "Close the dialog (ESC)", "Close"),
       help(10, height - 24, 50, 16, kvbuttonnormal, "Show Help", "Help"),
@@ -321,7 +321,7 @@ void EditAddOnsWindow::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
         return;
     }
     if (help.Click(x, y)) {
-        hostcb.showhelp(helppage);
+        hostcb.showhelp(editorhelp);
         return;
     }
     bool changed = true;

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* helppage = "HowTo/HowToLoadDataFromClip.htm";
+constexpr const char* launcherhelp = "HowTo/HowToLoadDataFromClip.htm";
 constexpr const char* extension = ".zmext";
 constexpr uint32_t black = 0x000000, grey = 0xB0B0B0, disabledtext = 0x707070, red = 0x0000FF;
 
@@ -113,7 +113,7 @@ void AddOnsTable::DrawRow(int32_t row, int32_t x0, int32_t y0, int32_t x1, int32
 // ---- AddOnsWindow -------------------------------------------------------------------
 
 AddOnsWindow::AddOnsWindow(const char* title, int32_t width, int32_t height, ExtAddOns* r)
-    : GADialogWindow(title, width, height, helppage),
+    : GADialogWindow(title, width, height, launcherhelp),
       launch(width - 70, height - 24, 50, 16, kvbuttonnormal, "Launch Selected Program Interface", "Launch"),
       close(width - 130, height - 24, 50, 16, kvbuttonnormal, "Close the dialog (ESC)", "Close"),
       help(10, height - 24, 50, 16, kvbuttonnormal, "Show Help (F1)", "   Help"),
@@ -234,7 +234,7 @@ void AddOnsWindow::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     } else if (close.Click(x, y)) {
         Close(0);
     } else if (help.Click(x, y)) {
-        hostcb.showhelp(helppage);
+        hostcb.showhelp(launcherhelp);
     } else if (edit.Click(x, y)) {
         if (table->GetSelectedRow() >= 0) EditProgram();
     } else {
