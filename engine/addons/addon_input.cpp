@@ -95,6 +95,16 @@ public:
         std::fputc('\n', f_);
     }
 
+    // A dataset row's values: the dataset reader's own forms, "%g" and an
+    // empty field for a missing value, so that the table loads as a dataset.
+    void csvrow(const float* values, uint32_t n) {
+        for (uint32_t j = 0; values && j < n; ++j) {
+            std::fputc(',', f_);
+            if (ispresent(values[j])) printf("%g", static_cast<double>(values[j]));
+        }
+        std::fputc('\n', f_);
+    }
+
 private:
     FILE* f_;
 };
@@ -145,8 +155,8 @@ void csvsection(context& c) {
     c.out.text("\n");
     for (uint32_t i = 0; i < c.genes; ++i) {
         const objdatatype* g = c.gene(i);
-        c.out.text(csvcell(orf(g)) + "," + csvcell(g ? g->description : nullptr) + ",");
-        c.out.row(g ? g->origdata : nullptr, c.experiments, ',');
+        c.out.text(csvcell(orf(g)) + "," + csvcell(g ? g->description : nullptr));
+        c.out.csvrow(g ? g->origdata : nullptr, c.experiments);
     }
     c.out.end("CSV DATA");
 }

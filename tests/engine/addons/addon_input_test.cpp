@@ -61,8 +61,8 @@ TEST_F(AddOnInputTest, TheDataSectionsHoldTheMatrixLineByLine) {
               "<ORFS>\nTFIIIC \"tau\"\nYAL002W\nNo Orf\n</ORFS>\n"
               "<DESCRIPTIONS>\nd0\nd1\n\n</DESCRIPTIONS>\n"
               "<ORIGINAL DATA>\n    1\t  2.5\n-0.125\tNaN\n1e+06\t    3\n</ORIGINAL DATA>\n"
-              "<CSV DATA>\nName,Description,\"E0\",\"E1\"\n\"TFIIIC \"\"tau\"\"\",\"d0\",    1,  2.5\n"
-              "\"YAL002W\",\"d1\",-0.125,NaN\n\"No Orf\",\"\",1e+06,    3\n</CSV DATA>\n"
+              "<CSV DATA>\nName,Description,\"E0\",\"E1\"\n\"TFIIIC \"\"tau\"\"\",\"d0\",1,2.5\n"
+              "\"YAL002W\",\"d1\",-0.125,\n\"No Orf\",\"\",1e+06,3\n</CSV DATA>\n"
               "<ATTRIBUTES>\nE0\nE1\n</ATTRIBUTES>\n");
 }
 

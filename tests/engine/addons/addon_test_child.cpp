@@ -6,12 +6,14 @@
 //   cwd       prints its current folder
 //   pause     waits for a signal
 //   exit N    ends with status N
+//   section S copies the lines of the tagged section S of its input
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 int main(int argc, char** argv) {
     const char* mode = argc > 1 ? argv[1] : "";
@@ -43,6 +45,19 @@ int main(int argc, char** argv) {
     }
     if (!std::strcmp(mode, "pause")) {
         pause();
+        return 0;
+    }
+    if (!std::strcmp(mode, "section") && argc > 2) {
+        const std::string start = std::string("<") + argv[2] + ">", end = std::string("</") + argv[2] + ">";
+        char line[65536];
+        bool inside = false;
+        while (std::fgets(line, sizeof line, stdin)) {
+            std::string l(line);
+            const std::string bare = l.substr(0, l.find_last_not_of("\r\n") + 1);
+            if (bare == start) inside = true;
+            else if (bare == end) inside = false;
+            else if (inside) std::fputs(line, stdout);
+        }
         return 0;
     }
     if (!std::strcmp(mode, "exit") && argc > 2) return std::atoi(argv[2]);
