@@ -9,6 +9,7 @@
 #include "engine/app/application_seams.h"
 #include "engine/app/chip_application.h"
 #include "engine/core/application.h"
+#include "engine/core/host_callbacks.h"
 #include "engine/data/chip_services.h"
 
 namespace {
@@ -97,6 +98,7 @@ void installaddons() {
         if (result == 0) *text = r->outputtext;
         return result;
     };
+    chipservices.registertools = [] { hostcb.registertool("External Program Launcher"); };
     chipservices.runaddon = []() -> intptr_t {
         auto* app = dynamic_cast<chipapplication*>(curapplication);
         return app && app->runaddon() ? 1 : 0;
