@@ -279,9 +279,9 @@ int32_t AddOnsWindow::DeleteProgram() {
     if (!askyesno(-1, "Are you sure to want to delete the selected program interface ?")) return 1;
     std::remove(registry->entries[static_cast<size_t>(row)]->path.c_str());
     registry->entries.erase(registry->entries.begin() + row);
+    // The same row stays selected, or the new last one (none when empty).
     table->SetRowCount(registry->Count());
-    if (table->GetSelectedRow() < 0 && registry->Count() > 0) table->SelectRow(registry->Count() - 1);
-    if (row < registry->Count()) table->SelectRow(row);
+    table->SelectRow(row < registry->Count() ? row : registry->Count() - 1);
     UpdateButtons();
     Redraw();
     return 0;

@@ -85,9 +85,14 @@ ExtAddOns::~ExtAddOns() { EndRun(); }
 
 void ExtAddOns::scan() {
     if (folder.empty()) return;
-    std::vector<char> buffer(folder.begin(), folder.end());
-    buffer.push_back('\0');
-    makedirpath(buffer.data());
+    std::error_code ec;
+    if (!std::filesystem::exists(folder, ec)) {
+        std::vector<char> buffer(folder.begin(), folder.end());
+        buffer.push_back('\0');
+        // A folder made here is the user's alone, whatever the umask says:
+        // what it holds decides which programs run.
+        if (makedirpath(buffer.data()) == 0) ::chmod(folder.c_str(), 0700);
+    }
     if (!addonpathtrusted(folder)) {
         showmsg(-1, "The add-on folder %s can be changed by other users;\nits add-ons are not used.",
                 folder.c_str());

@@ -170,9 +170,17 @@ TEST(AddOnRegistry, TheScanTakesExactlyTheDescriptionFilesOfAFolderItCreates) {
     tempfolder f;
     const std::string folder = f.path() + "/AddOns";
     {
+        // Made for the user alone, even under a umask that lets the group
+        // write.
+        const mode_t saved = ::umask(002);
         ExtAddOns empty(folder);
+        ::umask(saved);
         EXPECT_EQ(empty.Count(), 0);
         EXPECT_EQ(empty.folder, folder + "/");
+        struct stat st {};
+        ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_TRUE(host.messages.empty());
     }
     const std::string body = "<ZelmarinthAddOn>\nExecutable=x\n</ZelmarinthAddOn>\n";
     for (const char* name : {"one.zmext", "two.ZMEXT", "three.zmext.bak", ".hidden.zmext", "broken.zmext"})
