@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/classmarker/zm3instance.h"
 #include "engine/clustering/chipindi.h"
 #include "engine/clusterview/cluster_display.h"
 #include "engine/core/host_callbacks.h"
@@ -284,6 +285,19 @@ void runparameters(sectionwriter& out) {
     out.end("RUN PARAMETERS");
 }
 
+// The class-marker filter of the master pane.  The second line reports
+// whether missing values are rejected.
+void masterfilter(sectionwriter& out) {
+    out.begin("MASTER FILTER PARAMETERS");
+    out.printf("Use Log=%s\n", cmparams.logtransform ? "Yes" : "No");
+    out.printf("Reject NAs=%s\n", cmparams.allownas ? "No" : "Yes");
+    out.printf("Threshold Max=%g\n", static_cast<double>(cmparams.valceiling));
+    out.printf("Threshold Min=%g\n", static_cast<double>(cmparams.valfloor));
+    out.printf("Min Fold Change=%g\n", static_cast<double>(cmparams.valminratio));
+    out.printf("Min Absolute Change=%g\n", static_cast<double>(cmparams.valmindiff));
+    out.end("MASTER FILTER PARAMETERS");
+}
+
 void notessection(sectionwriter& out) {
     out.begin("PROJECT NOTES");
     if (chipviewhooks.noteswindowexists()) {
@@ -389,6 +403,7 @@ int32_t writeaddoninput(const std::string& keys, FILE* file) {
         out.end("CLUSTER AVERAGES");
     }
     if (haskey(keys, "CLALLGENESINFO")) allgenesinfo(c);
+    if (haskey(keys, "CMMASTERFILTER")) masterfilter(out);
     if (haskey(keys, "CLRUNPARAMETERS")) runparameters(out);
     if (haskey(keys, "CLPROJECTNOTES", "CMPROJECTNOTES")) notessection(out);
     classmarkertab(c, false, haskey(keys, "CMSELTABVALUES"));

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/classmarker/zm3instance.h"
 #include "engine/clusterview/cluster_display.h"
 #include "tests/support/chipindi_testkit.h"
 
@@ -145,6 +146,22 @@ TEST_F(AddOnInputTest, MeansParametersAndColoursAreWritten) {
     const std::string info = input("CLALLGENESINFO");
     EXPECT_EQ(info.substr(0, 16), "<ALL GENES INFO>");
     EXPECT_EQ(std::count(info.begin(), info.end(), '\n'), 5);
+}
+
+TEST_F(AddOnInputTest, TheMasterFilterComesBeforeTheRunParameters) {
+    const cmsettings saved = cmparams;
+    cmparams.logtransform = 0;
+    cmparams.allownas = 0;
+    cmparams.valceiling = 16000.0f;
+    cmparams.valfloor = 20.5f;
+    cmparams.valminratio = 2.0f;
+    cmparams.valmindiff = 100.0f;
+    runsettings.nbrclusters = 3;
+    const std::string text = input("CLRUNPARAMETERS+CMMASTERFILTER");
+    EXPECT_EQ(text.substr(0, text.find("<RUN PARAMETERS>")),
+              "<MASTER FILTER PARAMETERS>\nUse Log=No\nReject NAs=Yes\nThreshold Max=16000\nThreshold Min=20.5\n"
+              "Min Fold Change=2\nMin Absolute Change=100\n</MASTER FILTER PARAMETERS>\n");
+    cmparams = saved;
 }
 
 TEST_F(AddOnInputTest, ProjectNotesEndWithOneLineFeed) {
