@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/addons/addon_input_classmarker.h"
 #include "engine/classmarker/zm3instance.h"
 #include "engine/clustering/chipindi.h"
 #include "engine/clusterview/cluster_display.h"
@@ -17,7 +18,6 @@
 #include "engine/stats/chipindi_hooks.h"
 #include "engine/stats/cluster_statistics.h"
 #include "engine/stats/result_window_parts.h"
-#include "engine/tree/tree_intake_sources.h"
 
 const addoninputkey addonclusteringkeys[20] = {
     {"CLORGDATA", "Add a table with all the original data"},
@@ -318,32 +318,6 @@ void allgenesinfo(context& c) {
     });
 }
 
-// The class-marker view's current tab: its name (tabname) or the raw values
-// of its markers' genes.
-void classmarkertab(context& c, bool tabname, bool values) {
-    if (!tabname && !values) return;
-    treeclassmarkertab tab;
-    const bool result = treeintakehooks.classmarkertab(tab) && tab.resulttab;
-    if (tabname) {
-        c.out.begin("SELECTED TAB NAME");
-        if (result)
-            c.out.printf("Result %d\n", tab.resultnumber);
-        else
-            c.out.printf("Master\n");
-        c.out.end("SELECTED TAB NAME");
-    }
-    if (values) {
-        c.out.begin("SELECTED TAB MARKERS ORIGINAL VALUES");
-        if (!result) c.out.printf("No Result Tab selected...\n");
-        for (size_t m = 0; result && m < tab.markers.size() && c.genes > 0; ++m) {
-            const int32_t g = tab.markers[m].gene;
-            const objdatatype* gene = g >= 0 && static_cast<uint32_t>(g) < c.genes ? c.gene(static_cast<uint32_t>(g)) : nullptr;
-            c.out.row(gene ? gene->origdata : nullptr, c.experiments, '\t');
-        }
-        c.out.end("SELECTED TAB MARKERS ORIGINAL VALUES");
-    }
-}
-
 }  // namespace
 
 int32_t writeaddoninput(const std::string& keys, FILE* file) {
@@ -393,7 +367,7 @@ int32_t writeaddoninput(const std::string& keys, FILE* file) {
     clustersections(c, keys);
     selectedgenesections(c, "CLSELECTEDGENENAME", "CLSELECTEDGENEID", keys);
     selectedgenesections(c, "CMSELECTEDGENENAME", "CMSELECTEDGENEID", keys);
-    classmarkertab(c, haskey(keys, "CMSELECTEDTAB"), false);
+    writeclassmarkersections(keys, file, cmsections::tabname);
     if (haskey(keys, "CLALLCLUSTERAVERAGES")) {
         out.begin("CLUSTER AVERAGES");
         for (uint32_t p = 0; p < indi->groupcount; ++p) {
@@ -404,8 +378,10 @@ int32_t writeaddoninput(const std::string& keys, FILE* file) {
     }
     if (haskey(keys, "CLALLGENESINFO")) allgenesinfo(c);
     if (haskey(keys, "CMMASTERFILTER")) masterfilter(out);
+    writeclassmarkersections(keys, file, cmsections::attributes);
     if (haskey(keys, "CLRUNPARAMETERS")) runparameters(out);
     if (haskey(keys, "CLPROJECTNOTES", "CMPROJECTNOTES")) notessection(out);
-    classmarkertab(c, false, haskey(keys, "CMSELTABVALUES"));
+    writeclassmarkersections(keys, file, cmsections::markers);
+    writeclassmarkersections(keys, file, cmsections::values, genes);
     return 0;
 }
