@@ -3,6 +3,7 @@
 // start-up.  This file may include every folder; no folder includes it.
 #include <new>
 
+#include "engine/addons/addon_install.h"
 #include "engine/app/application_seams.h"
 #include "engine/app/chip_application.h"
 #include "engine/app/choice_dialogs.h"
@@ -126,4 +127,6 @@ void installanalysislayers() {
     datasettools.editattributes = [](ChipDB*, const std::string& path, const std::string& name) {
         runeditattributes(path, name);
     };
+    // Tool 1 runs the add-on launcher; add-ons run without a shell.
+    installaddons();
 }

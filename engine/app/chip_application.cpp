@@ -235,7 +235,7 @@ bool chipapplication::runaddon() {
     if (addonseam.commandline(&commandline) != 0) return false;
 
     hostcb.setcursor(hourglass);
-    txtprintf(darkblue, "Starting %s\n", chosen.name.c_str());
+    txtprintf(darkblue, "Starting %s\n", commandline.c_str());
     const std::string output = chosen.returnsresults ? addonseam.outputpath() : std::string();
     const int32_t started =
         addonseam.spawn(commandline, chosen.takesinput ? chosen.inputpath : std::string(), output);

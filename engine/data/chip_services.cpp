@@ -42,7 +42,7 @@ void noprepared(chipinstance*, int32_t) {}
 
 constexpr chipservicestable defaults{
     nopreferences, nothing,      defaultclusters, norows,   nothing, goon,      confirmcurrent, noaddon,
-    xdgopen,       nobackground, nonames,    nogroups, nothing, noproject, noprepared,
+    xdgopen,       nobackground, nonames,    nogroups, nothing, noproject, noprepared, nothing,
 };
 
 }  // namespace

@@ -87,6 +87,9 @@ struct chipservicestable {
     // information and search tabs, the experiment-tree and project-notes
     // windows and the annotation database.  Default: nothing.
     void (*releaseprepared)(chipinstance* inst, int32_t stage);
+    // Registers the host's tool entries that follow the GeneSpring one (the
+    // add-on launcher, which tool 1 runs).  Default: nothing.
+    void (*registertools)();
 };
 
 extern chipservicestable chipservices;

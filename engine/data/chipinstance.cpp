@@ -123,6 +123,7 @@ chipinstance::chipinstance() {
     // 9. The tables are bound by the member initialisers.
     // 10. Host menu entries.
     if (gslinkmode) hostcb.registertool("Get GeneSpring data order from Clipboard");
+    chipservices.registertools();
     hostcb.registerhelp("Documentation");
 
     // 11. Texts of the comparison view.

@@ -112,8 +112,8 @@ void main_menu_test::entries_data() {
     // Shown with the engine's title once the engine made the window.
     row("SecWin1Front", "Closest Clusters", "Ctrl+2", true);
     row("WindowWizard1", "Wizard", "", false);
-    // "Tools"
-    row("Tool0Opt", "", "", false);
+    // "Tools": the engine's first tool is the add-on launcher.
+    row("Tool0Opt", "External Program Launcher", "", true);
     row("Tool15Opt", "", "", false);
     row("NetVerOption", "Check for &Update", "", false);
     row("WebBrowserOption", "Specify web browser", "", true);

@@ -294,7 +294,7 @@ TEST_F(ApplicationTest, TheLauncherReportsEveryStartFailureAndRestoresTheCursor)
         host.console.clear();
         log.cursors.clear();
         EXPECT_FALSE(app.runaddon());
-        EXPECT_TRUE(host.printed("Starting Normaliser\n", 0x800000));
+        EXPECT_TRUE(host.printed("Starting tool --run\n", 0x800000));
         if (c.message) {
             EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
         }
