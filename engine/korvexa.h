@@ -192,6 +192,14 @@ KV_API void setmonitoravailable(uint8_t flag);
 /* Non-zero while a message, question or user menu of the host is open. */
 KV_API uint8_t dialogrunning(void);
 
+/* The multiple-file prompt (fname2readmul): the engine passes maxfiles + 2
+   records of KV_FILE_RECORD bytes; record 0 holds the start name on entry;
+   the host puts the chosen paths into records 0, 1, ... (each with its
+   terminating zero) and empties the record after the last one.  At most
+   KV_MULTIFILE_MAX files. */
+#define KV_FILE_RECORD 256
+#define KV_MULTIFILE_MAX 32
+
 /* Modifier bits of setinputstate and of the engine's key-state query. */
 #define KV_MOD_SHIFT 1u
 #define KV_MOD_CTRL 2u

@@ -256,8 +256,8 @@ int32_t EngineFname2Read(char*) {
 int32_t EngineFname2ReadMul(char* buffer, int32_t maxfiles, const char* filter) {
     guiinvoker::passgate();
     if (!buffer || maxfiles <= 0) return 0;
-    const int32_t most = std::min(maxfiles, 32);
-    const QString start = fromengine(std::string(buffer, strnlen(buffer, kFileNameCapacity - 1)));
+    const int32_t most = std::min(maxfiles, KV_MULTIFILE_MAX);
+    const QString start = fromengine(std::string(buffer, strnlen(buffer, KV_FILE_RECORD - 1)));
     // The engine passes the dialog's title here ("Specify up to 32 files",
     // "Load a tree file (*.zmt,*.zmg,*.zmp)"); file patterns named in it
     // become a filter beside "All files", so the dialog never hides every file.
@@ -282,14 +282,14 @@ int32_t EngineFname2ReadMul(char* buffer, int32_t maxfiles, const char* filter) 
             }
             QString toolong;
             for (const QString& f : files)
-                if (pathtoengine(f).size() + 1 > static_cast<size_t>(kFileNameCapacity)) toolong = f;
+                if (pathtoengine(f).size() + 1 > static_cast<size_t>(KV_FILE_RECORD)) toolong = f;
             if (!toolong.isEmpty()) {
                 showinfobox("The path is too long: " + toolong);
                 continue;
             }
             for (int32_t i = 0; i < files.size(); ++i)
-                copyout(pathtoengine(files[i]), buffer + static_cast<size_t>(i) * kFileNameCapacity, kFileNameCapacity);
-            buffer[static_cast<size_t>(files.size()) * kFileNameCapacity] = '\0';
+                copyout(pathtoengine(files[i]), buffer + static_cast<size_t>(i) * KV_FILE_RECORD, KV_FILE_RECORD);
+            buffer[static_cast<size_t>(files.size()) * KV_FILE_RECORD] = '\0';
             result = 1;
             break;
         }

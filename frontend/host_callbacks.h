@@ -13,9 +13,9 @@
 // Buffers the engine passes in (sizes fixed by this interface):
 // - text prompt value: 256 bytes (at most 255 characters and the zero);
 // - file-name buffers of `fname2write`: kFileNameCapacity bytes;
-// - `fname2readmul`: (maxfiles + 2) records of kFileNameCapacity bytes, one
-//   path each; record 0 holds the start name on entry; the record after the
-//   last chosen path is emptied;
+// - `fname2readmul`: (maxfiles + 2) records of KV_FILE_RECORD bytes
+//   (engine/korvexa.h), one path each; record 0 holds the start name on
+//   entry; the record after the last chosen path is emptied;
 // - clipboard text: `capacity` bytes, at most capacity - 1 characters and
 //   the zero.
 // A path that does not fit its record is refused with a message; nothing is

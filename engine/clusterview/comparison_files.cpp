@@ -283,15 +283,11 @@ bool GraphComperator::OpenSchemes(chipindi* solution) {
     const int32_t room = maxcolumns - displayed;
     char title[64];
     std::snprintf(title, sizeof title, "Select up to %u classification files.", uint32_t(room));
-    std::vector<char> names(size_t(kv_multifilecount) * kv_multifilesize, '\0');
-    std::snprintf(names.data(), kv_multifilesize, "%s", "*.zmc;*.xml;*.txt");
-    if (!hostcb.fname2readmul(names.data(), room, title)) return false;
+    std::vector<std::string> files;
+    if (!askfilestoread(room, title, "*.zmc;*.xml;*.txt", files)) return false;
     bool added = false;
-    for (int32_t i = 0; i < room; ++i) {
-        char* slot = names.data() + size_t(i) * kv_multifilesize;
-        slot[kv_multifilesize - 1] = '\0';
-        if (!slot[0]) break;
-        const int32_t r = ReadSchemeFile(slot, solution);
+    for (const std::string& file : files) {
+        const int32_t r = ReadSchemeFile(file.c_str(), solution);
         if (r < 0) break;
         added |= r > 0;
     }

@@ -1,5 +1,11 @@
 #include "engine/core/host_callbacks.h"
 
+#include <cstring>
+
+#include <cstdio>
+
+#include <algorithm>
+
 #include "engine/core/messages.h"
 
 namespace kv {
@@ -87,3 +93,20 @@ KV_API kv_anyfunc setpencolorfunc(kv_anyfunc f) { return f; }
 KV_API kv_anyfunc setbrushfunc(kv_anyfunc f) { return f; }
 
 }  // extern "C"
+
+bool askfilestoread(int32_t maxfiles, const char* title, const char* start, std::vector<std::string>& files) {
+    files.clear();
+    const int32_t most = std::clamp<int32_t>(maxfiles, 1, KV_MULTIFILE_MAX);
+    std::vector<char> records(size_t(most + 2) * KV_FILE_RECORD, '\0');
+    std::snprintf(records.data(), KV_FILE_RECORD, "%s", start ? start : "");
+    if (!hostcb.fname2readmul(records.data(), most, title)) return false;
+    for (int32_t i = 0; i < most; ++i) {
+        const char* record = records.data() + size_t(i) * KV_FILE_RECORD;
+        const size_t length = strnlen(record, KV_FILE_RECORD);
+        if (length == 0) break;
+        // A record without its zero was not filled by the rules: nothing is cut.
+        if (length == KV_FILE_RECORD) break;
+        files.emplace_back(record, length);
+    }
+    return !files.empty();
+}

@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
+#include <string>
 
 #include "engine/korvexa.h"
 
@@ -59,6 +61,12 @@ void setgrsynchronizework(grsynchronize_work_fn f);
 }  // namespace kv
 
 extern kv::hostcallbacktable hostcb;
+
+// The host's multiple-file prompt for at most `maxfiles` files to read,
+// titled `title`, starting at `start`: false when cancelled, else the chosen
+// paths in order.  Owns the prompt's record buffer, so every caller hands
+// the host the room the interface promises.
+bool askfilestoread(int32_t maxfiles, const char* title, const char* start, std::vector<std::string>& files);
 
 // The engine's 16-colour palette (COLORREF 0x00BBGGRR), indexed by colour
 // number 0..15.  The engine's own table: data preparation writes the cluster

@@ -278,15 +278,12 @@ void lineendtool() {
                   "by converting any \\r into \\n.\nIt is recommended to back up the files first.\nDo you want to "
                   "run the tool?"))
         return;
-    std::vector<char> names(kv_multifilecount * kv_multifilesize, '\0');
-    if (!hostcb.fname2readmul(names.data(), kv_multifilecount, "Specify up to 32 files")) return;
+    std::vector<std::string> files;
+    if (!askfilestoread(KV_MULTIFILE_MAX, "Specify up to 32 files", "", files)) return;
     uint32_t converted = 0, failed = 0, fine = 0;
-    for (int32_t i = 0; i < kv_multifilecount; ++i) {
-        char* slot = names.data() + size_t(i) * kv_multifilesize;
-        slot[kv_multifilesize - 1] = '\0';
-        if (!slot[0]) break;
+    for (const std::string& file : files) {
         bool ok = false;
-        const int32_t r = convertlineends(slot, ok);
+        const int32_t r = convertlineends(file.c_str(), ok);
         if (r > 0) ++converted;
         if (r < 0) ++failed;
         if (ok) ++fine;

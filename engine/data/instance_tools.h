@@ -15,11 +15,6 @@
 
 #include "engine/data/gene_matrix.h"
 
-// Buffer layout of the host's multiple-file prompt (`hostcb.fname2readmul`):
-// `kv_multifilecount` slots of `kv_multifilesize` bytes, file i in slot i,
-// the first empty slot ends the list.
-constexpr int32_t kv_multifilecount = 32;
-constexpr size_t kv_multifilesize = 256;
 
 // Takes the GeneSpring column order from `clipboard` (its first line: a
 // first cell, then per column TAB and "<label> normalized") into

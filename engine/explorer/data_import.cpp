@@ -270,12 +270,9 @@ bool DataImport::ReadFile(const char* path) {
     if (path) {
         chosen = path;
     } else {
-        std::vector<char> name(kv_multifilesize, '\0');
-        std::snprintf(name.data(), name.size(), "*.*");
-        if (!hostcb.fname2readmul(name.data(), 1, "Load a your data file")) return false;
-        name.back() = '\0';
-        if (!name[0]) return false;
-        chosen = name.data();
+        std::vector<std::string> files;
+        if (!askfilestoread(1, "Load a your data file", "*.*", files)) return false;
+        chosen = files[0];
     }
     std::error_code ec;
     std::ifstream in;

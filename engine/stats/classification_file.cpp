@@ -198,13 +198,11 @@ int32_t ColorScheme::OpenSchemeFiles() {
     const int32_t room = kv_maxschemes - curnbrofschemes;
     char title[64];
     std::snprintf(title, sizeof title, "Select up to %u color scheme files.", static_cast<uint32_t>(room));
-    std::vector<char> names(static_cast<size_t>(kv_multifilecount) * kv_multifilesize, '\0');
-    if (!hostcb.fname2readmul(names.data(), room, title)) return 0;
+    std::vector<std::string> files;
+    if (!askfilestoread(room, title, "", files)) return 0;
     int32_t added = 0;
-    for (int32_t i = 0; i < room && curnbrofschemes < kv_maxschemes; ++i) {
-        char* slot = names.data() + static_cast<size_t>(i) * kv_multifilesize;
-        slot[kv_multifilesize - 1] = '\0';
-        if (!slot[0]) break;
+    for (size_t i = 0; i < files.size() && curnbrofschemes < kv_maxschemes; ++i) {
+        const char* slot = files[i].c_str();
         const int32_t r = ReadSchemeFile(slot);
         if (r < 0) {
             showmsg(-1, "Can't open %s for reading.", slot);

@@ -178,10 +178,9 @@ int32_t ExpTreeWindow::LoadTree(FILE* file) {
     const bool own = file == nullptr;
     FILE* f = file;
     if (own) {
-        std::vector<char> buffer(size_t(kv_multifilesize), '\0');
-        if (!hostcb.fname2readmul(buffer.data(), 1, "Load a tree file (*.zmt,*.zmg,*.zmp)")) return 1;
-        buffer.back() = 0;
-        const char* path = buffer.data();
+        std::vector<std::string> files;
+        if (!askfilestoread(1, "Load a tree file (*.zmt,*.zmg,*.zmp)", "*.zmt", files)) return 1;
+        const char* path = files[0].c_str();
         txtprintf(0x7F7F00, "File     : %s\n", path);
         f = std::fopen(path, "rb");
         if (!f) {

@@ -120,8 +120,10 @@ public:
             chiphost* h = me();
             h->multiprompts.emplace_back(filter ? filter : "");
             if (h->pickedfiles.empty()) return 0;
-            for (size_t i = 0; i < h->pickedfiles.size() && static_cast<int32_t>(i) < maxfiles; ++i)
-                std::snprintf(buffer + i * 256, 256, "%s", h->pickedfiles[i].c_str());
+            size_t i = 0;
+            for (; i < h->pickedfiles.size() && static_cast<int32_t>(i) < maxfiles; ++i)
+                std::snprintf(buffer + i * KV_FILE_RECORD, KV_FILE_RECORD, "%s", h->pickedfiles[i].c_str());
+            buffer[i * KV_FILE_RECORD] = '\0';
             return 1;
         });
     }

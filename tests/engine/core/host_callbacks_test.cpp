@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -83,6 +86,60 @@ TEST_F(HostCallbacks, MeasuringAndSynchronisingDefaultsUseTheInstalledWork) {
     EXPECT_EQ(hostcb.grsynchronize(1, 2, 3), 321);
     kv::setstringwidthmeasure(nullptr);
     kv::setgrsynchronizework(nullptr);
+}
+
+// The multiple-file prompt fills as many records as it was allowed and
+// empties the one after the last, as the front end does: the buffer must
+// hold both (a too small one is caught by the address sanitizer).
+struct filledprompt {
+    static inline std::string start, title;
+    static inline int32_t allowed = 0;
+    static inline int32_t tofill = 0;
+    static inline bool withzero = true;
+    static int32_t fill(char* buffer, int32_t maxfiles, const char* t) {
+        start = buffer;
+        title = t ? t : "";
+        allowed = maxfiles;
+        const int32_t n = std::min(tofill, maxfiles);
+        for (int32_t i = 0; i < n; ++i) {
+            char* record = buffer + size_t(i) * KV_FILE_RECORD;
+            if (withzero) {
+                std::snprintf(record, KV_FILE_RECORD, "/data/file%d.txt", int(i));
+            } else {
+                std::memset(record, 'x', KV_FILE_RECORD);
+            }
+        }
+        buffer[size_t(n) * KV_FILE_RECORD] = '\0';
+        return n > 0 ? 1 : 0;
+    }
+};
+
+TEST_F(HostCallbacks, MultipleFilePromptRecordsAreTheInterfaceSize) {
+    setfname2readmulfunc(filledprompt::fill);
+    struct row {
+        int32_t maxfiles, tofill;
+        bool withzero;
+        bool confirmed;
+        size_t files;
+    };
+    const row rows[] = {
+        {1, 1, true, true, 1},                                   // one file, terminator in record 1
+        {32, 32, true, true, 32},                                // the most the prompt offers
+        {40, 40, true, true, 32},                                // asked for more than the most: 32
+        {6, 0, true, false, 0},                                  // cancelled
+        {3, 2, false, false, 0},                                 // a record without its zero is not cut
+    };
+    for (const row& r : rows) {
+        filledprompt::tofill = r.tofill;
+        filledprompt::withzero = r.withzero;
+        std::vector<std::string> files{"stale"};
+        EXPECT_EQ(askfilestoread(r.maxfiles, "Pick", "*.zmc", files), r.confirmed) << r.maxfiles;
+        EXPECT_EQ(files.size(), r.files) << r.maxfiles;
+        EXPECT_EQ(filledprompt::start, "*.zmc");
+        EXPECT_EQ(filledprompt::title, "Pick");
+        EXPECT_EQ(filledprompt::allowed, std::min(r.maxfiles, KV_MULTIFILE_MAX));
+        for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(files[i], "/data/file" + std::to_string(i) + ".txt");
+    }
 }
 
 TEST(Palette, SixteenColoursInOrder) {
