@@ -20,6 +20,7 @@
 #include "engine/explorer/data_import.h"
 #include "engine/explorer/dataset_merger.h"
 #include "engine/explorer/explorer_services.h"
+#include "engine/explorer/filter_dataset.h"
 #include "engine/stats/result_window_parts.h"
 #include "engine/mixture/mixture_reports.h"
 #include "engine/mixture/zm2indi.h"
@@ -100,4 +101,5 @@ void installanalysislayers() {
     datasettools.editattributes = [](ChipDB*, const std::string& path, const std::string& name) {
         runeditattributes(path, name);
     };
+    datasettools.filterdataset = runfilterdataset;
 }
