@@ -19,6 +19,7 @@
 #include "engine/explorer/chip_db.h"
 #include "engine/explorer/data_import.h"
 #include "engine/explorer/dataset_merger.h"
+#include "engine/explorer/exclude_exp.h"
 #include "engine/explorer/explorer_services.h"
 #include "engine/explorer/filter_dataset.h"
 #include "engine/stats/result_window_parts.h"
@@ -102,4 +103,7 @@ void installanalysislayers() {
         runeditattributes(path, name);
     };
     datasettools.filterdataset = runfilterdataset;
+    datasettools.excludeexperiments = [](ChipDB* db, const std::string& path, const std::string& name) {
+        runexcludeexp(db, path, name);
+    };
 }
