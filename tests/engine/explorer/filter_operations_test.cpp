@@ -91,6 +91,9 @@ TEST(FilterMatrix, ReadsMissingValuesAndNegativeZero) {
     EXPECT_STREQ(f.m.genes[1].line->key, "g,2");
     EXPECT_EQ(f.m.rejectedatload, 1);
     EXPECT_FALSE(f.m.genes[2].kept);
+    // What is no finite float is missing too: it could not be written back.
+    matrixfile g(header(5) + "g,d,nan,inf,1e39,-1e39,3e38\r\nh,d,1,1,1,1,1\r\n");
+    EXPECT_EQ(g.m.genes[0].read, (std::vector<float>{NA, NA, NA, NA, 3e38f}));
 }
 
 TEST(FilterMatrix, MalformedFilesGiveNoGenesOrMissingValues) {
