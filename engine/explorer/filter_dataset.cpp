@@ -318,7 +318,12 @@ void FilterDataset::runpreviewjob() {
         matrix->BuildMatrix();
         progress->Tick();
     }
-    if (matrix->genecount < 2) return;
+    if (matrix->genecount < 2) {
+        // An unreadable file was reported by its reader; a readable one
+        // would otherwise leave Preview doing nothing visible.
+        if (matrix->loaded) showmsg(-1, "The dataset %s holds fewer than two genes: nothing to filter.", datasetname.c_str());
+        return;
+    }
     matrix->Reset();
     for (int32_t i = 0; i < stepcount; ++i) {
         progress->Tick();

@@ -116,10 +116,16 @@ TEST_F(filtering, FewerThanTwoGenesGiveNoResult) {
     for (const std::string& text : {std::string("h,d,e\r\ng,d,1\r\n"), std::string(), std::string("\x01\x02garbage")}) {
         const std::string one = home.folder.write("one.csv", text);
         FilterDataset f("Dataset Filtering Window", 750, 580, one, "one.csv", nullptr);
+        ui.host.messages.clear();
         f.RunPreview();
         EXPECT_FALSE(f.HasResult());
         EXPECT_EQ(f.save->style, kvbuttondisabled);
+        EXPECT_EQ(ui.host.messages, std::vector<std::string>{"The dataset one.csv holds fewer than two genes: nothing to filter."});
     }
+    FilterDataset gone("Dataset Filtering Window", 750, 580, home.folder.path() + "/gone.csv", "gone.csv", nullptr);
+    ui.host.messages.clear();
+    gone.RunPreview();
+    EXPECT_EQ(ui.host.messages, std::vector<std::string>{"Could not open " + home.folder.path() + "/gone.csv for reading"});
 }
 
 TEST_F(filtering, TheFilteredTextAndItsSave) {
