@@ -24,7 +24,9 @@
 #include "engine/explorer/chip_db.h"
 #include "engine/explorer/data_import.h"
 #include "engine/explorer/dataset_merger.h"
+#include "engine/explorer/exclude_exp.h"
 #include "engine/explorer/explorer_services.h"
+#include "engine/explorer/filter_dataset.h"
 #include "engine/stats/result_window_parts.h"
 #include "engine/mixture/mixture_reports.h"
 #include "engine/mixture/zm2indi.h"
@@ -129,4 +131,8 @@ void installanalysislayers() {
     };
     // Tool 1 runs the add-on launcher; add-ons run without a shell.
     installaddons();
+    datasettools.filterdataset = runfilterdataset;
+    datasettools.excludeexperiments = [](ChipDB* db, const std::string& path, const std::string& name) {
+        runexcludeexp(db, path, name);
+    };
 }

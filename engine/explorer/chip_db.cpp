@@ -448,5 +448,6 @@ void ChipDB::RemoveExperiments() {
         besidewindow([&] { datasettools.excludeexperiments(this, path, name); });
     }
     RefreshProjectDir();
+    ReselectRemembered();
     ShowSelectedInfo();
 }

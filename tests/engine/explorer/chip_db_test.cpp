@@ -341,3 +341,26 @@ TEST_F(Explorer, TheViewerShowsTheLogOnCtrlL) {
 }
 
 }  // namespace
+
+// A tool that writes a new dataset into the folder: the rescan lists it and
+// the dataset the tool ran on is selected again.
+TEST_F(Explorer, ToolsRescanTheFolderAndReselectTheDataset) {
+    static dataroot* root = nullptr;
+    root = &data;
+    datasettools.filterdataset = [](ChipDB*, const std::string&, const std::string&) {
+        root->folder.write("Yeast/Filtered.csv", "a,b\r\n");
+    };
+    datasettools.excludeexperiments = [](ChipDB*, const std::string&, const std::string&) {
+        root->folder.write("Yeast/Excluded.csv", "a,b\r\n");
+    };
+    auto db = make("Yeast");
+    for (void (ChipDB::*tool)() : {&ChipDB::FilterDataset, &ChipDB::RemoveExperiments}) {
+        db->projects->SelectRow(rowof(*db, "genes.csv"));
+        (db.get()->*tool)();
+        EXPECT_EQ(rownames(*db)[static_cast<size_t>(db->SelectedRow())], "genes.csv");
+        EXPECT_NE(db->filterdataset->style, kvbuttondisabled) << "the dataset's information is shown";
+    }
+    EXPECT_GE(rowof(*db, "Filtered.csv"), 0);
+    EXPECT_GE(rowof(*db, "Excluded.csv"), 0);
+    resetdatasettools();
+}
