@@ -168,7 +168,8 @@ public:
     // anchor rows, 2 titles and bands only.
     void Draw(int32_t fast);
     void DrawHeader();
-    void DrawClassBar();
+    // (px, py): the pointer of a link drag under way, (-1, -1) without one.
+    void DrawClassBar(int32_t px = -1, int32_t py = -1);
     void DrawViewArea(int32_t fast);
     // Returns genes x heatsizey.
     int32_t DrawGeneHeatMap(int32_t fast);
@@ -184,6 +185,36 @@ public:
     void DrawValidationMarks();
     void DrawLinkLines();
     void SetGroupColour(int32_t group);
+
+    // ---- class bar presses (display3_classbar.cpp) ---------------------------------
+    // "Drag to move class separator" on a separator handle, else null.
+    const char* ClassBarMouseDown(int32_t x, int32_t y);
+    // Kind 2 sets the group's used flag; every kind redraws the heat map.
+    void SetGroupUsed(int32_t group, int32_t kind, uint8_t flag);
+    // Double-headed arrows over the groups of class n at y.
+    void DrawClassArrows(int32_t n, int32_t y, uint32_t colour);
+
+    // ---- extents, hit test and selection (display3_selection.cpp) ------------------
+    // Content height of the vertical scroll bar, set on it and returned.
+    int32_t UpdateVerticalExtent();
+    // Content width of the horizontal scroll bar (columns and label band).
+    int32_t UpdateHorizontalExtent();
+    // The group and sample whose columns hold x; y is not used.
+    bool CellAt(int32_t x, int32_t y, int32_t* group, int32_t* sample) const;
+    // On a result tab the gene's first marker; nothing when it is none.
+    void SelectGene(int32_t gene, bool fromtable);
+    // A marker row (result tab) or gene row (master pane); -1 clears.
+    void SelectRow(int32_t row, bool fromtable);
+    // The view control's selected sample, in every page's experiment table.
+    void SelectSample(int32_t sample, bool redraw);
+    // The label column beside the heat map (the gene labels in the master
+    // pane); scrolls the selected row into view when it is not drawn.
+    void DrawMarkerLabels();
+    void DrawGeneLabels();
+    // Presses in the header band: value prompts, legend, run buttons.
+    int32_t HeaderMouseDown(int32_t x, int32_t y);
+    // Presses in the heat-map area: the cell's information text or null.
+    const char* ViewAreaMouseDown(int32_t x, int32_t y);
 
     // ---- order and statistics (display3_order.cpp) --------------------------------
     void ResetOrder();
@@ -250,6 +281,10 @@ public:
     int32_t heatsizey = 12;
     int32_t ID;
     int32_t noflinklines = 0;
+    // The link number a link drag creates or extends, the x of the selected
+    // group's centre and the group under a link drag (-1 none); written by
+    // the class bar painter.
+    int32_t draglink = 0, selax = 0, droptarget = -1;
     int32_t headh = 37, vframepos0 = 129, vframepos1 = 500;
     int32_t width = 599, height = 899;
     int32_t nbrclass = 1, selclass = -1;
@@ -346,3 +381,7 @@ private:
     void startin(int32_t task);
     void askcrossvalidation();
 };
+
+// A typed number read whole ("12abc" is not one); blanks around it are
+// allowed.
+bool parsewholenumber(const char* text, double* value);

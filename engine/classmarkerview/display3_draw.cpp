@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstdio>
 
+#include "engine/app/chip_application.h"
+#include "engine/app/zm_preferences.h"
 #include "engine/classmarker/zm3instance.h"
 #include "engine/classmarkerview/cm_graph_footer.h"
 #include "engine/classmarkerview/display3.h"
@@ -38,6 +40,17 @@ uint32_t cmheatcolour(float x, bool grey) {
 }
 
 uint32_t cmmissingcolour() { return greypalette[15]; }
+
+cmlabelprefs cmlabelpreferences() {
+    cmlabelprefs l;
+    if (const ZMPreferences* p = currentpreferences()) {
+        l.showname = p->cmprshowcmname != 0;
+        l.showdesc = p->cmprshowcmdesc != 0;
+        l.namewidth = std::max(0, p->cmprslidename);
+        l.descwidth = std::max(0, p->cmprslidedescr);
+    }
+    return l;
+}
 
 namespace {
 
@@ -196,7 +209,7 @@ void Display3::DrawSplitter() {
     fillrect(0, vframepos1 + 17, width, vframepos1 + 20, 0xC4B6AA);
 }
 
-void Display3::DrawClassBar() {
+void Display3::DrawClassBar(int32_t px, int32_t py) {
     hostcb.setgrclipping(0, 0, 0, 0);
     if (ID > 0 && (dispmode == 3 || dispmode == 4)) return;
     if (selclass >= 0 && selclass < nbrclass) usedcb->checked = isused[selclass];
@@ -239,6 +252,21 @@ void Display3::DrawClassBar() {
         grline(2, 109, x0, 109);
         grline(x0 + w, 109, width - 3, 109);
         grline(x0 + w, 109, x0 + w, vframepos0 + 4);
+        // The handles of the selected group's separators, dragged to move
+        // its bounds.
+        if (ID == 0 && !reordermode) {
+            const int32_t dot = (vframepos0 + 113) / 2;
+            const auto handle = [&](int32_t l, int32_t r, int32_t dotx) {
+                SetGroupColour(selclass);
+                grsetcolor(0);
+                grrectangle(l, 111, r, vframepos0 + 2);
+                grsetcolor(0x404040);
+                grsetfill(grfillsolid, 0x404040);
+                grcircle(dotx, dot, 1);
+            };
+            if (selclass > 0) handle(x0 - 7, x0 + 1, x0 - 3);
+            if (selclass + 1 < nbrclass) handle(x0 + w, x0 + w + 8, x0 + w + 4);
+        }
         if (!classname[selclass].empty()) {
             hostcb.fontstyle(1);
             grsetcolor(0xFFFFFF);
@@ -282,11 +310,36 @@ void Display3::DrawClassBar() {
         grline(0, 84, width, 84);
         grline(0, vframepos0 + 4, width, vframepos0 + 4);
     }
+    const bool hassel = selclass >= 0 && selclass < nbrclass;
+    if (hassel) selax = int32_t(classx[selclass] + (classx[selclass + 1] - classx[selclass]) / 2);
     DrawLinkLines();
-    if (!picture(*this) && selclass >= 0 && selclass < nbrclass) {
-        const int32_t selax = int32_t(classx[selclass] + (classx[selclass + 1] - classx[selclass]) / 2);
+    if (!picture(*this) && hassel) {
         const int32_t apex = vframepos0 - 10 * hasvalidationtag - 8 * (showassigned->checked ? 1 : 0) - 1;
         grfantriangleh(selax, apex, selax, apex - 8, 16, ID > 0 ? 0xFF0000 : 0x0000FF);
+    }
+    if (ID > 0 || !hassel) return;
+    // The handle from which a new link is dragged (not part of a picture),
+    // and the drag under way.
+    if (!islinked[selclass] && !picture(*this)) {
+        grsetcolor(0x0000FF);
+        grsetfill(grfillsolid, 0x0000FF);
+        grcircle(selax, 6 * noflinklines + 114, 4);
+    }
+    if (px < 0 && py < 0) return;
+    py = std::clamp(py, 86, vframepos0 + 4);
+    droptarget = -1;
+    const int32_t ly = 6 * draglink + 114;
+    int32_t g = -1, s = -1;
+    grsetcolor(0x0000FF);
+    if (CellAt(px, py, &g, &s) && g != selclass) {
+        const int32_t cx = int32_t((classx[g] + classx[g + 1]) / 2);
+        grline(selax, ly, cx, ly);
+        grline(selax, ly - 1, cx, ly - 1);
+        grsetfill(grfillsolid, 0x0000FF);
+        grcircle(cx, ly, 4);
+        droptarget = g;
+    } else {
+        grline(selax, ly, px, py);
     }
 }
 

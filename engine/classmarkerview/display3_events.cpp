@@ -111,11 +111,18 @@ const char* Display3::TablePaneMouseDown(int32_t x, int32_t y) {
 }
 
 const char* Display3::MouseDown(int32_t x, int32_t y) {
+    if (HeaderMouseDown(x, y)) return nullptr;
     if (y > footer->Top()) {
         footer->MouseDown(x, y);
         return nullptr;
     }
-    if (y >= 84 && dispmode <= 3) return TablePaneMouseDown(x, y);
+    // The information view (mode 4) keeps only the view tabs of the bar.
+    if (y >= 84 && (dispmode <= 3 || (ID > 0 && y < 148))) {
+        if (const char* h = ClassBarMouseDown(x, y)) return h;
+        if (y <= vframepos0 + 5 || dispmode > 3) return nullptr;
+        if (const char* h = ViewAreaMouseDown(x, y)) return h;
+        return TablePaneMouseDown(x, y);
+    }
     if (!(0 < y && y < 84)) return nullptr;
     if (ID == 0) {
         if (2 < x && x < 57 && 45 < y && y < 61 && taskrunning()) {
