@@ -204,7 +204,8 @@ void Display3::SetSampleClasses(const int32_t* classes) {
         classname[g] = instance && size_t(g) < instance->classlist.size() ? instance->classlist[g].name : std::string();
     // 4.
     LayoutRows();
-    if (vscroll) vscroll->SetTotal(GetGeneCount() * heatsizey + 20);
+    UpdateVerticalExtent();
+    UpdateHorizontalExtent();
     generows = GetGeneCount();
     // 5. Value range of the view values.
     float lo = FLT_MAX, hi = -FLT_MAX;
@@ -283,7 +284,8 @@ void Display3::SetResult() {
     // 11.
     markerrows = nbrmarks;
     marktable->SetRowCount(nbrmarks);
-    LayoutRows();
+    UpdateVerticalExtent();
+    UpdateHorizontalExtent();
     selclass = -1;
     SelectClass(0);
     UpdateTaskButtons(false);

@@ -438,6 +438,57 @@ void Display3::DrawViewArea(int32_t fast) {
     hostcb.setgrclipping(0, 0, 0, 0);
 }
 
+namespace {
+
+// Text clipped to the band [x, x + w) through the host's clip rectangle,
+// which is restored afterwards.
+void cliptext(int32_t x, int32_t y, int32_t w, const char* text) {
+    if (w <= 0 || !text || !*text) return;
+    int32_t l = 0, t = 0, r = 0, b = 0;
+    const bool clipped = hostcb.getgrclipping(&l, &t, &r, &b) != 0;
+    int32_t nl = x, nt = y - 2, nr = x + w, nb = y + 14;
+    if (clipped) {
+        nl = std::max(nl, l), nt = std::max(nt, t), nr = std::min(nr, r), nb = std::min(nb, b);
+        if (nl >= nr || nt >= nb) return;
+    }
+    hostcb.setgrclipping(nl, nt, nr, nb);
+    grouttext(x, y, text);
+    if (clipped) hostcb.setgrclipping(l, t, r, b);
+    else hostcb.setgrclipping(0, 0, 0, 0);
+}
+
+bool sideways(const Display3& p) { return p.hscroll->Offset() != 0; }
+
+// The colouring page's marks of a gene on a whole row: a box right of the
+// columns and, when the map is not scrolled sideways, one at x 5..12.
+// Returns the shift of the labels (12 with marks, else 0).
+int32_t colouringmarks(const Display3& p, uint32_t gene, int32_t rowtop) {
+    if (!p.owner || p.owner->coloringtab <= 0 || gene >= p.owner->genecolor.size()) return 0;
+    const int8_t c = p.owner->genecolor[gene];
+    if (c < 0) return 0;
+    const int32_t end = int32_t(p.samplex[size_t(p.samplecount())]);
+    grsetcolor(0);
+    grsetfill(grfillsolid, grpalette[uint32_t(c) % 16u]);
+    grrectangle(end + 5, rowtop, end + 12, rowtop + p.heatsizey + 1);
+    if (!sideways(p)) grrectangle(5, rowtop, 12, rowtop + p.heatsizey + 1);
+    return 12;
+}
+
+// The name and description of a gene beside its row, from x; the
+// description starts gap pixels after the name band.
+void genelabel(const objdatatype* o, int32_t x, int32_t y, const cmlabelprefs& l, int32_t gap) {
+    if (!o) return;
+    hostcb.fontstyle(1);
+    if (l.showname) cliptext(x, y, l.namewidth, o->name);
+    if (l.showdesc && o->description && *o->description)
+        cliptext(x + (l.showname ? l.namewidth : 0) + gap, y, l.descwidth, o->description);
+    hostcb.fontstyle(0);
+}
+
+void selectedarrow(int32_t mid) { grfantrianglev(14, mid, 7, mid, 9, 0x0000FF); }
+
+}  // namespace
+
 int32_t Display3::DrawGeneHeatMap(int32_t fast) {
     const int32_t genes = GetGeneCount();
     if (fast == 2) return genes * heatsizey;
@@ -448,6 +499,9 @@ int32_t Display3::DrawGeneHeatMap(int32_t fast) {
     const int32_t offset = vscroll->Offset();
     const bool grid = heatsizey > 3 && cellsizex >= 4.0f;
     const auto& included = instance ? instance->sampleincluded : std::vector<uint8_t>();
+    const cmlabelprefs labels = cmlabelpreferences();
+    const int32_t end = int32_t(samplex[size_t(m)]);
+    int32_t arrowmid = -1;
     for (int32_t r = 0; r < genes; ++r) {
         const int32_t rowtop = top + 2 + r * heatsizey - offset;
         if (rowtop + heatsizey <= top) continue;
@@ -468,17 +522,21 @@ int32_t Display3::DrawGeneHeatMap(int32_t fast) {
             }
             drawcell(*this, s, rowtop, colour, grid);
         }
+        const bool whole = rowtop >= top && rowtop + heatsizey <= bottom;
+        if (whole) {
+            const int32_t shift = colouringmarks(*this, uint32_t(r), rowtop);
+            const bool selected = r == selectedgene();
+            if (heatsizey > 9 && width - 16 > end + 5 + shift) {
+                grsetcolor(selected && !picture(*this) ? 0x0000FF : 0);
+                genelabel(o, end + 5 + shift, rowtop + (heatsizey - 10) / 2 - 2, labels, 0);
+            }
+            if (selected) arrowmid = rowtop + heatsizey / 2;
+        }
         grsetcolor(0);
         for (int32_t g = 0; g <= nbrclass; ++g)
             grline(int32_t(classx[g]), rowtop, int32_t(classx[g]), rowtop + heatsizey);
-        const bool whole = rowtop >= top && rowtop + heatsizey <= bottom;
-        if (whole && heatsizey > 9 && r == selectedgene()) {
-            const int32_t mid = rowtop + heatsizey / 2;
-            grsetcolor(0x0000FF);
-            grouttext(int32_t(samplex[m]) + 5, rowtop + (heatsizey - 10) / 2 - 2, o->name ? o->name : "");
-            grfantrianglev(14, mid, 7, mid, 9, 0x0000FF);
-        }
     }
+    if (arrowmid >= 0 && !sideways(*this) && !picture(*this)) selectedarrow(arrowmid);
     return genes * heatsizey;
 }
 
@@ -488,11 +546,14 @@ void Display3::DrawMarkerHeatMap(int32_t fast) {
     visiblecolumns(*this, &first, &last);
     const int32_t top = vframepos0 + 5, bottom = vframepos1;
     const bool grid = heatsizey >= 4 && cellsizex >= 4.0f;
+    const cmlabelprefs labels = cmlabelpreferences();
+    const int32_t end = int32_t(samplex[size_t(m)]);
     int32_t y = top - vscroll->Offset();
     for (int32_t b = 0; b < nbrclassifs; ++b) {
         const cmclassblock& blk = clagrp[size_t(b)];
         int32_t blockh = 26;
-        for (const cmsubblock& sb : blk.subs) blockh += 16 + (sb.hasseparator ? 5 : 0) + (sb.last - sb.first + 1) * heatsizey;
+        for (const cmsubblock& sb : blk.subs)
+            blockh += 16 + (sb.hasseparator ? 5 : 0) + (sb.last - sb.first + 1) * heatsizey;
         if (y + blockh <= top) {
             y += blockh;
             continue;
@@ -500,20 +561,28 @@ void Display3::DrawMarkerHeatMap(int32_t fast) {
         if (y >= bottom) break;
         const int32_t cls = marks[size_t(blk.first)].cls;
         const uint32_t colour = grpalette[uint32_t(cls) % 15u];
-        fillrect(25, y + 4, 329, y + 22, colour);
-        grbevel(25, y + 4, 329, y + 22);
-        char title[160];
-        std::snprintf(title, sizeof title, "ID %d Size %d Classif %s", b, blk.last - blk.first + 1,
-                      cls >= 0 && cls < nbrclass ? classname[size_t(cls)].c_str() : "None");
-        grhalotext(30, y + 9, title, false);
+        if (y + 22 > top) {
+            fillrect(25, y + 4, 329, y + 22, colour);
+            grbevel(25, y + 4, 329, y + 22);
+            char title[400];
+            std::snprintf(title, sizeof title, "ID %d Size %d Classif %s", b, blk.last - blk.first + 1, ClassLabel(cls));
+            grhalotext(30, y + 9, title, false);
+        }
         y += 26;
         for (const cmsubblock& sb : blk.subs) {
             if (y + 16 > bottom) return;
+            if (y >= top) {
+                const markertype& lead = marks[size_t(sb.first)];
+                DrawClassArrows(lead.cls, y + 8, colour);
+                for (int32_t other : {lead.cls2, lead.cls3, lead.cls4})
+                    if (other != -1) DrawClassArrows(other, y + 8, 0x404040);
+            }
             y += 16;
             if (fast == 2) {
-                for (int32_t k = sb.first; k <= sb.last; ++k) y += heatsizey;
+                y += (sb.last - sb.first + 1) * heatsizey + (sb.hasseparator ? 5 : 0);
                 continue;
             }
+            int32_t arrowmid = -1;
             for (int32_t k = sb.first; k <= sb.last; ++k) {
                 if (k == sb.firstseparator) y += 5;
                 const int32_t rowtop = y;
@@ -548,18 +617,33 @@ void Display3::DrawMarkerHeatMap(int32_t fast) {
                     }
                     drawcell(*this, s, rowtop, c, grid);
                 }
+                const bool whole = rowtop >= top && rowtop + heatsizey <= bottom;
+                if (whole) {
+                    const int32_t shift = colouringmarks(*this, mk.gene, rowtop);
+                    if (mk.negative && !sideways(*this)) {
+                        const int32_t mid = rowtop + heatsizey / 2;
+                        grsetcolor(0x00007F);
+                        grsetfill(grfillsolid, 0x00007F);
+                        if (heatsizey > 6) grrectangle(8, mid - 1, 14, mid + 2);
+                        else grline(8, mid, 14, mid);
+                    }
+                    const bool selected = int32_t(mk.gene) == selectedgene();
+                    if (heatsizey > 9 && width - 16 > end + 5 + shift) {
+                        char text[48];
+                        std::snprintf(text, sizeof text, mk.negative ? "%.2f -" : "%.2f", mk.score);
+                        grsetcolor(!picture(*this) && selected ? 0x0000FF : 0);
+                        const int32_t ty = rowtop + (heatsizey - 10) / 2 - 2;
+                        grouttext(end + 5 + shift, ty, text);
+                        const objdatatype* o = mk.gene < curmatrix.objdata.size() ? curmatrix.objdata[mk.gene] : nullptr;
+                        genelabel(o, end + 40 + shift, ty, labels, 3);
+                    }
+                    if (selected) arrowmid = rowtop + heatsizey / 2;
+                }
                 grsetcolor(0);
                 for (int32_t g = 0; g <= nbrclass; ++g)
                     grline(int32_t(classx[g]), rowtop, int32_t(classx[g]), rowtop + heatsizey);
-                const bool whole = rowtop >= top && rowtop + heatsizey <= bottom;
-                const int32_t labelx = int32_t(samplex[m]) + 5;
-                if (whole && heatsizey > 9 && width - 16 > labelx) {
-                    char text[48];
-                    std::snprintf(text, sizeof text, mk.negative ? "%.2f -" : "%.2f", mk.score);
-                    grsetcolor(!picture(*this) && int32_t(mk.gene) == selectedgene() ? 0x0000FF : 0);
-                    grouttext(labelx, rowtop + (heatsizey - 10) / 2 - 2, text);
-                }
             }
+            if (arrowmid >= 0 && !sideways(*this) && !picture(*this)) selectedarrow(arrowmid);
         }
     }
 }

@@ -280,12 +280,14 @@ bool Display3::HeaderMouseWheel(int32_t x, int32_t y, int32_t delta) {
         cellsizex = xslider->value;
         resetdevice();
         LayoutRows();
+        UpdateHorizontalExtent();
         DrawHeader();
         DrawClassBar();
         DrawViewArea(0);
     } else if (yslider->visible && yslider->MouseWheel(x, y, delta)) {
         heatsizey = int32_t(yslider->value);
         resetdevice();
+        UpdateVerticalExtent();
         DrawHeader();
         if (dispmode != 1) DrawViewArea(0);
     } else if (zoomslider->visible && zoomslider->MouseWheel(x, y, delta)) {
