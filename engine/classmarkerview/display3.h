@@ -216,6 +216,21 @@ public:
     // Presses in the heat-map area: the cell's information text or null.
     const char* ViewAreaMouseDown(int32_t x, int32_t y);
 
+    // ---- curves view of a result tab (display3_curves.cpp) ---------------------------
+    // The profiles of the shown class block's markers over the sample
+    // columns; fast draws them thin.
+    void DrawCurves(int32_t fast);
+    // One marker's profile: p pixels per unit around the middle of
+    // top .. bottom.
+    void DrawMarkerCurve(int32_t index, float p, int32_t top, int32_t bottom, uint32_t colour, bool thin,
+                         bool negative, bool highlight);
+    // The confidence bars per sample and the block and sub-block choice.
+    void DrawCurvesFooter();
+    const char* CurvesMouseDown(int32_t x, int32_t y);
+    // The marker whose curve passes (x, y), or -1.
+    int32_t CurveAt(int32_t x, int32_t y);
+    int32_t CurveHit(int32_t marker, float p, int32_t top, int32_t bottom, bool negative, int32_t x, int32_t y) const;
+
     // ---- order and statistics (display3_order.cpp) --------------------------------
     void ResetOrder();
     void UpdateOrderFlags();

@@ -413,6 +413,17 @@ void Display3::DrawViewArea(int32_t fast) {
     if (ID > 0 && (dispmode == 3 || dispmode == 4)) return;
     const int32_t top = vframepos0 + 5;
     hostcb.setgrclipping(0, top, width, vframepos1 + 16);
+    if (ID > 0 && dispmode == 1) {
+        DrawCurves(fast);
+        grsetcolor(0x303030);
+        grgradientpanel(width - 16, vframepos1, width, vframepos1 + 16, 0);
+        grgradientpanel(0, vframepos1, 42, vframepos1 + 16, 0);
+        hscroll->Draw();
+        // The strip draws the splitter buttons over the corner.
+        DrawCurvesFooter();
+        hostcb.setgrclipping(0, 0, 0, 0);
+        return;
+    }
     if (picture(*this)) {
         fillrect(0, top, width - 16, vframepos1, 0xFFFFFF);
     } else {

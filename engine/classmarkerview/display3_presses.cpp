@@ -131,8 +131,10 @@ int32_t Display3::HeaderMouseDown(int32_t x, int32_t y) {
 
 const char* Display3::ViewAreaMouseDown(int32_t x, int32_t y) {
     if (!(vframepos0 + 5 <= y && y <= vframepos1 + 16)) return nullptr;
-    // 1. The curves and 3D views take their own presses.
-    if (ID > 0 && (dispmode == 1 || dispmode == 3)) return nullptr;
+    // 1. The curves and 3D views take their own presses; the splitter
+    // buttons below answer in the curves view too.
+    if (ID > 0 && dispmode == 3) return nullptr;
+    if (ID > 0 && dispmode == 1 && !(x < 40 && vframepos1 < y && y < vframepos1 + 16)) return CurvesMouseDown(x, y);
     // 2.
     if (hscroll->Click(x, y)) {
         LayoutRows();
