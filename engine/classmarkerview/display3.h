@@ -149,8 +149,8 @@ public:
     // The presses under the heat-map area: the splitter's hint, table rows,
     // the table switches and the reorder moves.
     const char* TablePaneMouseDown(int32_t x, int32_t y);
-    // Stand-in until the filter, curves, 3D and information views exist:
-    // stores the mode and shows the sliders and scroll bars of that view.
+    // The view of mode 0..4 (heat, curves or filter, heat by votes, 3D,
+    // information) with its sliders and scroll bars.
     void SetViewMode(int32_t mode, bool repaint);
     // A hint text (one of the page's own texts or a table header's), or null.
     const char* MouseHint(int32_t x, int32_t y);
@@ -215,6 +215,15 @@ public:
     int32_t HeaderMouseDown(int32_t x, int32_t y);
     // Presses in the heat-map area: the cell's information text or null.
     const char* ViewAreaMouseDown(int32_t x, int32_t y);
+    // The master pane's reorder band (Apply, Reset, group bands) and filter
+    // view (value boxes, "Use Log", "Reject NA Data", sample columns).
+    const char* ReorderBandMouseDown(int32_t x, int32_t y);
+    const char* FilterViewMouseDown(int32_t x, int32_t y);
+    // After a filter setting changed: filter, flat samples, valid genes,
+    // tables and filter view.
+    void RefilterMaster();
+    // The Reorder button: enters or leaves reorder mode.
+    void ToggleReorderMode();
 
     // ---- curves view of a result tab (display3_curves.cpp) ---------------------------
     // The profiles of the shown class block's markers over the sample
@@ -230,6 +239,18 @@ public:
     // The marker whose curve passes (x, y), or -1.
     int32_t CurveAt(int32_t x, int32_t y);
     int32_t CurveHit(int32_t marker, float p, int32_t top, int32_t bottom, bool negative, int32_t x, int32_t y) const;
+
+    // ---- filter view and shared small painters (display3_filterview.cpp) -----------
+    // The master pane's filter view: the selected gene's profile before and
+    // after the class-marker filter and the filter settings band.
+    void DrawFilterView();
+    // One profile between top and bottom scaled to [lo, hi]; with thresholds
+    // the instance's value thresholds are marked.
+    void DrawProfile(const float* values, float lo, float hi, int32_t top, int32_t bottom, uint32_t colour,
+                     bool thresholds);
+    void DrawValueBox(int32_t x, int32_t y, int32_t w, const char* text);
+    // The grip square where the heat map's scroll bars meet.
+    void DrawScrollCorner();
 
     // ---- order and statistics (display3_order.cpp) --------------------------------
     void ResetOrder();
@@ -400,3 +421,10 @@ private:
 // A typed number read whole ("12abc" is not one); blanks around it are
 // allowed.
 bool parsewholenumber(const char* text, double* value);
+
+// The hit test of a page's 16-pixel buttons: strictly inside.
+bool PointInButton(int32_t left, int32_t top, int32_t width, int32_t px, int32_t py);
+
+// The reject reason of the class-marker filter status (1..5, other codes
+// "Failed (reason %d)"); one shared buffer.
+const char* cmrejectreason(int32_t status);

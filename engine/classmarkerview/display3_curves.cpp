@@ -359,6 +359,9 @@ void Display3::DrawCurvesFooter() {
     }
     grbuttonface(16, vframepos1 + 5, 16, "", maxminstate == 1 ? grbuttondefault : grbuttonnormal, 16, 0, 0);
     grbuttonface(31, vframepos1 + 5, 16, "", maxminstate == 2 ? grbuttondefault : grbuttonnormal, 16, 0, 0);
+    grfantriangleh(8, vframepos1 + 12, 8, vframepos1 + 4, 9, 0x202020);
+    grfantriangleh(23, vframepos1 + 3, 23, vframepos1 + 11, 9, 0x202020);
+    DrawScrollCorner();
 }
 
 int32_t Display3::CurveAt(int32_t x, int32_t y) {

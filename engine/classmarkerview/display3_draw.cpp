@@ -413,6 +413,10 @@ void Display3::DrawViewArea(int32_t fast) {
     if (ID > 0 && (dispmode == 3 || dispmode == 4)) return;
     const int32_t top = vframepos0 + 5;
     hostcb.setgrclipping(0, top, width, vframepos1 + 16);
+    if (ID == 0 && dispmode == 1 && !reordermode) {
+        DrawFilterView();
+        return;
+    }
     if (ID > 0 && dispmode == 1) {
         DrawCurves(fast);
         grsetcolor(0x303030);
@@ -445,7 +449,10 @@ void Display3::DrawViewArea(int32_t fast) {
     grgradientpanel(0, vframepos1, 42, vframepos1 + 16, 0);
     grbuttonface(16, vframepos1 + 5, 16, "", maxminstate == 1 ? 0 : 1, 16, 0, 0);
     grbuttonface(31, vframepos1 + 5, 16, "", maxminstate == 2 ? 0 : 1, 16, 0, 0);
+    grfantriangleh(8, vframepos1 + 12, 8, vframepos1 + 4, 9, 0x202020);
+    grfantriangleh(23, vframepos1 + 3, 23, vframepos1 + 11, 9, 0x202020);
     hscroll->Draw();
+    DrawScrollCorner();
     hostcb.setgrclipping(0, 0, 0, 0);
 }
 

@@ -46,6 +46,26 @@ void Display3::startin(int32_t task) {
     hostcb.repaint();
 }
 
+void Display3::ToggleReorderMode() {
+    if (reordermode && canapplyorder)
+        showmsghelp("Interface/CMReorder.htm",
+                    "Your reordering has not been applied.\nTo apply it, return to the Reorder Mode\nand click Apply "
+                    "Changes");
+    reordermode = reordermode ? 0 : 1;
+    UpdateTaskButtons(true);
+    if (reordermode) {
+        tablemode = 2;
+        const int32_t g = selclass >= 0 && selclass < nbrclass ? selclass : 0;
+        reorderrows = groupsize(g);
+        reorderselected = reorderrows > 0 ? 0 : -1;
+    } else {
+        tablemode = 0;
+    }
+    resetdevice();
+    Draw(0);
+    hostcb.repaint();
+}
+
 void Display3::StartCrossValidation() { startin(2); }
 void Display3::StartTrainAndTest() { startin(3); }
 
@@ -53,23 +73,6 @@ void Display3::askcrossvalidation() {
     if (!anytestgroup() ||
         askyesno(-1, "Training class(es) are defined,\nsuggesting a Train-and-Test task.\nO.k. to cross-validate anyway?"))
         StartCrossValidation();
-}
-
-void Display3::SetViewMode(int32_t mode, bool repaint) {
-    dispmode = uint8_t(mode);
-    const bool heat = mode == 0 || mode == 2;
-    if (mode <= 4) {
-        xslider->visible = mode <= 2;
-        yslider->visible = heat;
-        zoomslider->visible = mode == 3;
-        vscroll->visible = heat;
-        hscroll->visible = mode <= 2;
-    }
-    if (repaint) {
-        DrawClassBar();
-        DrawViewArea(0);
-        DrawHeader();
-    }
 }
 
 const char* Display3::TablePaneMouseDown(int32_t x, int32_t y) {
@@ -137,9 +140,11 @@ const char* Display3::MouseDown(int32_t x, int32_t y) {
             StartTrainAndTest();
             resetdevice();
             DrawHeader();
+        } else if (dispmode == 0 && reorderbutton->Click(x, y)) {
+            ToggleReorderMode();
         } else if (!reordermode && filterbutton->Click(x, y)) {
             tablemode = 0;
-            SetViewMode(dispmode == 1 ? 0 : 1, false);
+            SetViewMode(dispmode == 1 ? 0 : 1, true);
             UpdateTaskButtons(false);
             DrawHeader();
             DrawTableTabs();

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/app/choose_contrast.h"
+#include "engine/app/choose_filter_param.h"
 #include "engine/classmarker/zm3instance.h"
 #include "engine/classmarkerview/display3.h"
 #include "engine/classmarkerview/main_control.h"
@@ -21,6 +22,7 @@
 #include "engine/graphics/painting_helpers.h"
 #include "engine/graphics/render3d.h"
 #include "engine/graphics/scroll_bar.h"
+#include "engine/stats/result_window_parts.h"
 
 namespace {
 
@@ -34,6 +36,9 @@ void resetdevice() {
 char celltext[1024];
 
 const char* text(const char* t) { return t ? t : ""; }
+
+const char* const sorrytext =
+    "Sorry, this action cannot be performed\nwhile a process is underway.\n\nPlease wait for the end of the process.";
 
 }  // namespace
 
@@ -144,8 +149,8 @@ const char* Display3::ViewAreaMouseDown(int32_t x, int32_t y) {
         hostcb.repaint();
         return nullptr;
     }
-    // 3. The reorder band takes the master pane's presses in reorder mode.
-    if (ID == 0 && reordermode) return nullptr;
+    // 3. The reorder band's buttons and group bands.
+    if (ID == 0 && reordermode) return ReorderBandMouseDown(x, y);
     // 4. Splitter buttons.
     if (x < 40 && vframepos1 < y && y < vframepos1 + 16) {
         bool pressed = false;
@@ -268,8 +273,7 @@ const char* Display3::ViewAreaMouseDown(int32_t x, int32_t y) {
         }
         return nullptr;
     }
-    // The master pane's filter view takes its own presses.
-    if (dispmode == 1) return nullptr;
+    if (dispmode == 1) return FilterViewMouseDown(x, y);
     if (c < 3 || heatsizey <= 0) return nullptr;
     const int32_t row = (c - 2) / heatsizey;
     if (row >= GetGeneCount()) return nullptr;
@@ -285,5 +289,117 @@ const char* Display3::ViewAreaMouseDown(int32_t x, int32_t y) {
     resetdevice();
     DrawViewArea(0);
     hostcb.repaint();
+    return celltext;
+}
+
+const char* Display3::ReorderBandMouseDown(int32_t x, int32_t y) {
+    const int32_t by = vframepos1 - 13;
+    if (canresetorder && grbuttonpress(210, by, 90, x, y, "Reset Position", 16, 0)) {
+        ResetOrder();
+        UpdateOrderFlags();
+        resetdevice();
+        Draw(0);
+        hostcb.repaint();
+        return nullptr;
+    }
+    if (10 < x && x < 100 && vframepos1 - 18 < y && y < vframepos1 - 2) {
+        if (hostcb.ggastate() != 0) {
+            showmsg(-1, "%s", sorrytext);
+            return nullptr;
+        }
+        if (canapplyorder && grbuttonpress(100, by, 90, x, y, " Apply Changes", 16, 0)) {
+            ApplyReorder();
+            UpdateOrderFlags();
+            if (owner) owner->namesmeasured = 0;
+            selclass = -1;
+            SelectClass(0);
+            reorderrows = groupsize(0);
+            reorderselected = reorderrows > 0 ? 0 : -1;
+            resetdevice();
+            if (owner) {
+                owner->redrawpending = 1;
+                owner->Draw(false);
+            } else {
+                Draw(0);
+            }
+            hostcb.repaint();
+            return nullptr;
+        }
+        resetdevice();
+        DrawClassBar();
+        DrawViewArea(0);
+        hostcb.repaint();
+        return nullptr;
+    }
+    int32_t g = -1;
+    bool upper = false;
+    if (!GroupBandAt(x, y, &g, &upper)) return nullptr;
+    if (g != selclass) {
+        SelectClass(g);
+        resetdevice();
+        DrawClassBar();
+        DrawViewArea(0);
+        hostcb.repaint();
+    }
+    std::snprintf(celltext, sizeof celltext, "%s", classname[size_t(g)].c_str());
+    return celltext;
+}
+
+void Display3::RefilterMaster() {
+    resetdevice();
+    if (instance) instance->filterandnormalize();
+    RejectFlatSamples();
+    CountValidGenes();
+    UpdateTaskButtons(false);
+    resetdevice();
+    DrawTableTabs();
+    DrawFilterView();
+    rawwinshowgene(chipview.selectedgene, 0);
+    hostcb.repaint();
+}
+
+const char* Display3::FilterViewMouseDown(int32_t x, int32_t y) {
+    const struct {
+        int32_t x, dy;
+    } boxes[] = {{210, 41}, {210, 21}, {460, 41}, {460, 21}};
+    for (int32_t i = 0; i < 4; ++i) {
+        const int32_t bx = boxes[i].x, bt = vframepos1 - boxes[i].dy;
+        if (!(bx < x && x < bx + 65 && bt < y && y < bt + 16)) continue;
+        if (hostcb.ggastate() != 0) {
+            showmsg(-1, "%s", sorrytext);
+            return nullptr;
+        }
+        const float initial[4] = {cmparams.valceiling, cmparams.valfloor, cmparams.valminratio, cmparams.valmindiff};
+        ChooseFilterParam d("Filtering parameters", 260, 140, this, initial, i);
+        if (d.Show() != 1) return nullptr;
+        cmparams.valceiling = d.results[0];
+        cmparams.valfloor = d.results[1];
+        cmparams.valminratio = d.results[2];
+        cmparams.valmindiff = d.results[3];
+        RefilterMaster();
+        return nullptr;
+    }
+    const bool onlog = uselogcb->HintAt(x, y) != nullptr, onna = rejectnacb->HintAt(x, y) != nullptr;
+    if ((onlog || onna) && hostcb.ggastate() != 0) {
+        showmsg(-1, "%s", sorrytext);
+        return nullptr;
+    }
+    if (uselogcb->Click(x, y)) {
+        cmparams.logtransform = uselogcb->checked;
+        loghasbeenused = int8_t(cmparams.logtransform);
+        RefilterMaster();
+        return nullptr;
+    }
+    if (rejectnacb->Click(x, y)) {
+        cmparams.allownas = rejectnacb->checked ? 0 : 1;
+        rejectNAData = int8_t(rejectnacb->checked);
+        RefilterMaster();
+        return nullptr;
+    }
+    if (y >= vframepos1 - 44) return nullptr;
+    int32_t g = -1, s = -1;
+    if (!CellAt(x, y, &g, &s)) return nullptr;
+    std::snprintf(celltext, sizeof celltext, "Sample (%d) %.50s", s + 1, tabattribname[size_t(s)].c_str());
+    SelectSample(s, true);
     return celltext;
 }
