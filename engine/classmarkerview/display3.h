@@ -425,6 +425,11 @@ bool parsewholenumber(const char* text, double* value);
 // The hit test of a page's 16-pixel buttons: strictly inside.
 bool PointInButton(int32_t left, int32_t top, int32_t width, int32_t px, int32_t py);
 
+// The filter view's caption of a profile from lo to hi: "<stage> Filter:
+// Fold Change = %.1f Absolute Change = %.3f", the fold change "Inf" when an
+// extreme is 0.
+void cmfiltercaption(char* out, size_t size, const char* stage, float lo, float hi);
+
 // The reject reason of the class-marker filter status (1..5, other codes
 // "Failed (reason %d)"); one shared buffer.
 const char* cmrejectreason(int32_t status);

@@ -28,9 +28,14 @@ void fillrect(int32_t l, int32_t t, int32_t r, int32_t b, uint32_t colour) {
 
 char reasonbuffer[64];
 
-// "Fold Change = %.1f Absolute Change = %.3f" after the stage's word; a
-// zero extreme has no ratio.
-void changecaption(char* out, size_t size, const char* stage, float lo, float hi) {
+void twice(int32_t x, int32_t y, const char* text) {
+    grouttext(x, y, text);
+    grouttext(x + 1, y, text);
+}
+
+}  // namespace
+
+void cmfiltercaption(char* out, size_t size, const char* stage, float lo, float hi) {
     const double absolute = std::fabs(double(hi) - double(lo));
     if (lo == 0.0f || hi == 0.0f) {
         std::snprintf(out, size, "%s Filter: Fold Change = Inf Absolute Change = %.3f", stage, absolute);
@@ -39,13 +44,6 @@ void changecaption(char* out, size_t size, const char* stage, float lo, float hi
     const double fold = std::max(std::fabs(double(hi) / double(lo)), std::fabs(double(lo) / double(hi)));
     std::snprintf(out, size, "%s Filter: Fold Change = %.1f Absolute Change = %.3f", stage, fold, absolute);
 }
-
-void twice(int32_t x, int32_t y, const char* text) {
-    grouttext(x, y, text);
-    grouttext(x + 1, y, text);
-}
-
-}  // namespace
 
 bool PointInButton(int32_t left, int32_t top, int32_t width, int32_t px, int32_t py) {
     return left < px && px < left + width && top < py && py < top + 16;
@@ -217,7 +215,7 @@ void Display3::DrawFilterView() {
         }
         grsetcolor(0x007F00);
         twice(390, vframepos0 + 10, o->name ? o->name : "");
-        changecaption(text, sizeof text, "Before", lo, hi);
+        cmfiltercaption(text, sizeof text, "Before", lo, hi);
         fillrect(25, vframepos0 + 8, 369, vframepos0 + 26, 0x007F00);
         grbevel(25, vframepos0 + 8, 369, vframepos0 + 26);
         grhalotext(30, vframepos0 + 13, text, false);
@@ -245,7 +243,7 @@ void Display3::DrawFilterView() {
         fillrect(25, mid + 3, 369, mid + 21, 0x7F0000);
         grbevel(25, mid + 3, 369, mid + 21);
         if (!o->filterstatus && lo <= hi) {
-            changecaption(text, sizeof text, "After", lo, hi);
+            cmfiltercaption(text, sizeof text, "After", lo, hi);
             grhalotext(30, mid + 8, text, false);
             DrawProfile(o->markerdata, lo, hi, top2, bottom2, 0x7F0000, false);
             grsetcolor(0);

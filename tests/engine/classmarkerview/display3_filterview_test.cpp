@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/classmarker/zm3instance.h"
+#include "engine/classmarkerview/marker_tables.h"
+#include "engine/data/gene_matrix.h"
+#include "engine/graphics/buttons.h"
+#include "engine/graphics/scroll_bar.h"
+#include "tests/engine/classmarkerview/cmview_testkit.h"
+#include "tests/support/test_host.h"
+
+namespace {
+
+using zm_cmview_test::viewworld;
+
+uint32_t px(uint32_t colorref) {
+    return ((colorref & 0xFF) << 16) | (colorref & 0xFF00) | ((colorref >> 16) & 0xFF);
+}
+
+TEST(display3filterview, CaptionsAndReasons) {
+    const struct {
+        float lo, hi;
+        const char* text;
+    } rows[] = {
+        {2, 8, "Before Filter: Fold Change = 4.0 Absolute Change = 6.000"},
+        {-4, 2, "Before Filter: Fold Change = 2.0 Absolute Change = 6.000"},
+        {0, 5, "Before Filter: Fold Change = Inf Absolute Change = 5.000"},
+        {-3, 0, "Before Filter: Fold Change = Inf Absolute Change = 3.000"},
+    };
+    char text[160];
+    for (const auto& r : rows) {
+        cmfiltercaption(text, sizeof text, "Before", r.lo, r.hi);
+        EXPECT_STREQ(text, r.text) << r.lo << " " << r.hi;
+    }
+    const char* const reasons[] = {"Failed to pass threshold", "Failed to pass Fold Change", "Failed : Missing value(s)",
+                                   "Failed to pass Absolute Change", "Failed: can't log nonpositive values"};
+    for (int32_t i = 1; i <= 5; ++i) EXPECT_STREQ(cmrejectreason(i), reasons[i - 1]);
+    EXPECT_STREQ(cmrejectreason(9), "Failed (reason 9)");
+    // The button hit test is strict.
+    EXPECT_FALSE(PointInButton(10, 20, 45, 10, 25));
+    EXPECT_TRUE(PointInButton(10, 20, 45, 11, 21));
+    EXPECT_FALSE(PointInButton(10, 20, 45, 55, 25));
+    EXPECT_FALSE(PointInButton(10, 20, 45, 30, 36));
+}
+
+TEST(display3filterview, ModesShowTheirControls) {
+    viewworld w;
+    w.prepare({{1, 5, 2, 9}, {4, 1, 8, 2}}, {"A|a", "A|b", "B|c", "B|d"});
+    ASSERT_TRUE(w.prepared);
+    Display3& m = w.master();
+    const struct {
+        int32_t mode;
+        bool x, y, zoom, v, h;
+    } rows[] = {{0, true, true, false, true, true},   {1, true, false, false, false, true},
+                {2, true, true, false, true, true},   {3, false, false, true, false, false},
+                {4, false, false, false, false, false}};
+    for (const auto& r : rows) {
+        m.SetViewMode(r.mode, false);
+        EXPECT_EQ(m.dispmode, r.mode);
+        EXPECT_EQ(m.xslider->visible != 0, r.x) << r.mode;
+        EXPECT_EQ(m.yslider->visible != 0, r.y) << r.mode;
+        EXPECT_EQ(m.zoomslider->visible != 0, r.zoom) << r.mode;
+        EXPECT_EQ(m.vscroll->visible != 0, r.v) << r.mode;
+        EXPECT_EQ(m.hscroll->visible != 0, r.h) << r.mode;
+    }
+    // Another value changes no visibility.
+    m.SetViewMode(9, false);
+    EXPECT_EQ(m.zoomslider->visible, 0);
+    EXPECT_EQ(m.xslider->visible, 0);
+}
+
+struct filterworld {
+    filterworld() {
+        w.prepare({{100, 500, 200, 900}, {400, 100, 800, 200}, {50, 60, 70, 80}}, {"A|a", "A|b", "B|c", "B|d"});
+        host = std::make_unique<zm_test::test_host>(599, 799);
+        w.control()->ResizeAll(599, 799, false);
+        Display3& m = w.master();
+        m.cellsizex = 20.0f;
+        m.LayoutRows();
+        m.SetViewMode(1, false);
+        m.Draw(0);
+    }
+    viewworld w;
+    std::unique_ptr<zm_test::test_host> host;
+};
+
+TEST(display3filterview, PaintsTheSelectedGenesProfiles) {
+    filterworld f;
+    Display3& m = f.w.master();
+    // No gene selected: gene 0 is taken.
+    EXPECT_EQ(m.marktable->GetSelectedRow(), 0);
+    auto& dc = f.host->dc(0);
+    // The green caption box, the dark-blue one below, the settings band's
+    // white value boxes.
+    EXPECT_EQ(dc.pixel(300, m.vframepos0 + 10), px(0x007F00));
+    const int32_t mid = (m.vframepos1 + m.vframepos0 - 39) / 2;
+    EXPECT_EQ(dc.pixel(300, mid + 5), px(0x7F0000));
+    EXPECT_EQ(dc.pixel(270, m.vframepos1 - 33), px(0xFFFFFF));
+    // The upper plot: sample 0 holds the minimum (bottom), sample 3 the
+    // maximum (top); columns are 20 wide, points at their middles.
+    const int32_t top1 = m.vframepos0 + 29, bottom1 = mid - 2;
+    EXPECT_EQ(dc.pixel(26, bottom1), px(0x007F00));
+    EXPECT_EQ(dc.pixel(86, top1), px(0x007F00));
+}
+
+TEST(display3filterview, LogAndMissingValueBoxesRefilter) {
+    filterworld f;
+    Display3& m = f.w.master();
+    cmparams.logtransform = 1;
+    m.Draw(0);
+    const int32_t y = m.vframepos1 - 40 + 8;
+    m.MouseDown(10, y);
+    EXPECT_EQ(cmparams.logtransform, 0);
+    EXPECT_EQ(m.loghasbeenused, 0);
+    const uint8_t allow = cmparams.allownas;
+    m.MouseDown(10, m.vframepos1 - 20 + 8);
+    EXPECT_EQ(cmparams.allownas, allow ? 0 : 1);
+    EXPECT_EQ(m.rejectNAData, allow ? 1 : 0);
+    // Refused while a task runs.
+    hostcb.ggastate.store([]() -> int32_t { return 1; });
+    m.MouseDown(10, y);
+    hostcb.ggastate.reset();
+    EXPECT_EQ(cmparams.logtransform, 0);
+    ASSERT_FALSE(f.host->messages.empty());
+    EXPECT_EQ(f.host->messages.back().rfind("Sorry, this action cannot be performed", 0), 0u);
+    // Above the band a sample column answers with its name.
+    EXPECT_STREQ(m.MouseDown(50, m.vframepos0 + 60), "Sample (2) b");
+}
+
+}  // namespace
