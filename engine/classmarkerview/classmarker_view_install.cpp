@@ -110,6 +110,10 @@ void installclassmarkerview() {
         auto* ctl = static_cast<KvMainControl*>(inst.view);
         return ctl && ctl->SaveProject(path);
     };
+    zm3views.selectedclass = [](zm3instance& inst) -> int32_t {
+        auto* ctl = static_cast<KvMainControl*>(inst.view);
+        return ctl ? ctl->page(0)->selclass : -1;
+    };
     clusterwindowhooks.mainctrlresize = [](int32_t w, int32_t h, bool interim) {
         if (loadedcontrol) loadedcontrol->ResizeAll(w, h, interim);
     };
