@@ -126,6 +126,15 @@ void installclassmarkerview() {
     clusterwindowhooks.cmkeydown = classmarkerkeydown;
     clusterwindowhooks.cmmousehint = classmarkermousehint;
     clusterwindowhooks.cmmousewheel = classmarkermousewheel;
+    clusterwindowhooks.cmmouseok4drag = [](int32_t x, int32_t y) {
+        return loadedcontrol && loadedcontrol->curpage && loadedcontrol->curpage->MouseOk4Drag(x, y);
+    };
+    clusterwindowhooks.cmmousedrag = [](int32_t x0, int32_t y0, int32_t x, int32_t y) {
+        if (loadedcontrol && loadedcontrol->curpage) loadedcontrol->curpage->MouseDrag(x0, y0, x, y);
+    };
+    clusterwindowhooks.cmmousedrop = [](int32_t x0, int32_t y0, int32_t x, int32_t y) {
+        if (loadedcontrol && loadedcontrol->curpage) loadedcontrol->curpage->MouseDrop(x0, y0, x, y);
+    };
     clusterwindowhooks.cmspendtime = [] {
         Display3* p = loadedcontrol ? loadedcontrol->curpage : nullptr;
         if (!p || !p->footer) return false;

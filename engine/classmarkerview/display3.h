@@ -41,6 +41,7 @@ class KvHScrollBar;
 class KvWScrollBar;
 class Render3D;
 class KvMainControl;
+class KvTable;
 class KvZMClassMarkerTable;
 class KvZMExpTable;
 class KvZMReorderTable;
@@ -141,6 +142,7 @@ public:
     // ---- presses and keys (display3_events.cpp) ------------------------------------
     // A hint text or null.
     const char* MouseDown(int32_t x, int32_t y);
+    // 1 when the key acted (the host ignores the answer), else 0.
     int32_t KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y);
     // A run on the next free result tab ("Can't create a new result tab."
     // when all are in use).
@@ -252,6 +254,25 @@ public:
     // The grip square where the heat map's scroll bars meet.
     void DrawScrollCorner();
 
+    // ---- drags (display3_drag.cpp) -------------------------------------------------
+    // Classifies a drag starting at the point into `dragkind` (1 vertical
+    // bar, 2 splitter, 3 horizontal bar, 4 Y slider, 5 X slider, 6 table,
+    // 7 link, 8 and 9 left and right separator, 10 3D view, 11 reorder
+    // group, 12 zoom slider, 13 information table); false when none.
+    bool MouseOk4Drag(int32_t x, int32_t y);
+    void MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y);
+    // Ends every drag with dragkind 0.
+    void MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y);
+    // Feedback of a separator drag at x (0: at its place); sets
+    // sepdropsample.
+    bool DragLeftSeparator(int32_t x);
+    bool DragRightSeparator(int32_t x);
+    // The master pane's reorder band; dragging with the pointer (x, y)
+    // shows the dragged group floating and sets dropgroup.
+    void DrawReorderBand(bool dragging, int32_t x, int32_t y);
+    // The table shown under the splitter (by tablemode), or null.
+    KvTable* ShownTable() const;
+
     // ---- order and statistics (display3_order.cpp) --------------------------------
     void ResetOrder();
     void UpdateOrderFlags();
@@ -321,6 +342,14 @@ public:
     // group's centre and the group under a link drag (-1 none); written by
     // the class bar painter.
     int32_t draglink = 0, selax = 0, droptarget = -1;
+    // The drag under way (MouseOk4Drag), the 3D drag's mode (0 rotate, 1
+    // centre, 2 perspective), the splitter grab offset, the separator
+    // drop's sample (-1 none), the 3D frames drawn and the last ten frame
+    // times (1/60 s), the angles at the press.
+    uint8_t dragkind = 0, dragmode3d = 0;
+    int32_t dragstart = 0, sepdropsample = -1, framecount = 0;
+    std::array<int32_t, 10> frametimes{};
+    float pressteta1 = 0, pressteta2 = 0;
     int32_t headh = 37, vframepos0 = 129, vframepos1 = 500;
     int32_t width = 599, height = 899;
     int32_t nbrclass = 1, selclass = -1;

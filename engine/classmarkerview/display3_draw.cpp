@@ -413,7 +413,11 @@ void Display3::DrawViewArea(int32_t fast) {
     if (ID > 0 && (dispmode == 3 || dispmode == 4)) return;
     const int32_t top = vframepos0 + 5;
     hostcb.setgrclipping(0, top, width, vframepos1 + 16);
-    if (ID == 0 && dispmode == 1 && !reordermode) {
+    if (ID == 0 && reordermode) {
+        DrawReorderBand(false, -1, -1);
+        return;
+    }
+    if (ID == 0 && dispmode == 1) {
         DrawFilterView();
         return;
     }

@@ -1,5 +1,7 @@
 // Presses and keys of a class-marker page: the header buttons that start
 // runs, close a result tab or make it the colouring scheme (display3.h).
+#include <cmath>
+
 #include "engine/classmarker/zm3instance.h"
 #include "engine/classmarkerview/cm_graph_footer.h"
 #include "engine/classmarkerview/display3.h"
@@ -175,26 +177,137 @@ const char* Display3::MouseDown(int32_t x, int32_t y) {
     return nullptr;
 }
 
-int32_t Display3::KeyDown(uint8_t key, uint8_t modifiers, int32_t, int32_t) {
-    if (modifiers & 0x18) return 0;
-    if (ID != 0 || taskrunning()) return 0;
-    if ((key == 'C' || key == 'c') && cancompute) {
-        if (!anytestgroup() ||
-            askyesno(-1,
-                     "Training class(es) are defined,\nsuggesting a Train-and-Test task.\nO.k. to cross-validate anyway?")) {
-            StartCrossValidation();
+int32_t Display3::KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) {
+    const bool command = (modifiers & 0x18) != 0, shift = (modifiers & 2) != 0;
+    // 1. Ctrl+Up / Ctrl+Down maximise the tables or the heat map.
+    if (command && !shift && (key == 30 || key == 31)) {
+        const uint8_t state = key == 30 ? 2 : 1;
+        if (maxminstate == state) {
+            maxminstate = 0;
+            vframepos1 = oldvertpos;
         } else {
-            resetdevice();
-            DrawHeader();
-            hostcb.repaint();
+            if (maxminstate == 0) oldvertpos = vframepos1;
+            maxminstate = state;
+            vframepos1 = state == 2 ? 0 : height;
         }
+        ClampSplitter();
+        LayoutControls();
+        resetdevice();
+        if (dispmode == 3) DrawClassBar();
+        DrawViewArea(0);
+        DrawSplitter();
+        DrawTableTabs();
+        hostcb.repaint();
         return 1;
     }
-    if ((key == 'R' || key == 'r') && cantrain) {
-        StartTrainAndTest();
+    if (command) return 0;
+    const auto redrawclass = [this] {
+        resetdevice();
+        DrawClassBar();
+        DrawViewArea(0);
+        hostcb.repaint();
+    };
+    const bool hassel = selclass >= 0 && selclass < nbrclass;
+    const char upper = (key >= 'a' && key <= 'z') ? char(key - 32) : char(key);
+    // 2.
+    if (key == 28 || key == 29) {
+        if (dispmode > 2) {
+            teta2 += key == 28 ? -0.19634954084936207f : 0.19634954084936207f;
+            render->angleb = teta2;
+            render->cosb = std::cos(teta2), render->sinb = std::sin(teta2);
+            DrawViewArea(0);
+            hostcb.repaint();
+            return 1;
+        }
+        if (nbrclass <= 0) return 0;
+        int32_t g = key == 28 ? selclass - 1 : selclass + 1;
+        if (g < 0) g = nbrclass - 1;
+        if (g >= nbrclass) g = 0;
+        usedcb->checked = isused[size_t(g)];
+        SelectClass(g);
+        redrawclass();
         return 1;
     }
-    return 0;
+    if (ID > 0) {
+        if (upper == 'A') {
+            const uint8_t before = showassigned->checked;
+            showassigned->Click(showassigned->x + 1, showassigned->y + 1);
+            if (showassigned->checked != before) {
+                UpdateHeaderHeight();
+                redrawclass();
+            }
+            return 1;
+        }
+        if (upper == 'M' && owner) {
+            owner->SelectTab(0);
+            owner->redrawpending = 1;
+            owner->Draw(false);
+            hostcb.repaint();
+            return 1;
+        }
+    } else {
+        const bool refused = (upper == 'C' || upper == 'R') && taskrunning();
+        if (upper == 'C' && !refused && cancompute) {
+            if (!anytestgroup() || askyesno(-1, "Training class(es) are defined,\nsuggesting a Train-and-Test task.\n"
+                                                 "O.k. to cross-validate anyway?")) {
+                StartCrossValidation();
+            } else {
+                resetdevice();
+                DrawHeader();
+                hostcb.repaint();
+            }
+            return 1;
+        }
+        if (upper == 'R' && !refused && cantrain) {
+            StartTrainAndTest();
+            return 1;
+        }
+        if (refused) {
+            showmsg(-1, "%s", sorry);
+            return 1;
+        }
+        if ((upper == 'N' || upper == 'T') && hassel) {
+            const uint8_t state = upper == 'N' ? 0 : 1;
+            if (curstate[size_t(selclass)] == state || (state == 0 && curstate[size_t(selclass)] != 1)) return 0;
+            curstate[size_t(selclass)] = state;
+            const int32_t g = selclass;
+            selclass = -1;
+            SelectClass(g);
+            UpdateTaskButtons(true);
+            redrawclass();
+            return 1;
+        }
+        if (upper == 'U' && hassel) {
+            isused[size_t(selclass)] = isused[size_t(selclass)] ? 0 : 1;
+            usedcb->checked = isused[size_t(selclass)];
+            UpdateTaskButtons(true);
+            SetGroupUsed(selclass, 2, isused[size_t(selclass)]);
+            const int32_t g = selclass;
+            selclass = -1;
+            SelectClass(g);
+            redrawclass();
+            return 1;
+        }
+    }
+    if (upper == 'A' || upper == 'C' || upper == 'M' || upper == 'N' || upper == 'R' || upper == 'T' || upper == 'U')
+        return 0;
+    // 3. The table shown.
+    KvTable* t = ShownTable();
+    if (!t || t->KeyDown(key, modifiers, x, y) == 0) return 0;
+    const bool page = key == 11 || key == 12;
+    if (t == exptable.get()) {
+        if (page) t->DrawRows();
+        const int32_t row = t->GetSelectedRow();
+        if (row >= 0) SelectSample(row, true);
+        hostcb.repaint();
+    } else if (page) {
+        t->DrawRows();
+        hostcb.repaint();
+    } else if (t->GetSelectedRow() != -1) {
+        SelectRow(t->GetSelectedRow(), true);
+        hostcb.repaint();
+    }
+    return 1;
 }
 
 // ---- hints -------------------------------------------------------------------

@@ -111,6 +111,9 @@ constexpr clusterwindowhookstable defaulthooks{
     [](int32_t, int32_t) -> const char* { return nullptr; },                // cmmousehint
     [](int32_t, int32_t, int32_t) { return false; },                         // cmmousewheel
     [] { return false; },                                                    // cmspendtime
+    [](int32_t, int32_t) { return false; },                                  // cmmouseok4drag
+    [](int32_t, int32_t, int32_t, int32_t) {},                               // cmmousedrag
+    [](int32_t, int32_t, int32_t, int32_t) {},                               // cmmousedrop
 };
 
 double fitnessvalue(const individual* indi) {

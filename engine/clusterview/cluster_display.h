@@ -103,6 +103,11 @@ struct clusterwindowhookstable {
     bool (*cmmousewheel)(int32_t x, int32_t y, int32_t delta);
     // The idle tick of the current tab's footer; true when it drew.
     bool (*cmspendtime)();
+    // Drags of the current class-marker page: whether one starts at the
+    // point, the moves and the release.
+    bool (*cmmouseok4drag)(int32_t x, int32_t y);
+    void (*cmmousedrag)(int32_t x0, int32_t y0, int32_t x, int32_t y);
+    void (*cmmousedrop)(int32_t x0, int32_t y0, int32_t x, int32_t y);
 };
 extern clusterwindowhookstable clusterwindowhooks;
 void resetclusterwindowhooks();

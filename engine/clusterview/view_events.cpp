@@ -309,8 +309,7 @@ bool mouseok4drag(chipindi* indi, int32_t x, int32_t y, int32_t window) {
     if (window == kv_winrawdata) return resultparts.rawwindow && resultparts.rawwindow->MouseOk4Drag(x, y);
     if (window == kv_winnotes) return chipprepared.notes && chipprepared.notes->MouseOk4Drag(x, y);
     if (window != 0) return false;
-    // The class-marker pages take no drags yet.
-    if (classmarkerview()) return false;
+    if (classmarkerview()) return clusterwindowhooks.cmmouseok4drag(x, y);
     ColorScheme* cs = chipprepared.colorschemes.get();
     if (y > footertop()) return false;
     if (chipview.mode2d == 0) {
@@ -411,6 +410,10 @@ void mousedrag(chipindi* indi, int32_t x0, int32_t y0, int32_t x, int32_t y, int
         return;
     }
     if (window != 0) return;
+    if (classmarkerview()) {
+        clusterwindowhooks.cmmousedrag(x0, y0, x, y);
+        return;
+    }
     ColorScheme* cs = chipprepared.colorschemes.get();
     if (chipview.mode2d == 0) {
         if (dragmode == 0) {
@@ -450,6 +453,10 @@ void mousedrop(chipindi* indi, int32_t x0, int32_t y0, int32_t x, int32_t y, int
         return;
     }
     if (window != 0) return;
+    if (classmarkerview()) {
+        clusterwindowhooks.cmmousedrop(x0, y0, x, y);
+        return;
+    }
     ColorScheme* cs = chipprepared.colorschemes.get();
     if (chipview.mode2d == 0) {
         if (dragmode == 1 || dragmode == 2 || dragmode == 4) {
