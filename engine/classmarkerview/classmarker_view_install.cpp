@@ -126,6 +126,12 @@ void installclassmarkerview() {
     clusterwindowhooks.cmkeydown = classmarkerkeydown;
     clusterwindowhooks.cmmousehint = classmarkermousehint;
     clusterwindowhooks.cmmousewheel = classmarkermousewheel;
+    clusterwindowhooks.cmpopup = [](int32_t x, int32_t y, std::vector<std::string>& texts) {
+        return loadedcontrol && loadedcontrol->curpage && loadedcontrol->curpage->PopupMenu(x, y, texts);
+    };
+    clusterwindowhooks.cmpopupcommand = [](int32_t x, int32_t y, int32_t option) {
+        if (loadedcontrol && loadedcontrol->curpage) loadedcontrol->curpage->PopupCommand(x, y, option);
+    };
     clusterwindowhooks.cmmouseok4drag = [](int32_t x, int32_t y) {
         return loadedcontrol && loadedcontrol->curpage && loadedcontrol->curpage->MouseOk4Drag(x, y);
     };

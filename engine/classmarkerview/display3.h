@@ -273,6 +273,17 @@ public:
     // The table shown under the splitter (by tablemode), or null.
     KvTable* ShownTable() const;
 
+    // ---- popup menu (display3_popup.cpp) --------------------------------------------
+    // The option texts of a right click ("-" a separator line); false when
+    // no menu is offered.  Remembers what the menu was opened on.
+    bool PopupMenu(int32_t x, int32_t y, std::vector<std::string>& options);
+    void PopupCommand(int32_t x, int32_t y, int32_t option);
+    // "ZM3DPOSITION" and the ten values of the 3D view's position; one
+    // buffer shared by all pages.
+    const char* CubePositionText() const;
+    // False (nothing changed) unless the text is a whole position line.
+    bool PasteCubePosition(const char* text);
+
     // ---- order and statistics (display3_order.cpp) --------------------------------
     void ResetOrder();
     void UpdateOrderFlags();
@@ -350,6 +361,10 @@ public:
     int32_t dragstart = 0, sepdropsample = -1, framecount = 0;
     std::array<int32_t, 10> frametimes{};
     float pressteta1 = 0, pressteta2 = 0;
+    // What the last popup was opened on: 0 nothing, 1 a sample of the
+    // master pane (popupparam0), 2 a result page's tables, 3 its upper area.
+    uint8_t popupkind = 0;
+    int32_t popupparam0 = -1;
     int32_t headh = 37, vframepos0 = 129, vframepos1 = 500;
     int32_t width = 599, height = 899;
     int32_t nbrclass = 1, selclass = -1;

@@ -114,6 +114,8 @@ constexpr clusterwindowhookstable defaulthooks{
     [](int32_t, int32_t) { return false; },                                  // cmmouseok4drag
     [](int32_t, int32_t, int32_t, int32_t) {},                               // cmmousedrag
     [](int32_t, int32_t, int32_t, int32_t) {},                               // cmmousedrop
+    [](int32_t, int32_t, std::vector<std::string>&) { return false; },       // cmpopup
+    [](int32_t, int32_t, int32_t) {},                                        // cmpopupcommand
 };
 
 double fitnessvalue(const individual* indi) {

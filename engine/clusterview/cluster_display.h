@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class chipindi;
@@ -108,6 +109,10 @@ struct clusterwindowhookstable {
     bool (*cmmouseok4drag)(int32_t x, int32_t y);
     void (*cmmousedrag)(int32_t x0, int32_t y0, int32_t x, int32_t y);
     void (*cmmousedrop)(int32_t x0, int32_t y0, int32_t x, int32_t y);
+    // The popup of the current class-marker page: its option texts (false:
+    // no menu) and the chosen option.
+    bool (*cmpopup)(int32_t x, int32_t y, std::vector<std::string>& texts);
+    void (*cmpopupcommand)(int32_t x, int32_t y, int32_t option);
 };
 extern clusterwindowhookstable clusterwindowhooks;
 void resetclusterwindowhooks();

@@ -748,6 +748,12 @@ int32_t popup(chipindi* indi, int32_t x, int32_t y, int32_t window, const char**
         return fill(items, {"Copy data to clipboard"});
     }
     if (window != 0) return 0;
+    if (classmarkerview()) {
+        std::vector<std::string> texts;
+        if (!clusterwindowhooks.cmpopup(x, y, texts)) return 0;
+        popupmenu = 12;
+        return fill(items, texts);
+    }
     const int32_t H = header();
     if (y < H) {
         if (!resultparts.header || classmarkermode.load()) return 0;
@@ -852,11 +858,14 @@ void scenecommand(chipindi* indi, int32_t option) {
 }
 
 // The menu built by the last `popup` decides, whatever the point now.
-void popupcommand(chipindi* indi, int32_t, int32_t, int32_t, int32_t option) {
+void popupcommand(chipindi* indi, int32_t x, int32_t y, int32_t, int32_t option) {
     indi = target(indi);
     if (!indi || indi->nbrobj == 0) return;
     const bool running = hostcb.ggastate() != 0;
     switch (popupmenu) {
+    case 12:  // a class-marker page
+        clusterwindowhooks.cmpopupcommand(x, y, option);
+        return;
     case 0:  // a gene of the panes
         if (popupitem < 0) return;
         if (option == 0) {
