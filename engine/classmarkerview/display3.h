@@ -253,6 +253,12 @@ public:
     void DrawValueBox(int32_t x, int32_t y, int32_t w, const char* text);
     // The grip square where the heat map's scroll bars meet.
     void DrawScrollCorner();
+    // A result tab's information view: view tabs, the run's parameters and
+    // "Update Master Run Parameters".
+    void DrawInfoView();
+    // That button: this tab's run settings become the instance's, the
+    // master pane is filtered again and selected.  Refused during a run.
+    bool UpdateMasterRunParameters();
 
     // ---- drags (display3_drag.cpp) -------------------------------------------------
     // Classifies a drag starting at the point into `dragkind` (1 vertical

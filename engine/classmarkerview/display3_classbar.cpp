@@ -90,6 +90,7 @@ const char* Display3::ClassBarMouseDown(int32_t x, int32_t y) {
                 return nullptr;
             }
         }
+        if (dispmode == 4) return nullptr;
         if (iscomputed && showassigned->Click(x, y)) {
             UpdateHeaderHeight();
             redraw();

@@ -211,7 +211,11 @@ void Display3::DrawSplitter() {
 
 void Display3::DrawClassBar(int32_t px, int32_t py) {
     hostcb.setgrclipping(0, 0, 0, 0);
-    if (ID > 0 && (dispmode == 3 || dispmode == 4)) return;
+    if (ID > 0 && dispmode == 4) {
+        DrawInfoView();
+        return;
+    }
+    if (ID > 0 && dispmode == 3) return;
     if (selclass >= 0 && selclass < nbrclass) usedcb->checked = isused[selclass];
     if (picture(*this)) {
         fillrect(0, 84, width, vframepos0 + 5, 0xFFFFFF);

@@ -116,9 +116,17 @@ const char* Display3::TablePaneMouseDown(int32_t x, int32_t y) {
 }
 
 const char* Display3::MouseDown(int32_t x, int32_t y) {
+    dragkind = 0;
+    savedcenterx = centerx, savedcentery = centery, savedperspective = perspective;
     if (HeaderMouseDown(x, y)) return nullptr;
     if (y > footer->Top()) {
         footer->MouseDown(x, y);
+        return nullptr;
+    }
+    if (ID > 0 && dispmode == 4 && vframepos1 < y && y < vframepos1 + 17) {
+        if (x > 50 && grbuttonpress(230, vframepos1 + 1, 180, x, y, "Update Master Run Parameters", 16, 0))
+            UpdateMasterRunParameters();
+        else if (x < 40) ViewAreaMouseDown(x, y);
         return nullptr;
     }
     // The information view (mode 4) keeps only the view tabs of the bar.
@@ -313,6 +321,7 @@ int32_t Display3::KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) 
 // ---- hints -------------------------------------------------------------------
 
 const char* Display3::HeaderHint(int32_t x, int32_t y) {
+    if (505 <= x && x <= 525 && 27 <= y && y <= 46) return "N/A (missing value) heat map color";
     if (180 < x && x < 480 && 27 < y && y < 46) return "Heat map contrast\n(mouse wheel to adjust)";
     if (yslider->visible && yslider->HitTest(x, y)) return "Change the y size of the heat map\nMouse wheel on control to adjust";
     if (xslider->visible && xslider->HitTest(x, y)) return "Change the x size of the heat map\nmouse wheel on control to adjust";
@@ -324,6 +333,19 @@ const char* Display3::HeaderHint(int32_t x, int32_t y) {
     }
     for (KvButton* b : {filterbutton.get(), reorderbutton.get(), crossvalbutton.get(), traintestbutton.get()})
         if (const char* h = b->HintAt(x, y)) return h;
+    if (dispmode == 1 && !reordermode) {
+        if (const char* h = uselogcb->HintAt(x, y)) return h;
+        if (const char* h = rejectnacb->HintAt(x, y)) return h;
+        static const struct {
+            int32_t x, dy;
+            const char* hint;
+        } boxes[] = {{210, 41, "Maximum value of intensity\nClick to change"},
+                     {210, 21, "Minimum value of intensity\nClick to change"},
+                     {460, 41, "Minimum fold change required\nto consider gene\nClick to change"},
+                     {460, 21, "Minimum absolute variation required\nto consider gene\nClick to change"}};
+        for (const auto& b : boxes)
+            if (b.x < x && x < b.x + 65 && vframepos1 - b.dy < y && y < vframepos1 - b.dy + 18) return b.hint;
+    }
     if (reordermode && vframepos1 - 18 < y && y < vframepos1 - 2) {
         if (10 < x && x < 100) return "Apply current reordering scheme";
         if (120 < x && x < 210) return "Reinit current reordering";

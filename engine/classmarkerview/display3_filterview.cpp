@@ -12,6 +12,7 @@
 #include "engine/classmarkerview/main_control.h"
 #include "engine/classmarkerview/marker_tables.h"
 #include "engine/core/host_callbacks.h"
+#include "engine/core/messages.h"
 #include "engine/data/gene_matrix.h"
 #include "engine/graphics/buttons.h"
 #include "engine/graphics/grenv.h"
@@ -295,4 +296,61 @@ void Display3::DrawFilterView() {
     DrawScrollCorner();
     hscroll->Draw();
     hostcb.setgrclipping(0, 0, 0, 0);
+}
+
+void Display3::DrawInfoView() {
+    grselectdevice(0);
+    grenv.pencolor = grnocolor;
+    grsetcolor(0x303030);
+    grgradientpanel(0, 84, width, 110, 0);
+    fillrect(0, 110, width, vframepos1 + 16, 0xB0B0B0);
+    static const char* const tabs[] = {" Heat", "Curves", "   3D", "  Info"};
+    static const uint8_t modes[] = {0, 1, 3, 4};
+    for (int32_t i = 0; i < 4; ++i)
+        grbuttonface(50 * (i + 1), 95, 45, tabs[i], dispmode == modes[i] ? grbuttondefault : grbuttonnormal, 16, 0, 0);
+    grsetcolor(0x303030);
+    grgradientpanel(0, vframepos1 - 10, width, vframepos1 + 16, 0);
+    grbuttonface(16, vframepos1 + 5, 16, " ", maxminstate != 1 ? 0 : 1, 16, 0, 0);
+    grfantriangleh(8, vframepos1 + 12, 8, vframepos1 + 4, 9, 0x202020);
+    grbuttonface(31, vframepos1 + 5, 16, " ", maxminstate != 2 ? 0 : 1, 16, 0, 0);
+    grfantriangleh(23, vframepos1 + 3, 23, vframepos1 + 11, 9, 0x202020);
+    grbuttonface(230, vframepos1 + 1, 180, "Update Master Run Parameters", grbuttonnormal, 16, 0, 0);
+    DrawScrollCorner();
+}
+
+bool Display3::UpdateMasterRunParameters() {
+    if (hostcb.ggastate() != 0) {
+        showmsg(-1, "Sorry, this action cannot be performed\nwhile a process is underway.\n\nPlease wait for the end "
+                    "of the process.");
+        return false;
+    }
+    // Settings this tab does not know (1e30, or -1 for the two flags) stay
+    // as they are.
+    const auto known = [](float v) { return !ismissing(v); };
+    if (known(uppervalthres)) cmparams.valceiling = uppervalthres;
+    if (known(lowervalthres)) cmparams.valfloor = lowervalthres;
+    if (known(minabsolutevar)) cmparams.valmindiff = minabsolutevar;
+    if (known(minrelativevar)) cmparams.valminratio = minrelativevar;
+    if (loghasbeenused >= 0) cmparams.logtransform = uint8_t(loghasbeenused);
+    if (rejectNAData >= 0) cmparams.allownas = rejectNAData ? 0 : 1;
+    cmparams.multiclass = allowmultis;
+    if (maxmarks) cmparams.marksperclass = maxmarks;
+    if (minmarks) cmparams.markspercouple = minmarks;
+    if (instance) instance->filterandnormalize();
+    Display3* master = owner ? owner->page(0) : this;
+    // Samples without variance leave the master pane's analysis.
+    master->RejectFlatSamples();
+    if (owner) owner->SelectTab(0);
+    master->CountValidGenes();
+    master->UpdateTaskButtons(false);
+    UpdateVerticalExtent();
+    ResetOrder();
+    if (owner) {
+        owner->namesmeasured = 0;
+        owner->redrawpending = 1;
+        owner->Draw(false);
+    }
+    hostcb.repaint();
+    if (instance) instance->storeparams();
+    return true;
 }

@@ -129,3 +129,47 @@ TEST(display3filterview, LogAndMissingValueBoxesRefilter) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(display3infoview, UpdateMasterRunParameters) {
+    filterworld f;
+    KvMainControl& c = *f.w.control();
+    Display3* r = c.NewResultTab();
+    c.AddResultTab(r);
+    r->uppervalthres = 5000.0f;
+    r->lowervalthres = kv_missing;  // unknown: kept
+    r->minabsolutevar = 50.0f;
+    r->minrelativevar = 1.5f;
+    r->loghasbeenused = -1;  // unknown: kept
+    r->rejectNAData = 1;
+    r->allowmultis = 0;
+    r->maxmarks = 7;
+    r->minmarks = 2;
+    cmparams.valfloor = 33.0f;
+    cmparams.logtransform = 1;
+    cmparams.allownas = 1;
+    r->SetViewMode(4, false);
+    r->Draw(0);
+    const int32_t y = r->vframepos1 + 6;
+    // Refused while a task runs.
+    hostcb.ggastate.store([]() -> int32_t { return 1; });
+    f.host->script_mouse({{0, 140, y, true}, {20, 140, y, false}});
+    r->MouseDown(140, y);
+    hostcb.ggastate.reset();
+    EXPECT_EQ(cmparams.valceiling, 16000.0f);
+    f.host->script_mouse({{0, 140, y, true}, {20, 140, y, false}});
+    r->MouseDown(140, y);
+    EXPECT_EQ(cmparams.valceiling, 5000.0f);
+    EXPECT_EQ(cmparams.valfloor, 33.0f);
+    EXPECT_EQ(cmparams.valmindiff, 50.0f);
+    EXPECT_EQ(cmparams.valminratio, 1.5f);
+    EXPECT_EQ(cmparams.logtransform, 1);
+    EXPECT_EQ(cmparams.allownas, 0);
+    EXPECT_EQ(cmparams.multiclass, 0);
+    EXPECT_EQ(cmparams.marksperclass, 7u);
+    EXPECT_EQ(cmparams.markspercouple, 2u);
+    EXPECT_EQ(c.current, 0);
+}
+
+}  // namespace
