@@ -121,6 +121,9 @@ public:
     // Keeps the splitter 186 pixels below vframepos0 and 142 above the bottom.
     void ClampSplitter();
     void Resize(int32_t w, int32_t h);
+    // The renderer takes the page's distance and angles: centre (300, 300),
+    // reference depth 800, perspective 1.
+    void SetupRender();
 
     // ---- sample groups and runs (display3_classes.cpp) ------------------------------
     // Fills c2class with the groups of class n; their count.

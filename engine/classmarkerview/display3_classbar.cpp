@@ -8,6 +8,7 @@
 
 #include "engine/classmarker/zm3instance.h"
 #include "engine/classmarkerview/display3.h"
+#include "engine/classmarkerview/display3_paint.h"
 #include "engine/classmarkerview/main_control.h"
 #include "engine/classmarkerview/marker_tables.h"
 #include "engine/core/host_callbacks.h"
@@ -18,15 +19,8 @@
 
 namespace {
 
-const char* const sorry =
-    "Sorry, this action cannot be performed\nwhile a process is underway.\n\nPlease wait for the end of the process.";
 
-bool taskrunning() { return hostcb.ggastate() != 0; }
 
-void resetdevice() {
-    grselectdevice(0);
-    grenv.pencolor = grnocolor;
-}
 
 // A typed class name: tab, CR and LF would break the project's lines.
 void cleanname(char* text) {
@@ -70,7 +64,7 @@ const char* Display3::ClassBarMouseDown(int32_t x, int32_t y) {
     // 2. The 3D view's header takes its own presses.
     if (ID > 0 && dispmode == 3 && 84 <= y && y < 148) return nullptr;
     const auto redraw = [this] {
-        resetdevice();
+        cmresetdevice();
         DrawClassBar();
         DrawViewArea(0);
         hostcb.repaint();
@@ -84,7 +78,7 @@ const char* Display3::ClassBarMouseDown(int32_t x, int32_t y) {
             if (i > 0 && !iscomputed) break;
             if (grbuttonpress(50 * (i + 1), 95, 45, x, y, tabs[i], 16, 0)) {
                 SetViewMode(modes[i], false);
-                resetdevice();
+                cmresetdevice();
                 Draw(0);
                 hostcb.repaint();
                 return nullptr;
@@ -111,7 +105,7 @@ const char* Display3::ClassBarMouseDown(int32_t x, int32_t y) {
             selclass = -1;
             SelectClass(g);
             UpdateTaskButtons(true);
-            resetdevice();
+            cmresetdevice();
             DrawClassBar();
             DrawViewArea(0);
             if (tablemode == 1) exptable->Draw();
@@ -124,7 +118,7 @@ const char* Display3::ClassBarMouseDown(int32_t x, int32_t y) {
         if (state >= 0) {
             curstate[size_t(selclass)] = uint8_t(state);
             UpdateTaskButtons(true);
-            resetdevice();
+            cmresetdevice();
             DrawClassBar();
             DrawViewArea(0);
             if (tablemode == 1) exptable->Draw();
@@ -134,29 +128,29 @@ const char* Display3::ClassBarMouseDown(int32_t x, int32_t y) {
         const bool split = groupsize(selclass) > 1;
         const bool onlink = 91 <= y && y <= 105 && ((125 < x && x <= 200) || (205 < x && x <= 280));
         const bool onsplit = 91 <= y && y <= 105 && 285 < x && x <= 360;
-        if (((linked && onlink) || (split && onsplit)) && taskrunning()) {
-            showmsg(-1, "%s", sorry);
+        if (((linked && onlink) || (split && onsplit)) && cmtaskrunning()) {
+            showmsg(-1, "%s", cmsorry);
             return nullptr;
         }
         if (linked && grbuttonpress(200, 95, 75, x, y, "Remove Link", 16, 0)) {
             islinked[size_t(selclass)] = 0;
             UpdateTaskButtons(true);
             PruneClassLinks();
-            resetdevice();
+            cmresetdevice();
             DrawClassBar();
             hostcb.repaint();
             return nullptr;
         }
         if (split && grbuttonpress(360, 95, 75, x, y, "Split Class", 16, 0)) {
             SplitClass(selclass);
-            resetdevice();
+            cmresetdevice();
             Draw(0);
             hostcb.repaint();
             return nullptr;
         }
         if (linked && grbuttonpress(280, 95, 75, x, y, "Join Link", 16, 0)) {
             const bool joined = JoinLinkedClasses(selclass);
-            resetdevice();
+            cmresetdevice();
             if (joined) {
                 UpdateTaskButtons(true);
                 Draw(0);
@@ -177,7 +171,7 @@ const char* Display3::ClassBarMouseDown(int32_t x, int32_t y) {
         cleanname(answer);
         classname[size_t(selclass)] = answer;
         syncclasslist();
-        resetdevice();
+        cmresetdevice();
         Draw(0);
         hostcb.repaint();
         return nullptr;

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "engine/classmarkerview/display3.h"
+#include "engine/classmarkerview/display3_paint.h"
 #include "engine/classmarkerview/main_control.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/data/gene_matrix.h"
@@ -24,16 +25,7 @@
 
 namespace {
 
-void resetdevice() {
-    grselectdevice(0);
-    grenv.pencolor = grnocolor;
-}
 
-void fillrect(int32_t l, int32_t t, int32_t r, int32_t b, uint32_t colour) {
-    grsetcolor(colour);
-    grsetfill(grfillsolid, colour);
-    grrectangle(l, t, r, b);
-}
 
 bool picture(const Display3& p) { return p.owner && p.owner->pictureflag; }
 
@@ -41,15 +33,15 @@ bool picture(const Display3& p) { return p.owner && p.owner->pictureflag; }
 void curvesground(Display3& p, int32_t top, int32_t bottom) {
     const int32_t w = p.width;
     if (picture(p)) {
-        fillrect(0, top, w, bottom, 0xFFFFFF);
+        cmfillrect(0, top, w, bottom, 0xFFFFFF);
     } else {
-        fillrect(0, top, w, bottom, 0xF0F0F0);
-        fillrect(4, top, 7, bottom, 0xEBEBEB);
-        fillrect(w - 7, top, w - 4, bottom, 0xEBEBEB);
-        fillrect(2, top, 4, bottom, 0xE0E0E0);
-        fillrect(w - 4, top, w - 2, bottom, 0xE0E0E0);
-        fillrect(0, top, 2, bottom, 0xC0C0C0);
-        fillrect(w - 2, top, w, bottom, 0xC0C0C0);
+        cmfillrect(0, top, w, bottom, 0xF0F0F0);
+        cmfillrect(4, top, 7, bottom, 0xEBEBEB);
+        cmfillrect(w - 7, top, w - 4, bottom, 0xEBEBEB);
+        cmfillrect(2, top, 4, bottom, 0xE0E0E0);
+        cmfillrect(w - 4, top, w - 2, bottom, 0xE0E0E0);
+        cmfillrect(0, top, 2, bottom, 0xC0C0C0);
+        cmfillrect(w - 2, top, w, bottom, 0xC0C0C0);
     }
     for (int32_t g = 0; g < p.nbrclass; ++g) {
         const int32_t x0 = int32_t(p.classx[size_t(g)]), x1 = int32_t(p.classx[size_t(g + 1)]);
@@ -122,7 +114,7 @@ bool arrowpress(int32_t right, int32_t y, int32_t kind, int32_t px, int32_t py) 
 
 void textbox(int32_t right, int32_t y, int32_t width, const char* text) {
     const int32_t l = right - width;
-    fillrect(l, y - 5, right, y + 11, 0xFFFFFF);
+    cmfillrect(l, y - 5, right, y + 11, 0xFFFFFF);
     grbevelinverse(l, y - 5, right, y + 11);
     hostcb.setgrclipping(l + 2, y - 4, right - 2, y + 10);
     grsetcolor(0);
@@ -390,7 +382,7 @@ int32_t Display3::CurveAt(int32_t x, int32_t y) {
 const char* Display3::CurvesMouseDown(int32_t x, int32_t y) {
     const int32_t by = vframepos1 - 113;
     const auto redraw = [this] {
-        resetdevice();
+        cmresetdevice();
         DrawViewArea(0);
         hostcb.repaint();
     };
@@ -451,7 +443,7 @@ const char* Display3::CurvesMouseDown(int32_t x, int32_t y) {
             SelectSample(s, true);
             if (g != selclass) {
                 SelectClass(g);
-                resetdevice();
+                cmresetdevice();
                 DrawClassBar();
                 DrawViewArea(0);
             }
@@ -468,7 +460,7 @@ const char* Display3::CurvesMouseDown(int32_t x, int32_t y) {
     }
     if (hscroll->Click(x, y)) {
         LayoutRows();
-        resetdevice();
+        cmresetdevice();
         DrawClassBar();
         DrawViewArea(0);
         hostcb.repaint();

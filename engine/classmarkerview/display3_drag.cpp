@@ -9,6 +9,7 @@
 
 #include "engine/classmarker/zm3instance.h"
 #include "engine/classmarkerview/display3.h"
+#include "engine/classmarkerview/display3_paint.h"
 #include "engine/classmarkerview/main_control.h"
 #include "engine/classmarkerview/marker_tables.h"
 #include "engine/core/host_callbacks.h"
@@ -20,24 +21,7 @@
 
 namespace {
 
-void resetdevice() {
-    grselectdevice(0);
-    grenv.pencolor = grnocolor;
-}
 
-// The renderer set-up of a page: centre (300, 300), reference depth 800,
-// the page's distance and angles, perspective 1.
-void setuprender(Render3D& r, float dscreen, float t1, float t2, float t3) {
-    r.centrex = 300.0f;
-    r.centrey = 300.0f;
-    r.depthcentre = 800.0f;
-    r.focal = dscreen;
-    r.anglea = t1, r.angleb = t2, r.anglec = t3;
-    r.cosa = std::cos(t1), r.sina = std::sin(t1);
-    r.cosb = std::cos(t2), r.sinb = std::sin(t2);
-    r.cosc = std::cos(t3), r.sinc = std::sin(t3);
-    r.perspective = 1.0f;
-}
 
 constexpr float kv_radperpixel = 0.008726646259971648f;
 
@@ -205,7 +189,7 @@ void Display3::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
             maxminstate = 0;
             ClampSplitter();
             LayoutControls();
-            resetdevice();
+            cmresetdevice();
             if (dispmode == 3 || dispmode == 4) DrawClassBar();
             DrawViewArea(1);
             DrawSplitter();
@@ -220,7 +204,7 @@ void Display3::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
         case 4:
             yslider->MouseDrag(x0, y0, x, y);
             heatsizey = int32_t(yslider->value);
-            resetdevice();
+            cmresetdevice();
             UpdateHorizontalExtent();
             UpdateVerticalExtent();
             DrawHeader();
@@ -229,7 +213,7 @@ void Display3::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
         case 5:
             xslider->MouseDrag(x0, y0, x, y);
             cellsizex = xslider->value;
-            resetdevice();
+            cmresetdevice();
             LayoutRows();
             UpdateHorizontalExtent();
             DrawHeader();
@@ -265,7 +249,7 @@ void Display3::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
             if (dragmode3d == 0) {
                 teta2 = pressteta2 + dx * kv_radperpixel;
                 teta1 = pressteta1 + dy * kv_radperpixel;
-                setuprender(*render, dscreen, teta1, teta2, teta3);
+                SetupRender();
                 std::snprintf(status, sizeof status, "Drag with Shift: move center, Alt: perspective.%s", rate);
             } else if (dragmode3d == 1) {
                 centerx = dx + savedcenterx;
@@ -297,7 +281,7 @@ void Display3::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
             zoomslider->MouseDrag(x0, y0, x, y);
             zoomslider->Draw();
             dscreen = zoomslider->value;
-            setuprender(*render, dscreen, teta1, teta2, teta3);
+            SetupRender();
             DrawViewArea(1);
             break;
         default: return;
@@ -321,7 +305,7 @@ void Display3::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
         case 4:
             yslider->MouseUp();
             heatsizey = int32_t(yslider->value);
-            resetdevice();
+            cmresetdevice();
             UpdateHorizontalExtent();
             UpdateVerticalExtent();
             DrawHeader();
@@ -330,7 +314,7 @@ void Display3::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
         case 5:
             xslider->MouseUp();
             cellsizex = xslider->value;
-            resetdevice();
+            cmresetdevice();
             LayoutRows();
             UpdateHorizontalExtent();
             DrawHeader();
@@ -342,9 +326,8 @@ void Display3::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
             break;
         case 7:
             if (droptarget >= 0 && droptarget < nbrclass && selclass >= 0 && selclass < nbrclass) {
-                if (hostcb.ggastate() != 0) {
-                    showmsg(-1, "Sorry, this action cannot be performed\nwhile a process is underway.\n\nPlease "
-                                "wait for the end of the process.");
+                if (cmtaskrunning()) {
+                    showmsg(-1, "%s", cmsorry);
                 } else if (islinked[size_t(selclass)]) {
                     islinked[size_t(droptarget)] = islinked[size_t(selclass)];
                     UpdateTaskButtons(true);
@@ -360,16 +343,15 @@ void Display3::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
             }
             PruneClassLinks();
             droptarget = -1;
-            resetdevice();
+            cmresetdevice();
             Draw(0);
             break;
         case 8:
         case 9:
             if (sepdropsample != -1 && selclass >= 0 && selclass < nbrclass) {
                 const size_t at = size_t(dragkind == 8 ? selclass : selclass + 1);
-                if (hostcb.ggastate() != 0) {
-                    showmsg(-1, "Sorry, this action cannot be performed\nwhile a process is underway.\n\nPlease "
-                                "wait for the end of the process.");
+                if (cmtaskrunning()) {
+                    showmsg(-1, "%s", cmsorry);
                 } else if (sepdropsample != begclass[at]) {
                     begclass[at] = sepdropsample;
                     LayoutRows();
@@ -377,7 +359,7 @@ void Display3::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
                     UpdateTaskButtons(false);
                 }
             }
-            resetdevice();
+            cmresetdevice();
             DrawHeader();
             DrawViewArea(0);
             DrawClassBar();
@@ -411,7 +393,7 @@ void Display3::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
             zoomslider->MouseUp();
             zoomslider->Draw();
             dscreen = zoomslider->value;
-            setuprender(*render, dscreen, teta1, teta2, teta3);
+            SetupRender();
             DrawViewArea(0);
             break;
         default: break;

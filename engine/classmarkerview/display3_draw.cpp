@@ -13,6 +13,7 @@
 #include "engine/classmarker/zm3instance.h"
 #include "engine/classmarkerview/cm_graph_footer.h"
 #include "engine/classmarkerview/display3.h"
+#include "engine/classmarkerview/display3_paint.h"
 #include "engine/classmarkerview/main_control.h"
 #include "engine/classmarkerview/marker_tables.h"
 #include "engine/clusterview/cluster_display.h"
@@ -26,6 +27,22 @@
 #include "engine/stats/result_window_parts.h"
 
 cmheatscale cmheat;
+
+const char* const cmsorry =
+    "Sorry, this action cannot be performed\nwhile a process is underway.\n\nPlease wait for the end of the process.";
+
+bool cmtaskrunning() { return hostcb.ggastate() != 0; }
+
+void cmresetdevice() {
+    grselectdevice(0);
+    grenv.pencolor = grnocolor;
+}
+
+void cmfillrect(int32_t l, int32_t t, int32_t r, int32_t b, uint32_t colour) {
+    grsetcolor(colour);
+    grsetfill(grfillsolid, colour);
+    grrectangle(l, t, r, b);
+}
 
 int32_t cmheatindex(float x) {
     const float c = cmheat.contrast, k = cmheat.factor;
@@ -54,16 +71,7 @@ cmlabelprefs cmlabelpreferences() {
 
 namespace {
 
-void resetdevice() {
-    grselectdevice(0);
-    grenv.pencolor = grnocolor;
-}
 
-void fillrect(int32_t l, int32_t t, int32_t r, int32_t b, uint32_t colour) {
-    grsetcolor(colour);
-    grsetfill(grfillsolid, colour);
-    grrectangle(l, t, r, b);
-}
 
 void twicetext(int32_t x, int32_t y, const char* text) {
     grouttext(x, y, text);
@@ -134,7 +142,7 @@ void Display3::SetGroupColour(int32_t group) {
 }
 
 void Display3::Draw(int32_t fast) {
-    resetdevice();
+    cmresetdevice();
     DrawHeader();
     DrawClassBar();
     DrawViewArea(fast);
@@ -144,7 +152,7 @@ void Display3::Draw(int32_t fast) {
 }
 
 void Display3::DrawHeader() {
-    resetdevice();
+    cmresetdevice();
     const float c = instance ? instance->contrast : 8.0f;
     cmheat.contrast = c > 0.0f ? c : 1.0f;
     cmheat.factor = 7.0f / cmheat.contrast;
@@ -205,8 +213,8 @@ void Display3::DrawHeader() {
 }
 
 void Display3::DrawSplitter() {
-    fillrect(0, vframepos1 + 16, width, vframepos1 + 21, 0x808080);
-    fillrect(0, vframepos1 + 17, width, vframepos1 + 20, 0xC4B6AA);
+    cmfillrect(0, vframepos1 + 16, width, vframepos1 + 21, 0x808080);
+    cmfillrect(0, vframepos1 + 17, width, vframepos1 + 20, 0xC4B6AA);
 }
 
 void Display3::DrawClassBar(int32_t px, int32_t py) {
@@ -218,12 +226,12 @@ void Display3::DrawClassBar(int32_t px, int32_t py) {
     if (ID > 0 && dispmode == 3) return;
     if (selclass >= 0 && selclass < nbrclass) usedcb->checked = isused[selclass];
     if (picture(*this)) {
-        fillrect(0, 84, width, vframepos0 + 5, 0xFFFFFF);
+        cmfillrect(0, 84, width, vframepos0 + 5, 0xFFFFFF);
     } else {
-        fillrect(0, 84, width, vframepos0 + 5, 0xF0F0F0);
-        fillrect(4, 84, 7, vframepos0 + 5, 0xEBEBEB);
-        fillrect(2, 84, 4, vframepos0 + 5, 0xE0E0E0);
-        fillrect(0, 84, 2, vframepos0 + 5, 0xC0C0C0);
+        cmfillrect(0, 84, width, vframepos0 + 5, 0xF0F0F0);
+        cmfillrect(4, 84, 7, vframepos0 + 5, 0xEBEBEB);
+        cmfillrect(2, 84, 4, vframepos0 + 5, 0xE0E0E0);
+        cmfillrect(0, 84, 2, vframepos0 + 5, 0xC0C0C0);
     }
     for (int32_t g = 0; g < nbrclass; ++g) {
         const int32_t x0 = int32_t(classx[g]);
@@ -306,7 +314,7 @@ void Display3::DrawClassBar(int32_t px, int32_t py) {
     }
     if (!picture(*this) && owner) {
         const int32_t s = std::clamp(owner->selectedcol, 0, std::max(0, samplecount() - 1));
-        fillrect(int32_t(samplex[s]), vframepos0, int32_t(samplex[s + 1]), vframepos0 + 3,
+        cmfillrect(int32_t(samplex[s]), vframepos0, int32_t(samplex[s + 1]), vframepos0 + 3,
                  ID > 0 ? 0xFF0000 : 0x0000FF);
     }
     if (!picture(*this)) {
@@ -437,15 +445,15 @@ void Display3::DrawViewArea(int32_t fast) {
         return;
     }
     if (picture(*this)) {
-        fillrect(0, top, width - 16, vframepos1, 0xFFFFFF);
+        cmfillrect(0, top, width - 16, vframepos1, 0xFFFFFF);
     } else {
-        fillrect(0, top, width - 16, vframepos1, 0xF0F0F0);
-        fillrect(4, top, 7, vframepos1, 0xEBEBEB);
-        fillrect(width - 23, top, width - 20, vframepos1, 0xEBEBEB);
-        fillrect(2, top, 4, vframepos1, 0xE0E0E0);
-        fillrect(width - 20, top, width - 18, vframepos1, 0xE0E0E0);
-        fillrect(0, top, 2, vframepos1, 0xC0C0C0);
-        fillrect(width - 18, top, width - 17, vframepos1, 0xC0C0C0);
+        cmfillrect(0, top, width - 16, vframepos1, 0xF0F0F0);
+        cmfillrect(4, top, 7, vframepos1, 0xEBEBEB);
+        cmfillrect(width - 23, top, width - 20, vframepos1, 0xEBEBEB);
+        cmfillrect(2, top, 4, vframepos1, 0xE0E0E0);
+        cmfillrect(width - 20, top, width - 18, vframepos1, 0xE0E0E0);
+        cmfillrect(0, top, 2, vframepos1, 0xC0C0C0);
+        cmfillrect(width - 18, top, width - 17, vframepos1, 0xC0C0C0);
     }
     groupcolumns(*this, top, vframepos1);
     if (ID == 0) DrawGeneHeatMap(fast);
@@ -588,7 +596,7 @@ void Display3::DrawMarkerHeatMap(int32_t fast) {
         const int32_t cls = marks[size_t(blk.first)].cls;
         const uint32_t colour = grpalette[uint32_t(cls) % 15u];
         if (y + 22 > top) {
-            fillrect(25, y + 4, 329, y + 22, colour);
+            cmfillrect(25, y + 4, 329, y + 22, colour);
             grbevel(25, y + 4, 329, y + 22);
             char title[400];
             std::snprintf(title, sizeof title, "ID %d Size %d Classif %s", b, blk.last - blk.first + 1, ClassLabel(cls));

@@ -1,10 +1,9 @@
 // Presses and keys of a class-marker page: the header buttons that start
 // runs, close a result tab or make it the colouring scheme (display3.h).
-#include <cmath>
-
 #include "engine/classmarker/zm3instance.h"
 #include "engine/classmarkerview/cm_graph_footer.h"
 #include "engine/classmarkerview/display3.h"
+#include "engine/classmarkerview/display3_paint.h"
 #include "engine/classmarkerview/main_control.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/core/messages.h"
@@ -17,15 +16,8 @@
 
 namespace {
 
-const char* const sorry =
-    "Sorry, this action cannot be performed\nwhile a process is underway.\n\nPlease wait for the end of the process.";
 
-bool taskrunning() { return hostcb.ggastate() != 0; }
 
-void resetdevice() {
-    grselectdevice(0);
-    grenv.pencolor = grnocolor;
-}
 
 }  // namespace
 
@@ -63,7 +55,7 @@ void Display3::ToggleReorderMode() {
     } else {
         tablemode = 0;
     }
-    resetdevice();
+    cmresetdevice();
     Draw(0);
     hostcb.repaint();
 }
@@ -138,17 +130,17 @@ const char* Display3::MouseDown(int32_t x, int32_t y) {
     }
     if (!(0 < y && y < 84)) return nullptr;
     if (ID == 0) {
-        if (2 < x && x < 57 && 45 < y && y < 61 && taskrunning()) {
-            showmsg(-1, "%s", sorry);
+        if (2 < x && x < 57 && 45 < y && y < 61 && cmtaskrunning()) {
+            showmsg(-1, "%s", cmsorry);
             return nullptr;
         }
-        if (cancompute && !taskrunning() && crossvalbutton->Click(x, y)) {
+        if (cancompute && !cmtaskrunning() && crossvalbutton->Click(x, y)) {
             askcrossvalidation();
-            resetdevice();
+            cmresetdevice();
             DrawHeader();
-        } else if (cantrain && !taskrunning() && traintestbutton->Click(x, y)) {
+        } else if (cantrain && !cmtaskrunning() && traintestbutton->Click(x, y)) {
             StartTrainAndTest();
-            resetdevice();
+            cmresetdevice();
             DrawHeader();
         } else if (dispmode == 0 && reorderbutton->Click(x, y)) {
             ToggleReorderMode();
@@ -162,8 +154,8 @@ const char* Display3::MouseDown(int32_t x, int32_t y) {
         }
         return nullptr;
     }
-    if (2 < x && x < 57 && 27 < y && y < 43 && taskrunning()) {
-        showmsg(-1, "%s", sorry);
+    if (2 < x && x < 57 && 27 < y && y < 43 && cmtaskrunning()) {
+        showmsg(-1, "%s", cmsorry);
         return nullptr;
     }
     if (owner && grbuttonpress(57, 32, 55, x, y, "  Close", 16, 0)) {
@@ -200,7 +192,7 @@ int32_t Display3::KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) 
         }
         ClampSplitter();
         LayoutControls();
-        resetdevice();
+        cmresetdevice();
         if (dispmode == 3) DrawClassBar();
         DrawViewArea(0);
         DrawSplitter();
@@ -210,7 +202,7 @@ int32_t Display3::KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) 
     }
     if (command) return 0;
     const auto redrawclass = [this] {
-        resetdevice();
+        cmresetdevice();
         DrawClassBar();
         DrawViewArea(0);
         hostcb.repaint();
@@ -221,8 +213,7 @@ int32_t Display3::KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) 
     if (key == 28 || key == 29) {
         if (dispmode > 2) {
             teta2 += key == 28 ? -0.19634954084936207f : 0.19634954084936207f;
-            render->angleb = teta2;
-            render->cosb = std::cos(teta2), render->sinb = std::sin(teta2);
+            SetupRender();
             DrawViewArea(0);
             hostcb.repaint();
             return 1;
@@ -254,13 +245,13 @@ int32_t Display3::KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) 
             return 1;
         }
     } else {
-        const bool refused = (upper == 'C' || upper == 'R') && taskrunning();
+        const bool refused = (upper == 'C' || upper == 'R') && cmtaskrunning();
         if (upper == 'C' && !refused && cancompute) {
             if (!anytestgroup() || askyesno(-1, "Training class(es) are defined,\nsuggesting a Train-and-Test task.\n"
                                                  "O.k. to cross-validate anyway?")) {
                 StartCrossValidation();
             } else {
-                resetdevice();
+                cmresetdevice();
                 DrawHeader();
                 hostcb.repaint();
             }
@@ -271,7 +262,7 @@ int32_t Display3::KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) 
             return 1;
         }
         if (refused) {
-            showmsg(-1, "%s", sorry);
+            showmsg(-1, "%s", cmsorry);
             return 1;
         }
         if ((upper == 'N' || upper == 'T') && hassel) {
@@ -418,7 +409,7 @@ bool Display3::HeaderMouseWheel(int32_t x, int32_t y, int32_t delta) {
     if (!(24 < y && y < 84)) return false;
     if (xslider->visible && xslider->MouseWheel(x, y, delta)) {
         cellsizex = xslider->value;
-        resetdevice();
+        cmresetdevice();
         LayoutRows();
         UpdateHorizontalExtent();
         DrawHeader();
@@ -426,12 +417,12 @@ bool Display3::HeaderMouseWheel(int32_t x, int32_t y, int32_t delta) {
         DrawViewArea(0);
     } else if (yslider->visible && yslider->MouseWheel(x, y, delta)) {
         heatsizey = int32_t(yslider->value);
-        resetdevice();
+        cmresetdevice();
         UpdateVerticalExtent();
         DrawHeader();
         if (dispmode != 1) DrawViewArea(0);
     } else if (zoomslider->visible && zoomslider->MouseWheel(x, y, delta)) {
-        resetdevice();
+        cmresetdevice();
         dscreen = zoomslider->value;
         render->focal = dscreen;
         zoomslider->Draw();

@@ -9,6 +9,7 @@
 
 #include "engine/classmarker/zm3instance.h"
 #include "engine/classmarkerview/display3.h"
+#include "engine/classmarkerview/display3_paint.h"
 #include "engine/classmarkerview/main_control.h"
 #include "engine/classmarkerview/marker_tables.h"
 #include "engine/core/host_callbacks.h"
@@ -21,11 +22,6 @@
 
 namespace {
 
-void fillrect(int32_t l, int32_t t, int32_t r, int32_t b, uint32_t colour) {
-    grsetcolor(colour);
-    grsetfill(grfillsolid, colour);
-    grrectangle(l, t, r, b);
-}
 
 char reasonbuffer[64];
 
@@ -80,7 +76,7 @@ void Display3::SetViewMode(int32_t mode, bool repaint) {
 }
 
 void Display3::DrawValueBox(int32_t x, int32_t y, int32_t w, const char* text) {
-    fillrect(x, y, x + w, y + 18, 0xFFFFFF);
+    cmfillrect(x, y, x + w, y + 18, 0xFFFFFF);
     grsetcolor(0xB0B0B0);
     grsetfill(grfillhollow, 0);
     grrectangle(x, y, x + w, y + 18);
@@ -97,7 +93,7 @@ void Display3::DrawScrollCorner() {
     grsetcolor(0xC0C0C0);
     grsetfill(grfillsolid, 0xE0E0E0);
     grrectangle(width - 15, vframepos1 + 1, width - 1, vframepos1 + 15);
-    for (int32_t dy : {3, 7, 11}) fillrect(width - 13, vframepos1 + dy, width - 3, vframepos1 + dy + 2, 0xB0B0B0);
+    for (int32_t dy : {3, 7, 11}) cmfillrect(width - 13, vframepos1 + dy, width - 3, vframepos1 + dy + 2, 0xB0B0B0);
 }
 
 void Display3::DrawProfile(const float* v, float lo, float hi, int32_t top, int32_t bottom, uint32_t colour,
@@ -178,13 +174,13 @@ void Display3::DrawFilterView() {
     // 2.-4.
     hostcb.setgrclipping(0, vframepos0 + 5, width, vframepos1 + 16);
     const int32_t top = vframepos0 + 5, bottom = vframepos1 - 44;
-    fillrect(0, top, width, bottom, 0xF0F0F0);
-    fillrect(0, top, 2, bottom, 0xC0C0C0);
-    fillrect(2, top, 4, bottom, 0xE0E0E0);
-    fillrect(4, top, 7, bottom, 0xEBEBEB);
-    fillrect(width - 2, top, width, bottom, 0xC0C0C0);
-    fillrect(width - 4, top, width - 2, bottom, 0xE0E0E0);
-    fillrect(width - 7, top, width - 4, bottom, 0xEBEBEB);
+    cmfillrect(0, top, width, bottom, 0xF0F0F0);
+    cmfillrect(0, top, 2, bottom, 0xC0C0C0);
+    cmfillrect(2, top, 4, bottom, 0xE0E0E0);
+    cmfillrect(4, top, 7, bottom, 0xEBEBEB);
+    cmfillrect(width - 2, top, width, bottom, 0xC0C0C0);
+    cmfillrect(width - 4, top, width - 2, bottom, 0xE0E0E0);
+    cmfillrect(width - 7, top, width - 4, bottom, 0xEBEBEB);
     for (int32_t g = 0; g < nbrclass; ++g) {
         const int32_t x0 = int32_t(classx[size_t(g)]), x1 = int32_t(classx[size_t(g + 1)]);
         SetGroupColour(g);
@@ -217,7 +213,7 @@ void Display3::DrawFilterView() {
         grsetcolor(0x007F00);
         twice(390, vframepos0 + 10, o->name ? o->name : "");
         cmfiltercaption(text, sizeof text, "Before", lo, hi);
-        fillrect(25, vframepos0 + 8, 369, vframepos0 + 26, 0x007F00);
+        cmfillrect(25, vframepos0 + 8, 369, vframepos0 + 26, 0x007F00);
         grbevel(25, vframepos0 + 8, 369, vframepos0 + 26);
         grhalotext(30, vframepos0 + 13, text, false);
         if (lo <= hi) {
@@ -241,7 +237,7 @@ void Display3::DrawFilterView() {
                 lo = std::min(lo, o->markerdata[s]);
                 hi = std::max(hi, o->markerdata[s]);
             }
-        fillrect(25, mid + 3, 369, mid + 21, 0x7F0000);
+        cmfillrect(25, mid + 3, 369, mid + 21, 0x7F0000);
         grbevel(25, mid + 3, 369, mid + 21);
         if (!o->filterstatus && lo <= hi) {
             cmfiltercaption(text, sizeof text, "After", lo, hi);
@@ -303,7 +299,7 @@ void Display3::DrawInfoView() {
     grenv.pencolor = grnocolor;
     grsetcolor(0x303030);
     grgradientpanel(0, 84, width, 110, 0);
-    fillrect(0, 110, width, vframepos1 + 16, 0xB0B0B0);
+    cmfillrect(0, 110, width, vframepos1 + 16, 0xB0B0B0);
     static const char* const tabs[] = {" Heat", "Curves", "   3D", "  Info"};
     static const uint8_t modes[] = {0, 1, 3, 4};
     for (int32_t i = 0; i < 4; ++i)
@@ -319,9 +315,8 @@ void Display3::DrawInfoView() {
 }
 
 bool Display3::UpdateMasterRunParameters() {
-    if (hostcb.ggastate() != 0) {
-        showmsg(-1, "Sorry, this action cannot be performed\nwhile a process is underway.\n\nPlease wait for the end "
-                    "of the process.");
+    if (cmtaskrunning()) {
+        showmsg(-1, "%s", cmsorry);
         return false;
     }
     // Settings this tab does not know (1e30, or -1 for the two flags) stay

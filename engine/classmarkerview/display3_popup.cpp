@@ -11,6 +11,7 @@
 
 #include "engine/classmarker/zm3instance.h"
 #include "engine/classmarkerview/display3.h"
+#include "engine/classmarkerview/display3_paint.h"
 #include "engine/classmarkerview/main_control.h"
 #include "engine/classmarkerview/marker_tables.h"
 #include "engine/core/host_callbacks.h"
@@ -25,22 +26,7 @@ char cubebuffer[300];
 
 constexpr const char* kv_cubekey = "ZM3DPOSITION ";
 
-void resetdevice() {
-    grselectdevice(0);
-    grenv.pencolor = grnocolor;
-}
 
-void setuprender(Render3D& r, float dscreen, float t1, float t2, float t3) {
-    r.centrex = 300.0f;
-    r.centrey = 300.0f;
-    r.depthcentre = 800.0f;
-    r.focal = dscreen;
-    r.anglea = t1, r.angleb = t2, r.anglec = t3;
-    r.cosa = std::cos(t1), r.sina = std::sin(t1);
-    r.cosb = std::cos(t2), r.sinb = std::sin(t2);
-    r.cosc = std::cos(t3), r.sinc = std::sin(t3);
-    r.perspective = 1.0f;
-}
 
 // One whole finite number from text up to the next blank or the end.
 bool readnumber(const char*& p, double* v) {
@@ -109,7 +95,7 @@ void Display3::PopupCommand(int32_t, int32_t, int32_t option) {
         case 1:
             if (option != 0 || popupparam0 < 0 || popupparam0 >= samplecount()) return;
             ispersonvisible[size_t(popupparam0)] = ispersonvisible[size_t(popupparam0)] ? 0 : 1;
-            resetdevice();
+            cmresetdevice();
             DrawViewArea(0);
             if (tablemode == 1) exptable->Draw();
             hostcb.repaint();
@@ -125,7 +111,7 @@ void Display3::PopupCommand(int32_t, int32_t, int32_t option) {
             if (row < 0) return;
             (option == 2 ? selectx : option == 3 ? selecty : selectz) = row;
             if (dispmode == 3) {
-                resetdevice();
+                cmresetdevice();
                 Draw(0);
                 hostcb.repaint();
             }
@@ -141,7 +127,7 @@ void Display3::PopupCommand(int32_t, int32_t, int32_t option) {
                 if (n <= 0) return;
                 text[sizeof text - 1] = '\0';
                 if (!PasteCubePosition(text)) return;
-                resetdevice();
+                cmresetdevice();
                 Draw(0);
                 hostcb.repaint();
             } else if (option == 2) {
@@ -151,8 +137,8 @@ void Display3::PopupCommand(int32_t, int32_t, int32_t option) {
                 centerx = centery = 0.0f;
                 dscreen = 600.0f;
                 zoomslider->value = dscreen;
-                setuprender(*render, dscreen, teta1, teta2, teta3);
-                resetdevice();
+                SetupRender();
+                cmresetdevice();
                 Draw(0);
                 hostcb.repaint();
             }
@@ -194,6 +180,6 @@ bool Display3::PasteCubePosition(const char* text) {
     centerx = float(v[7]), centery = float(v[8]);
     perspective = float(v[9]);
     zoomslider->value = dscreen;
-    setuprender(*render, dscreen, teta1, teta2, teta3);
+    SetupRender();
     return true;
 }

@@ -12,6 +12,7 @@
 #include "engine/app/choose_filter_param.h"
 #include "engine/classmarker/zm3instance.h"
 #include "engine/classmarkerview/display3.h"
+#include "engine/classmarkerview/display3_paint.h"
 #include "engine/classmarkerview/main_control.h"
 #include "engine/clusterview/cluster_display.h"
 #include "engine/core/host_callbacks.h"
@@ -26,10 +27,6 @@
 
 namespace {
 
-void resetdevice() {
-    grselectdevice(0);
-    grenv.pencolor = grnocolor;
-}
 
 // The cell text; shared by all pages, valid until the next press.  GUI
 // thread only.
@@ -37,8 +34,6 @@ char celltext[1024];
 
 const char* text(const char* t) { return t ? t : ""; }
 
-const char* const sorrytext =
-    "Sorry, this action cannot be performed\nwhile a process is underway.\n\nPlease wait for the end of the process.";
 
 }  // namespace
 
@@ -84,7 +79,7 @@ int32_t Display3::HeaderMouseDown(int32_t x, int32_t y) {
         if (askvalue("Nbr of pixels per cell :", start, 1.0, 50.0, &v)) {
             xslider->value = float(v);
             cellsizex = float(v);
-            resetdevice();
+            cmresetdevice();
             LayoutRows();
             UpdateHorizontalExtent();
             DrawHeader();
@@ -99,7 +94,7 @@ int32_t Display3::HeaderMouseDown(int32_t x, int32_t y) {
         if (askvalue("Nbr of pixels per cell :", start, 1.0, 50.0, &v)) {
             yslider->value = float(v);
             heatsizey = int32_t(v);
-            resetdevice();
+            cmresetdevice();
             UpdateHorizontalExtent();
             UpdateVerticalExtent();
             DrawHeader();
@@ -114,7 +109,7 @@ int32_t Display3::HeaderMouseDown(int32_t x, int32_t y) {
             zoomslider->value = float(v);
             dscreen = float(v);
             render->focal = dscreen;
-            resetdevice();
+            cmresetdevice();
             zoomslider->Draw();
             DrawViewArea(0);
             hostcb.repaint();
@@ -126,7 +121,7 @@ int32_t Display3::HeaderMouseDown(int32_t x, int32_t y) {
         state.contrast = instance->contrast;
         ChooseContrast d("Change contrast value", 300, 150, nullptr, &state);
         if (d.Show() == 1) instance->contrast = state.contrast;
-        resetdevice();
+        cmresetdevice();
         Draw(0);
         hostcb.repaint();
         return 1;
@@ -143,7 +138,7 @@ const char* Display3::ViewAreaMouseDown(int32_t x, int32_t y) {
     // 2.
     if (hscroll->Click(x, y)) {
         LayoutRows();
-        resetdevice();
+        cmresetdevice();
         DrawClassBar();
         DrawViewArea(0);
         hostcb.repaint();
@@ -178,7 +173,7 @@ const char* Display3::ViewAreaMouseDown(int32_t x, int32_t y) {
         if (pressed) {
             ClampSplitter();
             LayoutControls();
-            resetdevice();
+            cmresetdevice();
             Draw(0);
             hostcb.repaint();
         }
@@ -186,7 +181,7 @@ const char* Display3::ViewAreaMouseDown(int32_t x, int32_t y) {
     }
     // 5.
     if (vscroll->Click(x, y)) {
-        resetdevice();
+        cmresetdevice();
         DrawViewArea(0);
         hostcb.repaint();
         return nullptr;
@@ -198,7 +193,7 @@ const char* Display3::ViewAreaMouseDown(int32_t x, int32_t y) {
     const auto selectgroup = [&] {
         if (g == selclass) return;
         SelectClass(g);
-        resetdevice();
+        cmresetdevice();
         DrawClassBar();
         DrawViewArea(0);
         hostcb.repaint();
@@ -262,7 +257,7 @@ const char* Display3::ViewAreaMouseDown(int32_t x, int32_t y) {
                         }
                         SelectSample(s, true);
                         SelectRow(k, false);
-                        resetdevice();
+                        cmresetdevice();
                         DrawViewArea(0);
                         hostcb.repaint();
                         return celltext;
@@ -286,7 +281,7 @@ const char* Display3::ViewAreaMouseDown(int32_t x, int32_t y) {
                   text(o ? o->description : nullptr), s + 1, tabattribname[size_t(s)].c_str());
     SelectSample(s, true);
     SelectGene(row, false);
-    resetdevice();
+    cmresetdevice();
     DrawViewArea(0);
     hostcb.repaint();
     return celltext;
@@ -297,14 +292,14 @@ const char* Display3::ReorderBandMouseDown(int32_t x, int32_t y) {
     if (canresetorder && grbuttonpress(210, by, 90, x, y, "Reset Position", 16, 0)) {
         ResetOrder();
         UpdateOrderFlags();
-        resetdevice();
+        cmresetdevice();
         Draw(0);
         hostcb.repaint();
         return nullptr;
     }
     if (10 < x && x < 100 && vframepos1 - 18 < y && y < vframepos1 - 2) {
-        if (hostcb.ggastate() != 0) {
-            showmsg(-1, "%s", sorrytext);
+        if (cmtaskrunning()) {
+            showmsg(-1, "%s", cmsorry);
             return nullptr;
         }
         if (canapplyorder && grbuttonpress(100, by, 90, x, y, " Apply Changes", 16, 0)) {
@@ -315,7 +310,7 @@ const char* Display3::ReorderBandMouseDown(int32_t x, int32_t y) {
             SelectClass(0);
             reorderrows = groupsize(0);
             reorderselected = reorderrows > 0 ? 0 : -1;
-            resetdevice();
+            cmresetdevice();
             if (owner) {
                 owner->redrawpending = 1;
                 owner->Draw(false);
@@ -325,7 +320,7 @@ const char* Display3::ReorderBandMouseDown(int32_t x, int32_t y) {
             hostcb.repaint();
             return nullptr;
         }
-        resetdevice();
+        cmresetdevice();
         DrawClassBar();
         DrawViewArea(0);
         hostcb.repaint();
@@ -336,7 +331,7 @@ const char* Display3::ReorderBandMouseDown(int32_t x, int32_t y) {
     if (!GroupBandAt(x, y, &g, &upper)) return nullptr;
     if (g != selclass) {
         SelectClass(g);
-        resetdevice();
+        cmresetdevice();
         DrawClassBar();
         DrawViewArea(0);
         hostcb.repaint();
@@ -346,12 +341,12 @@ const char* Display3::ReorderBandMouseDown(int32_t x, int32_t y) {
 }
 
 void Display3::RefilterMaster() {
-    resetdevice();
+    cmresetdevice();
     if (instance) instance->filterandnormalize();
     RejectFlatSamples();
     CountValidGenes();
     UpdateTaskButtons(false);
-    resetdevice();
+    cmresetdevice();
     DrawTableTabs();
     DrawFilterView();
     rawwinshowgene(chipview.selectedgene, 0);
@@ -365,8 +360,8 @@ const char* Display3::FilterViewMouseDown(int32_t x, int32_t y) {
     for (int32_t i = 0; i < 4; ++i) {
         const int32_t bx = boxes[i].x, bt = vframepos1 - boxes[i].dy;
         if (!(bx < x && x < bx + 65 && bt < y && y < bt + 16)) continue;
-        if (hostcb.ggastate() != 0) {
-            showmsg(-1, "%s", sorrytext);
+        if (cmtaskrunning()) {
+            showmsg(-1, "%s", cmsorry);
             return nullptr;
         }
         const float initial[4] = {cmparams.valceiling, cmparams.valfloor, cmparams.valminratio, cmparams.valmindiff};
@@ -381,7 +376,7 @@ const char* Display3::FilterViewMouseDown(int32_t x, int32_t y) {
     }
     const bool onlog = uselogcb->HintAt(x, y) != nullptr, onna = rejectnacb->HintAt(x, y) != nullptr;
     if ((onlog || onna) && hostcb.ggastate() != 0) {
-        showmsg(-1, "%s", sorrytext);
+        showmsg(-1, "%s", cmsorry);
         return nullptr;
     }
     if (uselogcb->Click(x, y)) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/classmarkerview/display3.h"
+#include "engine/classmarkerview/display3_paint.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/graphics/grenv.h"
 #include "engine/graphics/painting_helpers.h"
@@ -12,11 +13,6 @@
 
 namespace {
 
-void fillrect(int32_t l, int32_t t, int32_t r, int32_t b, uint32_t colour) {
-    grsetcolor(colour);
-    grsetfill(grfillsolid, colour);
-    grrectangle(l, t, r, b);
-}
 
 void box(int32_t l, int32_t t, int32_t r, int32_t b, uint32_t colour) {
     grsetcolor(0);
@@ -36,10 +32,10 @@ void Display3::DrawReorderBand(bool dragging, int32_t x, int32_t y) {
     grselectdevice(0);
     grenv.pencolor = grnocolor;
     // 2.
-    fillrect(0, t + 5, width, v - 21, 0xF0F0F0);
-    fillrect(4, t + 5, 7, v - 21, 0xEBEBEB);
-    fillrect(2, t + 5, 4, v - 21, 0xE0E0E0);
-    fillrect(0, t + 5, 2, v - 21, 0xC0C0C0);
+    cmfillrect(0, t + 5, width, v - 21, 0xF0F0F0);
+    cmfillrect(4, t + 5, 7, v - 21, 0xEBEBEB);
+    cmfillrect(2, t + 5, 4, v - 21, 0xE0E0E0);
+    cmfillrect(0, t + 5, 2, v - 21, 0xC0C0C0);
     // 3. The present order.
     for (int32_t g = 0; g < nbrclass; ++g) {
         const int32_t x0 = int32_t(samplex[size_t(begclass[size_t(g)])]);
@@ -76,8 +72,8 @@ void Display3::DrawReorderBand(bool dragging, int32_t x, int32_t y) {
         const uint32_t colour = groupcolour(g);
         const int32_t mp = int32_t((samplex[size_t(begclass[size_t(g)])] + samplex[size_t(begclass[size_t(g + 1)])]) / 2);
         const int32_t mb = (x0 + x1) / 2;
-        fillrect(mp - 1, t + 24, mp + 1, t + 44, colour);
-        fillrect(mb - 1, v - 72, mb + 1, v - 52, colour);
+        cmfillrect(mp - 1, t + 24, mp + 1, t + 44, colour);
+        cmfillrect(mb - 1, v - 72, mb + 1, v - 52, colour);
         grsetcolor(colour);
         grline2(mb - 1, v - 72, mp - 1, t + 44);
         grline2(mb, v - 72, mp, t + 44);

@@ -5,6 +5,7 @@
 
 #include "engine/classmarker/zm3instance.h"
 #include "engine/classmarkerview/display3.h"
+#include "engine/classmarkerview/display3_paint.h"
 #include "engine/classmarkerview/display3_draw.h"
 #include "engine/classmarkerview/main_control.h"
 #include "engine/classmarkerview/marker_tables.h"
@@ -17,10 +18,6 @@
 
 namespace {
 
-void resetdevice() {
-    grselectdevice(0);
-    grenv.pencolor = grnocolor;
-}
 
 }  // namespace
 
@@ -97,7 +94,7 @@ void Display3::SelectGene(int32_t gene, bool fromtable) {
 }
 
 void Display3::SelectRow(int32_t row, bool fromtable) {
-    resetdevice();
+    cmresetdevice();
     KvTable& table = *marktable;
     if (row < 0) {
         chipview.selectedgene = -1;
@@ -129,7 +126,7 @@ void Display3::SelectRow(int32_t row, bool fromtable) {
         DrawViewArea(0);
     }
     rawwinshowgene(chipview.selectedgene, 0);
-    resetdevice();
+    cmresetdevice();
 }
 
 void Display3::SelectSample(int32_t sample, bool redraw) {
@@ -142,7 +139,7 @@ void Display3::SelectSample(int32_t sample, bool redraw) {
     }
     owner->selectedcol = sample;
     if (!redraw) return;
-    resetdevice();
+    cmresetdevice();
     if (tablemode == 1) exptable->Draw();
     DrawClassBar();
     if (dispmode == 3) DrawViewArea(0);

@@ -12,20 +12,13 @@
 
 namespace {
 
+using zm_cmview_test::cmmarker;
 using zm_cmview_test::viewworld;
 
 uint32_t px(uint32_t colorref) {
     return ((colorref & 0xFF) << 16) | (colorref & 0xFF00) | ((colorref >> 16) & 0xFF);
 }
 
-markertype marker(uint32_t gene, int32_t cls, int32_t cls2 = -1) {
-    markertype m;
-    m.gene = gene;
-    m.cls = cls;
-    m.cls2 = cls2;
-    m.score = 1.0;
-    return m;
-}
 
 // A result tab in the curves view: samples at x 16, 36, 56, 76 (20 wide);
 // three blocks, the second with two sub-blocks.
@@ -34,7 +27,7 @@ struct curvesworld {
         w.prepare({{1, 5, 2, 9}, {4, 1, 8, 2}, {7, 3, 3, 1}, {2, 2, 5, 8}}, {"A|a", "A|b", "B|c", "B|d"});
         host = std::make_unique<zm_test::test_host>(599, 799);
         w.control()->ResizeAll(599, 799, false);
-        w.inst->markers = {marker(0, 0), marker(1, 1), marker(2, 1, 0), marker(3, 2)};
+        w.inst->markers = {cmmarker(0, 0), cmmarker(1, 1), cmmarker(2, 1, 0), cmmarker(3, 2)};
         KvMainControl& c = *w.control();
         page = c.NewResultTab();
         page->SetResult();

@@ -11,22 +11,16 @@
 
 namespace {
 
+using zm_cmview_test::cmmarker;
 using zm_cmview_test::viewworld;
 
-markertype marker(uint32_t gene, int32_t cls) {
-    markertype m;
-    m.gene = gene;
-    m.cls = cls;
-    m.score = 1.0;
-    return m;
-}
 
 struct popupworld {
     popupworld() {
         w.prepare({{1, 5, 2, 9}, {4, 1, 8, 2}, {7, 3, 3, 1}, {2, 6, 1, 5}}, {"A|a", "A|b", "B|c", "B|d"});
         host = std::make_unique<zm_test::test_host>(599, 799);
         w.control()->ResizeAll(599, 799, false);
-        w.inst->markers = {marker(0, 0), marker(1, 0), marker(2, 1), marker(3, 1)};
+        w.inst->markers = {cmmarker(0, 0), cmmarker(1, 0), cmmarker(2, 1), cmmarker(3, 1)};
         KvMainControl& c = *w.control();
         for (int i = 0; i < 2; ++i) {
             Display3* p = c.NewResultTab();

@@ -12,6 +12,7 @@
 
 namespace {
 
+using zm_cmview_test::cmmarker;
 using zm_cmview_test::viewworld;
 
 struct selworld {
@@ -24,13 +25,6 @@ struct selworld {
     std::unique_ptr<zm_test::test_host> host;
 };
 
-markertype marker(uint32_t gene, int32_t cls) {
-    markertype m;
-    m.gene = gene;
-    m.cls = cls;
-    m.score = 1.0;
-    return m;
-}
 
 TEST(display3selection, VerticalAndHorizontalExtents) {
     selworld s;
@@ -40,7 +34,7 @@ TEST(display3selection, VerticalAndHorizontalExtents) {
     EXPECT_EQ(m.UpdateVerticalExtent(), 3 * 12 + 20);
     // Two class blocks of one sub-block and 10 markers each.
     std::vector<markertype> marks;
-    for (int i = 0; i < 20; ++i) marks.push_back(marker(uint32_t(i % 3), i < 10 ? 0 : 1));
+    for (int i = 0; i < 20; ++i) marks.push_back(cmmarker(uint32_t(i % 3), i < 10 ? 0 : 1));
     s.w.inst->markers = marks;
     Display3& r = *s.w.control()->NewResultTab();
     r.SetResult();
@@ -94,7 +88,7 @@ TEST(display3selection, GenesAndMarkerRows) {
     EXPECT_EQ(chipview.selectedgene, -1);
     EXPECT_EQ(m.marktable->GetSelectedRow(), -1);
     // A result page selects a gene only through its marker.
-    s.w.inst->markers = {marker(2, 0), marker(0, 1)};
+    s.w.inst->markers = {cmmarker(2, 0), cmmarker(0, 1)};
     Display3& r = *s.w.control()->page(1);
     r.SetResult();
     r.SelectGene(0, false);
