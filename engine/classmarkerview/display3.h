@@ -224,6 +224,9 @@ public:
     // view (value boxes, "Use Log", "Reject NA Data", sample columns).
     const char* ReorderBandMouseDown(int32_t x, int32_t y);
     const char* FilterViewMouseDown(int32_t x, int32_t y);
+    // A click on the horizontal scroll bar's arrows or track: columns laid
+    // out again and repainted; false when the bar did not take it.
+    bool HScrollClick(int32_t x, int32_t y);
     // After a filter setting changed: filter, flat samples, valid genes,
     // tables and filter view.
     void RefilterMaster();

@@ -99,11 +99,7 @@ const char* Display3::ClassBarMouseDown(int32_t x, int32_t y) {
     } else if (hassel) {
         // 4. The master pane's group controls.
         const bool linked = islinked[size_t(selclass)] != 0;
-        if (usedcb->Click(x, y)) {
-            SetGroupUsed(selclass, 2, usedcb->checked);
-            const int32_t g = selclass;
-            selclass = -1;
-            SelectClass(g);
+        const auto groupchanged = [this] {
             UpdateTaskButtons(true);
             cmresetdevice();
             DrawClassBar();
@@ -111,19 +107,20 @@ const char* Display3::ClassBarMouseDown(int32_t x, int32_t y) {
             if (tablemode == 1) exptable->Draw();
             hostcb.repaint();
             return nullptr;
+        };
+        if (usedcb->Click(x, y)) {
+            SetGroupUsed(selclass, 2, usedcb->checked);
+            const int32_t g = selclass;
+            selclass = -1;
+            SelectClass(g);
+            return groupchanged();
         }
         int32_t state = -1;
         if (grbuttonpress(75, 95, 16, x, y, "N", 16, 0)) state = 0;
         else if (grbuttonpress(95, 95, 16, x, y, "T", 16, 0)) state = 1;
         if (state >= 0) {
             curstate[size_t(selclass)] = uint8_t(state);
-            UpdateTaskButtons(true);
-            cmresetdevice();
-            DrawClassBar();
-            DrawViewArea(0);
-            if (tablemode == 1) exptable->Draw();
-            hostcb.repaint();
-            return nullptr;
+            return groupchanged();
         }
         const bool split = groupsize(selclass) > 1;
         const bool onlink = 91 <= y && y <= 105 && ((125 < x && x <= 200) || (205 < x && x <= 280));

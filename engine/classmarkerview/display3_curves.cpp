@@ -458,12 +458,6 @@ const char* Display3::CurvesMouseDown(int32_t x, int32_t y) {
         hostcb.repaint();
         return curveshint;
     }
-    if (hscroll->Click(x, y)) {
-        LayoutRows();
-        cmresetdevice();
-        DrawClassBar();
-        DrawViewArea(0);
-        hostcb.repaint();
-    }
+    HScrollClick(x, y);
     return nullptr;
 }

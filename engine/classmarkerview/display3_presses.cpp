@@ -136,14 +136,7 @@ const char* Display3::ViewAreaMouseDown(int32_t x, int32_t y) {
     if (ID > 0 && dispmode == 3) return nullptr;
     if (ID > 0 && dispmode == 1 && !(x < 40 && vframepos1 < y && y < vframepos1 + 16)) return CurvesMouseDown(x, y);
     // 2.
-    if (hscroll->Click(x, y)) {
-        LayoutRows();
-        cmresetdevice();
-        DrawClassBar();
-        DrawViewArea(0);
-        hostcb.repaint();
-        return nullptr;
-    }
+    if (HScrollClick(x, y)) return nullptr;
     // 3. The reorder band's buttons and group bands.
     if (ID == 0 && reordermode) return ReorderBandMouseDown(x, y);
     // 4. Splitter buttons.
@@ -397,4 +390,14 @@ const char* Display3::FilterViewMouseDown(int32_t x, int32_t y) {
     std::snprintf(celltext, sizeof celltext, "Sample (%d) %.50s", s + 1, tabattribname[size_t(s)].c_str());
     SelectSample(s, true);
     return celltext;
+}
+
+bool Display3::HScrollClick(int32_t x, int32_t y) {
+    if (!hscroll->Click(x, y)) return false;
+    LayoutRows();
+    cmresetdevice();
+    DrawClassBar();
+    DrawViewArea(0);
+    hostcb.repaint();
+    return true;
 }
