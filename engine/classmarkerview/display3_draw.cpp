@@ -717,6 +717,9 @@ void Display3::DrawTableTabs() {
         marktable->Draw();
     } else if (tablemode == 1) {
         exptable->Draw();
+    } else {
+        // A mode without its table here leaves no stale rows behind.
+        cmfillrect(0, y1 + 41, width, height - footerheight, 0xF0F0F0);
     }
     if (ID > 0) {
         char text[96];
