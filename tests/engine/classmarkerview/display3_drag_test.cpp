@@ -111,11 +111,31 @@ TEST(display3drag, LinkDropsJoinGroups) {
     d.drag(m.selax, 114, 30, 120);
     EXPECT_EQ(m.islinked[0], 1);
     EXPECT_EQ(m.noflinklines, 1);
+    // The drag feedback over another group marks it the target.
+    m.Draw(0);
+    ASSERT_TRUE(m.MouseOk4Drag(m.selax, 114));
+    m.MouseDrag(m.selax, 114, m.selax + 10, 118);
+    m.MouseDrag(m.selax, 114, 30, 121);
+    EXPECT_EQ(m.droptarget, 0);
+    m.MouseDrop(m.selax, 114, 500, 120);
     // A drop on no group changes nothing.
     m.Draw(0);
     ASSERT_TRUE(m.MouseOk4Drag(m.selax, 114));
     d.drag(m.selax, 114, 500, 120);
     EXPECT_EQ(m.noflinklines, 1);
+}
+
+TEST(display3drag, LinkDragAfterThePress) {
+    dragworld d;
+    Display3& m = d.w.master();
+    const int32_t x = m.selax;
+    m.MouseDown(x, 114);
+    ASSERT_TRUE(m.MouseOk4Drag(x, 114));
+    m.MouseDrag(x, 114, x + 5, 118);
+    m.MouseDrag(x, 114, 135, 121);
+    EXPECT_EQ(m.droptarget, 2) << m.selclass << " " << m.classx[2] << " " << m.classx[3];
+    m.MouseDrop(x, 114, 135, 121);
+    EXPECT_EQ(m.islinked[2], 1);
 }
 
 TEST(display3drag, GroupReorderDropArithmetic) {
