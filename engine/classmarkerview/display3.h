@@ -486,6 +486,3 @@ bool PointInButton(int32_t left, int32_t top, int32_t width, int32_t px, int32_t
 // extreme is 0.
 void cmfiltercaption(char* out, size_t size, const char* stage, float lo, float hi);
 
-// The reject reason of the class-marker filter status (1..5, other codes
-// "Failed (reason %d)"); one shared buffer.
-const char* cmrejectreason(int32_t status);

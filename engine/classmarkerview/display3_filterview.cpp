@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "engine/classmarker/zm3instance.h"
+#include "engine/classmarkerview/cm_tables.h"
 #include "engine/classmarkerview/display3.h"
 #include "engine/classmarkerview/display3_paint.h"
 #include "engine/classmarkerview/main_control.h"
@@ -22,8 +23,6 @@
 
 namespace {
 
-
-char reasonbuffer[64];
 
 void twice(int32_t x, int32_t y, const char* text) {
     grouttext(x, y, text);
@@ -46,16 +45,6 @@ bool PointInButton(int32_t left, int32_t top, int32_t width, int32_t px, int32_t
     return left < px && px < left + width && top < py && py < top + 16;
 }
 
-const char* cmrejectreason(int32_t status) {
-    switch (status) {
-        case 1: return "Failed to pass threshold";
-        case 2: return "Failed to pass Fold Change";
-        case 3: return "Failed : Missing value(s)";
-        case 4: return "Failed to pass Absolute Change";
-        case 5: return "Failed: can't log nonpositive values";
-        default: std::snprintf(reasonbuffer, sizeof reasonbuffer, "Failed (reason %d)", int(status)); return reasonbuffer;
-    }
-}
 
 void Display3::SetViewMode(int32_t mode, bool repaint) {
     dispmode = uint8_t(mode);

@@ -18,7 +18,7 @@ uint32_t px(uint32_t colorref) {
     return ((colorref & 0xFF) << 16) | (colorref & 0xFF00) | ((colorref >> 16) & 0xFF);
 }
 
-TEST(display3filterview, CaptionsAndReasons) {
+TEST(display3filterview, CaptionsAndButtonHits) {
     const struct {
         float lo, hi;
         const char* text;
@@ -33,10 +33,6 @@ TEST(display3filterview, CaptionsAndReasons) {
         cmfiltercaption(text, sizeof text, "Before", r.lo, r.hi);
         EXPECT_STREQ(text, r.text) << r.lo << " " << r.hi;
     }
-    const char* const reasons[] = {"Failed to pass threshold", "Failed to pass Fold Change", "Failed : Missing value(s)",
-                                   "Failed to pass Absolute Change", "Failed: can't log nonpositive values"};
-    for (int32_t i = 1; i <= 5; ++i) EXPECT_STREQ(cmrejectreason(i), reasons[i - 1]);
-    EXPECT_STREQ(cmrejectreason(9), "Failed (reason 9)");
     // The button hit test is strict.
     EXPECT_FALSE(PointInButton(10, 20, 45, 10, 25));
     EXPECT_TRUE(PointInButton(10, 20, 45, 11, 21));
