@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "engine/classmarker/zm3instance.h"
+#include "engine/classmarkerview/cm_tables.h"
 #include "engine/classmarkerview/display3.h"
 #include "engine/classmarkerview/display3_paint.h"
 #include "engine/classmarkerview/main_control.h"
@@ -83,9 +84,9 @@ int64_t ticks60() {
 }  // namespace
 
 KvTable* Display3::ShownTable() const {
-    if (tablemode == 0) return marktable.get();
+    if (tablemode == 0) return ID > 0 ? static_cast<KvTable*>(marktable.get()) : genetable.get();
     if (tablemode == 1) return exptable.get();
-    return nullptr;
+    return ID == 0 ? reordertable.get() : nullptr;
 }
 
 bool Display3::MouseOk4Drag(int32_t x, int32_t y) {
@@ -166,6 +167,9 @@ bool Display3::MouseOk4Drag(int32_t x, int32_t y) {
             dragkind = 3;
             return true;
         }
+    } else if (dispmode == 4 && paramtable->MouseOk4Drag(x, y)) {
+        dragkind = 13;
+        return true;
     } else if (hscroll->MouseDown(x, y)) {
         dragkind = 3;
         return true;
@@ -277,6 +281,9 @@ void Display3::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
             return;
         }
         case 11: DrawReorderBand(true, x, y); break;
+        case 13:
+            if (paramtable->MouseDrag(x0, y0, x, y)) hostcb.repaint();
+            return;
         case 12:
             zoomslider->MouseDrag(x0, y0, x, y);
             zoomslider->Draw();
@@ -389,6 +396,7 @@ void Display3::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
             }
             DrawReorderBand(false, -1, -1);
             break;
+        case 13: paramtable->MouseDrop(x0, y0, x, y); break;
         case 12:
             zoomslider->MouseUp();
             zoomslider->Draw();

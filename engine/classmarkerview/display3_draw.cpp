@@ -12,6 +12,7 @@
 #include "engine/app/zm_preferences.h"
 #include "engine/classmarker/zm3instance.h"
 #include "engine/classmarkerview/cm_graph_footer.h"
+#include "engine/classmarkerview/cm_tables.h"
 #include "engine/classmarkerview/display3.h"
 #include "engine/classmarkerview/display3_paint.h"
 #include "engine/classmarkerview/main_control.h"
@@ -687,6 +688,8 @@ void Display3::LayoutControls() {
     hscroll->SetBounds(42, vframepos1, width - 16, vframepos1 + 16);
     const int32_t th = std::max(0, height - vframepos1 - 41 - footerheight);
     marktable->SetBounds(0, vframepos1 + 41, width, th);
+    genetable->SetBounds(0, vframepos1 + 41, width, th);
+    reordertable->SetBounds(0, vframepos1 + 41, width, th);
     exptable->SetBounds(0, vframepos1 + 41, width, th);
 }
 
@@ -713,13 +716,14 @@ void Display3::DrawTableTabs() {
     // The master pane's gene list is the marker table showing gene rows
     // until the gene table exists.
     if (tablemode == 0) {
-        if (ID == 0) marktable->SetRowCount(GetGeneCount());
-        marktable->Draw();
+        if (ID == 0) genetable->SetRowCount(GetGeneCount());
+        ShownTable()->Draw();
     } else if (tablemode == 1) {
         exptable->Draw();
-    } else {
-        // A mode without its table here leaves no stale rows behind.
-        cmfillrect(0, y1 + 41, width, height - footerheight, 0xF0F0F0);
+    } else if (KvTable* t = ShownTable()) {
+        reordertable->SetRowCount(reorderrows);
+        if (reorderselected >= 0) reordertable->SelectRow(reorderselected);
+        t->Draw();
     }
     if (ID > 0) {
         char text[96];

@@ -2,6 +2,7 @@
 // runs, close a result tab or make it the colouring scheme (display3.h).
 #include "engine/classmarker/zm3instance.h"
 #include "engine/classmarkerview/cm_graph_footer.h"
+#include "engine/classmarkerview/cm_tables.h"
 #include "engine/classmarkerview/display3.h"
 #include "engine/classmarkerview/display3_paint.h"
 #include "engine/classmarkerview/main_control.h"
@@ -72,16 +73,23 @@ void Display3::askcrossvalidation() {
 const char* Display3::TablePaneMouseDown(int32_t x, int32_t y) {
     if (vframepos1 + 16 <= y && y <= vframepos1 + 21) return "Drag to move separator";
     if (vframepos1 + 41 < y && y < height) {
-        KvTable* t = tablemode == 0 ? static_cast<KvTable*>(marktable.get())
-                     : tablemode == 1 ? static_cast<KvTable*>(exptable.get())
-                                      : nullptr;
+        KvTable* t = ShownTable();
         if (!t) return nullptr;
         int32_t row = -1;
-        if (t->MouseDown(x, y, &row) != 0) {
-            if (tablemode == 1 && owner && row >= 0) owner->selectedcol = row;
-            t->Draw();
-            hostcb.repaint();
+        if (t->MouseDown(x, y, &row) == 0) return nullptr;
+        if (tablemode == 1) {
+            if (row >= 0) SelectSample(row, true);
+        } else if (tablemode == 2) {
+            if (row >= 0 && selclass >= 0 && selclass < nbrclass) {
+                reorderselected = row;
+                SelectSample(begclass[size_t(selclass)] + row, true);
+            }
+            DrawTableTabs();
+        } else if (row != -1) {
+            SelectRow(row, true);
         }
+        t->Draw();
+        hostcb.repaint();
         return nullptr;
     }
     if (vframepos1 + 21 < y && y < vframepos1 + 41) {
@@ -113,6 +121,14 @@ const char* Display3::MouseDown(int32_t x, int32_t y) {
     if (HeaderMouseDown(x, y)) return nullptr;
     if (y > footer->Top()) {
         footer->MouseDown(x, y);
+        return nullptr;
+    }
+    if (ID > 0 && dispmode == 4 && 110 < y && y < vframepos1 - 10) {
+        int32_t row = -1;
+        if (paramtable->MouseDown(x, y, &row) != 0) {
+            paramtable->Draw();
+            hostcb.repaint();
+        }
         return nullptr;
     }
     if (ID > 0 && dispmode == 4 && vframepos1 < y && y < vframepos1 + 17) {
@@ -393,9 +409,7 @@ const char* Display3::MouseHint(int32_t x, int32_t y) {
         }
     }
     static char tablehint[KvTable::titlesize + 16];
-    KvTable* t = tablemode == 0 ? static_cast<KvTable*>(marktable.get())
-                 : tablemode == 1 ? static_cast<KvTable*>(exptable.get())
-                                  : nullptr;
+    KvTable* t = ShownTable();
     if (t) {
         t->HeaderHint(x, y, tablehint);
         if (tablehint[0]) return tablehint;
@@ -458,9 +472,7 @@ bool Display3::ViewAreaMouseWheel(int32_t, int32_t y, int32_t delta) {
 bool Display3::MouseWheel(int32_t x, int32_t y, int32_t delta) {
     bool handled = HeaderMouseWheel(x, y, delta);
     if (dispmode <= 3) handled = ViewAreaMouseWheel(x, y, delta);
-    KvTable* t = tablemode == 0 ? static_cast<KvTable*>(marktable.get())
-                 : tablemode == 1 ? static_cast<KvTable*>(exptable.get())
-                                  : nullptr;
+    KvTable* t = ShownTable();
     if (t && t->HitTest(x, y)) {
         t->MouseWheel(delta);
         hostcb.repaint();

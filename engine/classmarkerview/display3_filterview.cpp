@@ -154,7 +154,7 @@ void Display3::DrawProfile(const float* v, float lo, float hi, int32_t top, int3
 
 void Display3::DrawFilterView() {
     // 1. The gene shown.
-    int32_t gene = marktable->GetSelectedRow();
+    int32_t gene = genetable->GetSelectedRow();
     if (gene < 0 && GetGeneCount() > 0) {
         SelectGene(0, false);
         gene = 0;
@@ -293,6 +293,8 @@ void Display3::DrawInfoView() {
     static const uint8_t modes[] = {0, 1, 3, 4};
     for (int32_t i = 0; i < 4; ++i)
         grbuttonface(50 * (i + 1), 95, 45, tabs[i], dispmode == modes[i] ? grbuttondefault : grbuttonnormal, 16, 0, 0);
+    paramtable->SetBounds(0, 110, width, vframepos1 - 121);
+    paramtable->Draw();
     grsetcolor(0x303030);
     grgradientpanel(0, vframepos1 - 10, width, vframepos1 + 16, 0);
     grbuttonface(16, vframepos1 + 5, 16, " ", maxminstate != 1 ? 0 : 1, 16, 0, 0);

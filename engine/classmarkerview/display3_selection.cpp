@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/classmarker/zm3instance.h"
+#include "engine/classmarkerview/cm_tables.h"
 #include "engine/classmarkerview/display3.h"
 #include "engine/classmarkerview/display3_paint.h"
 #include "engine/classmarkerview/display3_draw.h"
@@ -95,7 +96,7 @@ void Display3::SelectGene(int32_t gene, bool fromtable) {
 
 void Display3::SelectRow(int32_t row, bool fromtable) {
     cmresetdevice();
-    KvTable& table = *marktable;
+    KvTable& table = ID > 0 ? static_cast<KvTable&>(*marktable) : static_cast<KvTable&>(*genetable);
     if (row < 0) {
         chipview.selectedgene = -1;
         table.SelectRow(-1);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/classmarker/zm3instance.h"
+#include "engine/classmarkerview/cm_tables.h"
 #include "engine/classmarkerview/marker_tables.h"
 #include "engine/data/gene_matrix.h"
 #include "engine/graphics/buttons.h"
@@ -85,7 +86,7 @@ TEST(display3filterview, PaintsTheSelectedGenesProfiles) {
     filterworld f;
     Display3& m = f.w.master();
     // No gene selected: gene 0 is taken.
-    EXPECT_EQ(m.marktable->GetSelectedRow(), 0);
+    EXPECT_EQ(m.genetable->GetSelectedRow(), 0);
     auto& dc = f.host->dc(0);
     // The green caption box, the dark-blue one below, the settings band's
     // white value boxes.

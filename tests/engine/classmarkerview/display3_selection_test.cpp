@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/classmarkerview/cm_tables.h"
 #include "engine/classmarkerview/marker_tables.h"
 #include "engine/data/gene_matrix.h"
 #include "engine/graphics/buttons.h"
@@ -83,10 +84,10 @@ TEST(display3selection, GenesAndMarkerRows) {
     Display3& m = s.w.master();
     m.SelectGene(2, false);
     EXPECT_EQ(chipview.selectedgene, 2);
-    EXPECT_EQ(m.marktable->GetSelectedRow(), 2);
+    EXPECT_EQ(m.genetable->GetSelectedRow(), 2);
     m.SelectRow(-1, false);
     EXPECT_EQ(chipview.selectedgene, -1);
-    EXPECT_EQ(m.marktable->GetSelectedRow(), -1);
+    EXPECT_EQ(m.genetable->GetSelectedRow(), -1);
     // A result page selects a gene only through its marker.
     s.w.inst->markers = {cmmarker(2, 0), cmmarker(0, 1)};
     Display3& r = *s.w.control()->page(1);
