@@ -16,6 +16,7 @@
 #include "engine/classmarkerview/marker_tables.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/graphics/buttons.h"
+#include "engine/graphics/convex_hull3d.h"
 #include "engine/graphics/grenv.h"
 #include "engine/graphics/render3d.h"
 
@@ -44,10 +45,14 @@ bool Display3::PopupMenu(int32_t x, int32_t y, std::vector<std::string>& options
     options.clear();
     const bool pca = showpcaaxiscb->checked != 0;
     if (vframepos0 + 5 < y && y < vframepos1 + 16) {
-        // A result page offers the 3D view's position entries.
-        if (ID > 0 && dispmode == 3) {
-            options = {"Copy 3D Cube position", "Paste 3D Cube position", "Reset 3D Cube parameters", "-",
-                       "Save Image Area"};
+        // A result page: the 3D view's position entries and its picture;
+        // the heat map and curves offer only their picture.
+        if (ID > 0 && dispmode <= 3) {
+            if (dispmode == 3)
+                options = {"Copy 3D Cube position", "Paste 3D Cube position", "Reset 3D Cube parameters", "-",
+                           "Save Image Area"};
+            else
+                options = {"Save Image Area"};
             popupkind = 3;
             return true;
         }
@@ -111,6 +116,7 @@ void Display3::PopupCommand(int32_t, int32_t, int32_t option) {
             if (row < 0) return;
             (option == 2 ? selectx : option == 3 ? selecty : selectz) = row;
             if (dispmode == 3) {
+                if (hull) hull->Reset();
                 cmresetdevice();
                 Draw(0);
                 hostcb.repaint();
@@ -118,7 +124,19 @@ void Display3::PopupCommand(int32_t, int32_t, int32_t option) {
             return;
         }
         case 3:
+            if (dispmode == 0 || dispmode == 2) {
+                SaveHeatMapImage();
+                return;
+            }
+            if (dispmode == 1) {
+                SaveCurvesImage();
+                return;
+            }
             if (dispmode != 3) return;
+            if (option == 4) {
+                Generate3D();
+                return;
+            }
             if (option == 0) {
                 hostcb.txt2clipboard(CubePositionText());
             } else if (option == 1) {
@@ -127,6 +145,7 @@ void Display3::PopupCommand(int32_t, int32_t, int32_t option) {
                 if (n <= 0) return;
                 text[sizeof text - 1] = '\0';
                 if (!PasteCubePosition(text)) return;
+                if (hull) hull->Reset();
                 cmresetdevice();
                 Draw(0);
                 hostcb.repaint();
@@ -138,6 +157,7 @@ void Display3::PopupCommand(int32_t, int32_t, int32_t option) {
                 dscreen = 600.0f;
                 zoomslider->value = dscreen;
                 SetupRender();
+                if (hull) hull->Reset();
                 cmresetdevice();
                 Draw(0);
                 hostcb.repaint();
@@ -167,10 +187,8 @@ bool Display3::PasteCubePosition(const char* text) {
     }
     while (*p == ' ' || *p == '\r' || *p == '\n') ++p;
     if (*p) return false;
-    // Axes are whole numbers below the count of coordinates the view can
-    // show: the markers, or with "Use PCA" the components (at most the
-    // markers and the samples).
-    const int32_t coords = showpcaaxiscb->checked ? std::min(nbrmarks, samplecount()) : nbrmarks;
+    // Axes are whole numbers below the count of coordinates the view shows.
+    const int32_t coords = coordcount3d();
     for (int i = 4; i < 7; ++i)
         if (v[i] < 0 || v[i] != std::floor(v[i]) || v[i] >= double(coords)) return false;
     if (v[3] < 120.0 || v[3] > 3600.0 || v[9] < 0.0 || v[9] > 1.7) return false;

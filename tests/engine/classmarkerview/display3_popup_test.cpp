@@ -125,6 +125,10 @@ TEST(display3popup, MasterSampleAndResultTables) {
     EXPECT_EQ(r.selectz, 1);
     r.PopupCommand(100, rowy, 0);
     EXPECT_FALSE(p.host->clipboard.empty());
+    // The heat map's upper area offers its picture alone.
+    r.dispmode = 0;
+    ASSERT_TRUE(r.PopupMenu(300, r.vframepos0 + 50, options));
+    EXPECT_EQ(options, std::vector<std::string>{"Save Image Area"});
     // With "Use PCA" only the copy.
     r.showpcaaxiscb->checked = 1;
     ASSERT_TRUE(r.PopupMenu(100, rowy, options));
