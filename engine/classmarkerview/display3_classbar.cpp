@@ -62,7 +62,10 @@ const char* Display3::ClassBarMouseDown(int32_t x, int32_t y) {
         if (selclass + 1 < nbrclass && x0 + w < x && x < x0 + w + 8) return "Drag to move class separator";
     }
     // 2. The 3D view's header takes its own presses.
-    if (ID > 0 && dispmode == 3 && 84 <= y && y < 148) return nullptr;
+    if (ID > 0 && dispmode == 3) {
+        View3DHeaderMouseDown(x, y);
+        return nullptr;
+    }
     const auto redraw = [this] {
         cmresetdevice();
         DrawClassBar();

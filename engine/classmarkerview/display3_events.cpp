@@ -139,8 +139,12 @@ const char* Display3::MouseDown(int32_t x, int32_t y) {
     }
     // The information view (mode 4) keeps only the view tabs of the bar.
     if (y >= 84 && (dispmode <= 3 || (ID > 0 && y < 148))) {
-        if (const char* h = ClassBarMouseDown(x, y)) return h;
-        if (y <= vframepos0 + 5 || dispmode > 3) return nullptr;
+        // The 3D view's header spans 84 .. 148 instead of the class bar.
+        if (ID > 0 && dispmode == 3 ? y < 148 : y <= vframepos0 + 5) {
+            if (const char* h = ClassBarMouseDown(x, y)) return h;
+            return nullptr;
+        }
+        if (dispmode > 3) return nullptr;
         if (const char* h = ViewAreaMouseDown(x, y)) return h;
         return TablePaneMouseDown(x, y);
     }

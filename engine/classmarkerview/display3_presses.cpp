@@ -133,7 +133,11 @@ const char* Display3::ViewAreaMouseDown(int32_t x, int32_t y) {
     if (!(vframepos0 + 5 <= y && y <= vframepos1 + 16)) return nullptr;
     // 1. The curves and 3D views take their own presses; the splitter
     // buttons below answer in the curves view too.
-    if (ID > 0 && dispmode == 3) return nullptr;
+    if (ID > 0 && dispmode == 3) {
+        pressteta1 = teta1;
+        pressteta2 = teta2;
+        return View3DMouseDown(x, y);
+    }
     if (ID > 0 && dispmode == 1 && !(x < 40 && vframepos1 < y && y < vframepos1 + 16)) return CurvesMouseDown(x, y);
     // 2.
     if (HScrollClick(x, y)) return nullptr;

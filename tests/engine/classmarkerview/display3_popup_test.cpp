@@ -135,4 +135,14 @@ TEST(display3popup, MasterSampleAndResultTables) {
     EXPECT_EQ(options.size(), 1u);
 }
 
+// A press on the 3D view's header reaches its controls through the page.
+TEST(display3popup, ThreeDHeaderPressesReachTheControls) {
+    popupworld p;
+    Display3& r = *p.w.control()->page(1);
+    r.SetViewMode(3, false);
+    const uint8_t before = r.showpcaaxiscb->checked;
+    r.MouseDown(110, 130);
+    EXPECT_NE(r.showpcaaxiscb->checked, before);
+}
+
 }  // namespace
