@@ -5,7 +5,11 @@
 #   clustering.
 #   Without one: runs headless, loads, clusters and saves the result (start
 #   on load, save and quit), then says where it saved it.
-#   ./run.sh [more zelmarinth options]
+#   ./run.sh [dataset.csv] [more zelmarinth options]
+#   A dataset named first is opened instead of data/demo.csv; with a display
+#   the "Analysis Selection" dialog then offers the analyses: for example
+#   ./run.sh data/demo_classes.csv, then "Class Marking and Prediction" and
+#   Start, shows its three tissues in the class-marker view.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -15,9 +19,16 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --target zelmarinth -j "$(nproc)"
 
 data="$PWD/data/demo.csv"
-if [ ! -f "$data" ]; then
+if [ ! -f "$data" ] || [ ! -f "$PWD/data/demo_classes.csv" ]; then
   python3 data/make_demo.py "$data"
 fi
+case "${1:-}" in
+  *.csv | *.txt)
+    [ -f "$1" ] || { echo "no such dataset: $1" >&2; exit 1; }
+    data="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+    shift
+    ;;
+esac
 program="$PWD/build/frontend/zelmarinth"
 
 # The demonstration data hold six profile shapes: the run asks for six

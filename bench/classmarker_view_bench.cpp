@@ -108,6 +108,16 @@ void BM_ResultTabFastFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ResultTabFastFrame)->Unit(benchmark::kMillisecond);
 
+// The curves view of the largest class block, and one frame of a drag.
+void BM_ResultTabCurves(benchmark::State& state) {
+    Display3& r = *world().result;
+    r.dispmode = 1;
+    const int32_t fast = int32_t(state.range(0));
+    for (auto _ : state) r.DrawViewArea(fast);
+    r.dispmode = 0;
+}
+BENCHMARK(BM_ResultTabCurves)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

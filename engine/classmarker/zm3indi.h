@@ -13,8 +13,22 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/mixture/zm2indi.h"
+
+class zm3instance;
+
+// The random split searches of the user menu (zm3indi_menu.cpp), over the
+// instance's sample classes and marker set, scored by re-classification
+// with cross-validation.  `state` is the random state (stepped as
+// x = 22695477 x + 1, two steps a draw).  Each returns the best score and
+// fills `best` with the best classes (the current ones when no trial did
+// better).  Fewer than 3 samples: the message, -1 and no trial.
+// SplitClass: the class `cls` into itself and a new class.
+double cmsplitsearch(zm3instance& inst, int32_t cls, uint32_t trials, uint32_t* state, std::vector<int32_t>& best);
+// HiddenClass: a new class drawn from all samples.
+double cmhiddensearch(zm3instance& inst, uint32_t trials, uint32_t* state, std::vector<int32_t>& best);
 
 class zm3indi : public zm2indi {
 public:
@@ -29,6 +43,8 @@ public:
     intptr_t grsynchronize(intptr_t kind, intptr_t data) override;
     bool beforesavesolution() override;
     bool savesolutiondirect() override;
+    // Class markers: the "Zelmarinth3" user menu (zm3indi_menu.cpp).
+    intptr_t calluserfunc() override;
 
     uint8_t accepted = 0;
 };

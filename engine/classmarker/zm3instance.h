@@ -81,6 +81,8 @@ struct zm3viewhooks {
     // success.
     intptr_t (*loadproject)(zm3instance& inst, const char* path) = nullptr;
     bool (*saveproject)(zm3instance& inst, const char* path) = nullptr;
+    // The class selected in the master tab, -1 none.
+    int32_t (*selectedclass)(zm3instance& inst) = nullptr;
 };
 extern zm3viewhooks zm3views;
 

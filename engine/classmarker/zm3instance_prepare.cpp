@@ -174,7 +174,9 @@ void zm3instance::preparedata(population* pop, int32_t mode) {
 bool zm3instance::prepareclassmarker(population* pop) {
     // 5.
     {
-        static const uint8_t running[1] = {1};
+        // The host reads six button flags (Open, Run, Stop, Save, Info,
+        // Exit): only Exit stays on while the data load.
+        static const uint8_t running[6] = {0, 0, 0, 0, 0, 1};
         hostcb.settoolbarstate(running, "Your data is being loaded", "Wait for the end of loading", nullptr, nullptr,
                                nullptr, nullptr);
     }

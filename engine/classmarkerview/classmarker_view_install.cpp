@@ -110,6 +110,10 @@ void installclassmarkerview() {
         auto* ctl = static_cast<KvMainControl*>(inst.view);
         return ctl && ctl->SaveProject(path);
     };
+    zm3views.selectedclass = [](zm3instance& inst) -> int32_t {
+        auto* ctl = static_cast<KvMainControl*>(inst.view);
+        return ctl ? ctl->page(0)->selclass : -1;
+    };
     clusterwindowhooks.mainctrlresize = [](int32_t w, int32_t h, bool interim) {
         if (loadedcontrol) loadedcontrol->ResizeAll(w, h, interim);
     };
@@ -122,6 +126,21 @@ void installclassmarkerview() {
     clusterwindowhooks.cmkeydown = classmarkerkeydown;
     clusterwindowhooks.cmmousehint = classmarkermousehint;
     clusterwindowhooks.cmmousewheel = classmarkermousewheel;
+    clusterwindowhooks.cmpopup = [](int32_t x, int32_t y, std::vector<std::string>& texts) {
+        return loadedcontrol && loadedcontrol->curpage && loadedcontrol->curpage->PopupMenu(x, y, texts);
+    };
+    clusterwindowhooks.cmpopupcommand = [](int32_t x, int32_t y, int32_t option) {
+        if (loadedcontrol && loadedcontrol->curpage) loadedcontrol->curpage->PopupCommand(x, y, option);
+    };
+    clusterwindowhooks.cmmouseok4drag = [](int32_t x, int32_t y) {
+        return loadedcontrol && loadedcontrol->curpage && loadedcontrol->curpage->MouseOk4Drag(x, y);
+    };
+    clusterwindowhooks.cmmousedrag = [](int32_t x0, int32_t y0, int32_t x, int32_t y) {
+        if (loadedcontrol && loadedcontrol->curpage) loadedcontrol->curpage->MouseDrag(x0, y0, x, y);
+    };
+    clusterwindowhooks.cmmousedrop = [](int32_t x0, int32_t y0, int32_t x, int32_t y) {
+        if (loadedcontrol && loadedcontrol->curpage) loadedcontrol->curpage->MouseDrop(x0, y0, x, y);
+    };
     clusterwindowhooks.cmspendtime = [] {
         Display3* p = loadedcontrol ? loadedcontrol->curpage : nullptr;
         if (!p || !p->footer) return false;

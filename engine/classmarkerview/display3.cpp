@@ -1,6 +1,7 @@
 // Construction of a class-marker page and the loading of a classification
 // (master pane) or of a finished search (result tab) (display3.h).
 #include "engine/classmarkerview/display3.h"
+#include "engine/classmarkerview/display3_paint.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -19,19 +20,6 @@
 
 namespace {
 
-void setuprender(Render3D& r, float dscreen, float t1, float t2, float t3) {
-    r.centrex = 300.0f;
-    r.centrey = 300.0f;
-    r.depthcentre = 800.0f;
-    r.focal = dscreen;
-    r.anglea = t1;
-    r.angleb = t2;
-    r.anglec = t3;
-    r.cosa = std::cos(t1), r.sina = std::sin(t1);
-    r.cosb = std::cos(t2), r.sinb = std::sin(t2);
-    r.cosc = std::cos(t3), r.sinc = std::sin(t3);
-    r.perspective = 1.0f;
-}
 
 // The sort order of a result's markers: class, second, third and fourth
 // class ascending (unsigned, so "none" sorts last), separators after the
@@ -129,12 +117,25 @@ Display3::Display3(zm3instance* inst, population* p, int32_t id, KvMainControl* 
     SelectClass(0);
     // 10.
     render = std::make_unique<Render3D>();
-    setuprender(*render, dscreen, teta1, teta2, teta3);
+    SetupRender();
     // 11.
     ResetOrder();
 }
 
 Display3::~Display3() = default;
+
+void Display3::SetupRender() {
+    Render3D& r = *render;
+    r.centrex = 300.0f;
+    r.centrey = 300.0f;
+    r.depthcentre = 800.0f;
+    r.focal = dscreen;
+    r.anglea = teta1, r.angleb = teta2, r.anglec = teta3;
+    r.cosa = std::cos(teta1), r.sina = std::sin(teta1);
+    r.cosb = std::cos(teta2), r.sinb = std::sin(teta2);
+    r.cosc = std::cos(teta3), r.sinc = std::sin(teta3);
+    r.perspective = 1.0f;
+}
 
 int32_t Display3::samplecount() const { return int32_t(std::min<uint32_t>(curmatrix.nbrmeasures, kv_maxpagesamples)); }
 
@@ -204,7 +205,8 @@ void Display3::SetSampleClasses(const int32_t* classes) {
         classname[g] = instance && size_t(g) < instance->classlist.size() ? instance->classlist[g].name : std::string();
     // 4.
     LayoutRows();
-    if (vscroll) vscroll->SetTotal(GetGeneCount() * heatsizey + 20);
+    UpdateVerticalExtent();
+    UpdateHorizontalExtent();
     generows = GetGeneCount();
     // 5. Value range of the view values.
     float lo = FLT_MAX, hi = -FLT_MAX;
@@ -279,11 +281,12 @@ void Display3::SetResult() {
     dscreen = 600.0f;
     teta1 = 3.1415927f;
     teta2 = teta3 = 0.0f;
-    setuprender(*render, dscreen, teta1, teta2, teta3);
+    SetupRender();
     // 11.
     markerrows = nbrmarks;
     marktable->SetRowCount(nbrmarks);
-    LayoutRows();
+    UpdateVerticalExtent();
+    UpdateHorizontalExtent();
     selclass = -1;
     SelectClass(0);
     UpdateTaskButtons(false);

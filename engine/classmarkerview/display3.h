@@ -41,6 +41,7 @@ class KvHScrollBar;
 class KvWScrollBar;
 class Render3D;
 class KvMainControl;
+class KvTable;
 class KvZMClassMarkerTable;
 class KvZMExpTable;
 class KvZMReorderTable;
@@ -120,6 +121,9 @@ public:
     // Keeps the splitter 186 pixels below vframepos0 and 142 above the bottom.
     void ClampSplitter();
     void Resize(int32_t w, int32_t h);
+    // The renderer takes the page's distance and angles: centre (300, 300),
+    // reference depth 800, perspective 1.
+    void SetupRender();
 
     // ---- sample groups and runs (display3_classes.cpp) ------------------------------
     // Fills c2class with the groups of class n; their count.
@@ -141,6 +145,7 @@ public:
     // ---- presses and keys (display3_events.cpp) ------------------------------------
     // A hint text or null.
     const char* MouseDown(int32_t x, int32_t y);
+    // 1 when the key acted (the host ignores the answer), else 0.
     int32_t KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y);
     // A run on the next free result tab ("Can't create a new result tab."
     // when all are in use).
@@ -149,8 +154,8 @@ public:
     // The presses under the heat-map area: the splitter's hint, table rows,
     // the table switches and the reorder moves.
     const char* TablePaneMouseDown(int32_t x, int32_t y);
-    // Stand-in until the filter, curves, 3D and information views exist:
-    // stores the mode and shows the sliders and scroll bars of that view.
+    // The view of mode 0..4 (heat, curves or filter, heat by votes, 3D,
+    // information) with its sliders and scroll bars.
     void SetViewMode(int32_t mode, bool repaint);
     // A hint text (one of the page's own texts or a table header's), or null.
     const char* MouseHint(int32_t x, int32_t y);
@@ -168,7 +173,8 @@ public:
     // anchor rows, 2 titles and bands only.
     void Draw(int32_t fast);
     void DrawHeader();
-    void DrawClassBar();
+    // (px, py): the pointer of a link drag under way, (-1, -1) without one.
+    void DrawClassBar(int32_t px = -1, int32_t py = -1);
     void DrawViewArea(int32_t fast);
     // Returns genes x heatsizey.
     int32_t DrawGeneHeatMap(int32_t fast);
@@ -184,6 +190,111 @@ public:
     void DrawValidationMarks();
     void DrawLinkLines();
     void SetGroupColour(int32_t group);
+
+    // ---- class bar presses (display3_classbar.cpp) ---------------------------------
+    // "Drag to move class separator" on a separator handle, else null.
+    const char* ClassBarMouseDown(int32_t x, int32_t y);
+    // Kind 2 sets the group's used flag; every kind redraws the heat map.
+    void SetGroupUsed(int32_t group, int32_t kind, uint8_t flag);
+    // Double-headed arrows over the groups of class n at y.
+    void DrawClassArrows(int32_t n, int32_t y, uint32_t colour);
+
+    // ---- extents, hit test and selection (display3_selection.cpp) ------------------
+    // Content height of the vertical scroll bar, set on it and returned.
+    int32_t UpdateVerticalExtent();
+    // Content width of the horizontal scroll bar (columns and label band).
+    int32_t UpdateHorizontalExtent();
+    // The group and sample whose columns hold x; y is not used.
+    bool CellAt(int32_t x, int32_t y, int32_t* group, int32_t* sample) const;
+    // On a result tab the gene's first marker; nothing when it is none.
+    void SelectGene(int32_t gene, bool fromtable);
+    // A marker row (result tab) or gene row (master pane); -1 clears.
+    void SelectRow(int32_t row, bool fromtable);
+    // The view control's selected sample, in every page's experiment table.
+    void SelectSample(int32_t sample, bool redraw);
+    // The label column beside the heat map (the gene labels in the master
+    // pane); scrolls the selected row into view when it is not drawn.
+    void DrawMarkerLabels();
+    void DrawGeneLabels();
+    // Presses in the header band: value prompts, legend, run buttons.
+    int32_t HeaderMouseDown(int32_t x, int32_t y);
+    // Presses in the heat-map area: the cell's information text or null.
+    const char* ViewAreaMouseDown(int32_t x, int32_t y);
+    // The master pane's reorder band (Apply, Reset, group bands) and filter
+    // view (value boxes, "Use Log", "Reject NA Data", sample columns).
+    const char* ReorderBandMouseDown(int32_t x, int32_t y);
+    const char* FilterViewMouseDown(int32_t x, int32_t y);
+    // A click on the horizontal scroll bar's arrows or track: columns laid
+    // out again and repainted; false when the bar did not take it.
+    bool HScrollClick(int32_t x, int32_t y);
+    // After a filter setting changed: filter, flat samples, valid genes,
+    // tables and filter view.
+    void RefilterMaster();
+    // The Reorder button: enters or leaves reorder mode.
+    void ToggleReorderMode();
+
+    // ---- curves view of a result tab (display3_curves.cpp) ---------------------------
+    // The profiles of the shown class block's markers over the sample
+    // columns; fast draws them thin.
+    void DrawCurves(int32_t fast);
+    // One marker's profile: p pixels per unit around the middle of
+    // top .. bottom.
+    void DrawMarkerCurve(int32_t index, float p, int32_t top, int32_t bottom, uint32_t colour, bool thin,
+                         bool negative, bool highlight);
+    // The confidence bars per sample and the block and sub-block choice.
+    void DrawCurvesFooter();
+    const char* CurvesMouseDown(int32_t x, int32_t y);
+    // The marker whose curve passes (x, y), or -1.
+    int32_t CurveAt(int32_t x, int32_t y);
+    int32_t CurveHit(int32_t marker, float p, int32_t top, int32_t bottom, bool negative, int32_t x, int32_t y) const;
+
+    // ---- filter view and shared small painters (display3_filterview.cpp) -----------
+    // The master pane's filter view: the selected gene's profile before and
+    // after the class-marker filter and the filter settings band.
+    void DrawFilterView();
+    // One profile between top and bottom scaled to [lo, hi]; with thresholds
+    // the instance's value thresholds are marked.
+    void DrawProfile(const float* values, float lo, float hi, int32_t top, int32_t bottom, uint32_t colour,
+                     bool thresholds);
+    void DrawValueBox(int32_t x, int32_t y, int32_t w, const char* text);
+    // The grip square where the heat map's scroll bars meet.
+    void DrawScrollCorner();
+    // A result tab's information view: view tabs, the run's parameters and
+    // "Update Master Run Parameters".
+    void DrawInfoView();
+    // That button: this tab's run settings become the instance's, the
+    // master pane is filtered again and selected.  Refused during a run.
+    bool UpdateMasterRunParameters();
+
+    // ---- drags (display3_drag.cpp) -------------------------------------------------
+    // Classifies a drag starting at the point into `dragkind` (1 vertical
+    // bar, 2 splitter, 3 horizontal bar, 4 Y slider, 5 X slider, 6 table,
+    // 7 link, 8 and 9 left and right separator, 10 3D view, 11 reorder
+    // group, 12 zoom slider, 13 information table); false when none.
+    bool MouseOk4Drag(int32_t x, int32_t y);
+    void MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y);
+    // Ends every drag with dragkind 0.
+    void MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y);
+    // Feedback of a separator drag at x (0: at its place); sets
+    // sepdropsample.
+    bool DragLeftSeparator(int32_t x);
+    bool DragRightSeparator(int32_t x);
+    // The master pane's reorder band; dragging with the pointer (x, y)
+    // shows the dragged group floating and sets dropgroup.
+    void DrawReorderBand(bool dragging, int32_t x, int32_t y);
+    // The table shown under the splitter (by tablemode), or null.
+    KvTable* ShownTable() const;
+
+    // ---- popup menu (display3_popup.cpp) --------------------------------------------
+    // The option texts of a right click ("-" a separator line); false when
+    // no menu is offered.  Remembers what the menu was opened on.
+    bool PopupMenu(int32_t x, int32_t y, std::vector<std::string>& options);
+    void PopupCommand(int32_t x, int32_t y, int32_t option);
+    // "ZM3DPOSITION" and the ten values of the 3D view's position; one
+    // buffer shared by all pages.
+    const char* CubePositionText() const;
+    // False (nothing changed) unless the text is a whole position line.
+    bool PasteCubePosition(const char* text);
 
     // ---- order and statistics (display3_order.cpp) --------------------------------
     void ResetOrder();
@@ -250,6 +361,22 @@ public:
     int32_t heatsizey = 12;
     int32_t ID;
     int32_t noflinklines = 0;
+    // The link number a link drag creates or extends, the x of the selected
+    // group's centre and the group under a link drag (-1 none); written by
+    // the class bar painter.
+    int32_t draglink = 0, selax = 0, droptarget = -1;
+    // The drag under way (MouseOk4Drag), the 3D drag's mode (0 rotate, 1
+    // centre, 2 perspective), the splitter grab offset, the separator
+    // drop's sample (-1 none), the 3D frames drawn and the last ten frame
+    // times (1/60 s), the angles at the press.
+    uint8_t dragkind = 0, dragmode3d = 0;
+    int32_t dragstart = 0, sepdropsample = -1, framecount = 0;
+    std::array<int32_t, 10> frametimes{};
+    float pressteta1 = 0, pressteta2 = 0;
+    // What the last popup was opened on: 0 nothing, 1 a sample of the
+    // master pane (popupparam0), 2 a result page's tables, 3 its upper area.
+    uint8_t popupkind = 0;
+    int32_t popupparam0 = -1;
     int32_t headh = 37, vframepos0 = 129, vframepos1 = 500;
     int32_t width = 599, height = 899;
     int32_t nbrclass = 1, selclass = -1;
@@ -346,3 +473,16 @@ private:
     void startin(int32_t task);
     void askcrossvalidation();
 };
+
+// A typed number read whole ("12abc" is not one); blanks around it are
+// allowed.
+bool parsewholenumber(const char* text, double* value);
+
+// The hit test of a page's 16-pixel buttons: strictly inside.
+bool PointInButton(int32_t left, int32_t top, int32_t width, int32_t px, int32_t py);
+
+// The filter view's caption of a profile from lo to hi: "<stage> Filter:
+// Fold Change = %.1f Absolute Change = %.3f", the fold change "Inf" when an
+// extreme is 0.
+void cmfiltercaption(char* out, size_t size, const char* stage, float lo, float hi);
+

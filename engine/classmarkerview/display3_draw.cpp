@@ -8,9 +8,13 @@
 #include <climits>
 #include <cstdio>
 
+#include "engine/app/chip_application.h"
+#include "engine/app/zm_preferences.h"
 #include "engine/classmarker/zm3instance.h"
 #include "engine/classmarkerview/cm_graph_footer.h"
+#include "engine/classmarkerview/cm_tables.h"
 #include "engine/classmarkerview/display3.h"
+#include "engine/classmarkerview/display3_paint.h"
 #include "engine/classmarkerview/main_control.h"
 #include "engine/classmarkerview/marker_tables.h"
 #include "engine/clusterview/cluster_display.h"
@@ -24,6 +28,22 @@
 #include "engine/stats/result_window_parts.h"
 
 cmheatscale cmheat;
+
+const char* const cmsorry =
+    "Sorry, this action cannot be performed\nwhile a process is underway.\n\nPlease wait for the end of the process.";
+
+bool cmtaskrunning() { return hostcb.ggastate() != 0; }
+
+void cmresetdevice() {
+    grselectdevice(0);
+    grenv.pencolor = grnocolor;
+}
+
+void cmfillrect(int32_t l, int32_t t, int32_t r, int32_t b, uint32_t colour) {
+    grsetcolor(colour);
+    grsetfill(grfillsolid, colour);
+    grrectangle(l, t, r, b);
+}
 
 int32_t cmheatindex(float x) {
     const float c = cmheat.contrast, k = cmheat.factor;
@@ -39,18 +59,20 @@ uint32_t cmheatcolour(float x, bool grey) {
 
 uint32_t cmmissingcolour() { return greypalette[15]; }
 
+cmlabelprefs cmlabelpreferences() {
+    cmlabelprefs l;
+    if (const ZMPreferences* p = currentpreferences()) {
+        l.showname = p->cmprshowcmname != 0;
+        l.showdesc = p->cmprshowcmdesc != 0;
+        l.namewidth = std::max(0, p->cmprslidename);
+        l.descwidth = std::max(0, p->cmprslidedescr);
+    }
+    return l;
+}
+
 namespace {
 
-void resetdevice() {
-    grselectdevice(0);
-    grenv.pencolor = grnocolor;
-}
 
-void fillrect(int32_t l, int32_t t, int32_t r, int32_t b, uint32_t colour) {
-    grsetcolor(colour);
-    grsetfill(grfillsolid, colour);
-    grrectangle(l, t, r, b);
-}
 
 void twicetext(int32_t x, int32_t y, const char* text) {
     grouttext(x, y, text);
@@ -121,7 +143,7 @@ void Display3::SetGroupColour(int32_t group) {
 }
 
 void Display3::Draw(int32_t fast) {
-    resetdevice();
+    cmresetdevice();
     DrawHeader();
     DrawClassBar();
     DrawViewArea(fast);
@@ -131,7 +153,7 @@ void Display3::Draw(int32_t fast) {
 }
 
 void Display3::DrawHeader() {
-    resetdevice();
+    cmresetdevice();
     const float c = instance ? instance->contrast : 8.0f;
     cmheat.contrast = c > 0.0f ? c : 1.0f;
     cmheat.factor = 7.0f / cmheat.contrast;
@@ -192,21 +214,25 @@ void Display3::DrawHeader() {
 }
 
 void Display3::DrawSplitter() {
-    fillrect(0, vframepos1 + 16, width, vframepos1 + 21, 0x808080);
-    fillrect(0, vframepos1 + 17, width, vframepos1 + 20, 0xC4B6AA);
+    cmfillrect(0, vframepos1 + 16, width, vframepos1 + 21, 0x808080);
+    cmfillrect(0, vframepos1 + 17, width, vframepos1 + 20, 0xC4B6AA);
 }
 
-void Display3::DrawClassBar() {
+void Display3::DrawClassBar(int32_t px, int32_t py) {
     hostcb.setgrclipping(0, 0, 0, 0);
-    if (ID > 0 && (dispmode == 3 || dispmode == 4)) return;
+    if (ID > 0 && dispmode == 4) {
+        DrawInfoView();
+        return;
+    }
+    if (ID > 0 && dispmode == 3) return;
     if (selclass >= 0 && selclass < nbrclass) usedcb->checked = isused[selclass];
     if (picture(*this)) {
-        fillrect(0, 84, width, vframepos0 + 5, 0xFFFFFF);
+        cmfillrect(0, 84, width, vframepos0 + 5, 0xFFFFFF);
     } else {
-        fillrect(0, 84, width, vframepos0 + 5, 0xF0F0F0);
-        fillrect(4, 84, 7, vframepos0 + 5, 0xEBEBEB);
-        fillrect(2, 84, 4, vframepos0 + 5, 0xE0E0E0);
-        fillrect(0, 84, 2, vframepos0 + 5, 0xC0C0C0);
+        cmfillrect(0, 84, width, vframepos0 + 5, 0xF0F0F0);
+        cmfillrect(4, 84, 7, vframepos0 + 5, 0xEBEBEB);
+        cmfillrect(2, 84, 4, vframepos0 + 5, 0xE0E0E0);
+        cmfillrect(0, 84, 2, vframepos0 + 5, 0xC0C0C0);
     }
     for (int32_t g = 0; g < nbrclass; ++g) {
         const int32_t x0 = int32_t(classx[g]);
@@ -239,6 +265,21 @@ void Display3::DrawClassBar() {
         grline(2, 109, x0, 109);
         grline(x0 + w, 109, width - 3, 109);
         grline(x0 + w, 109, x0 + w, vframepos0 + 4);
+        // The handles of the selected group's separators, dragged to move
+        // its bounds.
+        if (ID == 0 && !reordermode) {
+            const int32_t dot = (vframepos0 + 113) / 2;
+            const auto handle = [&](int32_t l, int32_t r, int32_t dotx) {
+                SetGroupColour(selclass);
+                grsetcolor(0);
+                grrectangle(l, 111, r, vframepos0 + 2);
+                grsetcolor(0x404040);
+                grsetfill(grfillsolid, 0x404040);
+                grcircle(dotx, dot, 1);
+            };
+            if (selclass > 0) handle(x0 - 7, x0 + 1, x0 - 3);
+            if (selclass + 1 < nbrclass) handle(x0 + w, x0 + w + 8, x0 + w + 4);
+        }
         if (!classname[selclass].empty()) {
             hostcb.fontstyle(1);
             grsetcolor(0xFFFFFF);
@@ -274,7 +315,7 @@ void Display3::DrawClassBar() {
     }
     if (!picture(*this) && owner) {
         const int32_t s = std::clamp(owner->selectedcol, 0, std::max(0, samplecount() - 1));
-        fillrect(int32_t(samplex[s]), vframepos0, int32_t(samplex[s + 1]), vframepos0 + 3,
+        cmfillrect(int32_t(samplex[s]), vframepos0, int32_t(samplex[s + 1]), vframepos0 + 3,
                  ID > 0 ? 0xFF0000 : 0x0000FF);
     }
     if (!picture(*this)) {
@@ -282,11 +323,36 @@ void Display3::DrawClassBar() {
         grline(0, 84, width, 84);
         grline(0, vframepos0 + 4, width, vframepos0 + 4);
     }
+    const bool hassel = selclass >= 0 && selclass < nbrclass;
+    if (hassel) selax = int32_t(classx[selclass] + (classx[selclass + 1] - classx[selclass]) / 2);
     DrawLinkLines();
-    if (!picture(*this) && selclass >= 0 && selclass < nbrclass) {
-        const int32_t selax = int32_t(classx[selclass] + (classx[selclass + 1] - classx[selclass]) / 2);
+    if (!picture(*this) && hassel) {
         const int32_t apex = vframepos0 - 10 * hasvalidationtag - 8 * (showassigned->checked ? 1 : 0) - 1;
         grfantriangleh(selax, apex, selax, apex - 8, 16, ID > 0 ? 0xFF0000 : 0x0000FF);
+    }
+    if (ID > 0 || !hassel) return;
+    // The handle from which a new link is dragged (not part of a picture),
+    // and the drag under way.
+    if (!islinked[selclass] && !picture(*this)) {
+        grsetcolor(0x0000FF);
+        grsetfill(grfillsolid, 0x0000FF);
+        grcircle(selax, 6 * noflinklines + 114, 4);
+    }
+    if (px < 0 && py < 0) return;
+    py = std::clamp(py, 86, vframepos0 + 4);
+    droptarget = -1;
+    const int32_t ly = 6 * draglink + 114;
+    int32_t g = -1, s = -1;
+    grsetcolor(0x0000FF);
+    if (CellAt(px, py, &g, &s) && g != selclass) {
+        const int32_t cx = int32_t((classx[g] + classx[g + 1]) / 2);
+        grline(selax, ly, cx, ly);
+        grline(selax, ly - 1, cx, ly - 1);
+        grsetfill(grfillsolid, 0x0000FF);
+        grcircle(cx, ly, 4);
+        droptarget = g;
+    } else {
+        grline(selax, ly, px, py);
     }
 }
 
@@ -360,16 +426,35 @@ void Display3::DrawViewArea(int32_t fast) {
     if (ID > 0 && (dispmode == 3 || dispmode == 4)) return;
     const int32_t top = vframepos0 + 5;
     hostcb.setgrclipping(0, top, width, vframepos1 + 16);
+    if (ID == 0 && reordermode) {
+        DrawReorderBand(false, -1, -1);
+        return;
+    }
+    if (ID == 0 && dispmode == 1) {
+        DrawFilterView();
+        return;
+    }
+    if (ID > 0 && dispmode == 1) {
+        DrawCurves(fast);
+        grsetcolor(0x303030);
+        grgradientpanel(width - 16, vframepos1, width, vframepos1 + 16, 0);
+        grgradientpanel(0, vframepos1, 42, vframepos1 + 16, 0);
+        hscroll->Draw();
+        // The strip draws the splitter buttons over the corner.
+        DrawCurvesFooter();
+        hostcb.setgrclipping(0, 0, 0, 0);
+        return;
+    }
     if (picture(*this)) {
-        fillrect(0, top, width - 16, vframepos1, 0xFFFFFF);
+        cmfillrect(0, top, width - 16, vframepos1, 0xFFFFFF);
     } else {
-        fillrect(0, top, width - 16, vframepos1, 0xF0F0F0);
-        fillrect(4, top, 7, vframepos1, 0xEBEBEB);
-        fillrect(width - 23, top, width - 20, vframepos1, 0xEBEBEB);
-        fillrect(2, top, 4, vframepos1, 0xE0E0E0);
-        fillrect(width - 20, top, width - 18, vframepos1, 0xE0E0E0);
-        fillrect(0, top, 2, vframepos1, 0xC0C0C0);
-        fillrect(width - 18, top, width - 17, vframepos1, 0xC0C0C0);
+        cmfillrect(0, top, width - 16, vframepos1, 0xF0F0F0);
+        cmfillrect(4, top, 7, vframepos1, 0xEBEBEB);
+        cmfillrect(width - 23, top, width - 20, vframepos1, 0xEBEBEB);
+        cmfillrect(2, top, 4, vframepos1, 0xE0E0E0);
+        cmfillrect(width - 20, top, width - 18, vframepos1, 0xE0E0E0);
+        cmfillrect(0, top, 2, vframepos1, 0xC0C0C0);
+        cmfillrect(width - 18, top, width - 17, vframepos1, 0xC0C0C0);
     }
     groupcolumns(*this, top, vframepos1);
     if (ID == 0) DrawGeneHeatMap(fast);
@@ -381,9 +466,63 @@ void Display3::DrawViewArea(int32_t fast) {
     grgradientpanel(0, vframepos1, 42, vframepos1 + 16, 0);
     grbuttonface(16, vframepos1 + 5, 16, "", maxminstate == 1 ? 0 : 1, 16, 0, 0);
     grbuttonface(31, vframepos1 + 5, 16, "", maxminstate == 2 ? 0 : 1, 16, 0, 0);
+    grfantriangleh(8, vframepos1 + 12, 8, vframepos1 + 4, 9, 0x202020);
+    grfantriangleh(23, vframepos1 + 3, 23, vframepos1 + 11, 9, 0x202020);
     hscroll->Draw();
+    DrawScrollCorner();
     hostcb.setgrclipping(0, 0, 0, 0);
 }
+
+namespace {
+
+// Text clipped to the band [x, x + w) through the host's clip rectangle,
+// which is restored afterwards.
+void cliptext(int32_t x, int32_t y, int32_t w, const char* text) {
+    if (w <= 0 || !text || !*text) return;
+    int32_t l = 0, t = 0, r = 0, b = 0;
+    const bool clipped = hostcb.getgrclipping(&l, &t, &r, &b) != 0;
+    int32_t nl = x, nt = y - 2, nr = x + w, nb = y + 14;
+    if (clipped) {
+        nl = std::max(nl, l), nt = std::max(nt, t), nr = std::min(nr, r), nb = std::min(nb, b);
+        if (nl >= nr || nt >= nb) return;
+    }
+    hostcb.setgrclipping(nl, nt, nr, nb);
+    grouttext(x, y, text);
+    if (clipped) hostcb.setgrclipping(l, t, r, b);
+    else hostcb.setgrclipping(0, 0, 0, 0);
+}
+
+bool sideways(const Display3& p) { return p.hscroll->Offset() != 0; }
+
+// The colouring page's marks of a gene on a whole row: a box right of the
+// columns and, when the map is not scrolled sideways, one at x 5..12.
+// Returns the shift of the labels (12 with marks, else 0).
+int32_t colouringmarks(const Display3& p, uint32_t gene, int32_t rowtop) {
+    if (!p.owner || p.owner->coloringtab <= 0 || gene >= p.owner->genecolor.size()) return 0;
+    const int8_t c = p.owner->genecolor[gene];
+    if (c < 0) return 0;
+    const int32_t end = int32_t(p.samplex[size_t(p.samplecount())]);
+    grsetcolor(0);
+    grsetfill(grfillsolid, grpalette[uint32_t(c) % 16u]);
+    grrectangle(end + 5, rowtop, end + 12, rowtop + p.heatsizey + 1);
+    if (!sideways(p)) grrectangle(5, rowtop, 12, rowtop + p.heatsizey + 1);
+    return 12;
+}
+
+// The name and description of a gene beside its row, from x; the
+// description starts gap pixels after the name band.
+void genelabel(const objdatatype* o, int32_t x, int32_t y, const cmlabelprefs& l, int32_t gap) {
+    if (!o) return;
+    hostcb.fontstyle(1);
+    if (l.showname) cliptext(x, y, l.namewidth, o->name);
+    if (l.showdesc && o->description && *o->description)
+        cliptext(x + (l.showname ? l.namewidth : 0) + gap, y, l.descwidth, o->description);
+    hostcb.fontstyle(0);
+}
+
+void selectedarrow(int32_t mid) { grfantrianglev(14, mid, 7, mid, 9, 0x0000FF); }
+
+}  // namespace
 
 int32_t Display3::DrawGeneHeatMap(int32_t fast) {
     const int32_t genes = GetGeneCount();
@@ -395,6 +534,9 @@ int32_t Display3::DrawGeneHeatMap(int32_t fast) {
     const int32_t offset = vscroll->Offset();
     const bool grid = heatsizey > 3 && cellsizex >= 4.0f;
     const auto& included = instance ? instance->sampleincluded : std::vector<uint8_t>();
+    const cmlabelprefs labels = cmlabelpreferences();
+    const int32_t end = int32_t(samplex[size_t(m)]);
+    int32_t arrowmid = -1;
     for (int32_t r = 0; r < genes; ++r) {
         const int32_t rowtop = top + 2 + r * heatsizey - offset;
         if (rowtop + heatsizey <= top) continue;
@@ -415,17 +557,21 @@ int32_t Display3::DrawGeneHeatMap(int32_t fast) {
             }
             drawcell(*this, s, rowtop, colour, grid);
         }
+        const bool whole = rowtop >= top && rowtop + heatsizey <= bottom;
+        if (whole) {
+            const int32_t shift = colouringmarks(*this, uint32_t(r), rowtop);
+            const bool selected = r == selectedgene();
+            if (heatsizey > 9 && width - 16 > end + 5 + shift) {
+                grsetcolor(selected && !picture(*this) ? 0x0000FF : 0);
+                genelabel(o, end + 5 + shift, rowtop + (heatsizey - 10) / 2 - 2, labels, 0);
+            }
+            if (selected) arrowmid = rowtop + heatsizey / 2;
+        }
         grsetcolor(0);
         for (int32_t g = 0; g <= nbrclass; ++g)
             grline(int32_t(classx[g]), rowtop, int32_t(classx[g]), rowtop + heatsizey);
-        const bool whole = rowtop >= top && rowtop + heatsizey <= bottom;
-        if (whole && heatsizey > 9 && r == selectedgene()) {
-            const int32_t mid = rowtop + heatsizey / 2;
-            grsetcolor(0x0000FF);
-            grouttext(int32_t(samplex[m]) + 5, rowtop + (heatsizey - 10) / 2 - 2, o->name ? o->name : "");
-            grfantrianglev(14, mid, 7, mid, 9, 0x0000FF);
-        }
     }
+    if (arrowmid >= 0 && !sideways(*this) && !picture(*this)) selectedarrow(arrowmid);
     return genes * heatsizey;
 }
 
@@ -435,11 +581,14 @@ void Display3::DrawMarkerHeatMap(int32_t fast) {
     visiblecolumns(*this, &first, &last);
     const int32_t top = vframepos0 + 5, bottom = vframepos1;
     const bool grid = heatsizey >= 4 && cellsizex >= 4.0f;
+    const cmlabelprefs labels = cmlabelpreferences();
+    const int32_t end = int32_t(samplex[size_t(m)]);
     int32_t y = top - vscroll->Offset();
     for (int32_t b = 0; b < nbrclassifs; ++b) {
         const cmclassblock& blk = clagrp[size_t(b)];
         int32_t blockh = 26;
-        for (const cmsubblock& sb : blk.subs) blockh += 16 + (sb.hasseparator ? 5 : 0) + (sb.last - sb.first + 1) * heatsizey;
+        for (const cmsubblock& sb : blk.subs)
+            blockh += 16 + (sb.hasseparator ? 5 : 0) + (sb.last - sb.first + 1) * heatsizey;
         if (y + blockh <= top) {
             y += blockh;
             continue;
@@ -447,20 +596,28 @@ void Display3::DrawMarkerHeatMap(int32_t fast) {
         if (y >= bottom) break;
         const int32_t cls = marks[size_t(blk.first)].cls;
         const uint32_t colour = grpalette[uint32_t(cls) % 15u];
-        fillrect(25, y + 4, 329, y + 22, colour);
-        grbevel(25, y + 4, 329, y + 22);
-        char title[160];
-        std::snprintf(title, sizeof title, "ID %d Size %d Classif %s", b, blk.last - blk.first + 1,
-                      cls >= 0 && cls < nbrclass ? classname[size_t(cls)].c_str() : "None");
-        grhalotext(30, y + 9, title, false);
+        if (y + 22 > top) {
+            cmfillrect(25, y + 4, 329, y + 22, colour);
+            grbevel(25, y + 4, 329, y + 22);
+            char title[400];
+            std::snprintf(title, sizeof title, "ID %d Size %d Classif %s", b, blk.last - blk.first + 1, ClassLabel(cls));
+            grhalotext(30, y + 9, title, false);
+        }
         y += 26;
         for (const cmsubblock& sb : blk.subs) {
             if (y + 16 > bottom) return;
+            if (y >= top) {
+                const markertype& lead = marks[size_t(sb.first)];
+                DrawClassArrows(lead.cls, y + 8, colour);
+                for (int32_t other : {lead.cls2, lead.cls3, lead.cls4})
+                    if (other != -1) DrawClassArrows(other, y + 8, 0x404040);
+            }
             y += 16;
             if (fast == 2) {
-                for (int32_t k = sb.first; k <= sb.last; ++k) y += heatsizey;
+                y += (sb.last - sb.first + 1) * heatsizey + (sb.hasseparator ? 5 : 0);
                 continue;
             }
+            int32_t arrowmid = -1;
             for (int32_t k = sb.first; k <= sb.last; ++k) {
                 if (k == sb.firstseparator) y += 5;
                 const int32_t rowtop = y;
@@ -495,18 +652,33 @@ void Display3::DrawMarkerHeatMap(int32_t fast) {
                     }
                     drawcell(*this, s, rowtop, c, grid);
                 }
+                const bool whole = rowtop >= top && rowtop + heatsizey <= bottom;
+                if (whole) {
+                    const int32_t shift = colouringmarks(*this, mk.gene, rowtop);
+                    if (mk.negative && !sideways(*this)) {
+                        const int32_t mid = rowtop + heatsizey / 2;
+                        grsetcolor(0x00007F);
+                        grsetfill(grfillsolid, 0x00007F);
+                        if (heatsizey > 6) grrectangle(8, mid - 1, 14, mid + 2);
+                        else grline(8, mid, 14, mid);
+                    }
+                    const bool selected = int32_t(mk.gene) == selectedgene();
+                    if (heatsizey > 9 && width - 16 > end + 5 + shift) {
+                        char text[48];
+                        std::snprintf(text, sizeof text, mk.negative ? "%.2f -" : "%.2f", mk.score);
+                        grsetcolor(!picture(*this) && selected ? 0x0000FF : 0);
+                        const int32_t ty = rowtop + (heatsizey - 10) / 2 - 2;
+                        grouttext(end + 5 + shift, ty, text);
+                        const objdatatype* o = mk.gene < curmatrix.objdata.size() ? curmatrix.objdata[mk.gene] : nullptr;
+                        genelabel(o, end + 40 + shift, ty, labels, 3);
+                    }
+                    if (selected) arrowmid = rowtop + heatsizey / 2;
+                }
                 grsetcolor(0);
                 for (int32_t g = 0; g <= nbrclass; ++g)
                     grline(int32_t(classx[g]), rowtop, int32_t(classx[g]), rowtop + heatsizey);
-                const bool whole = rowtop >= top && rowtop + heatsizey <= bottom;
-                const int32_t labelx = int32_t(samplex[m]) + 5;
-                if (whole && heatsizey > 9 && width - 16 > labelx) {
-                    char text[48];
-                    std::snprintf(text, sizeof text, mk.negative ? "%.2f -" : "%.2f", mk.score);
-                    grsetcolor(!picture(*this) && int32_t(mk.gene) == selectedgene() ? 0x0000FF : 0);
-                    grouttext(labelx, rowtop + (heatsizey - 10) / 2 - 2, text);
-                }
             }
+            if (arrowmid >= 0 && !sideways(*this) && !picture(*this)) selectedarrow(arrowmid);
         }
     }
 }
@@ -516,6 +688,8 @@ void Display3::LayoutControls() {
     hscroll->SetBounds(42, vframepos1, width - 16, vframepos1 + 16);
     const int32_t th = std::max(0, height - vframepos1 - 41 - footerheight);
     marktable->SetBounds(0, vframepos1 + 41, width, th);
+    genetable->SetBounds(0, vframepos1 + 41, width, th);
+    reordertable->SetBounds(0, vframepos1 + 41, width, th);
     exptable->SetBounds(0, vframepos1 + 41, width, th);
 }
 
@@ -542,10 +716,14 @@ void Display3::DrawTableTabs() {
     // The master pane's gene list is the marker table showing gene rows
     // until the gene table exists.
     if (tablemode == 0) {
-        if (ID == 0) marktable->SetRowCount(GetGeneCount());
-        marktable->Draw();
+        if (ID == 0) genetable->SetRowCount(GetGeneCount());
+        ShownTable()->Draw();
     } else if (tablemode == 1) {
         exptable->Draw();
+    } else if (KvTable* t = ShownTable()) {
+        reordertable->SetRowCount(reorderrows);
+        if (reorderselected >= 0) reordertable->SelectRow(reorderselected);
+        t->Draw();
     }
     if (ID > 0) {
         char text[96];

@@ -24,3 +24,12 @@ int32_t cmheatindex(float x);
 // The colour: main scale, or the grey scale of hidden samples.
 uint32_t cmheatcolour(float x, bool grey);
 uint32_t cmmissingcolour();
+
+// The label band beside the heat maps: gene names and descriptions and the
+// widths of their bands, from the user's preferences (shown, 80 and 160
+// pixels without preferences).
+struct cmlabelprefs {
+    bool showname = true, showdesc = true;
+    int32_t namewidth = 80, descwidth = 160;
+};
+cmlabelprefs cmlabelpreferences();

@@ -2,7 +2,9 @@
 // runs, close a result tab or make it the colouring scheme (display3.h).
 #include "engine/classmarker/zm3instance.h"
 #include "engine/classmarkerview/cm_graph_footer.h"
+#include "engine/classmarkerview/cm_tables.h"
 #include "engine/classmarkerview/display3.h"
+#include "engine/classmarkerview/display3_paint.h"
 #include "engine/classmarkerview/main_control.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/core/messages.h"
@@ -15,15 +17,8 @@
 
 namespace {
 
-const char* const sorry =
-    "Sorry, this action cannot be performed\nwhile a process is underway.\n\nPlease wait for the end of the process.";
 
-bool taskrunning() { return hostcb.ggastate() != 0; }
 
-void resetdevice() {
-    grselectdevice(0);
-    grenv.pencolor = grnocolor;
-}
 
 }  // namespace
 
@@ -46,6 +41,26 @@ void Display3::startin(int32_t task) {
     hostcb.repaint();
 }
 
+void Display3::ToggleReorderMode() {
+    if (reordermode && canapplyorder)
+        showmsghelp("Interface/CMReorder.htm",
+                    "Your reordering has not been applied.\nTo apply it, return to the Reorder Mode\nand click Apply "
+                    "Changes");
+    reordermode = reordermode ? 0 : 1;
+    UpdateTaskButtons(true);
+    if (reordermode) {
+        tablemode = 2;
+        const int32_t g = selclass >= 0 && selclass < nbrclass ? selclass : 0;
+        reorderrows = groupsize(g);
+        reorderselected = reorderrows > 0 ? 0 : -1;
+    } else {
+        tablemode = 0;
+    }
+    cmresetdevice();
+    Draw(0);
+    hostcb.repaint();
+}
+
 void Display3::StartCrossValidation() { startin(2); }
 void Display3::StartTrainAndTest() { startin(3); }
 
@@ -55,36 +70,26 @@ void Display3::askcrossvalidation() {
         StartCrossValidation();
 }
 
-void Display3::SetViewMode(int32_t mode, bool repaint) {
-    dispmode = uint8_t(mode);
-    const bool heat = mode == 0 || mode == 2;
-    if (mode <= 4) {
-        xslider->visible = mode <= 2;
-        yslider->visible = heat;
-        zoomslider->visible = mode == 3;
-        vscroll->visible = heat;
-        hscroll->visible = mode <= 2;
-    }
-    if (repaint) {
-        DrawClassBar();
-        DrawViewArea(0);
-        DrawHeader();
-    }
-}
-
 const char* Display3::TablePaneMouseDown(int32_t x, int32_t y) {
     if (vframepos1 + 16 <= y && y <= vframepos1 + 21) return "Drag to move separator";
     if (vframepos1 + 41 < y && y < height) {
-        KvTable* t = tablemode == 0 ? static_cast<KvTable*>(marktable.get())
-                     : tablemode == 1 ? static_cast<KvTable*>(exptable.get())
-                                      : nullptr;
+        KvTable* t = ShownTable();
         if (!t) return nullptr;
         int32_t row = -1;
-        if (t->MouseDown(x, y, &row) != 0) {
-            if (tablemode == 1 && owner && row >= 0) owner->selectedcol = row;
-            t->Draw();
-            hostcb.repaint();
+        if (t->MouseDown(x, y, &row) == 0) return nullptr;
+        if (tablemode == 1) {
+            if (row >= 0) SelectSample(row, true);
+        } else if (tablemode == 2) {
+            if (row >= 0 && selclass >= 0 && selclass < nbrclass) {
+                reorderselected = row;
+                SelectSample(begclass[size_t(selclass)] + row, true);
+            }
+            DrawTableTabs();
+        } else if (row != -1) {
+            SelectRow(row, true);
         }
+        t->Draw();
+        hostcb.repaint();
         return nullptr;
     }
     if (vframepos1 + 21 < y && y < vframepos1 + 41) {
@@ -111,28 +116,57 @@ const char* Display3::TablePaneMouseDown(int32_t x, int32_t y) {
 }
 
 const char* Display3::MouseDown(int32_t x, int32_t y) {
+    dragkind = 0;
+    savedcenterx = centerx, savedcentery = centery, savedperspective = perspective;
+    if (HeaderMouseDown(x, y)) return nullptr;
     if (y > footer->Top()) {
         footer->MouseDown(x, y);
         return nullptr;
     }
-    if (y >= 84 && dispmode <= 3) return TablePaneMouseDown(x, y);
-    if (!(0 < y && y < 84)) return nullptr;
-    if (ID == 0) {
-        if (2 < x && x < 57 && 45 < y && y < 61 && taskrunning()) {
-            showmsg(-1, "%s", sorry);
+    if (ID > 0 && dispmode == 4 && 110 < y && y < vframepos1 - 10) {
+        int32_t row = -1;
+        if (paramtable->MouseDown(x, y, &row) != 0) {
+            paramtable->Draw();
+            hostcb.repaint();
+        }
+        return nullptr;
+    }
+    if (ID > 0 && dispmode == 4 && vframepos1 < y && y < vframepos1 + 17) {
+        if (x > 50 && grbuttonpress(230, vframepos1 + 1, 180, x, y, "Update Master Run Parameters", 16, 0))
+            UpdateMasterRunParameters();
+        else if (x < 40) ViewAreaMouseDown(x, y);
+        return nullptr;
+    }
+    // The information view (mode 4) keeps only the view tabs of the bar.
+    if (y >= 84 && (dispmode <= 3 || (ID > 0 && y < 148))) {
+        // The 3D view's header spans 84 .. 148 instead of the class bar.
+        if (ID > 0 && dispmode == 3 ? y < 148 : y <= vframepos0 + 5) {
+            if (const char* h = ClassBarMouseDown(x, y)) return h;
             return nullptr;
         }
-        if (cancompute && !taskrunning() && crossvalbutton->Click(x, y)) {
+        if (dispmode > 3) return nullptr;
+        if (const char* h = ViewAreaMouseDown(x, y)) return h;
+        return TablePaneMouseDown(x, y);
+    }
+    if (!(0 < y && y < 84)) return nullptr;
+    if (ID == 0) {
+        if (2 < x && x < 57 && 45 < y && y < 61 && cmtaskrunning()) {
+            showmsg(-1, "%s", cmsorry);
+            return nullptr;
+        }
+        if (cancompute && !cmtaskrunning() && crossvalbutton->Click(x, y)) {
             askcrossvalidation();
-            resetdevice();
+            cmresetdevice();
             DrawHeader();
-        } else if (cantrain && !taskrunning() && traintestbutton->Click(x, y)) {
+        } else if (cantrain && !cmtaskrunning() && traintestbutton->Click(x, y)) {
             StartTrainAndTest();
-            resetdevice();
+            cmresetdevice();
             DrawHeader();
+        } else if (dispmode == 0 && reorderbutton->Click(x, y)) {
+            ToggleReorderMode();
         } else if (!reordermode && filterbutton->Click(x, y)) {
             tablemode = 0;
-            SetViewMode(dispmode == 1 ? 0 : 1, false);
+            SetViewMode(dispmode == 1 ? 0 : 1, true);
             UpdateTaskButtons(false);
             DrawHeader();
             DrawTableTabs();
@@ -140,8 +174,8 @@ const char* Display3::MouseDown(int32_t x, int32_t y) {
         }
         return nullptr;
     }
-    if (2 < x && x < 57 && 27 < y && y < 43 && taskrunning()) {
-        showmsg(-1, "%s", sorry);
+    if (2 < x && x < 57 && 27 < y && y < 43 && cmtaskrunning()) {
+        showmsg(-1, "%s", cmsorry);
         return nullptr;
     }
     if (owner && grbuttonpress(57, 32, 55, x, y, "  Close", 16, 0)) {
@@ -163,31 +197,142 @@ const char* Display3::MouseDown(int32_t x, int32_t y) {
     return nullptr;
 }
 
-int32_t Display3::KeyDown(uint8_t key, uint8_t modifiers, int32_t, int32_t) {
-    if (modifiers & 0x18) return 0;
-    if (ID != 0 || taskrunning()) return 0;
-    if ((key == 'C' || key == 'c') && cancompute) {
-        if (!anytestgroup() ||
-            askyesno(-1,
-                     "Training class(es) are defined,\nsuggesting a Train-and-Test task.\nO.k. to cross-validate anyway?")) {
-            StartCrossValidation();
+int32_t Display3::KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) {
+    const bool command = (modifiers & 0x18) != 0, shift = (modifiers & 2) != 0;
+    // 1. Ctrl+Up / Ctrl+Down maximise the tables or the heat map.
+    if (command && !shift && (key == 30 || key == 31)) {
+        const uint8_t state = key == 30 ? 2 : 1;
+        if (maxminstate == state) {
+            maxminstate = 0;
+            vframepos1 = oldvertpos;
         } else {
-            resetdevice();
-            DrawHeader();
-            hostcb.repaint();
+            if (maxminstate == 0) oldvertpos = vframepos1;
+            maxminstate = state;
+            vframepos1 = state == 2 ? 0 : height;
         }
+        ClampSplitter();
+        LayoutControls();
+        cmresetdevice();
+        if (dispmode == 3) DrawClassBar();
+        DrawViewArea(0);
+        DrawSplitter();
+        DrawTableTabs();
+        hostcb.repaint();
         return 1;
     }
-    if ((key == 'R' || key == 'r') && cantrain) {
-        StartTrainAndTest();
+    if (command) return 0;
+    const auto redrawclass = [this] {
+        cmresetdevice();
+        DrawClassBar();
+        DrawViewArea(0);
+        hostcb.repaint();
+    };
+    const bool hassel = selclass >= 0 && selclass < nbrclass;
+    const char upper = (key >= 'a' && key <= 'z') ? char(key - 32) : char(key);
+    // 2.
+    if (key == 28 || key == 29) {
+        if (dispmode > 2) {
+            teta2 += key == 28 ? -0.19634954084936207f : 0.19634954084936207f;
+            SetupRender();
+            DrawViewArea(0);
+            hostcb.repaint();
+            return 1;
+        }
+        if (nbrclass <= 0) return 0;
+        int32_t g = key == 28 ? selclass - 1 : selclass + 1;
+        if (g < 0) g = nbrclass - 1;
+        if (g >= nbrclass) g = 0;
+        usedcb->checked = isused[size_t(g)];
+        SelectClass(g);
+        redrawclass();
         return 1;
     }
-    return 0;
+    if (ID > 0) {
+        if (upper == 'A') {
+            const uint8_t before = showassigned->checked;
+            showassigned->Click(showassigned->x + 1, showassigned->y + 1);
+            if (showassigned->checked != before) {
+                UpdateHeaderHeight();
+                redrawclass();
+            }
+            return 1;
+        }
+        if (upper == 'M' && owner) {
+            owner->SelectTab(0);
+            owner->redrawpending = 1;
+            owner->Draw(false);
+            hostcb.repaint();
+            return 1;
+        }
+    } else {
+        const bool refused = (upper == 'C' || upper == 'R') && cmtaskrunning();
+        if (upper == 'C' && !refused && cancompute) {
+            if (!anytestgroup() || askyesno(-1, "Training class(es) are defined,\nsuggesting a Train-and-Test task.\n"
+                                                 "O.k. to cross-validate anyway?")) {
+                StartCrossValidation();
+            } else {
+                cmresetdevice();
+                DrawHeader();
+                hostcb.repaint();
+            }
+            return 1;
+        }
+        if (upper == 'R' && !refused && cantrain) {
+            StartTrainAndTest();
+            return 1;
+        }
+        if (refused) {
+            showmsg(-1, "%s", cmsorry);
+            return 1;
+        }
+        if ((upper == 'N' || upper == 'T') && hassel) {
+            const uint8_t state = upper == 'N' ? 0 : 1;
+            if (curstate[size_t(selclass)] == state || (state == 0 && curstate[size_t(selclass)] != 1)) return 0;
+            curstate[size_t(selclass)] = state;
+            const int32_t g = selclass;
+            selclass = -1;
+            SelectClass(g);
+            UpdateTaskButtons(true);
+            redrawclass();
+            return 1;
+        }
+        if (upper == 'U' && hassel) {
+            isused[size_t(selclass)] = isused[size_t(selclass)] ? 0 : 1;
+            usedcb->checked = isused[size_t(selclass)];
+            UpdateTaskButtons(true);
+            SetGroupUsed(selclass, 2, isused[size_t(selclass)]);
+            const int32_t g = selclass;
+            selclass = -1;
+            SelectClass(g);
+            redrawclass();
+            return 1;
+        }
+    }
+    if (upper == 'A' || upper == 'C' || upper == 'M' || upper == 'N' || upper == 'R' || upper == 'T' || upper == 'U')
+        return 0;
+    // 3. The table shown.
+    KvTable* t = ShownTable();
+    if (!t || t->KeyDown(key, modifiers, x, y) == 0) return 0;
+    const bool page = key == 11 || key == 12;
+    if (t == exptable.get()) {
+        if (page) t->DrawRows();
+        const int32_t row = t->GetSelectedRow();
+        if (row >= 0) SelectSample(row, true);
+        hostcb.repaint();
+    } else if (page) {
+        t->DrawRows();
+        hostcb.repaint();
+    } else if (t->GetSelectedRow() != -1) {
+        SelectRow(t->GetSelectedRow(), true);
+        hostcb.repaint();
+    }
+    return 1;
 }
 
 // ---- hints -------------------------------------------------------------------
 
 const char* Display3::HeaderHint(int32_t x, int32_t y) {
+    if (505 <= x && x <= 525 && 27 <= y && y <= 46) return "N/A (missing value) heat map color";
     if (180 < x && x < 480 && 27 < y && y < 46) return "Heat map contrast\n(mouse wheel to adjust)";
     if (yslider->visible && yslider->HitTest(x, y)) return "Change the y size of the heat map\nMouse wheel on control to adjust";
     if (xslider->visible && xslider->HitTest(x, y)) return "Change the x size of the heat map\nmouse wheel on control to adjust";
@@ -199,6 +344,19 @@ const char* Display3::HeaderHint(int32_t x, int32_t y) {
     }
     for (KvButton* b : {filterbutton.get(), reorderbutton.get(), crossvalbutton.get(), traintestbutton.get()})
         if (const char* h = b->HintAt(x, y)) return h;
+    if (dispmode == 1 && !reordermode) {
+        if (const char* h = uselogcb->HintAt(x, y)) return h;
+        if (const char* h = rejectnacb->HintAt(x, y)) return h;
+        static const struct {
+            int32_t x, dy;
+            const char* hint;
+        } boxes[] = {{210, 41, "Maximum value of intensity\nClick to change"},
+                     {210, 21, "Minimum value of intensity\nClick to change"},
+                     {460, 41, "Minimum fold change required\nto consider gene\nClick to change"},
+                     {460, 21, "Minimum absolute variation required\nto consider gene\nClick to change"}};
+        for (const auto& b : boxes)
+            if (b.x < x && x < b.x + 65 && vframepos1 - b.dy < y && y < vframepos1 - b.dy + 18) return b.hint;
+    }
     if (reordermode && vframepos1 - 18 < y && y < vframepos1 - 2) {
         if (10 < x && x < 100) return "Apply current reordering scheme";
         if (120 < x && x < 210) return "Reinit current reordering";
@@ -255,9 +413,7 @@ const char* Display3::MouseHint(int32_t x, int32_t y) {
         }
     }
     static char tablehint[KvTable::titlesize + 16];
-    KvTable* t = tablemode == 0 ? static_cast<KvTable*>(marktable.get())
-                 : tablemode == 1 ? static_cast<KvTable*>(exptable.get())
-                                  : nullptr;
+    KvTable* t = ShownTable();
     if (t) {
         t->HeaderHint(x, y, tablehint);
         if (tablehint[0]) return tablehint;
@@ -271,18 +427,20 @@ bool Display3::HeaderMouseWheel(int32_t x, int32_t y, int32_t delta) {
     if (!(24 < y && y < 84)) return false;
     if (xslider->visible && xslider->MouseWheel(x, y, delta)) {
         cellsizex = xslider->value;
-        resetdevice();
+        cmresetdevice();
         LayoutRows();
+        UpdateHorizontalExtent();
         DrawHeader();
         DrawClassBar();
         DrawViewArea(0);
     } else if (yslider->visible && yslider->MouseWheel(x, y, delta)) {
         heatsizey = int32_t(yslider->value);
-        resetdevice();
+        cmresetdevice();
+        UpdateVerticalExtent();
         DrawHeader();
         if (dispmode != 1) DrawViewArea(0);
     } else if (zoomslider->visible && zoomslider->MouseWheel(x, y, delta)) {
-        resetdevice();
+        cmresetdevice();
         dscreen = zoomslider->value;
         render->focal = dscreen;
         zoomslider->Draw();
@@ -318,9 +476,7 @@ bool Display3::ViewAreaMouseWheel(int32_t, int32_t y, int32_t delta) {
 bool Display3::MouseWheel(int32_t x, int32_t y, int32_t delta) {
     bool handled = HeaderMouseWheel(x, y, delta);
     if (dispmode <= 3) handled = ViewAreaMouseWheel(x, y, delta);
-    KvTable* t = tablemode == 0 ? static_cast<KvTable*>(marktable.get())
-                 : tablemode == 1 ? static_cast<KvTable*>(exptable.get())
-                                  : nullptr;
+    KvTable* t = ShownTable();
     if (t && t->HitTest(x, y)) {
         t->MouseWheel(delta);
         hostcb.repaint();

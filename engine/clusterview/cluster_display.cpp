@@ -119,6 +119,11 @@ constexpr clusterwindowhookstable defaulthooks{
     [](int32_t, int32_t) -> const char* { return nullptr; },                // cmmousehint
     [](int32_t, int32_t, int32_t) { return false; },                         // cmmousewheel
     [] { return false; },                                                    // cmspendtime
+    [](int32_t, int32_t) { return false; },                                  // cmmouseok4drag
+    [](int32_t, int32_t, int32_t, int32_t) {},                               // cmmousedrag
+    [](int32_t, int32_t, int32_t, int32_t) {},                               // cmmousedrop
+    [](int32_t, int32_t, std::vector<std::string>&) { return false; },       // cmpopup
+    [](int32_t, int32_t, int32_t) {},                                        // cmpopupcommand
 };
 
 double fitnessvalue(const individual* indi) {

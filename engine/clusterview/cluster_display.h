@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class chipindi;
@@ -112,6 +113,15 @@ struct clusterwindowhookstable {
     bool (*cmmousewheel)(int32_t x, int32_t y, int32_t delta);
     // The idle tick of the current tab's footer; true when it drew.
     bool (*cmspendtime)();
+    // Drags of the current class-marker page: whether one starts at the
+    // point, the moves and the release.
+    bool (*cmmouseok4drag)(int32_t x, int32_t y);
+    void (*cmmousedrag)(int32_t x0, int32_t y0, int32_t x, int32_t y);
+    void (*cmmousedrop)(int32_t x0, int32_t y0, int32_t x, int32_t y);
+    // The popup of the current class-marker page: its option texts (false:
+    // no menu) and the chosen option.
+    bool (*cmpopup)(int32_t x, int32_t y, std::vector<std::string>& texts);
+    void (*cmpopupcommand)(int32_t x, int32_t y, int32_t option);
 };
 extern clusterwindowhookstable clusterwindowhooks;
 void resetclusterwindowhooks();

@@ -311,8 +311,7 @@ bool mouseok4drag(chipindi* indi, int32_t x, int32_t y, int32_t window) {
     if (window == kv_winnotes) return chipprepared.notes && chipprepared.notes->MouseOk4Drag(x, y);
     if (window == kv_wincompare) return clusterwindowhooks.compareok4drag(x, y);
     if (window != 0) return false;
-    // The class-marker pages take no drags yet.
-    if (classmarkerview()) return false;
+    if (classmarkerview()) return clusterwindowhooks.cmmouseok4drag(x, y);
     ColorScheme* cs = chipprepared.colorschemes.get();
     if (y > footertop()) return false;
     if (chipview.mode2d == 0) {
@@ -414,6 +413,10 @@ void mousedrag(chipindi* indi, int32_t x0, int32_t y0, int32_t x, int32_t y, int
         return;
     }
     if (window != 0) return;
+    if (classmarkerview()) {
+        clusterwindowhooks.cmmousedrag(x0, y0, x, y);
+        return;
+    }
     ColorScheme* cs = chipprepared.colorschemes.get();
     if (chipview.mode2d == 0) {
         if (dragmode == 0) {
@@ -454,6 +457,10 @@ void mousedrop(chipindi* indi, int32_t x0, int32_t y0, int32_t x, int32_t y, int
         return;
     }
     if (window != 0) return;
+    if (classmarkerview()) {
+        clusterwindowhooks.cmmousedrop(x0, y0, x, y);
+        return;
+    }
     ColorScheme* cs = chipprepared.colorschemes.get();
     if (chipview.mode2d == 0) {
         if (dragmode == 1 || dragmode == 2 || dragmode == 4) {
@@ -752,6 +759,12 @@ int32_t popup(chipindi* indi, int32_t x, int32_t y, int32_t window, const char**
         return clusterwindowhooks.comparepopup(indi, x, y, items);
     }
     if (window != 0) return 0;
+    if (classmarkerview()) {
+        std::vector<std::string> texts;
+        if (!clusterwindowhooks.cmpopup(x, y, texts)) return 0;
+        popupmenu = 12;
+        return fill(items, texts);
+    }
     const int32_t H = header();
     if (y < H) {
         if (!resultparts.header || classmarkermode.load()) return 0;
@@ -856,11 +869,14 @@ void scenecommand(chipindi* indi, int32_t option) {
 }
 
 // The menu built by the last `popup` decides, whatever the point now.
-void popupcommand(chipindi* indi, int32_t, int32_t, int32_t, int32_t option) {
+void popupcommand(chipindi* indi, int32_t x, int32_t y, int32_t, int32_t option) {
     indi = target(indi);
     if (!indi || indi->nbrobj == 0) return;
     const bool running = hostcb.ggastate() != 0;
     switch (popupmenu) {
+    case 12:  // a class-marker page
+        clusterwindowhooks.cmpopupcommand(x, y, option);
+        return;
     case 0:  // a gene of the panes
         if (popupitem < 0) return;
         if (option == 0) {

@@ -3,9 +3,18 @@
 #include "engine/clustering/exptree_events.h"
 #include "engine/clustering/chipindi.h"
 #include "engine/clusterview/cluster_display.h"
+#include "engine/tree/classmarker_tab_source.h"
 #include "engine/tree/exptree_window.h"
+#include "engine/tree/tree_intake_sources.h"
+#include "engine/classmarkerview/classmarker_view_install.h"
+#include "engine/classmarkerview/main_control.h"
 
 void installexperimenttree() {
+    // The tree takes the class-marker view's current tab.
+    treeintakehooks.classmarkertab = [](treeclassmarkertab& tab) {
+        const KvMainControl* ctl = classmarkercontrol();
+        return ctl && readclassmarkertab(ctl->curpage, tab);
+    };
     makeexptreewindow = [](int32_t window) -> std::unique_ptr<ExpTreeHolder> {
         return std::make_unique<ExpTreeWindow>(window);
     };

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "engine/core/host_callbacks.h"
 #include "engine/data/gene_matrix.h"
 #include "tests/engine/classmarker/cm_testkit.h"
 
@@ -102,6 +106,28 @@ TEST(zm3prepare, TooManyClassRunsAndTooFewSamples) {
     w1.setdata({{100}}, {"A|a"});
     EXPECT_FALSE(w1.inst->prepareclassmarker(nullptr));
     EXPECT_EQ(w1.host.messages.back(), "Need at least two data series (samples).");
+}
+
+// The host reads six button flags; the front end knows the loading state
+// as "000001" (only Exit on) and shows its progress bar for it.
+TEST(zm3prepare, LoadingToolbarStateIsSixKnownFlags) {
+    static std::vector<std::string> states;
+    states.clear();
+    cmworld w;
+    const auto saved = hostcb.settoolbarstate.get();
+    hostcb.settoolbarstate.store([](const uint8_t* flags, const char*, const char*, const char*, const char*,
+                                    const char*, const char*) {
+        std::string s;
+        for (int i = 0; i < 6; ++i) s += flags[i] ? '1' : '0';
+        states.push_back(s);
+    });
+    cmparams.logtransform = 0;
+    w.setdata({{100, 300, 600, 900}, {900, 50, 300, 700}}, {"A|1", "A|2", "B|3", "B|4"});
+    const bool prepared = w.inst->prepareclassmarker(nullptr);
+    hostcb.settoolbarstate.store(saved);
+    ASSERT_TRUE(prepared);
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.front(), "000001");
 }
 
 }  // namespace

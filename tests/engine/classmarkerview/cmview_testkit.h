@@ -17,6 +17,16 @@
 
 namespace zm_cmview_test {
 
+// A marker of `gene` for class `cls` (and `cls2`) with score 1.
+inline markertype cmmarker(uint32_t gene, int32_t cls, int32_t cls2 = -1) {
+    markertype m;
+    m.gene = gene;
+    m.cls = cls;
+    m.cls2 = cls2;
+    m.score = 1.0;
+    return m;
+}
+
 class viewworld : public zm_cm_test::cmworld {
 public:
     viewworld() { installclassmarkerview(); }

@@ -287,6 +287,16 @@ TEST_F(Events, ClassMarkerHeatMapHandsWindowZeroToTheTabControl) {
         seen.push_back("wheel " + std::to_string(delta));
         return true;
     };
+    clusterwindowhooks.cmmouseok4drag = [](int32_t x, int32_t) {
+        seen.push_back("ok4drag " + std::to_string(x));
+        return true;
+    };
+    clusterwindowhooks.cmmousedrag = [](int32_t, int32_t, int32_t x, int32_t) {
+        seen.push_back("drag " + std::to_string(x));
+    };
+    clusterwindowhooks.cmmousedrop = [](int32_t, int32_t, int32_t x, int32_t) {
+        seen.push_back("drop " + std::to_string(x));
+    };
     classmarkermode = 1;
     chipview.mode2d = 0;
     chipview.simplepoints = 5;
@@ -294,10 +304,14 @@ TEST_F(Events, ClassMarkerHeatMapHandsWindowZeroToTheTabControl) {
     key('m');
     chipeventhooks.mousewheel(world.master, 40, 500, 0, -2);
     const intptr_t text = chipeventhooks.mousehint(world.master, 40, 500, 0);
+    const bool drags = chipeventhooks.mouseok4drag(world.master, 41, 500, 0);
+    chipeventhooks.mousedrag(world.master, 41, 500, 42, 500, 0);
+    chipeventhooks.mousedrop(world.master, 41, 500, 43, 500, 0);
     classmarkermode = 0;
     clusterwindowhooks = saved;
 
-    EXPECT_EQ(seen, (std::vector<std::string>{"down 40,500", "key m", "wheel -2"}));
+    EXPECT_TRUE(drags);
+    EXPECT_EQ(seen, (std::vector<std::string>{"down 40,500", "key m", "wheel -2", "ok4drag 41", "drag 42", "drop 43"}));
     ASSERT_NE(text, 0);
     EXPECT_STREQ(reinterpret_cast<const char*>(text), "tab hint");
     EXPECT_EQ(chipview.simplepoints, 5);

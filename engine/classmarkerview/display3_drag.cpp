@@ -1,0 +1,438 @@
+// Drags of a class-marker page (display3.h): each drag is classified once
+// at its start (`MouseOk4Drag` stores `dragkind`); the moves and the drop
+// act by that kind alone.  During a drag the heat map is painted fast; the
+// drop paints it in full.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/classmarker/zm3instance.h"
+#include "engine/classmarkerview/cm_tables.h"
+#include "engine/classmarkerview/display3.h"
+#include "engine/classmarkerview/display3_paint.h"
+#include "engine/classmarkerview/main_control.h"
+#include "engine/classmarkerview/marker_tables.h"
+#include "engine/core/host_callbacks.h"
+#include "engine/core/messages.h"
+#include "engine/graphics/buttons.h"
+#include "engine/graphics/grenv.h"
+#include "engine/graphics/render3d.h"
+#include "engine/graphics/scroll_bar.h"
+
+namespace {
+
+
+
+constexpr float kv_radperpixel = 0.008726646259971648f;
+
+// The names of the samples either side of a separator, one character every
+// 10 pixels down from vframepos0 + 20.
+void verticalname(const Display3& p, int32_t x, const std::string& name) {
+    char c[2] = {0, 0};
+    int32_t y = p.vframepos0 + 20;
+    for (char ch : name) {
+        if (y + 10 > p.vframepos1 - 16) break;
+        c[0] = ch;
+        grouttext(x, y, c);
+        y += 10;
+    }
+}
+
+void shade(int32_t l, int32_t t, int32_t r, int32_t b) {
+    if (r <= l) return;
+    grsetcolor(0);
+    grsetfill(grfillhalf, 0);
+    grrectangle(l, t, r, b);
+    grsetfill(grfillsolid, 0);
+}
+
+// The separator feedback at boundary sample s (x X) with the handle at
+// [hl, hr) and the dot at dotx; shaded outside [keepl, keepr).
+void separatorfeedback(Display3& p, int32_t s, int32_t X, int32_t hl, int32_t hr, int32_t dotx, int32_t keepl,
+                       int32_t keepr, int32_t linefrom) {
+    grsetcolor(0x0000FF);
+    grsetfill(grfillhalf, 0x0000FF);
+    grrectangle(hl, 111, hr, p.vframepos0 + 2);
+    grsetcolor(0x00007F);
+    grsetfill(grfillsolid, 0x00007F);
+    grcircle(dotx, (p.vframepos0 + 113) / 2, 1);
+    shade(0, p.vframepos0 + 5, keepl, p.vframepos1);
+    shade(keepr, p.vframepos0 + 5, p.width - 16, p.vframepos1);
+    grsetcolor(0x0000FF);
+    grline(X, 108, X, p.vframepos1);
+    grline(linefrom, 108, X, 108);
+    grsetcolor(0);
+    const int32_t m = p.samplecount();
+    if (s - 1 >= 0 && s - 1 < m) verticalname(p, X - 16, p.tabattribname[size_t(s - 1)]);
+    if (s >= 0 && s < m) verticalname(p, X + 5, p.tabattribname[size_t(s)]);
+}
+
+// The sample whose column holds x (the sample count when none).
+int32_t sampleat(const Display3& p, int32_t x) {
+    const int32_t m = p.samplecount();
+    for (int32_t s = 0; s < m; ++s)
+        if (p.samplex[size_t(s)] <= float(x) && float(x) <= p.samplex[size_t(s + 1)]) return s;
+    return m;
+}
+
+int64_t ticks60() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() * 60 / 1000;
+}
+
+}  // namespace
+
+KvTable* Display3::ShownTable() const {
+    if (tablemode == 0) return ID > 0 ? static_cast<KvTable*>(marktable.get()) : genetable.get();
+    if (tablemode == 1) return exptable.get();
+    return ID == 0 ? reordertable.get() : nullptr;
+}
+
+bool Display3::MouseOk4Drag(int32_t x, int32_t y) {
+    framecount = 0;
+    // 2. The 3D view.
+    if (dispmode == 3 && 148 < y && y < vframepos1) {
+        const uint32_t mods = getmodifierkeys();
+        dragmode3d = mods == 2 ? 1 : mods == 4 ? 2 : 0;
+        pressteta1 = teta1;
+        pressteta2 = teta2;
+        savedcenterx = centerx, savedcentery = centery, savedperspective = perspective;
+        dragkind = 10;
+        return true;
+    }
+    // 3. The splitter and the grip square.
+    if ((vframepos1 + 16 <= y && y <= vframepos1 + 21) ||
+        (width - 16 < x && x < width && vframepos1 < y && y < vframepos1 + 16)) {
+        dragstart = 0;
+        dragkind = 2;
+        return true;
+    }
+    // 4. The header's sliders.
+    dragkind = 0;
+    if (y < 84) {
+        if (yslider->visible && yslider->HitTest(x, y)) dragkind = 4;
+        else if (xslider->visible && xslider->HitTest(x, y)) dragkind = 5;
+        else if (zoomslider->visible && zoomslider->HitTest(x, y)) dragkind = 12;
+        if (dragkind == 4) yslider->MouseDown(x, y);
+        if (dragkind == 5) xslider->MouseDown(x, y);
+        if (dragkind == 12) zoomslider->MouseDown(x, y);
+        return dragkind != 0;
+    }
+    if (dispmode <= 3) {
+        // 5.1 The class bar's handles.
+        if (84 < y && y < vframepos0 + 5) {
+            if (ID > 0 || selclass < 0 || selclass >= nbrclass) return false;
+            if (std::abs(x - selax) < 4) {
+                const int32_t k = islinked[size_t(selclass)];
+                if (!k && 110 + 6 * noflinklines < y && y < 118 + 6 * noflinklines) {
+                    draglink = noflinklines;
+                    dragkind = 7;
+                    return true;
+                }
+                if (k && 104 + 6 * k < y && y < 112 + 6 * k) {
+                    draglink = k - 1;
+                    dragkind = 7;
+                    return true;
+                }
+            }
+            if (!reordermode && 111 < y && y < vframepos0 + 2) {
+                const int32_t l = int32_t(classx[size_t(selclass)]), r = int32_t(classx[size_t(selclass + 1)]);
+                if (selclass > 0 && l - 7 < x && x < l + 1) dragkind = 8;
+                else if (selclass + 1 < nbrclass && r < x && x < r + 8) dragkind = 9;
+                if (dragkind) {
+                    sepdropsample = -1;
+                    return true;
+                }
+            }
+            return false;
+        }
+        // 5.2 A group of the reorder band.
+        if (ID == 0 && reordermode && vframepos0 + 5 < y && y < vframepos1) {
+            draggroup = -1;
+            int32_t g = -1;
+            bool upper = false;
+            if (!GroupBandAt(x, y, &g, &upper)) return false;
+            draggroup = g;
+            dropgroup = -1;
+            dragkind = 11;
+            return true;
+        }
+        // 5.3, 5.4 The scroll bars' thumbs.
+        if (dispmode != 1 && vscroll->MouseDown(x, y)) {
+            dragkind = 1;
+            return true;
+        }
+        if (hscroll->MouseDown(x, y)) {
+            dragkind = 3;
+            return true;
+        }
+    } else if (dispmode == 4 && paramtable->MouseOk4Drag(x, y)) {
+        dragkind = 13;
+        return true;
+    } else if (hscroll->MouseDown(x, y)) {
+        dragkind = 3;
+        return true;
+    }
+    // 7. The table shown.
+    if (KvTable* t = ShownTable(); t && t->MouseOk4Drag(x, y)) {
+        dragkind = 6;
+        return true;
+    }
+    return false;
+}
+
+void Display3::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
+    switch (dragkind) {
+        case 1:
+            vscroll->MouseDrag(x, y);
+            DrawViewArea(1);
+            break;
+        case 2:
+            vframepos1 = y - dragstart - 16;
+            maxminstate = 0;
+            ClampSplitter();
+            LayoutControls();
+            cmresetdevice();
+            if (dispmode == 3 || dispmode == 4) DrawClassBar();
+            DrawViewArea(1);
+            DrawSplitter();
+            DrawTableTabs();
+            break;
+        case 3:
+            hscroll->MouseDrag(x, y);
+            LayoutRows();
+            DrawClassBar();
+            DrawViewArea(1);
+            break;
+        case 4:
+            yslider->MouseDrag(x0, y0, x, y);
+            heatsizey = int32_t(yslider->value);
+            cmresetdevice();
+            UpdateHorizontalExtent();
+            UpdateVerticalExtent();
+            DrawHeader();
+            if (dispmode != 1) DrawViewArea(1);
+            break;
+        case 5:
+            xslider->MouseDrag(x0, y0, x, y);
+            cellsizex = xslider->value;
+            cmresetdevice();
+            LayoutRows();
+            UpdateHorizontalExtent();
+            DrawHeader();
+            DrawViewArea(1);
+            DrawClassBar();
+            break;
+        case 6:
+            if (KvTable* t = ShownTable(); t && t->MouseDrag(x0, y0, x, y)) hostcb.repaint();
+            return;
+        case 7:
+            DrawClassBar(x, y);
+            break;
+        case 8:
+        case 9: {
+            DrawClassBar();
+            DrawViewArea(1);
+            const int32_t at = y < 84 || y > vframepos1 ? 0 : x;
+            if (dragkind == 8) DragLeftSeparator(at);
+            else DragRightSeparator(at);
+            break;
+        }
+        case 10: {
+            const int64_t start = ticks60();
+            const float dx = float(x - x0), dy = float(y - y0);
+            uint32_t colour = 0;
+            char status[200];
+            char rate[48] = "";
+            if (framecount >= 10) {
+                int32_t sum = 0;
+                for (int32_t t : frametimes) sum += t;
+                std::snprintf(rate, sizeof rate, " (%.2f frames per second)", 600.0 / double(sum ? sum : 1));
+            }
+            if (dragmode3d == 0) {
+                teta2 = pressteta2 + dx * kv_radperpixel;
+                teta1 = pressteta1 + dy * kv_radperpixel;
+                SetupRender();
+                std::snprintf(status, sizeof status, "Drag with Shift: move center, Alt: perspective.%s", rate);
+            } else if (dragmode3d == 1) {
+                centerx = dx + savedcenterx;
+                centery = dy + savedcentery;
+                if (std::fabs(centerx) < 10.0f) centerx = 0.0f;
+                if (std::fabs(centery) < 10.0f) centery = 0.0f;
+                colour = centerx != 0.0f || centery != 0.0f ? 0x00007F : 0x007F00;
+                std::snprintf(status, sizeof status, "Drag with Shift: move center, Alt: perspective. Center x=%.0f y=%.0f%s",
+                              double(centerx), double(centery), rate);
+            } else {
+                perspective = dy * 0.01f + savedperspective;
+                if (perspective < 0.0f) perspective = 0.0f;
+                if (perspective > 1.7f) perspective = 1.7f;
+                if (std::fabs(perspective - 1.0f) < 0.05f) perspective = 1.0f;
+                colour = perspective != 1.0f ? 0x00007F : 0x007F00;
+                std::snprintf(status, sizeof status, "Drag with Shift: move center, Alt: perspective.  Perspective %.3f%s",
+                              double(perspective), rate);
+            }
+            DrawViewArea(1);
+            grsetcolor(colour);
+            grouttext(10, vframepos1 - 18, status);
+            hostcb.repaint();
+            frametimes[size_t(framecount % 10)] = int32_t(ticks60() - start);
+            ++framecount;
+            return;
+        }
+        case 11: DrawReorderBand(true, x, y); break;
+        case 13:
+            if (paramtable->MouseDrag(x0, y0, x, y)) hostcb.repaint();
+            return;
+        case 12:
+            zoomslider->MouseDrag(x0, y0, x, y);
+            zoomslider->Draw();
+            dscreen = zoomslider->value;
+            SetupRender();
+            DrawViewArea(1);
+            break;
+        default: return;
+    }
+    hostcb.repaint();
+}
+
+void Display3::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
+    switch (dragkind) {
+        case 1:
+            vscroll->MouseUp();
+            DrawViewArea(0);
+            break;
+        case 2: DrawViewArea(0); break;
+        case 3:
+            hscroll->MouseUp();
+            LayoutRows();
+            DrawClassBar();
+            DrawViewArea(0);
+            break;
+        case 4:
+            yslider->MouseUp();
+            heatsizey = int32_t(yslider->value);
+            cmresetdevice();
+            UpdateHorizontalExtent();
+            UpdateVerticalExtent();
+            DrawHeader();
+            DrawViewArea(0);
+            break;
+        case 5:
+            xslider->MouseUp();
+            cellsizex = xslider->value;
+            cmresetdevice();
+            LayoutRows();
+            UpdateHorizontalExtent();
+            DrawHeader();
+            DrawViewArea(0);
+            DrawClassBar();
+            break;
+        case 6:
+            if (KvTable* t = ShownTable()) t->MouseDrop(x0, y0, x, y);
+            break;
+        case 7:
+            if (droptarget >= 0 && droptarget < nbrclass && selclass >= 0 && selclass < nbrclass) {
+                if (cmtaskrunning()) {
+                    showmsg(-1, "%s", cmsorry);
+                } else if (islinked[size_t(selclass)]) {
+                    islinked[size_t(droptarget)] = islinked[size_t(selclass)];
+                    UpdateTaskButtons(true);
+                } else {
+                    islinked[size_t(selclass)] = islinked[size_t(droptarget)] = noflinklines + 1;
+                    ++noflinklines;
+                    UpdateHeaderHeight();
+                    UpdateTaskButtons(true);
+                    DrawViewArea(0);
+                    DrawSplitter();
+                    DrawTableTabs();
+                }
+            }
+            PruneClassLinks();
+            droptarget = -1;
+            cmresetdevice();
+            Draw(0);
+            break;
+        case 8:
+        case 9:
+            if (sepdropsample != -1 && selclass >= 0 && selclass < nbrclass) {
+                const size_t at = size_t(dragkind == 8 ? selclass : selclass + 1);
+                if (cmtaskrunning()) {
+                    showmsg(-1, "%s", cmsorry);
+                } else if (sepdropsample != begclass[at]) {
+                    begclass[at] = sepdropsample;
+                    LayoutRows();
+                    syncclasslist();
+                    UpdateTaskButtons(false);
+                }
+            }
+            cmresetdevice();
+            DrawHeader();
+            DrawViewArea(0);
+            DrawClassBar();
+            if (tablemode == 2 && selclass >= 0 && selclass < nbrclass) {
+                reorderrows = groupsize(selclass);
+                reorderselected = std::min(reorderselected, reorderrows - 1);
+            }
+            if (tablemode == 1 || tablemode == 2) DrawTableTabs();
+            break;
+        case 10:
+            DrawViewArea(1);
+            DrawViewArea(0);
+            break;
+        case 11:
+            if (dropgroup != -1) {
+                int32_t i = 0;
+                for (int32_t k = 0; k < nbrclass; ++k)
+                    if (grouporder[size_t(k)] == selclass) i = k;
+                if (dropgroup < i) {
+                    for (int32_t k = i; k > dropgroup; --k) grouporder[size_t(k)] = grouporder[size_t(k - 1)];
+                    grouporder[size_t(dropgroup)] = selclass;
+                } else if (i + 1 < dropgroup) {
+                    for (int32_t k = i; k < dropgroup - 1; ++k) grouporder[size_t(k)] = grouporder[size_t(k + 1)];
+                    grouporder[size_t(dropgroup - 1)] = selclass;
+                }
+                UpdateOrderFlags();
+            }
+            DrawReorderBand(false, -1, -1);
+            break;
+        case 13: paramtable->MouseDrop(x0, y0, x, y); break;
+        case 12:
+            zoomslider->MouseUp();
+            zoomslider->Draw();
+            dscreen = zoomslider->value;
+            SetupRender();
+            DrawViewArea(0);
+            break;
+        default: break;
+    }
+    dragkind = 0;
+    hostcb.repaint();
+}
+
+bool Display3::DragLeftSeparator(int32_t x) {
+    int32_t s = sampleat(*this, x);
+    int32_t X;
+    if (selclass > 0 && begclass[size_t(selclass - 1)] < s && s < begclass[size_t(selclass + 1)]) {
+        X = int32_t(samplex[size_t(s)]);
+    } else {
+        s = begclass[size_t(selclass)];
+        X = int32_t(classx[size_t(selclass)]);
+    }
+    const int32_t groupend = int32_t(classx[size_t(selclass + 1)]);
+    separatorfeedback(*this, s, X, X - 7, X + 1, X - 3, X, groupend, int32_t(classx[size_t(selclass)]));
+    sepdropsample = s;
+    return true;
+}
+
+bool Display3::DragRightSeparator(int32_t x) {
+    int32_t s = sampleat(*this, x);
+    const bool valid = selclass + 2 <= nbrclass && begclass[size_t(selclass)] < s && s < begclass[size_t(selclass + 2)];
+    if (!valid) s = begclass[size_t(selclass + 1)];
+    const int32_t X = int32_t(samplex[size_t(s)]);
+    const int32_t groupstart = int32_t(classx[size_t(selclass)]);
+    separatorfeedback(*this, s, X, X, X + 8, X + 4, groupstart, X,
+                      int32_t(samplex[size_t(begclass[size_t(selclass + 1)])]));
+    sepdropsample = s;
+    return true;
+}
