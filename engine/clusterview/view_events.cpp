@@ -762,7 +762,7 @@ int32_t popup(chipindi* indi, int32_t x, int32_t y, int32_t window, const char**
     if (classmarkerview()) {
         std::vector<std::string> texts;
         if (!clusterwindowhooks.cmpopup(x, y, texts)) return 0;
-        popupmenu = 12;
+        popupmenu = 13;
         return fill(items, texts);
     }
     const int32_t H = header();
@@ -874,7 +874,7 @@ void popupcommand(chipindi* indi, int32_t x, int32_t y, int32_t, int32_t option)
     if (!indi || indi->nbrobj == 0) return;
     const bool running = hostcb.ggastate() != 0;
     switch (popupmenu) {
-    case 12:  // a class-marker page
+    case 13:  // a class-marker page
         clusterwindowhooks.cmpopupcommand(x, y, option);
         return;
     case 0:  // a gene of the panes
