@@ -80,8 +80,8 @@ void installanalysislayers() {
     };
     // The search and information tabs read the current class-marker page:
     // its title, the class of each gene's marker and the class labels, and
-    // the project's revision number.  (Choosing a result row selects the
-    // gene there once the page offers that selection.)
+    // the project's revision number; choosing a result row selects the gene
+    // on that page.
     clustertabscm.currentpage = [](std::string* title) -> Display3* {
         KvMainControl* ctl = classmarkercontrol();
         if (!ctl || !ctl->curpage) return nullptr;
@@ -92,6 +92,10 @@ void installanalysislayers() {
         return page && gene >= 0 && size_t(gene) < page->geneclass.size() ? page->geneclass[size_t(gene)] : -1;
     };
     clustertabscm.classlabel = [](Display3* page, int32_t cls) { return page ? page->ClassLabel(cls) : ""; };
+    clustertabscm.selectgene = [](int32_t gene) {
+        KvMainControl* ctl = classmarkercontrol();
+        if (ctl && ctl->curpage) ctl->curpage->SelectGene(gene, true);
+    };
     clustertabscm.projectrevision = [] {
         KvMainControl* ctl = classmarkercontrol();
         return ctl ? ctl->personalversion : 1.0f;

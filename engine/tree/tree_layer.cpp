@@ -1,5 +1,7 @@
 #include "engine/tree/tree_layer.h"
 
+#include "engine/app/choose_contrast.h"
+#include "engine/core/host_callbacks.h"
 #include "engine/clustering/exptree_events.h"
 #include "engine/clustering/chipindi.h"
 #include "engine/clusterview/cluster_display.h"
@@ -23,6 +25,14 @@ void installexperimenttree() {
     };
     clusterwindowhooks.exptreedraw = [] {
         if (ExpTreeWindow* t = currentexptree()) t->Draw(false);
+    };
+    // A contrast applied in the contrast dialog reaches the tree's heat map
+    // too: it reads the same shared contrast.
+    contrastservices.redrawtreeheat = [] {
+        if (ExpTreeWindow* t = currentexptree()) {
+            t->Draw(false);
+            hostcb.repaint();
+        }
     };
     exptreeevents.mousedown = [](int32_t x, int32_t y) -> intptr_t {
         ExpTreeWindow* t = currentexptree();
