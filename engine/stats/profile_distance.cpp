@@ -543,6 +543,9 @@ uint32_t registeredcount = 0;
 // The table a layout may be made for (null: none, or it was declined); read
 // without the lock, so that lines over any other table never wait for it.
 std::atomic<const float* const*> layouttable{nullptr};
+// Registrations so far: a table freed and made again at the same address
+// is a new table to those who keep results computed from it.
+std::atomic<uint64_t> registrations{0};
 // Largest layout made: above it (or when the memory is refused) the lines
 // lay out their tiles as they go, as without a layout.
 constexpr size_t kv_layoutbytes = size_t(1) << 29;
@@ -597,8 +600,11 @@ void layoutprofiles(const float* const* table, uint32_t n) {
     layouts.clear();
     registeredtable = table;
     registeredcount = table ? n : 0;
+    registrations.fetch_add(1, std::memory_order_release);
     layouttable.store(table, std::memory_order_release);
 }
+
+uint64_t profileregistrations() { return registrations.load(std::memory_order_acquire); }
 
 void profiledistancelines(float* const* lines, const float* const* centres, uint32_t ncentres,
                           const float* const* profiles, uint32_t n) {
