@@ -31,7 +31,8 @@ inline void takeinorder(nearestlinescan::ranked& r, float d, int32_t p) {
 
 }  // namespace
 
-void nearestlinescan::fullscan(const float* const* lines, uint32_t k, uint32_t n, ranked* out) {
+template <bool withsecond>
+void nearestlinescan::fullscan(const float* const* lines, uint32_t k, uint32_t n) {
     // Eight genes at a time, in two vectors of four (the width every x86-64
     // processor has), without a branch per entry.  A strict "smaller" keeps
     // the first line of equal entries in front, for both ranks.
@@ -50,25 +51,51 @@ void nearestlinescan::fullscan(const float* const* lines, uint32_t k, uint32_t n
             for (int h = 0; h < 2; ++h) {
                 four d;
                 std::memcpy(&d, lines[p] + o0 + 4 * h, sizeof d);
-                const fourint first = d < b[h], second = d < s[h];
-                s[h] = first ? b[h] : (second ? d : s[h]);
-                sat[h] = first ? at[h] : (second ? here : sat[h]);
+                const fourint first = d < b[h];
+                if (withsecond) {
+                    const fourint second = d < s[h];
+                    s[h] = first ? b[h] : (second ? d : s[h]);
+                    sat[h] = first ? at[h] : (second ? here : sat[h]);
+                }
                 b[h] = first ? d : b[h];
                 at[h] = first ? here : at[h];
             }
         }
-        for (int h = 0; h < 2; ++h)
-            for (int l = 0; l < 4; ++l) out[o0 + 4 * h + l] = {b[h][l], at[h][l], s[h][l], sat[h][l]};
+        for (int h = 0; h < 2; ++h) {
+            std::memcpy(&firstvalue[o0 + 4 * h], &b[h], sizeof b[h]);
+            std::memcpy(&firstat[o0 + 4 * h], &at[h], sizeof at[h]);
+            if (!withsecond) continue;
+            std::memcpy(&secondvalue[o0 + 4 * h], &s[h], sizeof s[h]);
+            std::memcpy(&secondat[o0 + 4 * h], &sat[h], sizeof sat[h]);
+        }
     }
     for (uint32_t o = o0; o < n; ++o) {
-        out[o] = {unreached, none, unreached, none};
-        for (uint32_t p = 0; p < k; ++p) takeinorder(out[o], lines[p][o], int32_t(p));
+        ranked r = {unreached, none, unreached, none};
+        for (uint32_t p = 0; p < k; ++p) takeinorder(r, lines[p][o], int32_t(p));
+        if (withsecond) {
+            store(o, r);
+        } else {
+            firstvalue[o] = r.best;
+            firstat[o] = r.at;
+        }
     }
 }
 
 void nearestlinescan::scan(const float* const* lines, const float* const* centreof, uint32_t k, uint32_t n,
                            uint32_t m, const linescancontext& context) {
-    answers.resize(n ? n : 1);
+    firstvalue.resize(n ? n : 1);
+    firstat.resize(n ? n : 1);
+    if (!centreof || size_t(k) * n * sizeof(float) < keepfrom) {
+        // Lines that no centre fixes, or lines small enough to stay in the
+        // processor's cache, where one branchless pass over all of them
+        // costs less than keeping the answers.
+        fullscan<false>(lines, k, n);
+        compared = uint64_t(n) * k;
+        kept = false;
+        return;
+    }
+    secondvalue.resize(n ? n : 1);
+    secondat.resize(n ? n : 1);
     ischanged.assign(k ? k : 1, 1);
     changed.clear();
     const bool comparable = kept && centreof && keptk == k && keptn == n && keptm == m && keptcontext == context;
@@ -87,7 +114,7 @@ void nearestlinescan::scan(const float* const* lines, const float* const* centre
     // that is cheaper than the gene-by-gene merge.
     const uint32_t nchanged = uint32_t(changed.size());
     if (!comparable || 2 * nchanged > k) {
-        fullscan(lines, k, n, answers.data());
+        fullscan<true>(lines, k, n);
         compared = uint64_t(n) * k;
     } else if (nchanged > 0) {
         const uint32_t* cp = changed.data();
@@ -95,7 +122,7 @@ void nearestlinescan::scan(const float* const* lines, const float* const* centre
         uint64_t work = 0;
         pending.clear();
         for (uint32_t o = 0; o < n; ++o) {
-            ranked& r = answers[o];
+            const ranked r = load(o);
             // The kept entries on unchanged lines are the first ones of
             // those lines, in order; a `none` after them says there are no
             // more.
@@ -143,24 +170,25 @@ void nearestlinescan::scan(const float* const* lines, const float* const* centre
             // An unchanged line not kept comes after the last kept one:
             // the second is certain only when it is not after that one.
             if (!complete && kn == 1 && t.secondat != uat[0]) t.secondat = unknown;
-            r = t;
+            store(o, t);
             work += nchanged;
         }
         // Line by line over the pending genes, so that each line is read
         // as one ascending stream.
-        for (uint32_t o : pending) answers[o] = {unreached, none, unreached, none};
+        const size_t np = pending.size();
+        rescanned.assign(np, ranked{unreached, none, unreached, none});
         for (uint32_t p = 0; p < k; ++p) {
             const float* line = lines[p];
-            for (uint32_t o : pending) takeinorder(answers[o], line[o], int32_t(p));
+            for (size_t g = 0; g < np; ++g) takeinorder(rescanned[g], line[pending[g]], int32_t(p));
         }
+        for (size_t g = 0; g < np; ++g) store(pending[g], rescanned[g]);
         compared = work + uint64_t(pending.size()) * k;
     } else {
         compared = 0;
     }
 
     // The centres the answers now rest on.
-    kept = centreof != nullptr;
-    if (!kept) return;
+    kept = true;
     keptk = k;
     keptn = n;
     keptm = m;

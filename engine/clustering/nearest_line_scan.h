@@ -24,6 +24,7 @@
 // centres stay the caller's.  Threads: one scanner per thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -54,24 +55,43 @@ public:
         int32_t secondat;
     };
     // The answer of the last scan for gene o.
-    float best(uint32_t o) const { return answers[o].best; }
-    int32_t position(uint32_t o) const { return answers[o].at; }
+    float best(uint32_t o) const { return firstvalue[o]; }
+    int32_t position(uint32_t o) const { return firstat[o]; }
     // Forgets the kept answers: the next scan compares every line.
     void forget() { kept = false; }
     // Lines compared per gene in the last scan, summed over the genes:
     // the work done, for benchmarks.
     uint64_t comparisons() const { return compared; }
 
-    // The plain scan over every line, into out (n entries).
-    static void fullscan(const float* const* lines, uint32_t k, uint32_t n, ranked* out);
+    // Lines of fewer bytes in all than this are scanned whole every time
+    // (a pass over lines held in the processor's cache costs less than the
+    // bookkeeping); by default a megabyte.
+    void keepabove(size_t bytes) { keepfrom = bytes; }
 
 private:
+    // The plain scan over every line; without `withsecond` only the first
+    // line is found (and the second arrays are left as they are).
+    template <bool withsecond>
+    void fullscan(const float* const* lines, uint32_t k, uint32_t n);
+    ranked load(uint32_t o) const { return {firstvalue[o], firstat[o], secondvalue[o], secondat[o]}; }
+    void store(uint32_t o, const ranked& r) {
+        firstvalue[o] = r.best;
+        firstat[o] = r.at;
+        secondvalue[o] = r.second;
+        secondat[o] = r.secondat;
+    }
+
+    size_t keepfrom = size_t(1) << 20;
     bool kept = false;
     uint32_t keptk = 0, keptn = 0, keptm = 0;
     linescancontext keptcontext;
     std::vector<uint8_t> centreknown;  // per position: `centres` holds its centre
     std::vector<float> centres;        // k x m
-    std::vector<ranked> answers;       // per gene
+    // Per gene its first and second line (`ranked`, by field: the scans
+    // store eight genes' fields at a time).
+    std::vector<float> firstvalue, secondvalue;
+    std::vector<int32_t> firstat, secondat;
+    std::vector<ranked> rescanned;     // per pending gene
     std::vector<uint32_t> changed;     // positions whose line changed, ascending
     std::vector<uint8_t> ischanged;    // per position
     std::vector<uint32_t> pending;     // genes to scan over every line

@@ -79,6 +79,7 @@ TEST(NearestLineScan, AnswersAsThePlainScanAfterEveryStep) {
             for (float& c : centre) c = next++;
             std::vector<uint8_t> hascentre(sc.k, 1);
             nearestlinescan scanner;
+            scanner.keepabove(0);
             linescancontext context;
             bool incremental = false;
             for (int step = 0; step < 40; ++step) {
@@ -140,6 +141,7 @@ TEST(NearestLineScan, AScanWithoutCentresForgetsTheKeptOnes) {
     for (float c : other) densities.push_back(book.line(c).data());
     std::vector<const float*> centres = {&centre[0], &centre[1], &centre[2]};
     nearestlinescan scanner;
+    scanner.keepabove(0);
     scanner.scan(lines.data(), centres.data(), 3, n, 1, linescancontext{});
     scanner.scan(densities.data(), nullptr, 3, n, 1, linescancontext{});
     scanner.scan(lines.data(), centres.data(), 3, n, 1, linescancontext{});
