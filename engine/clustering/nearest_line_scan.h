@@ -16,9 +16,11 @@
 // positions whose centre differs are merged with the kept lines that did not
 // change, and only a gene whose two kept lines both changed is scanned over
 // all lines again.  Ties keep the first position: a changed line wins a tie
-// only over a kept line after it in group order.  Whatever is passed as `context` names everything else a line
-// depends on (profile table, its generation, distance settings); a different
-// context, count or centre length scans everything.
+// only over a kept line after it in group order.  Whatever is passed as
+// `context` names everything else a line depends on (profile table, its
+// generation, distance settings); a different context, count or centre
+// length scans everything.  Lines that fit the processor's cache are
+// scanned whole every time (`keepabove`).
 //
 // Ownership: the scanner owns its kept answers and centres; the lines and
 // centres stay the caller's.  Threads: one scanner per thread.
@@ -57,8 +59,6 @@ public:
     // The answer of the last scan for gene o.
     float best(uint32_t o) const { return firstvalue[o]; }
     int32_t position(uint32_t o) const { return firstat[o]; }
-    // Forgets the kept answers: the next scan compares every line.
-    void forget() { kept = false; }
     // Lines compared per gene in the last scan, summed over the genes:
     // the work done, for benchmarks.
     uint64_t comparisons() const { return compared; }
