@@ -3,6 +3,7 @@
 // the groups to inject and the repair of a child after an injection.
 #include "engine/clustering/clustering_operators.h"
 #include "engine/clustering/farthest_seeds.h"
+#include "engine/clustering/nearest_line_scan.h"
 
 #include <algorithm>
 #include <cstring>
@@ -142,46 +143,32 @@ void chipindi::nearestgroupof(assignrecord* records, uint32_t) {
     // Then gene by gene the strictly smallest entry, the first group in
     // group order on ties, taken when it is strictly nearer than the
     // record: what taking the groups one after another against the record
-    // gives, without a branch per entry.  Eight genes at a time, in two
-    // vectors of four (the width every x86-64 processor has).
-    typedef float four __attribute__((vector_size(4 * sizeof(float))));
-    typedef int32_t fourint __attribute__((vector_size(4 * sizeof(int32_t))));
-    const float unreached = std::numeric_limits<float>::infinity();
-    auto settle = [&](uint32_t o, float best, int32_t at) {
+    // gives.  Classic distance lines are functions of their group's centre,
+    // so the thread's scanner compares only the lines whose centre changed
+    // since its last scan; other lines have no centre that fixes them.
+    thread_local nearestlinescan scanner;
+    thread_local std::vector<const float*> centres;
+    const bool classic = !gaussianeval && !sagemode && distprofiles;
+    if (classic) {
+        centres.assign(k, nullptr);
+        for (uint32_t p = 0; p < k; ++p) {
+            const chipinfo* ci = infoof(grouporder[p].number);
+            if (ci) centres[p] = arcsinevalues ? ci->mean.asinmean : ci->mean.mean;
+        }
+    }
+    linescancontext context;
+    context.profiles = distprofiles;
+    context.generation = profileregistrations();
+    context.flags = uint32_t(curmatrix.unitnormactive) | uint32_t(arccosmode) << 8 | uint32_t(completedata) << 16 |
+                    uint32_t(arcsinevalues) << 24;
+    scanner.scan(lines.data(), classic ? centres.data() : nullptr, k, N, curmatrix.nbrmeasures, context);
+    for (uint32_t o = 0; o < N; ++o) {
+        const int32_t at = scanner.position(o);
+        const float best = scanner.best(o);
         if (at >= 0 && records[o].distance > double(best)) {
             records[o].distance = best;
             records[o].group = int32_t(grouporder[at].number);
         }
-    };
-    uint32_t o0 = 0;
-    for (; o0 + 8 <= N; o0 += 8) {
-        four best0 = four{} + unreached, best1 = best0;
-        fourint at0 = fourint{} - 1, at1 = at0;
-        for (uint32_t p = 0; p < k; ++p) {
-            four d0, d1;
-            std::memcpy(&d0, lines[p] + o0, sizeof d0);
-            std::memcpy(&d1, lines[p] + o0 + 4, sizeof d1);
-            const fourint here = fourint{} + int32_t(p);
-            const fourint n0 = d0 < best0, n1 = d1 < best1;
-            best0 = n0 ? d0 : best0;
-            best1 = n1 ? d1 : best1;
-            at0 = n0 ? here : at0;
-            at1 = n1 ? here : at1;
-        }
-        for (uint32_t l = 0; l < 4; ++l) {
-            settle(o0 + l, best0[l], at0[l]);
-            settle(o0 + 4 + l, best1[l], at1[l]);
-        }
-    }
-    for (uint32_t o = o0; o < N; ++o) {
-        float best = unreached;
-        int32_t at = -1;
-        for (uint32_t p = 0; p < k; ++p)
-            if (lines[p][o] < best) {
-                best = lines[p][o];
-                at = int32_t(p);
-            }
-        settle(o, best, at);
     }
 }
 

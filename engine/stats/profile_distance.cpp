@@ -244,15 +244,20 @@ constexpr uint32_t kv_tilemeasures = 512;
 // processor has.
 typedef float lanes __attribute__((vector_size(kv_tile * sizeof(float))));
 typedef int32_t lanemask __attribute__((vector_size(kv_tile * sizeof(int32_t))));
+// A lane mask as laid out in memory: bit l set where lane l is present, so
+// that the masked kernels stream 66 bytes a tile step instead of 128 (a
+// lane mask a step); the kernels widen it in registers.
+typedef uint16_t lanebits;
+static_assert(kv_tile == 16, "one bit a lane in a lanebits");
 
 // A tile of profiles, experiment-major: values[j] holds experiment j of the
 // tile's genes, 0 where missing (so that no step overflows), and present[j]
-// is -1 in the lanes where it is present, 0 elsewhere (not laid out when the
+// has the bits of the lanes where it is present (not laid out when the
 // whole dataset is complete: nothing reads it then).  Lanes past the last
 // gene are missing throughout.
 struct profiletile {
     lanes values[kv_tilemeasures];
-    lanemask present[kv_tilemeasures];
+    lanebits present[kv_tilemeasures];
     bool complete = false;  // every value of every lane present
 };
 
@@ -260,14 +265,12 @@ struct profiletile {
 // values are copied as they are: the complete-data sums test nothing.
 void filltile(profiletile& t, const float* const* profiles, uint32_t i0, uint32_t count, uint32_t m) {
     bool complete = count == kv_tile;
+    for (uint32_t j = 0; j < m; ++j) t.present[j] = 0;
     for (uint32_t l = 0; l < kv_tile; ++l) {
         const float* row = l < count ? profiles[i0 + l] : nullptr;
         if (!row) {
             complete = false;
-            for (uint32_t j = 0; j < m; ++j) {
-                t.values[j][l] = 0.0f;
-                t.present[j][l] = 0;
-            }
+            for (uint32_t j = 0; j < m; ++j) t.values[j][l] = 0.0f;
             continue;
         }
         if (completedata) {
@@ -279,7 +282,7 @@ void filltile(profiletile& t, const float* const* profiles, uint32_t i0, uint32_
             const bool h = ispresent(row[j]);
             complete = complete && h;
             t.values[j][l] = h ? row[j] : 0.0f;
-            t.present[j][l] = h ? -1 : 0;
+            if (h) t.present[j] = lanebits(t.present[j] | 1u << l);
         }
     }
     t.complete = complete || completedata;
@@ -306,13 +309,17 @@ typedef int32_t halfmask __attribute__((vector_size(kv_half * sizeof(int32_t)), 
 // The halves of a tile step or of a result (no function takes or returns a
 // half: the default clone has no AVX registers to pass them in).
 #define ZM_HALVES(type, v) (reinterpret_cast<type*>(&(v)))
+// Half h of a laid-out mask step widened to a lane mask (-1 where present):
+// the step's bits in every lane, each lane testing its own.
+#define ZM_MASKHALF(bits, h) (((halfmask{} + int32_t(bits)) & kv_lanebit[h]) == kv_lanebit[h])
+constexpr halfmask kv_lanebit[2] = {{1, 2, 4, 8, 16, 32, 64, 128}, {256, 512, 1024, 2048, 4096, 8192, 16384, 32768}};
 
 // Every lane's sums run over the experiments in order, each step as the
 // single-pair routines take it; a masked lane keeps its sum as it was.
 // The wide clone only widens the lanes: no fused multiply-add, which would
 // round differently.
 ZM_WIDE_CLONES
-void euclideansums(lanes& sum, lanemask& shared, const float* c, const lanes* values, const lanemask* present, uint32_t m,
+void euclideansums(lanes& sum, lanemask& shared, const float* c, const lanes* values, const lanebits* present, uint32_t m,
                    bool plain) {
     halflanes s0 = {}, s1 = {};
     halfmask h0 = {}, h1 = {};
@@ -327,8 +334,7 @@ void euclideansums(lanes& sum, lanemask& shared, const float* c, const lanes* va
     } else {
         for (uint32_t j = 0; j < m; ++j) {
             if (ismissing(c[j])) continue;
-            const halfmask* p = ZM_HALVES(const halfmask, present[j]);
-            const halfmask p0 = p[0], p1 = p[1];
+            const halfmask p0 = ZM_MASKHALF(present[j], 0), p1 = ZM_MASKHALF(present[j], 1);
             const halflanes* v = ZM_HALVES(const halflanes, values[j]);
             const halflanes d0 = v[0] - c[j], d1 = v[1] - c[j];
             const halflanes n0 = s0 + d0 * d0, n1 = s1 + d1 * d1;
@@ -346,7 +352,7 @@ void euclideansums(lanes& sum, lanemask& shared, const float* c, const lanes* va
 
 ZM_WIDE_CLONES
 void correlationsums(lanes& rsum, lanes& fsum, lanes& esum, lanemask& shared, const float* c, const lanes* values,
-                     const lanemask* present, uint32_t m, bool plain) {
+                     const lanebits* present, uint32_t m, bool plain) {
     halflanes r0 = {}, r1 = {}, f0 = {}, f1 = {}, e0 = {}, e1 = {};
     halfmask h0 = {}, h1 = {};
     if (plain) {
@@ -359,9 +365,8 @@ void correlationsums(lanes& rsum, lanes& fsum, lanes& esum, lanemask& shared, co
     } else {
         for (uint32_t j = 0; j < m; ++j) {
             const halflanes* v = ZM_HALVES(const halflanes, values[j]);
-            const halfmask* p = ZM_HALVES(const halfmask, present[j]);
             const halflanes q0 = v[0], q1 = v[1];
-            const halfmask p0 = p[0], p1 = p[1];
+            const halfmask p0 = ZM_MASKHALF(present[j], 0), p1 = ZM_MASKHALF(present[j], 1);
             if (ismissing(c[j])) {
                 const halflanes n0 = e0 + q0 * q0, n1 = e1 + q1 * q1;
                 e0 = p0 ? n0 : e0;
@@ -396,7 +401,7 @@ void correlationsums(lanes& rsum, lanes& fsum, lanes& esum, lanemask& shared, co
 // wait.  The order of every lane's steps is the same, so are the results.
 ZM_WIDE_CLONES
 void correlationsumspair(lanes* rsum, lanes* fsum, lanes* esum, lanemask* shared, const float* c, const lanes* values,
-                         const lanemask* present, uint32_t m, bool plain) {
+                         const lanebits* present, uint32_t m, bool plain) {
     const lanes* values1 = values + m;
     halflanes r0 = {}, r1 = {}, r2 = {}, r3 = {};
     if (plain) {
@@ -415,16 +420,15 @@ void correlationsumspair(lanes* rsum, lanes* fsum, lanes* esum, lanemask* shared
             ZM_HALVES(halfmask, shared[t])[0] = ZM_HALVES(halfmask, shared[t])[1] = all;
         }
     } else {
-        const lanemask* present1 = present + m;
+        const lanebits* present1 = present + m;
         halflanes f0 = {}, f1 = {}, f2 = {}, f3 = {}, e0 = {}, e1 = {}, e2 = {}, e3 = {};
         halfmask h0 = {}, h1 = {}, h2 = {}, h3 = {};
         for (uint32_t j = 0; j < m; ++j) {
             const halflanes* v = ZM_HALVES(const halflanes, values[j]);
             const halflanes* w = ZM_HALVES(const halflanes, values1[j]);
-            const halfmask* p = ZM_HALVES(const halfmask, present[j]);
-            const halfmask* q = ZM_HALVES(const halfmask, present1[j]);
             const halflanes q0 = v[0], q1 = v[1], q2 = w[0], q3 = w[1];
-            const halfmask p0 = p[0], p1 = p[1], p2 = q[0], p3 = q[1];
+            const halfmask p0 = ZM_MASKHALF(present[j], 0), p1 = ZM_MASKHALF(present[j], 1);
+            const halfmask p2 = ZM_MASKHALF(present1[j], 0), p3 = ZM_MASKHALF(present1[j], 1);
             if (ismissing(c[j])) {
                 const halflanes n0 = e0 + q0 * q0, n1 = e1 + q1 * q1, n2 = e2 + q2 * q2, n3 = e3 + q3 * q3;
                 e0 = p0 ? n0 : e0;
@@ -469,6 +473,7 @@ void correlationsumspair(lanes* rsum, lanes* fsum, lanes* esum, lanemask* shared
     ZM_HALVES(halflanes, rsum[1])[1] = r3;
 }
 
+#undef ZM_MASKHALF
 #undef ZM_HALVES
 
 // The correlation distances of complete profiles from the scalar products
@@ -516,11 +521,13 @@ struct freeing {
 };
 // The kernels' wide clone loads half a tile step (32 bytes) as one aligned
 // vector; the default clone's notion of the types' alignment is smaller, so
-// the steps are aligned to a whole step (64 bytes) explicitly.
+// the steps are aligned to a whole value step (64 bytes) explicitly, and so
+// are the mask steps (2 bytes, 32 to a cache line).
 template <typename T>
 std::unique_ptr<T[], freeing> alignedsteps(size_t count) {
-    static_assert(sizeof(T) == 64);
-    const size_t bytes = std::max<size_t>(count, 1) * sizeof(T);
+    static_assert(64 % sizeof(T) == 0);
+    // aligned_alloc takes whole multiples of the alignment.
+    const size_t bytes = (std::max<size_t>(count, 1) * sizeof(T) + 63) / 64 * 64;
     return std::unique_ptr<T[], freeing>(static_cast<T*>(std::aligned_alloc(64, bytes)));
 }
 struct laidouttable {
@@ -528,10 +535,10 @@ struct laidouttable {
     uint32_t n = 0, m = 0;
     uint8_t complete = 0;  // `completedata` when it was made
     std::unique_ptr<lanes[], freeing> values;
-    std::unique_ptr<lanemask[], freeing> present;  // null for complete data
+    std::unique_ptr<lanebits[], freeing> present;  // null for complete data
     std::vector<uint8_t> tilecomplete;
     const lanes* valuesat(uint32_t tile) const { return values.get() + size_t(tile) * m; }
-    const lanemask* presentat(uint32_t tile) const { return present ? present.get() + size_t(tile) * m : nullptr; }
+    const lanebits* presentat(uint32_t tile) const { return present ? present.get() + size_t(tile) * m : nullptr; }
 };
 
 // The registered table (`layoutprofiles`) and its layout, made at the first
@@ -543,6 +550,9 @@ uint32_t registeredcount = 0;
 // The table a layout may be made for (null: none, or it was declined); read
 // without the lock, so that lines over any other table never wait for it.
 std::atomic<const float* const*> layouttable{nullptr};
+// Registrations so far: a table freed and made again at the same address
+// is a new table to those who keep results computed from it.
+std::atomic<uint64_t> registrations{0};
 // Largest layout made: above it (or when the memory is refused) the lines
 // lay out their tiles as they go, as without a layout.
 constexpr size_t kv_layoutbytes = size_t(1) << 29;
@@ -563,10 +573,10 @@ const laidouttable* layoutfor(const float* const* profiles, uint32_t n, uint32_t
     made->m = m;
     made->complete = completedata;
     const uint32_t tiles = (registeredcount + kv_tile - 1) / kv_tile;
-    const size_t bytes = size_t(tiles) * m * (sizeof(lanes) + (completedata ? 0 : sizeof(lanemask)));
+    const size_t bytes = size_t(tiles) * m * (sizeof(lanes) + (completedata ? 0 : sizeof(lanebits)));
     if (bytes <= kv_layoutbytes) {
         made->values = alignedsteps<lanes>(size_t(tiles) * m);
-        if (!completedata) made->present = alignedsteps<lanemask>(size_t(tiles) * m);
+        if (!completedata) made->present = alignedsteps<lanebits>(size_t(tiles) * m);
     }
     if (!made->values || (!completedata && !made->present)) {
         layouttable.store(nullptr, std::memory_order_release);
@@ -597,8 +607,11 @@ void layoutprofiles(const float* const* table, uint32_t n) {
     layouts.clear();
     registeredtable = table;
     registeredcount = table ? n : 0;
+    registrations.fetch_add(1, std::memory_order_release);
     layouttable.store(table, std::memory_order_release);
 }
+
+uint64_t profileregistrations() { return registrations.load(std::memory_order_acquire); }
 
 void profiledistancelines(float* const* lines, const float* const* centres, uint32_t ncentres,
                           const float* const* profiles, uint32_t n) {
@@ -677,7 +690,7 @@ void profiledistancelines(float* const* lines, const float* const* centres, uint
     auto onetile = [&](uint32_t i0) {
         const uint32_t count = std::min(kv_tile, n - i0);
         const lanes* values = tile.values;
-        const lanemask* present = tile.present;
+        const lanebits* present = tile.present;
         bool tilecomplete;
         if (laid) {
             values = laid->valuesat(i0 / kv_tile);
@@ -721,7 +734,7 @@ void profiledistancelines(float* const* lines, const float* const* centres, uint
                 continue;
             }
             const lanes* values = laid->valuesat(t);
-            const lanemask* present = laid->presentat(t);
+            const lanebits* present = laid->presentat(t);
             for (uint32_t c = 0; c < ncentres; ++c) {
                 float* out = lines[c] + i0;
                 const float* centre = centres[c];

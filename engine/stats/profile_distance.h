@@ -62,3 +62,6 @@ void profiledistancelines(float* const* lines, const float* const* centres, uint
 // preparation registers its table when it makes it and again whenever it
 // changes a row or frees it.  Not while distances are being computed.
 void layoutprofiles(const float* const* table, uint32_t n);
+// How many times `layoutprofiles` was called: results kept from a table's
+// distances stay valid only while this count is unchanged.
+uint64_t profileregistrations();

@@ -1,0 +1,203 @@
+#include "engine/clustering/nearest_line_scan.h"
+
+#include <cstring>
+#include <limits>
+
+namespace {
+
+const float unreached = std::numeric_limits<float>::infinity();
+constexpr int32_t none = -1;     // no further line has an entry below +infinity
+constexpr int32_t unknown = -2;  // the second line is not known
+
+// Whether entry (d, p) comes before entry (v, q): smaller, or equal and
+// earlier in group order.  Only entries below +infinity are ranked; the
+// slot (+infinity, none) comes after all of them.
+inline bool before(float d, int32_t p, float v, int32_t q) { return d < v || (d == v && p < q); }
+
+// Entry d of line p joins the two first lines r of a gene, as the next line
+// in group order: a strict "smaller" keeps the first of equal entries in
+// front, for both ranks.
+inline void takeinorder(nearestlinescan::ranked& r, float d, int32_t p) {
+    if (d < r.best) {
+        r.second = r.best;
+        r.secondat = r.at;
+        r.best = d;
+        r.at = p;
+    } else if (d < r.second) {
+        r.second = d;
+        r.secondat = p;
+    }
+}
+
+}  // namespace
+
+template <bool withsecond>
+void nearestlinescan::fullscan(const float* const* lines, uint32_t k, uint32_t n) {
+    // Eight genes at a time, in two vectors of four (the width every x86-64
+    // processor has), without a branch per entry.  A strict "smaller" keeps
+    // the first line of equal entries in front, for both ranks.
+    typedef float four __attribute__((vector_size(4 * sizeof(float))));
+    typedef int32_t fourint __attribute__((vector_size(4 * sizeof(int32_t))));
+    uint32_t o0 = 0;
+    for (; o0 + 8 <= n; o0 += 8) {
+        four b[2], s[2];
+        fourint at[2], sat[2];
+        for (int h = 0; h < 2; ++h) {
+            b[h] = s[h] = four{} + unreached;
+            at[h] = sat[h] = fourint{} + none;
+        }
+        for (uint32_t p = 0; p < k; ++p) {
+            const fourint here = fourint{} + int32_t(p);
+            for (int h = 0; h < 2; ++h) {
+                four d;
+                std::memcpy(&d, lines[p] + o0 + 4 * h, sizeof d);
+                const fourint first = d < b[h];
+                if (withsecond) {
+                    const fourint second = d < s[h];
+                    s[h] = first ? b[h] : (second ? d : s[h]);
+                    sat[h] = first ? at[h] : (second ? here : sat[h]);
+                }
+                b[h] = first ? d : b[h];
+                at[h] = first ? here : at[h];
+            }
+        }
+        for (int h = 0; h < 2; ++h) {
+            std::memcpy(&firstvalue[o0 + 4 * h], &b[h], sizeof b[h]);
+            std::memcpy(&firstat[o0 + 4 * h], &at[h], sizeof at[h]);
+            if (!withsecond) continue;
+            std::memcpy(&secondvalue[o0 + 4 * h], &s[h], sizeof s[h]);
+            std::memcpy(&secondat[o0 + 4 * h], &sat[h], sizeof sat[h]);
+        }
+    }
+    for (uint32_t o = o0; o < n; ++o) {
+        ranked r = {unreached, none, unreached, none};
+        for (uint32_t p = 0; p < k; ++p) takeinorder(r, lines[p][o], int32_t(p));
+        if (withsecond) {
+            store(o, r);
+        } else {
+            firstvalue[o] = r.best;
+            firstat[o] = r.at;
+        }
+    }
+}
+
+void nearestlinescan::scan(const float* const* lines, const float* const* centreof, uint32_t k, uint32_t n,
+                           uint32_t m, const linescancontext& context) {
+    firstvalue.resize(n ? n : 1);
+    firstat.resize(n ? n : 1);
+    if (!centreof || size_t(k) * n * sizeof(float) < keepfrom) {
+        // Lines that no centre fixes, or lines small enough to stay in the
+        // processor's cache, where one branchless pass over all of them
+        // costs less than keeping the answers.
+        fullscan<false>(lines, k, n);
+        compared = uint64_t(n) * k;
+        kept = false;
+        return;
+    }
+    secondvalue.resize(n ? n : 1);
+    secondat.resize(n ? n : 1);
+    ischanged.assign(k ? k : 1, 1);
+    changed.clear();
+    const bool comparable = kept && centreof && keptk == k && keptn == n && keptm == m && keptcontext == context;
+    for (uint32_t p = 0; p < k; ++p) {
+        const float* c = centreof ? centreof[p] : nullptr;
+        const bool same = comparable && c && centreknown[p] &&
+                          std::memcmp(c, centres.data() + size_t(p) * m, sizeof(float) * m) == 0;
+        if (same) {
+            ischanged[p] = 0;
+        } else {
+            changed.push_back(p);
+        }
+    }
+
+    // A scan over every line streams them once; when most lines changed
+    // that is cheaper than the gene-by-gene merge.
+    const uint32_t nchanged = uint32_t(changed.size());
+    if (!comparable || 2 * nchanged > k) {
+        fullscan<true>(lines, k, n);
+        compared = uint64_t(n) * k;
+    } else if (nchanged > 0) {
+        const uint32_t* cp = changed.data();
+        const uint8_t* moved = ischanged.data();
+        uint64_t work = 0;
+        pending.clear();
+        for (uint32_t o = 0; o < n; ++o) {
+            const ranked r = load(o);
+            // The kept entries on unchanged lines are the first ones of
+            // those lines, in order; a `none` after them says there are no
+            // more.
+            float u[2];
+            int32_t uat[2];
+            int kn = 0;
+            bool complete = false;
+            if (r.at == none) {
+                complete = true;
+            } else {
+                if (!moved[r.at]) {
+                    u[kn] = r.best;
+                    uat[kn++] = r.at;
+                }
+                if (r.secondat == none) {
+                    complete = true;
+                } else if (r.secondat != unknown && !moved[r.secondat]) {
+                    u[kn] = r.second;
+                    uat[kn++] = r.secondat;
+                }
+            }
+            if (kn == 0 && !complete) {
+                // Nothing is known of the unchanged lines' order here: the
+                // gene is scanned over all lines below.
+                pending.push_back(o);
+                continue;
+            }
+            ranked t = {unreached, none, unreached, none};
+            if (kn > 0) t.best = u[0], t.at = uat[0];
+            if (kn > 1) t.second = u[1], t.secondat = uat[1];
+            for (uint32_t j = 0; j < nchanged; ++j) {
+                const int32_t p = int32_t(cp[j]);
+                const float d = lines[p][o];
+                if (!(d < unreached)) continue;
+                if (before(d, p, t.best, t.at)) {
+                    t.second = t.best;
+                    t.secondat = t.at;
+                    t.best = d;
+                    t.at = p;
+                } else if (before(d, p, t.second, t.secondat)) {
+                    t.second = d;
+                    t.secondat = p;
+                }
+            }
+            // An unchanged line not kept comes after the last kept one:
+            // the second is certain only when it is not after that one.
+            if (!complete && kn == 1 && t.secondat != uat[0]) t.secondat = unknown;
+            store(o, t);
+            work += nchanged;
+        }
+        // Line by line over the pending genes, so that each line is read
+        // as one ascending stream.
+        const size_t np = pending.size();
+        rescanned.assign(np, ranked{unreached, none, unreached, none});
+        for (uint32_t p = 0; p < k; ++p) {
+            const float* line = lines[p];
+            for (size_t g = 0; g < np; ++g) takeinorder(rescanned[g], line[pending[g]], int32_t(p));
+        }
+        for (size_t g = 0; g < np; ++g) store(pending[g], rescanned[g]);
+        compared = work + uint64_t(pending.size()) * k;
+    } else {
+        compared = 0;
+    }
+
+    // The centres the answers now rest on.
+    kept = true;
+    keptk = k;
+    keptn = n;
+    keptm = m;
+    keptcontext = context;
+    centres.resize(size_t(k ? k : 1) * (m ? m : 1));
+    centreknown.resize(k ? k : 1);
+    for (uint32_t p : changed) {
+        const float* c = centreof[p];
+        centreknown[p] = c != nullptr;
+        if (c) std::memcpy(centres.data() + size_t(p) * m, c, sizeof(float) * m);
+    }
+}
