@@ -54,9 +54,11 @@ void zm3instance::freedata() {
 }
 
 bool zm3instance::readytooptimize(population* pop) {
-    const bool ok = zm2instance::readytooptimize(pop);
-    // A class-marker analysis starts no genetic-algorithm run.
-    return ok && !classmarkermode;
+    // A class-marker analysis starts no genetic-algorithm run, so it asks
+    // nothing of the clustering ("Clustering parameters", the number of
+    // clusters) either.
+    if (classmarkermode) return false;
+    return zm2instance::readytooptimize(pop);
 }
 
 bool zm3instance::readfile(const char* path, int32_t flag, population* pop, int32_t mode) {

@@ -138,3 +138,27 @@ TEST_F(ClassMarkerParameters, StoreRefreshesTheShownRowsAndWritesThem) {
 }
 
 }  // namespace
+
+namespace {
+
+int clusteringdialogs = 0;
+bool answerclusters(chipinstance*, int32_t, int32_t, const char*, uint8_t, uint8_t, std::string* clusters, uint8_t*) {
+    ++clusteringdialogs;
+    if (clusters) *clusters = "6";
+    return true;
+}
+
+}  // namespace
+
+// A class-marker analysis starts no genetic-algorithm run and asks nothing
+// about clusters; a clustering analysis asks "Clustering parameters".
+TEST_F(ClassMarkerParameters, OnlyAClusteringAsksForTheNumberOfClusters) {
+    chipservices.chooseparameters = answerclusters;
+    clusteringdialogs = 0;
+    classmarkermode = 1;
+    EXPECT_FALSE(inst->readytooptimize(nullptr));
+    EXPECT_EQ(clusteringdialogs, 0);
+    classmarkermode = 0;
+    EXPECT_TRUE(inst->readytooptimize(nullptr));
+    EXPECT_EQ(clusteringdialogs, 1);
+}
