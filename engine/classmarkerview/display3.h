@@ -434,6 +434,10 @@ public:
     // Paints the 3D view of a result tab; with export the scene text is
     // appended to `scene` (point lines with names when `withnames`).
     void Draw3DView(bool fast, bool exporting, KvString* scene, bool withnames);
+    // The header band of a result tab's 3D view: view tabs, splitter
+    // buttons, the three axis rows and the check boxes (the presses are
+    // View3DHeaderMouseDown's).
+    void Draw3DHeader();
     // The vertical offset of the cube's projection.
     int32_t View3DOffset() const { return ((vframepos1 + 148) >> 1) - 300; }
     // The group holding sample s, or -1.

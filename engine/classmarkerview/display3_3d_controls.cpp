@@ -47,6 +47,50 @@ static std::string axislabel(const Display3& p, int32_t n) {
     return std::string(text).substr(0, 14);
 }
 
+void Display3::Draw3DHeader() {
+    if (!pcavalid) Build3DData();
+    hostcb.setgrclipping(0, 0, 0, 0);
+    grgradientpanel(0, 84, width, 148);
+    grsetcolor(0xB0B0B0);
+    grsetfill(grfillhollow, 0xB0B0B0);
+    grrectangle(0, 84, width, 148);
+    // The view tabs, the current mode's highlighted.
+    static const char* const tabs[4] = {" Heat", "Curves", "   3D", "  Info"};
+    static const uint8_t modes[4] = {0, 1, 3, 4};
+    for (int32_t i = 0; i < (iscomputed ? 4 : 1); ++i)
+        grbuttonface(50 * (i + 1), 95, 45, tabs[i], dispmode == modes[i] ? grbuttondefault : grbuttonnormal, 16, 0, 0);
+    // The splitter strip with its maximise and minimise buttons.
+    grgradientpanel(0, vframepos1, width, vframepos1 + 16);
+    grbuttonface(17, vframepos1 + 5, 16, nullptr, maxminstate == 1 ? grbuttondefault : grbuttonnormal, 16, 0, 0);
+    grbuttonface(32, vframepos1 + 5, 16, nullptr, maxminstate == 2 ? grbuttondefault : grbuttonnormal, 16, 0, 0);
+    // Arrow heads from apex to base: maximise points down, minimise up.
+    grfantriangleh(8, vframepos1 + 12, 8, vframepos1 + 4, 7, 0x202020);
+    grfantriangleh(23, vframepos1 + 3, 23, vframepos1 + 11, 7, 0x202020);
+    DrawScrollCorner();
+    // The three axis rows: step buttons with arrow heads in the axis colour
+    // and the axis name, a marker's with its class colour.
+    const int32_t fields[3] = {selectx, selecty, selectz};
+    for (int32_t row = 0; row < 3; ++row) {
+        const int32_t ry = krowy[row];
+        grbuttonface(400, ry, 20, nullptr, grbuttonnormal, 16, 0, 0);
+        grfantrianglev(384, ry + 3, 394, ry + 3, 9, krowcolour[row]);
+        grbuttonface(502, ry, 100, axislabel(*this, fields[row]).c_str(), grbuttonnormal, 16, 0, 0);
+        grbuttonface(524, ry, 20, nullptr, grbuttonnormal, 16, 0, 0);
+        grfantrianglev(519, ry + 3, 509, ry + 3, 9, krowcolour[row]);
+        const int32_t n = fields[row];
+        if (!showpcaaxiscb->checked && n >= 0 && n < nbrmarks) {
+            const uint32_t colour = grpalette[uint32_t(marks[size_t(n)].cls) % 15u];
+            grsetcolor(colour);
+            grsetfill(grfillsolid, colour);
+            grcircle(409, ry + 3, 5);
+        }
+    }
+    showpcaaxiscb->Draw();
+    showpointscb->Draw();
+    showhullscb->Draw();
+    showlegendcb->Draw();
+}
+
 int32_t Display3::View3DHeaderMouseDown(int32_t x, int32_t y) {
     // 1.
     if (y < 68 || y > vframepos0 + 5) return 0;

@@ -224,7 +224,10 @@ void Display3::DrawClassBar(int32_t px, int32_t py) {
         DrawInfoView();
         return;
     }
-    if (ID > 0 && dispmode == 3) return;
+    if (ID > 0 && dispmode == 3) {
+        Draw3DHeader();
+        return;
+    }
     if (selclass >= 0 && selclass < nbrclass) usedcb->checked = isused[selclass];
     if (picture(*this)) {
         cmfillrect(0, 84, width, vframepos0 + 5, 0xFFFFFF);

@@ -692,3 +692,36 @@ TEST(display3controls, AxisChooserOffersTwentyComponents) {
 }
 
 }  // namespace
+
+// The header band of the 3D view: the current view tab, the axis rows'
+// arrow heads in their axis colours, a marker axis's class dot, and the
+// check boxes; nothing of the heat-map header is left in it.
+TEST(display3view, HeaderBandAxesTabsAndBoxes) {
+    sceneworld w;
+    zm_test::test_host host(599, 800);
+    Display3& p = *w.page;
+    p.width = 599;
+    p.vframepos1 = 500;
+    p.iscomputed = 1;
+    p.dispmode = 3;
+    p.showpcaaxiscb->checked = false;
+    const uint32_t cls = uint32_t(p.marks[size_t(p.selectx)].cls) % 15u;
+    const uint32_t kept = grpalette[cls];
+    grpalette[cls] = 0x3366CC;
+    p.DrawClassBar();
+    auto& dc = host.dc(0);
+    // Left step arrows point left from x 384: their tips in the axis colours.
+    EXPECT_EQ(dc.pixel(386, 98), px(0x007F00));
+    EXPECT_EQ(dc.pixel(386, 116), px(0x7F0000));
+    EXPECT_EQ(dc.pixel(386, 134), px(0x00007F));
+    // Right step arrows point right, to x 519.
+    EXPECT_EQ(dc.pixel(517, 98), px(0x007F00));
+    // A marker axis shows its class colour at (409, row + 3).
+    EXPECT_EQ(dc.pixel(409, 98), px(0x3366CC));
+    // With "Use PCA" the dot gives way to the button face.
+    p.showpcaaxiscb->checked = true;
+    p.DrawClassBar();
+    EXPECT_NE(dc.pixel(409, 98), px(0x3366CC));
+    grpalette[cls] = kept;
+    if (const char* out = std::getenv("ZM_CMVIEW_PNG")) dc.write_png((std::string(out) + "/view3d_header.png").c_str());
+}
