@@ -18,6 +18,7 @@
 #include "frontend/image_save_form.h"
 #include "frontend/main_window.h"
 #include "frontend/text_log.h"
+#include "frontend/wizard_panel.h"
 
 namespace zm {
 namespace {
@@ -327,15 +328,16 @@ void EngineAttachInfo(int32_t flag, int32_t window) {
         if (infowindowindex < 0) infowindowindex = window;
         Tgraphwin* w = graphwindow(infowindowindex);
         TForm1* m = mainwin();
-        QAction* info = m ? m->action("MainWizInfoBut") : nullptr;
+        // The Info button of the wizard bar (a button, not a menu action).
+        WizardPanel* bar = m ? m->wizardpanel() : nullptr;
         if (flag) {
-            if (info) info->setEnabled(true);
+            if (bar) bar->setlook("MainWizInfoBut", buttonlook::on);
             if (w && w->menuitem) {
                 w->menuitem->setEnabled(true);
                 if (w->menuitem->isChecked()) w->show();
             }
         } else {
-            if (info) info->setEnabled(false);
+            if (bar) bar->setlook("MainWizInfoBut", buttonlook::off);
             if (w) {
                 w->hide();
                 if (w->menuitem) w->menuitem->setEnabled(false);

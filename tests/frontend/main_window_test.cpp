@@ -50,6 +50,7 @@ class main_window_test : public QObject {
 private slots:
     void initTestCase();
     void startup_waits_for_a_dataset();
+    void info_button_follows_the_information_window();
     void failed_load_leaves_nothing_loaded();
     void continue_with_nothing_loaded();
     void hold_stops_the_run_thread_at_its_gate();
@@ -88,6 +89,19 @@ void main_window_test::startup_waits_for_a_dataset() {
     QVERIFY(m->wizardpanel()->outline("MainWizRunBut")->isVisible());
     QVERIFY(!m->wizardpanel()->button("MainWizOpenBut")->isHidden());
     QCOMPARE(EngineGetRunState(), 0);
+}
+
+// The engine attaching its information window turns the wizard bar's Info
+// button on; detaching turns it off again.
+void main_window_test::info_button_follows_the_information_window() {
+    const buttonlook before = m->wizardpanel()->look("MainWizInfoBut");
+    EngineAttachInfo(1, 7);
+    QCOMPARE(m->wizardpanel()->look("MainWizInfoBut"), buttonlook::on);
+    QVERIFY(m->wizardpanel()->button("MainWizInfoBut")->isEnabled());
+    EngineAttachInfo(0, 7);
+    QCOMPARE(m->wizardpanel()->look("MainWizInfoBut"), buttonlook::off);
+    QVERIFY(!m->wizardpanel()->button("MainWizInfoBut")->isEnabled());
+    m->wizardpanel()->setlook("MainWizInfoBut", before);
 }
 
 void main_window_test::failed_load_leaves_nothing_loaded() {
