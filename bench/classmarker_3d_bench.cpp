@@ -22,69 +22,15 @@
 #include "engine/graphics/grenv.h"
 #include "platform/gdi/device_context.h"
 
+#include "classmarker_bench_world.h"
+
 namespace {
 
 constexpr int32_t pagewidth = 1000, pageheight = 900;
 
-// `genes` x `samples` in 8 classes, prepared, with `tabs` result tabs of 8
-// blocks of `perblock` markers.
-class benchworld {
-public:
-    benchworld(uint32_t genes, uint32_t samples, int32_t tabs, uint32_t perblock) : dc(pagewidth, pageheight) {
-        classmarkermode = 1;
-        curmatrix.release();
-        curmatrix.allocate();
-        std::mt19937 rng(31);
-        std::lognormal_distribution<float> base(6.0f, 0.6f);
-        const uint32_t perclass = (samples + 7) / 8;
-        for (uint32_t s = 0; s < samples; ++s)
-            curmatrix.expnames.push_back("C" + std::to_string(s / perclass) + "|s" + std::to_string(s));
-        curmatrix.nbrmeasures = samples;
-        for (uint32_t g = 0; g < genes; ++g) {
-            auto* o = new objdatatype();
-            o->name = copytext(("G" + std::to_string(g)).c_str());
-            o->origdata = allocvalues(samples);
-            for (uint32_t s = 0; s < samples; ++s)
-                o->origdata[s] = base(rng) * (s / perclass == g % 8 ? 3.0f : 1.0f);
-            curmatrix.objdata[g] = o;
-        }
-        installclassmarkerview();
-        inst = new zm3instance();
-        inst->nbrobj = genes;
-        inst->prepareclassmarker(nullptr);
-        grenv.hdc = &dc;
-        ctl = classmarkercontrol();
-        ctl->ResizeAll(pagewidth, pageheight, false);
-        inst->markers.clear();
-        for (int32_t c = 0; c < 8; ++c)
-            for (uint32_t k = 0; k < perblock; ++k) {
-                markertype mk;
-                mk.gene = uint32_t(c) + 8 * k;
-                mk.cls = c;
-                mk.score = 1.0 + k;
-                inst->markers.push_back(mk);
-            }
-        for (int32_t t = 0; t < tabs; ++t) {
-            result = ctl->NewResultTab();
-            result->SetResult();
-            result->iscomputed = 1;
-            ctl->AddResultTab(result);
-        }
-    }
-    ~benchworld() {
-        grenv.hdc = nullptr;
-        inst->destroy();
-        curmatrix.release();
-        classmarkermode = 0;
-    }
-    benchworld(const benchworld&) = delete;
-    benchworld& operator=(const benchworld&) = delete;
-
-    plat::gdi::device_context dc;
-    zm3instance* inst = nullptr;
-    KvMainControl* ctl = nullptr;
-    Display3* result = nullptr;
-};
+// `genes` x `samples` in 8 classes, with `tabs` result tabs of 8 blocks of
+// `perblock` markers.
+using benchworld = zm_bench::classmarkerworld;
 
 std::unique_ptr<benchworld> current;
 
@@ -93,7 +39,8 @@ benchworld& world(uint32_t genes, uint32_t samples, int32_t tabs, uint32_t perbl
     const std::vector<uint32_t> want = {genes, samples, uint32_t(tabs), perblock};
     if (!current || key != want) {
         current.reset();
-        current = std::make_unique<benchworld>(genes, samples, tabs, perblock);
+        current = std::make_unique<benchworld>(
+            zm_bench::classmarkershape{pagewidth, pageheight, genes, samples, 8, tabs, 8, perblock, 31});
         key = want;
     }
     return *current;

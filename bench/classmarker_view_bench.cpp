@@ -18,69 +18,18 @@
 #include "engine/graphics/grenv.h"
 #include "platform/gdi/device_context.h"
 
+#include "classmarker_bench_world.h"
+
 namespace {
 
 constexpr int32_t pagewidth = 1600, pageheight = 1000;
 
-// 20,000 genes x 100 samples in 10 classes, prepared, with the view.
-class viewbenchworld {
-public:
-    viewbenchworld() : dc(pagewidth, pageheight) {
-        classmarkermode = 1;
-        curmatrix.release();
-        curmatrix.allocate();
-        std::mt19937 rng(29);
-        std::lognormal_distribution<float> base(6.0f, 0.6f);
-        const uint32_t m = 100, genes = 20000;
-        for (uint32_t s = 0; s < m; ++s)
-            curmatrix.expnames.push_back("C" + std::to_string(s / 10) + "|s" + std::to_string(s));
-        curmatrix.nbrmeasures = m;
-        for (uint32_t g = 0; g < genes; ++g) {
-            auto* o = new objdatatype();
-            o->name = copytext(("G" + std::to_string(g)).c_str());
-            o->origdata = allocvalues(m);
-            for (uint32_t s = 0; s < m; ++s) o->origdata[s] = base(rng) * (s / 10 == g % 10 ? 3.0f : 1.0f);
-            curmatrix.objdata[g] = o;
-        }
-        installclassmarkerview();
-        inst = new zm3instance();
-        inst->nbrobj = genes;
-        inst->prepareclassmarker(nullptr);
-        grenv.hdc = &dc;
-        ctl = classmarkercontrol();
-        ctl->ResizeAll(pagewidth, pageheight, false);
-        // A result of 9 blocks of 40 markers.
-        inst->markers.clear();
-        for (int32_t c = 0; c < 9; ++c)
-            for (uint32_t k = 0; k < 40; ++k) {
-                markertype mk;
-                mk.gene = uint32_t(c) + 10 * k;
-                mk.cls = c;
-                mk.score = 1.0 + k;
-                inst->markers.push_back(mk);
-            }
-        result = ctl->NewResultTab();
-        result->SetResult();
-        result->iscomputed = 1;
-        ctl->AddResultTab(result);
-    }
-    ~viewbenchworld() {
-        grenv.hdc = nullptr;
-        inst->destroy();
-        curmatrix.release();
-        classmarkermode = 0;
-    }
-    viewbenchworld(const viewbenchworld&) = delete;
-    viewbenchworld& operator=(const viewbenchworld&) = delete;
-
-    plat::gdi::device_context dc;
-    zm3instance* inst = nullptr;
-    KvMainControl* ctl = nullptr;
-    Display3* result = nullptr;
-};
+// 20,000 genes x 100 samples in 10 classes, prepared, with the view and a
+// result of 9 blocks of 40 markers.
+using viewbenchworld = zm_bench::classmarkerworld;
 
 viewbenchworld& world() {
-    static viewbenchworld w;
+    static viewbenchworld w(zm_bench::classmarkershape{pagewidth, pageheight, 20000, 100, 10, 1, 9, 40, 29});
     return w;
 }
 
