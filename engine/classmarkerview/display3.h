@@ -438,6 +438,9 @@ public:
     // buttons, the three axis rows and the check boxes (the presses are
     // View3DHeaderMouseDown's).
     void Draw3DHeader();
+    // The view tabs of a result tab (Heat, Curves, 3D, Info; Heat alone
+    // before the result is computed), the current mode's highlighted.
+    void DrawViewTabs();
     // The vertical offset of the cube's projection.
     int32_t View3DOffset() const { return ((vframepos1 + 148) >> 1) - 300; }
     // The group holding sample s, or -1.

@@ -54,11 +54,7 @@ void Display3::Draw3DHeader() {
     grsetcolor(0xB0B0B0);
     grsetfill(grfillhollow, 0xB0B0B0);
     grrectangle(0, 84, width, 148);
-    // The view tabs, the current mode's highlighted.
-    static const char* const tabs[4] = {" Heat", "Curves", "   3D", "  Info"};
-    static const uint8_t modes[4] = {0, 1, 3, 4};
-    for (int32_t i = 0; i < (iscomputed ? 4 : 1); ++i)
-        grbuttonface(50 * (i + 1), 95, 45, tabs[i], dispmode == modes[i] ? grbuttondefault : grbuttonnormal, 16, 0, 0);
+    DrawViewTabs();
     // The splitter strip with its maximise and minimise buttons.
     grgradientpanel(0, vframepos1, width, vframepos1 + 16);
     grbuttonface(17, vframepos1 + 5, 16, nullptr, maxminstate == 1 ? grbuttondefault : grbuttonnormal, 16, 0, 0);

@@ -218,6 +218,13 @@ void Display3::DrawSplitter() {
     cmfillrect(0, vframepos1 + 17, width, vframepos1 + 20, 0xC4B6AA);
 }
 
+void Display3::DrawViewTabs() {
+    static const char* const tabs[] = {" Heat", "Curves", "   3D", "  Info"};
+    static const uint8_t modes[] = {0, 1, 3, 4};
+    for (int32_t i = 0; i < (iscomputed ? 4 : 1); ++i)
+        grbuttonface(50 * (i + 1), 95, 45, tabs[i], dispmode == modes[i] ? grbuttondefault : grbuttonnormal, 16, 0, 0);
+}
+
 void Display3::DrawClassBar(int32_t px, int32_t py) {
     hostcb.setgrclipping(0, 0, 0, 0);
     if (ID > 0 && dispmode == 4) {
@@ -300,10 +307,7 @@ void Display3::DrawClassBar(int32_t px, int32_t py) {
         }
     }
     if (ID > 0) {
-        static const char* const tabs[] = {" Heat", "Curves", "   3D", "  Info"};
-        static const uint8_t modes[] = {0, 1, 3, 4};
-        for (int32_t i = 0; i < (iscomputed ? 4 : 1); ++i)
-            grbuttonface(50 * (i + 1), 95, 45, tabs[i], dispmode == modes[i] ? 0 : 1, 16, 0, 0);
+        DrawViewTabs();
         if (iscomputed) {
             showassigned->Draw();
             showunusedcb->Draw();

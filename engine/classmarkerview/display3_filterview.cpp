@@ -289,10 +289,7 @@ void Display3::DrawInfoView() {
     grsetcolor(0x303030);
     grgradientpanel(0, 84, width, 110, 0);
     cmfillrect(0, 110, width, vframepos1 + 16, 0xB0B0B0);
-    static const char* const tabs[] = {" Heat", "Curves", "   3D", "  Info"};
-    static const uint8_t modes[] = {0, 1, 3, 4};
-    for (int32_t i = 0; i < 4; ++i)
-        grbuttonface(50 * (i + 1), 95, 45, tabs[i], dispmode == modes[i] ? grbuttondefault : grbuttonnormal, 16, 0, 0);
+    DrawViewTabs();
     paramtable->SetBounds(0, 110, width, vframepos1 - 121);
     paramtable->Draw();
     grsetcolor(0x303030);
