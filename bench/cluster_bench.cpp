@@ -82,8 +82,10 @@ BENCHMARK(fullevaluation)->Unit(benchmark::kMillisecond);
 
 // One evaluation and the local-search pass that follows it in every
 // generation, on data with 2 % missing values, from a clustering refined by
-// k-means.
+// k-means; argument 1 settles the tried moves by bounds (the default), 0 by
+// whole distance lines.
 void evaluationwithlocalsearch(benchmark::State& state) {
+    chipindi::boundedtrials = uint8_t(state.range(0));
     world w(0, 2, zm_bench::kmissing);
     if (!w.loaded) {
         state.SkipWithError("dataset not loaded");
@@ -110,10 +112,11 @@ void evaluationwithlocalsearch(benchmark::State& state) {
     char text[96];
     std::snprintf(text, sizeof text, "20000 x 100, 2 %% missing, 30 clusters, criterion %.17g", c->criterionvalue());
     state.SetLabel(text);
+    chipindi::boundedtrials = 1;
 }
 // One iteration: the clustering is put back, but the random draws go on,
 // so a second pass would try other moves than the first.
-BENCHMARK(evaluationwithlocalsearch)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(evaluationwithlocalsearch)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void run50generations(benchmark::State& state) { zm_bench::rungenerations(state, false, 50); }
 BENCHMARK(run50generations)->Arg(0)->Arg(8)->Arg(32)->Iterations(1)->Unit(benchmark::kSecond);

@@ -44,6 +44,7 @@
 #include "engine/core/groupoide.h"
 #include "engine/stats/chipindi_data.h"
 #include "engine/clustering/clustering_operators.h"
+#include "engine/clustering/nearest_line_scan.h"
 
 class KvString;
 class chipinfo;
@@ -256,6 +257,22 @@ public:
     // valid): what `groupline` and the statistics would compute one group
     // at a time.
     void prefetchgrouplines(bool invalidonly);
+    // A single-gene move tried and then kept or taken back (the local
+    // searches): between the two calls the classic k-means assignment
+    // decides genes by bounds from the lines of the grouping before the move
+    // (trial_bounds.h) and the changed groups' spreads come from their
+    // members' entries, so a tried move computes no whole distance line.
+    // Results are those of the lines, bit for bit; without a cache, under
+    // the Gaussian evaluation or on correlation distances nothing changes.
+    void beginmovetrial();
+    void endmovetrial();
+    // The bounded assignment of a move trial into `records` (what
+    // `nearestgroupof` gives; a gene the bounds decide gets its group, its
+    // record's distance stays); false when no trial is open or the bounds
+    // cannot serve, and the lines must decide.
+    bool trialassign(assignrecord* records);
+    // Move trials use the bounds (on by default; tests compare both ways).
+    static uint8_t boundedtrials;
     // Whether the thread work arrays can serve this individual.
     bool workready() const {
         return work.capacity >= nbrobj && work.assign && work.search && work.pairs && work.objects && work.marks;
@@ -264,6 +281,15 @@ public:
     // or its default line (valid until the next fallback).  Null without a
     // cache.
     float* groupline(uint32_t g);
+    // Every group's line in group order, each valid until the next call on
+    // the thread (lines the cache cannot hold are copied out).
+    const float* const* collectgrouplines();
+    // Every group's centre in group order, the one its distance line is
+    // computed from (null for a group without statistics); valid until the
+    // next call on the thread.
+    const float* const* groupcentres();
+    // Everything a classic distance line depends on besides its centre.
+    linescancontext linecontext() const;
     // Entry of object o in group g's line: the cached entry, else computed
     // without touching the cache.
     float groupentry(uint32_t g, uint32_t o);

@@ -48,6 +48,54 @@ float chipindi::groupentry(uint32_t g, uint32_t o) {
     return d;
 }
 
+const float* const* chipindi::collectgrouplines() {
+    const uint32_t N = nbrobj, k = groupcount;
+    prefetchgrouplines(false);
+    // The cache's fallback line serves every group that finds no line of
+    // its own and is overwritten by the next, so such a group's entries (and
+    // those of a group without any line) are copied out.
+    thread_local std::vector<const float*> lines;
+    thread_local std::vector<int64_t> copyof;
+    thread_local std::vector<float> copies;
+    lines.assign(k ? k : 1, nullptr);
+    copyof.assign(k ? k : 1, -1);
+    uint32_t ncopies = 0;
+    for (uint32_t p = 0; p < k; ++p) {
+        const uint32_t g = grouporder[p].number;
+        const float* line = groupline(g);
+        if (line && !(cache && line == cache->defaultline)) {
+            lines[p] = line;
+            continue;
+        }
+        copies.resize(size_t(ncopies + 1) * N);
+        float* copy = copies.data() + size_t(ncopies) * N;
+        copyof[p] = ncopies++;
+        for (uint32_t o = 0; o < N; ++o) copy[o] = line ? line[o] : groupentry(g, o);
+    }
+    for (uint32_t p = 0; p < k; ++p)
+        if (copyof[p] >= 0) lines[p] = copies.data() + size_t(copyof[p]) * N;
+    return lines.data();
+}
+
+const float* const* chipindi::groupcentres() {
+    thread_local std::vector<const float*> centres;
+    centres.assign(groupcount ? groupcount : 1, nullptr);
+    for (uint32_t p = 0; p < groupcount; ++p) {
+        const chipinfo* ci = infoof(grouporder[p].number);
+        if (ci) centres[p] = arcsinevalues ? ci->mean.asinmean : ci->mean.mean;
+    }
+    return centres.data();
+}
+
+linescancontext chipindi::linecontext() const {
+    linescancontext context;
+    context.profiles = distprofiles;
+    context.generation = profileregistrations();
+    context.flags = uint32_t(curmatrix.unitnormactive) | uint32_t(arccosmode) << 8 | uint32_t(completedata) << 16 |
+                    uint32_t(arcsinevalues) << 24;
+    return context;
+}
+
 void chipindi::recomputemeans(bool witharcsine, bool stats) {
     for (uint32_t p = 0; p < groupcount; ++p) {
         const group* g = grouporder[p].grp;
@@ -89,7 +137,7 @@ uint32_t chipindi::targetk() const {
 }
 
 void chipindi::prefetchgrouplines(bool invalidonly) {
-    if (!cache || !grouporder) return;
+    if (!cache || !grouporder || cache->memberentries) return;
     thread_local std::vector<uint32_t> numbers;
     numbers.resize(groupcount);
     uint32_t k = 0;
@@ -158,6 +206,9 @@ int32_t chipindi::nearestother(uint32_t o, double* distance) {
 void chipindi::nearestgroups() {
     if (!outgid || !grouporder) return;
     const uint32_t G = groupcapacity;
+    // Lines a tried move left uncomputed are computed in one pass rather
+    // than entry by entry below.
+    prefetchgrouplines(false);
     for (uint32_t o = 0; o < nbrobj; ++o) {
         if (outgid[o].group != -1) continue;
         const uint32_t own = groupof[o];

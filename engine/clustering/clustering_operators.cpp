@@ -114,54 +114,18 @@ int32_t backwardsgroup(const groupoide* g, uint32_t start) {
 // ---- k-means ------------------------------------------------------------------------------
 
 void chipindi::nearestgroupof(assignrecord* records, uint32_t) {
+    if (trialassign(records)) return;
     const uint32_t N = nbrobj, k = groupcount;
-    prefetchgrouplines(false);
-    // Every group's line first.  The cache's fallback line serves every
-    // group that finds no line of its own and is overwritten by the next,
-    // so such a group's entries (and those of a group without any line)
-    // are copied out.
-    thread_local std::vector<const float*> lines;
-    thread_local std::vector<int64_t> copyof;
-    thread_local std::vector<float> copies;
-    lines.assign(k, nullptr);
-    copyof.assign(k, -1);
-    uint32_t ncopies = 0;
-    for (uint32_t p = 0; p < k; ++p) {
-        const uint32_t g = grouporder[p].number;
-        const float* line = groupline(g);
-        if (line && !(cache && line == cache->defaultline)) {
-            lines[p] = line;
-            continue;
-        }
-        copies.resize(size_t(ncopies + 1) * N);
-        float* copy = copies.data() + size_t(ncopies) * N;
-        copyof[p] = ncopies++;
-        for (uint32_t o = 0; o < N; ++o) copy[o] = line ? line[o] : groupentry(g, o);
-    }
-    for (uint32_t p = 0; p < k; ++p)
-        if (copyof[p] >= 0) lines[p] = copies.data() + size_t(copyof[p]) * N;
-    // Then gene by gene the strictly smallest entry, the first group in
-    // group order on ties, taken when it is strictly nearer than the
-    // record: what taking the groups one after another against the record
-    // gives.  Classic distance lines are functions of their group's centre,
-    // so the thread's scanner compares only the lines whose centre changed
-    // since its last scan; other lines have no centre that fixes them.
+    const float* const* lines = collectgrouplines();
+    // Gene by gene the strictly smallest entry, the first group in group
+    // order on ties, taken when it is strictly nearer than the record: what
+    // taking the groups one after another against the record gives.
+    // Classic distance lines are functions of their group's centre, so the
+    // thread's scanner compares only the lines whose centre changed since
+    // its last scan; other lines have no centre that fixes them.
     thread_local nearestlinescan scanner;
-    thread_local std::vector<const float*> centres;
     const bool classic = !gaussianeval && !sagemode && distprofiles;
-    if (classic) {
-        centres.assign(k, nullptr);
-        for (uint32_t p = 0; p < k; ++p) {
-            const chipinfo* ci = infoof(grouporder[p].number);
-            if (ci) centres[p] = arcsinevalues ? ci->mean.asinmean : ci->mean.mean;
-        }
-    }
-    linescancontext context;
-    context.profiles = distprofiles;
-    context.generation = profileregistrations();
-    context.flags = uint32_t(curmatrix.unitnormactive) | uint32_t(arccosmode) << 8 | uint32_t(completedata) << 16 |
-                    uint32_t(arcsinevalues) << 24;
-    scanner.scan(lines.data(), classic ? centres.data() : nullptr, k, N, curmatrix.nbrmeasures, context);
+    scanner.scan(lines, classic ? groupcentres() : nullptr, k, N, curmatrix.nbrmeasures, linecontext());
     for (uint32_t o = 0; o < N; ++o) {
         const int32_t at = scanner.position(o);
         const float best = scanner.best(o);
@@ -423,11 +387,13 @@ bool chipindi::localsearch() {
             const uint32_t target = uint32_t(cands[c].nearest);
             if (groupof[o] == target || target >= G || groups[target].count == 0) continue;
             if (cache) cache->begintrial();
+            beginmovetrial();
             groups[target].addobject(o);
             kmeans(0, false, false, false, false, true, false, 0);
             markchanged(255);
             getfitness();
             const double value = valueof();
+            endmovetrial();
             if (scratch->issame(this) || !(value < best)) {
                 revertto(scratch);
             } else {
@@ -502,8 +468,10 @@ void chipindi::mildmutate2() {
         const uint32_t target = uint32_t(r.nearest);
         if (target == own || target >= G || groups[target].count == 0) continue;
         if (cache) cache->begintrial();
+        beginmovetrial();
         groups[target].addobject(o);
         kmeans(0, false, false, false, false, true, false, 0);
+        endmovetrial();
         markchanged(255);
         if (!scratch->issame(this)) {
             if (!pop || pop->isunique(this, 0)) {

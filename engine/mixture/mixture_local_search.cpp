@@ -126,10 +126,12 @@ bool zm2indi::localsearch() {
         const uint32_t o = r.key;
         if (!canmove(*this, o, r.target)) return 0;
         if (cache) cache->begintrial();
+        beginmovetrial();
         groups[r.target].addobject(o);
         settle(*this);
         markchanged(255);
         const double value = currentvalue(*this);
+        endmovetrial();
         if (!scratch->issame(this) && better(value)) {
             r.own = r.target;
             ++accepted;

@@ -260,17 +260,24 @@ void chipinfo::recompute() {
         G2Obuff* cache = od->cache;
         const float* line = nullptr;
         if (cache && cache->index && g->number < cache->nbrobj) line = cache->index[g->number];
-        if (!line && cache) line = cache->getline(g->number, od, true);
+        if (!line && cache && !cache->memberentries) line = cache->getline(g->number, od, true);
         float s = 0.0f;
         if (line) {
             for (uint32_t k = 0; k < n; ++k) s += line[g->run[k]] * line[g->run[k]];
         } else {
-            // No cache bound: the members' distances are computed one by one.
+            // No cache bound, or a move being tried (no whole line is
+            // computed for it): the members' entries in one pass over them,
+            // the same values a line would hold, summed in member order.
             const float* centre = od->arcsinevalues ? mean.asinmean : mean.mean;
-            for (uint32_t k = 0; k < n && centre && od->distprofiles; ++k) {
-                float d;
-                profiledistance(&d, centre, od->distprofiles[g->run[k]]);
-                s += d * d;
+            if (centre && od->distprofiles) {
+                thread_local std::vector<const float*> rows;
+                thread_local std::vector<float> entries;
+                rows.resize(n);
+                entries.resize(n);
+                for (uint32_t k = 0; k < n; ++k) rows[k] = od->distprofiles[g->run[k]];
+                float* out = entries.data();
+                profiledistancelines(&out, &centre, 1, rows.data(), n);
+                for (uint32_t k = 0; k < n; ++k) s += entries[k] * entries[k];
             }
         }
         variance = s / static_cast<float>(n - 1);

@@ -134,6 +134,9 @@ public:
     // (count-data mode included).
     float objdistance(uint32_t g, uint32_t i, chipindidata* indi);
 
+    // Set while a move is tried (chipindi::beginmovetrial): group spreads
+    // are then computed from their members' entries, not from whole lines.
+    uint8_t memberentries = 0;
     uint32_t nbrobj = 0;              // N
     uint32_t nbrlines = 0;            // L
     float** buffer = nullptr;         // L lines of N entries

@@ -1,0 +1,357 @@
+#include "engine/clustering/trial_bounds.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "engine/data/gene_matrix.h"
+#include "engine/stats/profile_distance.h"
+
+namespace {
+
+const float unreached = std::numeric_limits<float>::infinity();
+const double infinite = std::numeric_limits<double>::infinity();
+const double pi = 3.14159265358979323846;
+// A unit of single-precision rounding.
+constexpr double unit = 0x1p-24;
+
+// Entries from here on are the missing-value mark or beyond: no bound holds
+// for them.
+constexpr float farthest = 1e29f;
+
+// Correlations: centres further than this from unit length are not bounded.
+constexpr double kv_unitslack = 1e-3;
+// Correlations: a gene whose experiments may hold less than this share of a
+// centre's squared norm is compared exactly (its rescaling by that share
+// would magnify every error).
+constexpr double kv_leastshare = 0.25;
+// Correlations: computed products this far apart give distances in the same
+// order after their roundings (the arc cosine's slope is at least 1).
+constexpr double kv_ordermargin = 1e-6;
+
+// A centre the bounds can use: present, every experiment a finite value.
+bool complete(const float* c, uint32_t m) {
+    if (!c) return false;
+    for (uint32_t j = 0; j < m; ++j)
+        if (!(std::fabs(c[j]) < farthest)) return false;
+    return true;
+}
+
+double squarednorm(const float* c, uint32_t m) {
+    double s = 0.0;
+    for (uint32_t j = 0; j < m; ++j) s += double(c[j]) * double(c[j]);
+    return s;
+}
+
+// ---- correlations: computed distance <-> scalar product ----------------------------------
+//
+// A computed distance D comes from a computed scalar product r through
+// acos(r) / pi (arccos) or (1 - r) / 2, each rounded to single precision
+// (a relative error below 2 units), 0 above r = 1 and 1 below r = -1.
+
+// The smallest r that can give D.
+double productfloor(trialbounds::metric kind, double D) {
+    if (D >= 1.0) return -infinite;
+    if (kind == trialbounds::metric::arccos) return std::cos(std::min(pi, pi * D * (1.0 + 2 * unit) + 1e-12));
+    return 1.0 - 2.0 * D * (1.0 + 2 * unit) - 1e-30;
+}
+
+// The largest r that can give D.
+double productceiling(trialbounds::metric kind, double D) {
+    if (D <= 0.0) return infinite;
+    if (kind == trialbounds::metric::arccos) return std::cos(std::max(0.0, pi * D * (1.0 - 2 * unit) - 1e-12));
+    return 1.0 - 2.0 * D * (1.0 - 2 * unit) + 1e-30;
+}
+
+}  // namespace
+
+bool trialbounds::profilefacts(const float* const* profiles, uint64_t profilekey, uint32_t n, uint32_t m) {
+    if (factsof == profiles && factskey == profilekey && factsn == n && factsm == m && !profileslack.empty())
+        return false;
+    factsof = profiles;
+    factskey = profilekey;
+    factsn = n;
+    factsm = m;
+    profileslack.assign(n ? n : 1, infinite);
+    missingfrom.assign(size_t(n) + 1, 0);
+    missing.clear();
+    for (uint32_t o = 0; o < n; ++o) {
+        missingfrom[o] = uint32_t(missing.size());
+        const float* x = profiles ? profiles[o] : nullptr;
+        if (!x) continue;
+        double s = 0.0;
+        for (uint32_t j = 0; j < m; ++j) {
+            if (ismissing(x[j])) {
+                missing.push_back(j);
+            } else {
+                s += double(x[j]) * double(x[j]);
+            }
+        }
+        profileslack[o] = std::fabs(s - 1.0);
+    }
+    missingfrom[n] = uint32_t(missing.size());
+    return true;
+}
+
+bool trialbounds::setlimits(const float* const* centres, uint32_t k, bool keep) {
+    const uint32_t m = refm;
+    double slack = 0.0;
+    std::vector<double> squares(m ? m : 1, 0.0);
+    for (uint32_t p = 0; p < k; ++p) {
+        slack = std::max(slack, std::fabs(squarednorm(centres[p], m) - 1.0));
+        for (uint32_t j = 0; j < m; ++j) squares[j] = std::max(squares[j], double(centres[p][j]) * centres[p][j]);
+    }
+    // The old limits stay while the reference is much like the one they
+    // were set from: the genes' budgets then stay too.
+    if (keep && squaresfrom.size() == squares.size() && slack <= 1.1 * slackfrom + 1e-9) {
+        bool room = true;
+        for (uint32_t j = 0; j < m && room; ++j) room = squares[j] <= 1.1 * squaresfrom[j] + 1e-9;
+        if (room) return false;
+    }
+    squaresfrom = squares;
+    slackfrom = slack;
+    // Room for the centres of the trials to come: a little more than the
+    // reference's own.
+    squareslimit.resize(squares.size());
+    for (size_t j = 0; j < squares.size(); ++j) squareslimit[j] = std::min(1.0, 1.5 * squares[j] + 1e-4);
+    slacklimit = std::max(2.0 * slack, double(m + 16) * 0x1p-22);
+    return true;
+}
+
+void trialbounds::genefacts(uint32_t o) {
+    geneslack[o] = 0.0;
+    geneleast[o] = -1.0;
+    // The smallest squared norm a centre can have on the gene's experiments.
+    double share = 1.0 - slacklimit;
+    for (uint32_t i = missingfrom[o]; i < missingfrom[o + 1]; ++i) share -= squareslimit[missing[i]];
+    const double qslack = profileslack[o];
+    if (!(share >= kv_leastshare) || !(qslack <= kv_unitslack)) return;
+    // How far a computed scalar product can lie from the cosine of the
+    // angle: the sums' rounding (and the rescaling's), and the profile and
+    // centre norms that are 1 only to rounding.
+    geneslack[o] = 3.0 * relativeerror(refm) * (1.0 + qslack) + qslack + 4.0 * slacklimit + 1e-9;
+    geneleast[o] = std::sqrt(share);
+}
+
+double trialbounds::budgetof(uint32_t o) const {
+    const double d1 = first[o], d2 = second[o];
+    if (firstgroup[o] < 0 || !(d1 < double(farthest))) return -1.0;
+    // No other group within reach: nothing can come nearer.
+    if (!(d2 < double(farthest))) return infinite;
+    const double rel = relativeerror(refm);
+    if (refkind == metric::euclidean) {
+        // (d1 + own shift) and (d2 - other shift), widened by the relative
+        // error of both computed distances, stay apart.
+        const double up = 1.0 + rel, down = 1.0 - rel;
+        return (d2 * down * down - d1 * up * up) / up;
+    }
+    if (geneleast[o] < 0.0) return -1.0;
+    // Each computed product lies within the gene's slack of its cosine
+    // (twice: at the reference and now); cosines move no more than their
+    // angles, each centre's move turns it by at most asin(shift / least) on
+    // the gene's experiments, and two such turns together by at most
+    // asin(sum / least).
+    const double room = productfloor(refkind, d1) - productceiling(refkind, d2) - 4.0 * geneslack[o] - kv_ordermargin;
+    return room > 0.0 ? geneleast[o] * std::sin(std::min(room, pi / 2)) : -1.0;
+}
+
+void trialbounds::take(metric kind, const float* const* lines, const uint32_t* numbers, const float* const* centres,
+                       uint32_t k, uint32_t n, uint32_t m, uint32_t capacity, const float* const* profiles,
+                       uint64_t profilekey) {
+    // The same groups in the same places as the last reference: only the
+    // lines whose centre changed are copied, and only the genes whose two
+    // first entries changed get new budgets.
+    const bool sameframe = held && kind == refkind && k == refk && n == refn && m == refm &&
+                           capacity == refcapacity && std::equal(numbers, numbers + k, refnumbers.begin()) &&
+                           (kind == metric::euclidean || (profiles == factsof && profilekey == factskey));
+    held = false;
+    for (uint32_t p = 0; p < k; ++p)
+        if (numbers[p] >= capacity || !complete(centres[p], m)) return;
+    if (!sameframe) {
+        refkind = kind;
+        refk = k;
+        refn = n;
+        refm = m;
+        refcapacity = capacity;
+        refnumbers.assign(numbers, numbers + k);
+        refposition.assign(capacity ? capacity : 1, -1);
+        refcentres.assign(size_t(capacity ? capacity : 1) * (m ? m : 1), 0.0f);
+        rows.assign(size_t(n) * k, unreached);
+        first.assign(n ? n : 1, unreached);
+        second.assign(n ? n : 1, unreached);
+        firstgroup.assign(n ? n : 1, -1);
+        budget.assign(n ? n : 1, -1.0);
+        geneslack.assign(n ? n : 1, 0.0);
+        geneleast.assign(n ? n : 1, -1.0);
+    }
+    for (uint32_t p = 0; p < k; ++p) {
+        const uint32_t g = numbers[p];
+        refposition[g] = int32_t(p);
+        float* centre = refcentres.data() + size_t(g) * m;
+        if (sameframe && std::memcmp(centre, centres[p], sizeof(float) * m) == 0) continue;
+        std::memcpy(centre, centres[p], sizeof(float) * m);
+        const float* line = lines[p];
+        for (uint32_t o = 0; o < n; ++o) rows[size_t(o) * k + p] = line[o];
+    }
+    bool everygene = !sameframe;
+    if (kind != metric::euclidean) {
+        everygene |= profilefacts(profiles, profilekey, n, m);
+        everygene |= setlimits(centres, k, !everygene);
+        if (slacklimit > kv_unitslack) return;
+    }
+    for (uint32_t o = 0; o < n; ++o) {
+        const float* row = rows.data() + size_t(o) * k;
+        float a = unreached, b = unreached;
+        int32_t at = -1;
+        for (uint32_t p = 0; p < k; ++p) {
+            const float d = row[p];
+            if (d < a) {
+                b = a;
+                a = d;
+                at = int32_t(numbers[p]);
+            } else if (d < b) {
+                b = d;
+            }
+        }
+        // Bit for bit the same two entries give the same budget.
+        const bool same = !everygene && at == firstgroup[o] && std::memcmp(&a, &first[o], sizeof a) == 0 &&
+                          std::memcmp(&b, &second[o], sizeof b) == 0;
+        if (same) continue;
+        first[o] = a;
+        second[o] = b;
+        firstgroup[o] = at;
+        if (everygene && kind != metric::euclidean) genefacts(o);
+        budget[o] = budgetof(o);
+    }
+    held = true;
+}
+
+bool trialbounds::matches(metric kind, const uint32_t* numbers, const float* const* centres, uint32_t k, uint32_t n,
+                          uint32_t m) const {
+    if (!held || kind != refkind || k != refk || n != refn || m != refm) return false;
+    for (uint32_t p = 0; p < k; ++p) {
+        const uint32_t g = numbers[p];
+        if (g != refnumbers[p] || !centres[p]) return false;
+        if (std::memcmp(centres[p], refcentres.data() + size_t(g) * m, sizeof(float) * m) != 0) return false;
+    }
+    return true;
+}
+
+bool trialbounds::assign(const uint32_t* numbers, const float* const* centres, uint32_t k, int32_t* nearest) {
+    undecidedcount = 0;
+    currentk = 0;
+    if (!held) return false;
+    const uint32_t m = refm, n = refn;
+    const bool correlation = refkind != metric::euclidean;
+    shift.assign(refcapacity ? refcapacity : 1, -1.0);
+    currentshift.resize(k ? k : 1);
+    currentref.resize(k ? k : 1);
+    currentchanged.resize(k ? k : 1);
+    currentcentres.resize(k ? k : 1);
+    // The two largest shifts and the group of the largest.
+    double top = 0.0, next = 0.0;
+    int32_t topgroup = -1;
+    for (uint32_t p = 0; p < k; ++p) {
+        const uint32_t g = numbers[p];
+        if (g >= refcapacity || refposition[g] < 0 || !complete(centres[p], m)) return false;
+        const float* c = centres[p];
+        const float* r = refcentres.data() + size_t(g) * m;
+        double s = 0.0;
+        for (uint32_t j = 0; j < m; ++j) {
+            const double e = double(c[j]) - double(r[j]);
+            s += e * e;
+        }
+        // Rounding of the double sum, far below the single-precision margins.
+        s = std::sqrt(s) * (1.0 + 0x1p-40);
+        shift[g] = s;
+        currentshift[p] = s;
+        currentref[p] = refposition[g];
+        currentchanged[p] = std::memcmp(c, r, sizeof(float) * m) != 0;
+        currentcentres[p] = c;
+        if (s > top) {
+            next = top;
+            top = s;
+            topgroup = int32_t(g);
+        } else if (s > next) {
+            next = s;
+        }
+        // The budgets assumed centres no further from unit length, and no
+        // larger on any experiment, than this.
+        if (correlation) {
+            if (std::fabs(squarednorm(c, m) - 1.0) > slacklimit) return false;
+            for (uint32_t j = 0; j < m; ++j)
+                if (double(c[j]) * c[j] > squareslimit[j]) return false;
+        }
+    }
+    currentk = k;
+    for (uint32_t o = 0; o < n; ++o) {
+        const int32_t f = firstgroup[o];
+        // The nearest reference group must still be there (shift >= 0).
+        const double own = f >= 0 ? shift[size_t(f)] : -1.0;
+        if (own >= 0.0 && own + (f == topgroup ? next : top) < budget[o]) {
+            nearest[o] = f;
+        } else {
+            nearest[o] = -1;
+            ++undecidedcount;
+        }
+    }
+    return true;
+}
+
+bool trialbounds::beyond(uint32_t o, double moved, float reference, float best) const {
+    const double ref = reference;
+    // A distance of 1 or more is not below every larger computed product's.
+    if (!(ref < double(farthest)) || !(best < farthest) || (refkind != metric::euclidean && !(best < 1.0f)))
+        return false;
+    if (refkind == metric::euclidean) {
+        const double down = 1.0 - relativeerror(refm);
+        return (ref * down - moved) * down > double(best);
+    }
+    const double least = geneleast[o];
+    if (least < 0.0 || !(moved < 0.9 * least)) return false;
+    // The move as an angle on the gene's experiments (asin x <= x / sqrt(1 - x^2)).
+    const double x = moved / least;
+    const double turn = x / std::sqrt(1.0 - x * x);
+    // The largest product the group can now be computed with, against the
+    // largest product that still gives a distance no larger than `best`.
+    const double product = productceiling(refkind, ref) + 2.0 * geneslack[o] + turn;
+    double bestproduct;
+    if (refkind == metric::arccos)
+        bestproduct = std::cos(std::min(pi, pi * double(best) * (1.0 + 3 * unit) + 1e-12));
+    else
+        bestproduct = 1.0 - 2.0 * double(best) * (1.0 + 3 * unit) - 1e-30;
+    return product < bestproduct;
+}
+
+int32_t trialbounds::nearestof(uint32_t o, const float* x, float* best) {
+    const uint32_t k = currentk;
+    entries.resize(k ? k : 1);
+    const float* row = rows.data() + size_t(o) * refk;
+    // The unchanged groups' entries are the reference's, bit for bit.
+    float kept = unreached;
+    for (uint32_t p = 0; p < k; ++p)
+        if (!currentchanged[p]) kept = std::min(kept, row[currentref[p]]);
+    for (uint32_t p = 0; p < k; ++p) {
+        const float ref = row[currentref[p]];
+        if (!currentchanged[p]) {
+            entries[p] = ref;
+        } else if (beyond(o, currentshift[p], ref, kept)) {
+            // Above an entry that is taken: it cannot be the smallest.
+            entries[p] = unreached;
+        } else {
+            profiledistance(&entries[p], currentcentres[p], x);
+        }
+    }
+    // The strictly smallest entry below +infinity, the first in group order
+    // on ties, as the lines compare.
+    float b = unreached;
+    int32_t at = -1;
+    for (uint32_t p = 0; p < k; ++p)
+        if (entries[p] < b) {
+            b = entries[p];
+            at = int32_t(p);
+        }
+    *best = b;
+    return at;
+}
