@@ -53,11 +53,10 @@ void chipindi::beginmovetrial() {
     const linescancontext context = linecontext();
     const std::vector<uint32_t>& numbers = numbersof(*this);
     const float* const* centres = groupcentres();
+    // A reference taken on the same centres (a rejected move was taken
+    // back) still holds: its lines are functions of those centres.
     if (!(t.context == context && t.bounds.matches(kind, numbers.data(), centres, groupcount, nbrobj, m))) {
         const float* const* lines = collectgrouplines();
-        // The lines may have moved groups' centres nowhere, but collecting
-        // them reuses the centre table: take it again.
-        centres = groupcentres();
         t.bounds.take(kind, lines, numbers.data(), centres, groupcount, nbrobj, m, groupcapacity + 1, distprofiles,
                       context.generation);
         t.context = context;
