@@ -3,6 +3,7 @@
 // clusters, loaded and prepared through the engine's exports:
 //   - one full evaluation (every cluster's statistics and the per-gene
 //     densities computed afresh, then the log-likelihood);
+//   - one evaluation with the local-search pass after it;
 //   - one EM fit with diagonal variances, started from the clusters'
 //     statistics (the passes it took are reported);
 //   - a whole run of 20 generations with 0, 8 and 32 slave threads, on
@@ -35,6 +36,34 @@ void mixtureevaluation(benchmark::State& state) {
     state.SetLabel("20000 x 100, 30 clusters");
 }
 BENCHMARK(mixtureevaluation)->Unit(benchmark::kMillisecond);
+
+// One evaluation and the local-search pass that follows it in every
+// generation, from a start refined by the mixture k-means: what the classic
+// criterion's `evaluationwithlocalsearch` measures, under the Gaussian one.
+void evaluationwithlocalsearch(benchmark::State& state) {
+    world w(0, 2, klarge, true);
+    if (!w.loaded) {
+        state.SkipWithError("dataset not loaded");
+        return;
+    }
+    chipindi* c = w.member(0);
+    chipindi* saved = w.member(1);
+    c->initialize(0);
+    c->claimthreaddata();
+    saved->copyfromchipindi(c);
+    for (auto _ : state) {
+        c->copyfromchipindi(saved);
+        c->dropdistancecache();
+        for (uint32_t p = 0; p < c->groupcount; ++p) c->infoat(p)->valid = 0;
+        c->markchanged(255);
+        benchmark::DoNotOptimize(c->evaluate());
+        c->localsearch();
+    }
+    char text[96];
+    std::snprintf(text, sizeof text, "20000 x 100, 30 clusters, criterion %.17g", c->criterionvalue());
+    state.SetLabel(text);
+}
+BENCHMARK(evaluationwithlocalsearch)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The passes of the last fit, from its "EM %3u" work-log line.
 unsigned empasses = 0;
