@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when missing.
 # Sourced by test.sh and run.sh.
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libcairo2-dev libjpeg-dev libeigen3-dev qt6-base-dev qt6-webengine-dev desktop-file-utils
+          libcairo2-dev libjpeg-dev libeigen3-dev libopenblas-serial-dev qt6-base-dev qt6-webengine-dev desktop-file-utils
           fonts-liberation2 binutils python3 python3-pil xdg-utils)
 missing=()
 for p in "${packages[@]}"; do

@@ -1,10 +1,11 @@
 #include "engine/core/symmetric_eigen.h"
 
-#include <Eigen/Eigenvalues>
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "engine/core/jacobi_eigen.h"
+#include "engine/core/lapack_routines.h"
 #include "engine/core/messages.h"
 
 int32_t libraryeigen(double** a, int32_t n, double* d, double** v) {
@@ -26,25 +27,41 @@ int32_t libraryeigen(double** a, int32_t n, double* d, double** v) {
         return 0;
     }
     try {
-        // The solver reads the lower triangle: mirror the upper one into it.
-        Eigen::MatrixXd m(n, n);
+        // Divide and conquer on the tridiagonal form: on a few hundred rows
+        // several times faster than the QR sweeps, with the same accuracy.
+        // The routine reads the lower triangle (column order): the upper
+        // one of `a`, row by row, is that triangle.
+        const int order = n;
+        std::vector<double> m(size_t(n) * n);
         for (int32_t i = 0; i < n; ++i)
-            for (int32_t j = i; j < n; ++j) m(j, i) = a[i][j];
-        Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> solver(m, Eigen::ComputeEigenvectors);
-        if (solver.info() != Eigen::Success) {
+            for (int32_t j = i; j < n; ++j) m[size_t(i) * n + j] = a[i][j];
+        std::vector<double> values(n);
+        int info = 0, lwork = -1, liwork = -1, isize = 0;
+        double wsize = 0.0;
+        std::lock_guard<std::mutex> lock(blasguard());
+        dsyevd_("V", "L", &order, m.data(), &order, values.data(), &wsize, &lwork, &isize, &liwork, &info, 1, 1);
+        if (info != 0) return -1;
+        lwork = int(wsize);
+        liwork = isize;
+        std::vector<double> work(static_cast<size_t>(lwork));
+        std::vector<int> iwork(static_cast<size_t>(liwork));
+        dsyevd_("V", "L", &order, m.data(), &order, values.data(), work.data(), &lwork, iwork.data(), &liwork, &info,
+                1, 1);
+        if (info > 0) {
             showmsg(0, "Error: too many iterations in PCA calculus.");
             return -1;
         }
-        const Eigen::VectorXd& values = solver.eigenvalues();  // ascending
-        const Eigen::MatrixXd& vectors = solver.eigenvectors();
+        if (info < 0) return -1;
+        // Column `from` of m is the eigenvector of values[from] (ascending).
         for (int32_t k = 0; k < n; ++k) {
             const int32_t from = n - 1 - k;
-            d[k] = values(from);
+            const double* vec = &m[size_t(from) * n];
+            d[k] = values[from];
             int32_t big = 0;
             for (int32_t i = 1; i < n; ++i)
-                if (std::fabs(vectors(i, from)) > std::fabs(vectors(big, from))) big = i;
-            const double sign = vectors(big, from) < 0.0 ? -1.0 : 1.0;
-            for (int32_t i = 0; i < n; ++i) v[i][k] = sign * vectors(i, from);
+                if (std::fabs(vec[i]) > std::fabs(vec[big])) big = i;
+            const double sign = vec[big] < 0.0 ? -1.0 : 1.0;
+            for (int32_t i = 0; i < n; ++i) v[i][k] = sign * vec[i];
         }
     } catch (const std::bad_alloc&) {
         return -1;

@@ -1,9 +1,9 @@
 // Eigen decomposition of a real symmetric matrix, by whichever solver is
 // the faster for its order: the cyclic Jacobi method (jacobi_eigen.h) up to
-// `kv_jacobimaxorder` rows, a tridiagonal QR solver from the linear-algebra
-// library above that.  Jacobi costs several sweeps of n^3 work and a
-// covariance of 511 experiments takes it many seconds; the library's solver
-// takes a fraction of a second there, while on the small matrices of the
+// `kv_jacobimaxorder` rows, the LAPACK divide-and-conquer solver above
+// that.  Jacobi costs several sweeps of n^3 work and a covariance of 511
+// experiments takes it many seconds; the library's solver takes well under
+// a tenth of a second there, while on the small matrices of the
 // mixture model and of small datasets Jacobi is as fast and keeps its own
 // results exactly.
 //
@@ -22,7 +22,7 @@
 // matrices, where its columns stay close to the unit vectors they start
 // from.  Callers sort by eigenvalue themselves, as they do after Jacobi.
 //
-// Threads: no shared state.
+// Threads: no shared state; calls of the library solver take turns.
 #pragma once
 
 #include <cstdint>

@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "engine/core/groupoide.h"
+#include "engine/core/lapack_routines.h"
 #include "engine/core/matrix.h"
 #include "engine/core/messages.h"
 #include "engine/core/quicksort.h"
@@ -77,9 +79,7 @@ constexpr uint32_t blockgenes = 1024;
 // A block of gene profiles as a matrix (rows = genes), a missing value 0.
 using geneblock = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
 
-// Genes per partial sum of the covariance products: the partials are added
-// in their order, so the result does not depend on the thread count.
-constexpr uint32_t chunkgenes = 8 * blockgenes;
+// Threads of the projection, whose blocks of genes are independent.
 constexpr unsigned maxthreads = 8;
 
 // Runs task(b) once for every b below `count`, on up to `maxthreads`
@@ -119,28 +119,28 @@ void fillblock(const genematrix& m, uint32_t first, uint32_t rows, uint32_t d, g
 }
 
 // The sums over the genes of x_k x_l (a missing value 0), upper triangle,
-// into s, through the library's blocked product.
+// into s: one symmetric rank update of the optimised BLAS per block of
+// genes, the blocks in gene order on this thread (the serial BLAS, already
+// several times faster than the library's product on several threads), so
+// the sums do not depend on the machine's thread count.
 bool largeproducts(const genematrix& m, uint32_t g, uint32_t d, double** s) {
-    const uint32_t chunks = (g + chunkgenes - 1) / chunkgenes;
-    std::vector<Eigen::MatrixXd> partial(chunks);
-    const bool ok = eachblock(chunks, [&](uint32_t c) {
-        Eigen::MatrixXd& p = partial[c];
-        p.setZero(d, d);
-        geneblock block(blockgenes, d);
-        const uint32_t end = std::min(g, (c + 1) * chunkgenes);
-        for (uint32_t first = c * chunkgenes; first < end; first += blockgenes) {
-            const uint32_t rows = std::min(blockgenes, end - first);
-            fillblock(m, first, rows, d, block);
-            p.selfadjointView<Eigen::Upper>().rankUpdate(block.topRows(rows).transpose());
+    const int order = int(d);
+    std::vector<double> c(size_t(d) * d, 0.0);
+    geneblock block(blockgenes, d);
+    const double one = 1.0;
+    {
+        std::lock_guard<std::mutex> lock(blasguard());
+        for (uint32_t first = 0; first < g; first += blockgenes) {
+            const int rows = int(std::min(blockgenes, g - first));
+            fillblock(m, first, uint32_t(rows), d, block);
+            // A block row of genes is a column of d values in column order:
+            // the block is the d x rows matrix whose product with its own
+            // transpose adds these genes' terms.
+            dsyrk_("U", "N", &order, &rows, &one, block.data(), &order, &one, c.data(), &order, 1, 1);
         }
-    });
-    if (!ok) return false;
-    for (uint32_t k = 0; k < d; ++k)
-        for (uint32_t l = k; l < d; ++l) {
-            double sum = 0.0;
-            for (uint32_t c = 0; c < chunks; ++c) sum += partial[c](k, l);
-            s[k][l] = sum;
-        }
+    }
+    for (uint32_t l = 0; l < d; ++l)
+        for (uint32_t k = 0; k <= l; ++k) s[k][l] = c[size_t(l) * d + k];
     return true;
 }
 

@@ -311,8 +311,8 @@ TEST(Pca, GroupUpdateCompletesGenesWithMissingValues) {
 }
 
 // Beyond 32 experiments the sums and the decomposition go through the
-// linear-algebra library, and the genes through blocked products on several
-// threads (9,000 genes: more than one partial sum and a part block).  The
+// BLAS and LAPACK, and the genes through blocked products on several
+// threads (9,000 genes: several blocks and a part block).  The
 // same rule holds: the axes are unit eigenvectors of the covariance of the
 // rule with its eigenvalues as shares, largest first, and the coordinates
 // are the projections -- within a relative 1e-6 there, because the product
