@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -100,35 +101,114 @@ int fgetwholeline(KvString& line, FILE* f) {
     char chunk[4096];
     for (;;) {
         size_t n = 0;       // characters waiting in `chunk`
-        size_t total = 0;   // characters of the line so far, NULs included
-        bool any = false;   // a character (or a line end) was read
+        size_t total = 0;   // characters of the line before `chunk`, NULs included
+        bool ended = false; // a line end was read
         bool damaged = false;
         for (;;) {
             const int c = getc_unlocked(f);
+            // Nearly every character lies above CR: no line end, no NUL and
+            // not the end of the file.  The length is checked chunk by chunk.
+            if (c > '\r') {
+                chunk[n++] = static_cast<char>(c);
+                if (n == sizeof chunk - 1) {
+                    total += n;
+                    if (total > kv_maxlinelength) return wholelinetoolong;
+                    chunk[n] = '\0';
+                    n = 0;
+                    if (!line.Append(chunk)) return wholelinenomemory;
+                }
+                continue;
+            }
             if (c == EOF) break;
-            any = true;
             if (islineend(c)) {
+                ended = true;
                 consumepair(f, c);
                 break;
             }
-            if (++total > kv_maxlinelength) return wholelinetoolong;
+            if (c != 0) {
+                chunk[n++] = static_cast<char>(c);
+                if (n == sizeof chunk - 1) {
+                    total += n;
+                    if (total > kv_maxlinelength) return wholelinetoolong;
+                    chunk[n] = '\0';
+                    n = 0;
+                    if (!line.Append(chunk)) return wholelinenomemory;
+                }
+                continue;
+            }
             // Text behind a NUL is never joined to the text before it: the
             // line is damaged and read to its end only to be passed over.
-            if (c == 0) damaged = true;
-            if (damaged) continue;
-            chunk[n++] = static_cast<char>(c);
-            if (n == sizeof chunk - 1) {
-                chunk[n] = '\0';
-                n = 0;
-                if (!line.Append(chunk)) return wholelinenomemory;
+            damaged = true;
+            ++total;
+            for (;;) {
+                const int d = getc_unlocked(f);
+                if (d == EOF) break;
+                if (islineend(d)) {
+                    ended = true;
+                    consumepair(f, d);
+                    break;
+                }
+                if (++total + n > kv_maxlinelength) return wholelinetoolong;
             }
+            break;
         }
-        if (!any) return wholelineend;
+        if (total + n > kv_maxlinelength) return wholelinetoolong;
+        if (!ended && total + n == 0) return wholelineend;
         chunk[n] = '\0';
         if (n > 0 && !line.Append(chunk)) return wholelinenomemory;
         if (line.text()[0] != ';') return damaged ? wholelinedamaged : wholelineok;
         line.Clear();
     }
+}
+
+blocklinereader::blocklinereader(FILE* f, size_t blocksize) : f_(f), buf_(blocksize < 1 ? 1 : blocksize) {}
+
+bool blocklinereader::refill() {
+    pos_ = 0;
+    end_ = f_ ? std::fread(buf_.data(), 1, buf_.size(), f_) : 0;
+    return end_ > 0;
+}
+
+int blocklinereader::next(std::string& line) try {
+    for (;;) {
+        line.clear();
+        size_t total = 0;  // characters of the line, NULs included
+        bool ended = false, damaged = false;
+        for (;;) {
+            if (pos_ == end_ && !refill()) break;
+            // The run of text up to the first line end or NUL of the block.
+            const char* p = buf_.data() + pos_;
+            const char* stop = buf_.data() + end_;
+            if (const void* q = std::memchr(p, '\n', size_t(stop - p))) stop = static_cast<const char*>(q);
+            if (const void* q = std::memchr(p, '\r', size_t(stop - p))) stop = static_cast<const char*>(q);
+            if (!damaged) {
+                if (const void* q = std::memchr(p, '\0', size_t(stop - p))) stop = static_cast<const char*>(q);
+            }
+            const size_t run = size_t(stop - p);
+            total += run;
+            if (total > kv_maxlinelength) return wholelinetoolong;
+            if (!damaged) line.append(p, run);
+            pos_ += run;
+            if (pos_ == end_) continue;
+            const char c = buf_[pos_++];
+            if (c == '\n' || c == '\r') {
+                ended = true;
+                // The other half of a CR LF or LF CR pair goes with it.
+                if (pos_ < end_ || refill()) {
+                    const char d = buf_[pos_];
+                    if ((c == '\r' && d == '\n') || (c == '\n' && d == '\r')) ++pos_;
+                }
+                break;
+            }
+            // A NUL: the text behind it is never joined to the text before.
+            if (++total > kv_maxlinelength) return wholelinetoolong;
+            damaged = true;
+        }
+        if (!ended && total == 0) return wholelineend;
+        if (line.empty() || line[0] != ';') return damaged ? wholelinedamaged : wholelineok;
+    }
+} catch (const std::bad_alloc&) {
+    return wholelinenomemory;
 }
 
 const char* wholelinefault(int result) {

@@ -16,6 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "engine/core/kvstring.h"
 #include "engine/core/messages.h"  // KV_PRINTF
@@ -52,6 +54,23 @@ constexpr size_t kv_maxlinelength = size_t(64) << 20;
 // result says so; the text behind the NUL is never joined to it.  A comment
 // line is skipped whole, damaged or not.
 int fgetwholeline(KvString& line, FILE* f);
+
+// Reads whole lines of a file as `fgetwholeline` does (same results, same
+// lines), through a buffer of its own filled a block at a time: for reading
+// a large file to its end, where a character at a time costs more than the
+// rest of the work.  It reads ahead of the line it returns, so the file
+// is read only through it from its first call on.
+class blocklinereader {
+public:
+    explicit blocklinereader(FILE* f, size_t blocksize = size_t(1) << 20);
+    int next(std::string& line);
+
+private:
+    bool refill();
+    FILE* f_;
+    std::vector<char> buf_;
+    size_t pos_ = 0, end_ = 0;
+};
 
 // What went wrong for a result of `fgetwholeline` below 0 or equal to
 // wholelinedamaged ("" for the others), for messages that name the file.

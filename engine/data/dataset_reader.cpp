@@ -1,6 +1,7 @@
 #include "engine/data/dataset_reader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -8,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -497,6 +500,143 @@ bool makeextentry(extdatatype* ext, uint32_t genenr, const std::string& name, co
     return true;
 }
 
+// A gene line and what parsing it found.
+struct parsedline {
+    bool damaged = false;     // it held a NUL: only the text before it is there
+    bool skip = false;        // empty, or without a name field
+    bool fewfields = false;   // fewer than two fields
+    bool emptyvalue = false;  // an empty value field
+    bool extra = false;       // a value behind the header's columns
+    bool namecut = false, desccut = false;
+    uint32_t code = 0;        // the reject code of its values, or 0
+    double ratiosum = 0.0;
+    std::string name, desc;
+};
+
+// Parses a gene line: its name and description, its values into `values`
+// (and, when `normalising`, their working values into `y`) and the checks
+// of each; nothing here depends on other lines.
+void parseline(const std::string& text, bool damaged, char sep, size_t columns, uint32_t nbrm, bool uselog,
+               const datareadsettings& settings, bool normalising, std::vector<field>& fields, parsedline& out,
+               float* values, double* y) {
+    out.damaged = damaged;
+    out.skip = out.fewfields = out.emptyvalue = out.extra = out.namecut = out.desccut = false;
+    out.code = 0;
+    out.ratiosum = 0.0;
+    out.desc.clear();
+    if (damaged) {
+        splitfields(text.data(), text.size(), sep, fields);
+        fieldtext(fields[0], kv_maxnamelength, out.name);
+        return;
+    }
+    if (text.empty() || text[0] == sep) {
+        out.skip = true;
+        return;
+    }
+    splitfields(text.data(), text.size(), sep, fields);
+    out.namecut = fieldtext(fields[0], kv_maxnamelength, out.name);
+    for (size_t k = 2; k < fields.size() && k < nbrm + 2u; ++k) out.emptyvalue |= fields[k].n == 0;
+    if (fields.size() < 2) {
+        out.fewfields = true;
+        return;
+    }
+    out.desccut = fieldtext(fields[1], kv_maxnamelength, out.desc);
+    out.code = readvalues(fields, nbrm, uselog, settings, values);
+    if (out.code == 0 && normalising) out.code = normalise(values, nbrm, uselog, settings, y, out.ratiosum);
+    for (size_t k = columns; k < fields.size(); ++k)
+        if (fields[k].n > 0) {
+            out.extra = true;
+            break;
+        }
+}
+
+// Lines of the dataset read ahead, with their parses.
+class linebatch {
+public:
+    // The lines come from `f` from here on: the reader reads ahead.
+    linebatch(FILE* f, uint32_t nbrm)
+        : reader_(f), nbrm_(nbrm), maxlines_(std::clamp<uint32_t>((1u << 20) / std::max(1u, nbrm), 64u, 4096u)) {}
+
+    // Reads up to a batch of lines; `got` is left with the status of the
+    // last line read (the end or a fault when it stopped the batch).
+    uint32_t read(int& got) {
+        uint32_t n = 0;
+        size_t bytes = 0;
+        while (n < maxlines_ && bytes < maxbytes) {
+            if (n == text_.size()) {
+                text_.emplace_back();
+                damaged_.push_back(0);
+            }
+            got = reader_.next(text_[n]);
+            if (got != wholelineok && got != wholelinedamaged) break;
+            damaged_[n] = got == wholelinedamaged;
+            bytes += text_[n].size();
+            ++n;
+        }
+        bytes_ = bytes;
+        return n;
+    }
+
+    // Parses the first n lines read, on several threads when they are many;
+    // false when memory ran out.
+    bool parse(uint32_t n, char sep, size_t columns, bool uselog, const datareadsettings& settings,
+               bool normalising) {
+        try {
+            if (parsed.size() < n) parsed.resize(n);
+            values_.resize(size_t(n) * nbrm_);
+            y_.resize(size_t(n) * nbrm_);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        std::atomic<uint32_t> next{0};
+        std::atomic<bool> ok{true};
+        constexpr uint32_t step = 16;
+        auto work = [&]() {
+            try {
+                std::vector<field> fields;
+                for (uint32_t first; (first = next.fetch_add(step)) < n;)
+                    for (uint32_t i = first; i < std::min(n, first + step); ++i)
+                        parseline(text_[i], damaged_[i] != 0, sep, columns, nbrm_, uselog, settings, normalising,
+                                  fields, parsed[i], valuesof(i), yof(i));
+            } catch (const std::bad_alloc&) {
+                ok = false;
+            }
+        };
+        // A small batch is parsed here alone: threads would cost more than
+        // they save.
+        const unsigned threads =
+            bytes_ < parallelbytes ? 1u : std::min(std::max(1u, std::thread::hardware_concurrency()), maxthreads);
+        std::vector<std::thread> pool;
+        for (unsigned t = 1; t < threads; ++t) {
+            try {
+                pool.emplace_back(work);
+            } catch (const std::system_error&) {
+                break;  // fewer threads: this one takes what is left
+            }
+        }
+        work();
+        for (std::thread& t : pool) t.join();
+        return ok;
+    }
+
+    float* valuesof(uint32_t i) { return values_.data() + size_t(i) * nbrm_; }
+    double* yof(uint32_t i) { return y_.data() + size_t(i) * nbrm_; }
+
+    std::vector<parsedline> parsed;
+
+private:
+    static constexpr size_t maxbytes = size_t(8) << 20;
+    static constexpr size_t parallelbytes = size_t(256) << 10;
+    static constexpr unsigned maxthreads = 8;
+    blocklinereader reader_;
+    uint32_t nbrm_, maxlines_;
+    size_t bytes_ = 0;
+    std::vector<std::string> text_;
+    std::vector<uint8_t> damaged_;
+    std::vector<float> values_;
+    std::vector<double> y_;
+};
+
 }  // namespace
 
 const char* rejecttext(uint32_t code) {
@@ -648,81 +788,87 @@ bool readexprdata(const char* path, int32_t kind, const datareadsettings& settin
         if (matrix.gsclassif[i].genename) classified.emplace(matrix.gsclassif[i].genename, i);
 
     const bool uselog = settings.logtransform && !classmarker;
-    std::vector<float> values(nbrm);
-    std::vector<double> y(nbrm);
-    std::string name, desc;
+    const bool normalising = !classmarker && !record;
+    // The gene lines are read in batches: the lines of a batch are parsed
+    // on several threads (each line on its own), then taken in file order
+    // here, so rejections, messages and records are those of a line by line
+    // read.
+    linebatch batch(file.f, nbrm);
     uint32_t kept = 0, rejected = 0;
     // Changes made to kept lines, said once at the end.
     uint32_t namescut = 0, descscut = 0, extravalues = 0;
-    while ((got = fgetwholeline(line, file.f)) == wholelineok || got == wholelinedamaged) {
-        const char* text = line.text();
-        if (got == wholelinedamaged) {
-            // Only the text before the NUL is there: its first field names
-            // the line in the log.
-            splitfields(text, static_cast<size_t>(line.length()), sep, fields);
-            fieldtext(fields[0], kv_maxnamelength, name);
-            reject(rejected, name.c_str(), rejectformat);
-            continue;
+    bool stopped = false;
+    while (!stopped) {
+        const uint32_t n = batch.read(got);
+        if (n == 0) break;
+        if (!batch.parse(n, sep, columns, uselog, settings, normalising)) {
+            got = wholelinenomemory;
+            break;
         }
-        if (text[0] == '\0' || text[0] == sep) continue;
-        splitfields(text, static_cast<size_t>(line.length()), sep, fields);
-        const bool namecut = fieldtext(fields[0], kv_maxnamelength, name);
-
-        // An empty value field is a missing value; quoted commas are text.
-        if (!settings.acceptmissing) {
-            bool empty = false;
-            for (size_t k = 2; k < fields.size() && k < nbrm + 2u; ++k) empty |= fields[k].n == 0;
-            if (empty) {
-                reject(rejected, name.c_str(), rejectmissing);
+        for (uint32_t i = 0; i < n && !stopped; ++i) {
+            const parsedline& l = batch.parsed[i];
+            if (l.damaged) {
+                // Only the text before the NUL is there: its first field
+                // names the line in the log.
+                reject(rejected, l.name.c_str(), rejectformat);
                 continue;
             }
-        }
-        uint32_t classrecord = UINT32_MAX;
-        if (matrix.nbrgsclassif > 0) {
-            auto it = classified.find(name);
-            if (it == classified.end()) {
-                reject(rejected, name.c_str(), rejectunclassified);
+            if (l.skip) continue;
+            // An empty value field is a missing value; quoted commas are text.
+            if (!settings.acceptmissing && l.emptyvalue) {
+                reject(rejected, l.name.c_str(), rejectmissing);
                 continue;
             }
-            classrecord = it->second;
-        }
-        if (fields.size() < 2) {
-            reject(rejected, name.c_str(), rejectformat);
-            continue;
-        }
-        const bool desccut = fieldtext(fields[1], kv_maxnamelength, desc);
-
-        uint32_t code = readvalues(fields, nbrm, uselog, settings, values.data());
-        double ratiosum = 0.0;
-        if (code == 0 && !classmarker && !record)
-            code = normalise(values.data(), nbrm, uselog, settings, y.data(), ratiosum);
-        if (code != 0) {
-            reject(rejected, name.c_str(), code);
-            continue;
-        }
-
-        if (record) {
-            if (kept >= maxprof) {
-                txtprintf(colred, "Data beyond %u-th item ignored.\n", maxprof);
-                break;
+            uint32_t classrecord = UINT32_MAX;
+            if (matrix.nbrgsclassif > 0) {
+                auto it = classified.find(l.name);
+                if (it == classified.end()) {
+                    reject(rejected, l.name.c_str(), rejectunclassified);
+                    continue;
+                }
+                classrecord = it->second;
             }
-            if (!makeextentry(record, kept, name, desc, values.data(), nbrm, uselog)) break;
-        } else {
-            if (kept >= kv_maxgenes) {
-                txtprintf(colred, "Data beyond %u-th item ignored.\n", kv_maxgenes);
-                break;
+            if (l.fewfields) {
+                reject(rejected, l.name.c_str(), rejectformat);
+                continue;
             }
-            if (!makerecord(matrix, kept, name, desc, values.data(), y.data(), nbrm, classmarker, ratiosum)) break;
+            if (l.code != 0) {
+                reject(rejected, l.name.c_str(), l.code);
+                continue;
+            }
+            const float* values = batch.valuesof(i);
+            if (record) {
+                if (kept >= maxprof) {
+                    txtprintf(colred, "Data beyond %u-th item ignored.\n", maxprof);
+                    stopped = true;
+                    break;
+                }
+                if (!makeextentry(record, kept, l.name, l.desc, values, nbrm, uselog)) {
+                    stopped = true;
+                    break;
+                }
+            } else {
+                if (kept >= kv_maxgenes) {
+                    txtprintf(colred, "Data beyond %u-th item ignored.\n", kv_maxgenes);
+                    stopped = true;
+                    break;
+                }
+                if (!makerecord(matrix, kept, l.name, l.desc, values, batch.yof(i), nbrm, classmarker,
+                                l.ratiosum)) {
+                    stopped = true;
+                    break;
+                }
+            }
+            if (classrecord != UINT32_MAX) matrix.gsclassif[classrecord].row = kept;
+            ++kept;
+            namescut += l.namecut;
+            descscut += l.desccut;
+            extravalues += l.extra;
         }
-        if (classrecord != UINT32_MAX) matrix.gsclassif[classrecord].row = kept;
-        ++kept;
-        namescut += namecut;
-        descscut += desccut;
-        for (size_t k = columns; k < fields.size(); ++k)
-            if (fields[k].n > 0) {
-                ++extravalues;
-                break;
-            }
+        // A stop on a line leaves the lines read behind it unused, as a
+        // line by line read that never reached them.
+        if (stopped) got = wholelineok;
+        if (got != wholelineok && got != wholelinedamaged) break;
     }
     if (got == wholelinetoolong) return linefault(got);
     if (got < 0) txtprintf(colred, "Out of memory.\n");

@@ -135,6 +135,63 @@ TEST_F(LineReaders, AnEndlessLineStopsAtTheLimit) {
     std::fclose(f);
 }
 
+// The block reader gives the lines and results `fgetwholeline` gives, over
+// every line end convention, NULs, comments and a missing final line end,
+// and whatever the block size: a CR LF pair, a NUL or a line split across
+// two blocks reads the same.
+TEST_F(LineReaders, BlockReaderReadsAsTheWholeLineReader) {
+    const std::string nul(1, '\0');
+    const std::vector<std::string> inputs = {
+        "",
+        "\n",
+        "a",
+        "a\r\nb\n\rc\rd\ne",
+        "\r\n\r\n;comment\r\nx\r\n",
+        "\n\r\n\r\r\n",
+        "one,1,2\n;skip\n\ntwo,3,4",
+        "G1,d,1" + nul + std::string(5000, 'P') + ",5,6\nnext\n;c" + nul + "x\n" + nul + "\nlast",
+        nul,
+        nul + "\r",
+        std::string(9000, 'v') + "\r\n" + std::string(3, 'w'),
+        ";only a comment",
+    };
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        std::vector<std::pair<int, std::string>> want;
+        {
+            FILE* f = openwith(inputs[i]);
+            KvString line;
+            for (;;) {
+                const int r = fgetwholeline(line, f);
+                want.emplace_back(r, line.text());
+                if (r <= 0) break;
+            }
+            std::fclose(f);
+        }
+        for (size_t block : {size_t(1), size_t(2), size_t(3), size_t(7), size_t(4096), size_t(1) << 20}) {
+            FILE* f = openwith(inputs[i]);
+            blocklinereader reader(f, block);
+            std::string line;
+            for (size_t k = 0; k < want.size(); ++k) {
+                const int r = reader.next(line);
+                ASSERT_EQ(r, want[k].first) << "input " << i << ", block " << block << ", line " << k;
+                if (r > 0) {
+                    EXPECT_EQ(line, want[k].second) << "input " << i << ", block " << block << ", line " << k;
+                }
+            }
+            std::fclose(f);
+        }
+    }
+}
+
+TEST_F(LineReaders, BlockReaderStopsAnEndlessLineAtTheLimit) {
+    FILE* f = std::fopen("/dev/zero", "rb");
+    ASSERT_NE(f, nullptr);
+    blocklinereader reader(f);
+    std::string line;
+    EXPECT_EQ(reader.next(line), wholelinetoolong);
+    std::fclose(f);
+}
+
 TEST_F(LineReaders, ACommentLongerThanTheBufferIsSkippedWhole) {
     const std::string comment = ";" + std::string(300, 'x') + ",1,2";
     for (const char* end : {"\r\n", "\n", "\r"}) {

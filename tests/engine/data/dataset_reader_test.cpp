@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <random>
@@ -401,6 +402,70 @@ TEST_F(DatasetReader, ALineHoldingANulIsRejectedNotSpliced) {
     EXPECT_EQ(keptnames(), (std::vector<std::string>{"G2"}));
     EXPECT_EQ(result.rejected, 1u);
     EXPECT_EQ(host.linesstarting("Rejected: "), (std::vector<std::string>{"Rejected: G1 Bad data format.\n"}));
+}
+
+// A file of several megabytes is parsed in batches on several threads:
+// the genes kept, their values and the rejections (listed in file order,
+// the first twenty) are those of the same lines read one at a time, also
+// at the borders of the batches.
+TEST_F(DatasetReader, ALargeFileReadsAsItsLinesOneByOne) {
+    const uint32_t lines = 9000, nbrm = 60;
+    std::mt19937 gen(77u);
+    std::uniform_real_distribution<float> value(0.5f, 9.5f);
+    const std::string header = [&] {
+        std::string h = "ORF,Description";
+        for (uint32_t e = 0; e < nbrm; ++e) h += ",E" + std::to_string(e);
+        return h + "\n";
+    }();
+    std::string text = header;
+    std::vector<std::string> linetexts, kept, rejections;
+    for (uint32_t i = 0; i < lines; ++i) {
+        const std::string name = "G" + std::to_string(i);
+        std::string l = name + ",\"gene " + std::to_string(i) + ", a, b\"";
+        if (i % 250 == 7) {
+            for (uint32_t e = 0; e < nbrm; ++e) l += ",0";
+            rejections.push_back("Rejected: " + name + " Flat profile.\n");
+        } else if (i % 377 == 11) {
+            l += ",1,2";
+            rejections.push_back("Rejected: " + name + " Incomplete data.\n");
+        } else if (i == 5003) {
+            l += ",1" + std::string(1, '\0') + ",2";
+            rejections.push_back("Rejected: " + name + " Bad data format.\n");
+        } else {
+            for (uint32_t e = 0; e < nbrm; ++e) {
+                char v[32];
+                std::snprintf(v, sizeof v, ",%.3f", double(value(gen)));
+                l += (e % 17 == 3 && i % 5 == 0) ? std::string(",") : std::string(v);
+            }
+            kept.push_back(name);
+        }
+        if (i % 1000 == 500) text += ";a comment line\n";
+        linetexts.push_back(l);
+        text += l + (i % 3 ? "\r\n" : "\n");
+    }
+    ASSERT_GT(text.size(), size_t(3) << 20);
+    ASSERT_TRUE(read(dir.write("large.csv", text)));
+    EXPECT_EQ(keptnames(), kept);
+    EXPECT_EQ(result.rejected, uint32_t(rejections.size()));
+    rejections.resize(20);
+    EXPECT_EQ(host.linesstarting("Rejected: "), rejections);
+
+    // Lines around the batch borders, each read alone, give the same record.
+    for (uint32_t i : {0u, 1u, 4095u, 4096u, 4097u, 4369u, 8191u, 8192u, 8999u}) {
+        SCOPED_TRACE(i);
+        const auto at = std::find(kept.begin(), kept.end(), "G" + std::to_string(i));
+        ASSERT_NE(at, kept.end());
+        const objdatatype* big = matrix.objdata[size_t(at - kept.begin())];
+        genematrix single;
+        datareadresult r;
+        ASSERT_TRUE(readexprdata(dir.write("one.csv", header + linetexts[i] + "\n").c_str(), datasetfile, settings,
+                                 single, r));
+        EXPECT_STREQ(big->name, single.objdata[0]->name);
+        EXPECT_STREQ(big->description, single.objdata[0]->description);
+        EXPECT_EQ(row(big->origdata), row(single.objdata[0]->origdata));
+        EXPECT_EQ(row(big->data), row(single.objdata[0]->data));
+        single.release();
+    }
 }
 
 TEST_F(DatasetReader, RefusedFilesLeaveTheirReasonForTheDialog) {
