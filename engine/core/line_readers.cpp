@@ -104,21 +104,18 @@ int fgetwholeline(KvString& line, FILE* f) {
         size_t total = 0;   // characters of the line before `chunk`, NULs included
         bool ended = false; // a line end was read
         bool damaged = false;
+        // Keeps a character; the length is checked chunk by chunk.
+        auto keep = [&](int c) {
+            chunk[n++] = static_cast<char>(c);
+            if (n < sizeof chunk - 1) return 0;
+            total += n;
+            if (total > kv_maxlinelength) return int(wholelinetoolong);
+            chunk[n] = '\0';
+            n = 0;
+            return line.Append(chunk) ? 0 : int(wholelinenomemory);
+        };
         for (;;) {
             const int c = getc_unlocked(f);
-            // Nearly every character lies above CR: no line end, no NUL and
-            // not the end of the file.  The length is checked chunk by chunk.
-            if (c > '\r') {
-                chunk[n++] = static_cast<char>(c);
-                if (n == sizeof chunk - 1) {
-                    total += n;
-                    if (total > kv_maxlinelength) return wholelinetoolong;
-                    chunk[n] = '\0';
-                    n = 0;
-                    if (!line.Append(chunk)) return wholelinenomemory;
-                }
-                continue;
-            }
             if (c == EOF) break;
             if (islineend(c)) {
                 ended = true;
@@ -126,14 +123,7 @@ int fgetwholeline(KvString& line, FILE* f) {
                 break;
             }
             if (c != 0) {
-                chunk[n++] = static_cast<char>(c);
-                if (n == sizeof chunk - 1) {
-                    total += n;
-                    if (total > kv_maxlinelength) return wholelinetoolong;
-                    chunk[n] = '\0';
-                    n = 0;
-                    if (!line.Append(chunk)) return wholelinenomemory;
-                }
+                if (const int fault = keep(c)) return fault;
                 continue;
             }
             // Text behind a NUL is never joined to the text before it: the
