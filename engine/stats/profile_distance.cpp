@@ -647,8 +647,11 @@ void profiledistancelines(float* const* lines, const float* const* centres, uint
         }
         return;
     }
-    if (!laid && (ncentres == 1 || curmatrix.nbrmeasures > kv_tilemeasures)) {
-        // One centre does not repay laying out the tiles.
+    if (!laid && curmatrix.nbrmeasures > kv_tilemeasures) {
+        // Profiles longer than a tile holds: pair by pair.  Any shorter
+        // ones, even against a single centre, go through tiles: a pair's
+        // sums are a chain of dependent additions (and a missing-value
+        // test per experiment), sixteen lanes run sixteen chains at once.
         for (uint32_t c = 0; c < ncentres; ++c)
             for (uint32_t i = 0; i < n; ++i)
                 if (centres[c] && profiles[i])
