@@ -1,6 +1,7 @@
 #include "engine/core/groupoide.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <string>
@@ -120,6 +121,19 @@ groupcontents::~groupcontents() {
 uint32_t group::position() const { return uint32_t(entry - owner->grouporder.get()); }
 bool group::isphantom() const { return number == owner->groupcapacity; }
 
+void group::renewrun() {
+    // Stamps are drawn from a process-wide counter in blocks, so that
+    // threads moving objects do not contend for it on every move.
+    static std::atomic<uint64_t> next{1};
+    constexpr uint64_t block = uint64_t(1) << 16;
+    thread_local uint64_t at = 0, end = 0;
+    if (at == end) {
+        at = next.fetch_add(block, std::memory_order_relaxed);
+        end = at + block;
+    }
+    runstamp = at++;
+}
+
 uint32_t group::insertobject(uint32_t o) { return owner->insert(this, o, "RawCreating suboptimal group %u.\n"); }
 
 uint32_t group::addobject(uint32_t o) {
@@ -171,6 +185,8 @@ uint32_t group::dissolve() {
     uint32_t start = gd->runstart(this);
     for (uint32_t k = 0; k < count; ++k) gd->groupof[gd->objorder[start + k]] = G;
     ph->count += count;
+    ph->renewrun();
+    renewrun();
     for (uint32_t k = start; k < gd->nbrobj; ++k) gd->positions[gd->objorder[k]] = k - start;
     ph->run = ph->entry->run = gd->objorder.get() + start;
     count = 0;
@@ -239,6 +255,7 @@ void groupoide::clear() {
         g.run = nullptr;
         g.injected = 0;
         g.damaged = 0;
+        g.renewrun();
         e.grp = &g;
         e.number = i;
         e.hash = 0;
@@ -339,6 +356,7 @@ uint32_t groupoide::insert(group* g, uint32_t o, const char* notice) {
         base[y] = o;
     }
     h->damaged = 1;
+    h->renewrun();
     positions[o] = g->count;
     ++g->count;
     groupof[o] = g->number;
@@ -386,17 +404,22 @@ void groupoide::copyfrom(individual* other) {
         linkentry(i);
         g.injected = og.injected;
         g.damaged = og.damaged;
+        g.runstamp = og.runstamp;
         if (og.count) {
             g.count = og.count;
             g.run = e.run = objorder.get() + (og.run - o->objorder.get());
             e.hash = oe.hash;
             e.info->copyfrom(oe.info);
+            e.info->runcopied(oe.info);
         } else {
             g.count = 0;
             g.run = e.run = nullptr;
             e.hash = 0;
             // An empty group's statistics are copied too, the phantom's not.
-            if (i < G) e.info->copyfrom(oe.info);
+            if (i < G) {
+                e.info->copyfrom(oe.info);
+                e.info->runcopied(oe.info);
+            }
         }
     }
 }
@@ -599,6 +622,7 @@ bool groupoide::loadbinary(FILE* file) {
         g.count = entries[2 * i + 1];
         g.injected = 0;
         g.damaged = 0;
+        g.renewrun();
         linkentry(i);
         if (g.count == 0) e.info->reset();
     }

@@ -77,6 +77,13 @@ struct group {
     uint32_t* run = nullptr;           // its first object in `objorder`; null when empty
     uint8_t injected = 0;              // arrived by injection in the current crossover
     uint8_t damaged = 0;               // lost an object (or not injectable) since the injection began
+    // Names the run's order: a fresh process-wide unique value whenever an
+    // object leaves the run or the run is rebuilt, kept while objects are
+    // only appended, copied with the run.  Equal stamps: the run of the
+    // later one starts with the run of the earlier one.
+    uint64_t runstamp = 0;
+    // Gives the run a fresh stamp.
+    void renewrun();
 
     // Moves object o to the end of this group's run.  Result bits
     // kv_fromphantom, kv_groupclosed, kv_groupopened; 0 when o is already

@@ -92,6 +92,9 @@ void chipinfo::copyfrom(const groupinfo* otherinfo) {
     if (mean.counts && om.counts) std::memcpy(mean.counts, om.counts, sizeof(uint32_t) * m);
     copyfloats(mean.asinmean, om.asinmean, m);
     mean.reserved = om.reserved;
+    // The sums belong to the other group's run: `runcopied` says when this
+    // group's run is the same.
+    mean.summedstamp = 0;
 
     // The members' per-object values follow the group.
     chipindidata* mine = owner();
@@ -113,6 +116,11 @@ void chipinfo::copyfrom(const groupinfo* otherinfo) {
         variance = other->variance;
         spread = other->spread;
     }
+}
+
+void chipinfo::runcopied(const groupinfo* otherinfo) {
+    const auto* other = sameclassinfo<chipinfo>(this, otherinfo);
+    if (other && other != this && mean.length == other->mean.length) mean.takesummed(other->mean);
 }
 
 // ---- membership changes --------------------------------------------------------------
@@ -152,7 +160,7 @@ void chipinfo::memberschanged(bool entered) {
     if (g->count >= 2) {
         // A bulk move recomputes the changed means once at its end, from
         // the same members in the same order.
-        if (od && od->meanprofiles && !od->bulkmove) mean.compute(g->run, g->count, true, od->meanprofiles);
+        if (od && od->meanprofiles && !od->bulkmove) mean.update(g->run, g->count, true, od->meanprofiles, g->runstamp);
     } else if (g->count == 1) {
         if (od) od->resetnearest(g->run[0]);
         copysinglemember(g->run[0]);
@@ -165,6 +173,7 @@ void chipinfo::copysinglemember(uint32_t obj) {
     const float* p = od && od->meanprofiles && obj < od->objectcount() ? od->meanprofiles[obj] : nullptr;
     copyfloats(mean.mean, p, m);
     copyfloats(mean.sums, p, m);
+    mean.summedstamp = 0;
 
     const objdatatype* gene = obj < curmatrix.objdata.size() ? curmatrix.objdata[obj] : nullptr;
     if (mean.counts) {
@@ -186,6 +195,7 @@ void chipinfo::copysinglemember(uint32_t obj) {
 
 void chipinfo::reset() {
     setname(nullptr);
+    mean.summedstamp = 0;
     valid = 0;
     coordsvalid = 0;
     const group* g = entry ? entry->grp : nullptr;
@@ -230,6 +240,7 @@ bool chipinfo::savebinary(FILE* file) {
 bool chipinfo::loadbinary(FILE* file) {
     const uint32_t m = curmatrix.nbrmeasures;
     const bool fits = mean.length >= m;
+    mean.summedstamp = 0;
     if (!getvector(file, fits ? mean.mean : nullptr, m)) return false;
     if (!getvector(file, fits ? mean.sums : nullptr, m)) return false;
     for (uint32_t j = 0; j < m; ++j) {
@@ -325,6 +336,7 @@ void chipinfo::mergeobjects(const uint32_t* objects, uint32_t count, chipinfo* o
                 od->resetnearest(objects[k]);
 
     const uint32_t m = mean.length;
+    mean.summedstamp = 0;
     const bool summable = !keepmean && other && mean.sums && mean.counts && other->mean.sums &&
                           other->mean.counts && other->mean.length >= m;
     if (summable) {

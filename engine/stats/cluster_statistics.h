@@ -81,6 +81,8 @@ public:
     // False when a write or read fails.
     bool savebinary(FILE* file) override;
     bool loadbinary(FILE* file) override;
+    // The mean record's sums rest on the same run as the other's.
+    void runcopied(const groupinfo* other) override;
 
     // ---- operations added here, in slot order -------------------------------
 

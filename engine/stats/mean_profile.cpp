@@ -26,6 +26,7 @@ void meantype::release() {
     std::free(counts);
     counts = nullptr;
     length = 0;
+    summedstamp = 0;
 }
 
 int32_t meantype::allocate(uint32_t m, bool witharcsine) {
@@ -118,6 +119,7 @@ void meantype::compute(const uint32_t* members, uint32_t n, bool skiparcsine, co
     const uint32_t m = length;
     if (!mean || !counts) return;
     reserved = 0;
+    summedstamp = 0;
     std::memset(mean, 0, sizeof(float) * m);
     std::memset(counts, 0, sizeof(uint32_t) * m);
 
@@ -142,6 +144,40 @@ void meantype::compute(const uint32_t* members, uint32_t n, bool skiparcsine, co
     }
 
     summembers(members, n, table);
+    summed = n;
+    finish(n, skiparcsine);
+}
+
+void meantype::update(const uint32_t* members, uint32_t n, bool skiparcsine, const float* const* table,
+                      uint64_t runstamp) {
+    const uint32_t m = length;
+    if (!runstamp || runstamp != summedstamp || table != summedtable || summedcomplete != completedata ||
+        summed > n || sagemode || !mean || !counts || !sums) {
+        compute(members, n, skiparcsine, table);
+        if (!sagemode && mean && counts && sums) {
+            summedstamp = runstamp;
+            summedtable = table;
+            summedcomplete = completedata;
+        }
+        return;
+    }
+    reserved = 0;
+    const bool tested = !completedata;
+    for (uint32_t k = summed; k < n; ++k) {
+        const float* v = table[members[k]];
+        for (uint32_t j = 0; j < m; ++j) {
+            const bool h = !tested || ispresent(v[j]);
+            sums[j] = h ? sums[j] + v[j] : sums[j];
+            counts[j] += h ? 1u : 0u;
+        }
+    }
+    summed = n;
+    std::memcpy(mean, sums, sizeof(float) * m);
+    finish(n, skiparcsine);
+}
+
+void meantype::finish(uint32_t n, bool skiparcsine) {
+    const uint32_t m = length;
     if (completedata)
         for (uint32_t j = 0; j < m; ++j) counts[j] = n;
     if (sums) std::memcpy(sums, mean, sizeof(float) * m);
