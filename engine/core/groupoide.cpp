@@ -121,17 +121,19 @@ groupcontents::~groupcontents() {
 uint32_t group::position() const { return uint32_t(entry - owner->grouporder.get()); }
 bool group::isphantom() const { return number == owner->groupcapacity; }
 
-void group::renewrun() {
-    // Stamps are drawn from a process-wide counter in blocks, so that
-    // threads moving objects do not contend for it on every move.
+void group::renewrun() { runstamp = owner->freshstamp(); }
+
+uint64_t groupoide::freshstamp() {
+    // Each grouping draws its stamps from a process-wide counter in blocks:
+    // unique across groupings, and no atomic step (nor thread-local look-
+    // up) on every move.
     static std::atomic<uint64_t> next{1};
     constexpr uint64_t block = uint64_t(1) << 16;
-    thread_local uint64_t at = 0, end = 0;
-    if (at == end) {
-        at = next.fetch_add(block, std::memory_order_relaxed);
-        end = at + block;
+    if (nextstamp == stampend) {
+        nextstamp = next.fetch_add(block, std::memory_order_relaxed);
+        stampend = nextstamp + block;
     }
-    runstamp = at++;
+    return nextstamp++;
 }
 
 uint32_t group::insertobject(uint32_t o) { return owner->insert(this, o, "RawCreating suboptimal group %u.\n"); }
@@ -430,6 +432,11 @@ bool groupoide::issame(individual* other) {
     if (o == this) return true;
     if (!grouporder || !o->grouporder || nbrobj != o->nbrobj) return false;
     if (groupcount != o->groupcount || phantom()->count != o->phantom()->count) return false;
+    // The same numbers object for object (a tried move taken back) are the
+    // same grouping without pairing the numbers.
+    if (groupcapacity == o->groupcapacity &&
+        std::memcmp(groupof.get(), o->groupof.get(), size_t(nbrobj) * sizeof(uint32_t)) == 0)
+        return true;
     groupmatcher match;
     if (!match.start(groupcapacity, o->groupcapacity)) return false;
     for (uint32_t i = 0; i < nbrobj; ++i)

@@ -276,6 +276,10 @@ public:
 
 private:
     friend struct group;
+    // The run stamps this grouping may still give (`group::renewrun`): a
+    // block of the process-wide counter, so that no move waits on it.
+    uint64_t nextstamp = 0, stampend = 0;
+    uint64_t freshstamp();
     // Allocates and empties the tables for N objects and G groups; the
     // progress reached on failure (0..4), or -1 on success.
     int32_t allocate(uint32_t n, uint32_t g);

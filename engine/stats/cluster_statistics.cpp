@@ -80,7 +80,8 @@ void chipinfo::setname(const char* text) {
 void chipinfo::copyfrom(const groupinfo* otherinfo) {
     const auto* other = sameclassinfo<chipinfo>(this, otherinfo);
     if (!other || other == this) return;
-    setname(other->name);
+    // Names are dropped by every move: most copies have none on either side.
+    if (name || other->name) setname(other->name);
     visible = other->visible;
 
     const meantype& om = other->mean;
@@ -102,12 +103,15 @@ void chipinfo::copyfrom(const groupinfo* otherinfo) {
     const group* g = entry ? entry->grp : nullptr;
     if (mine && theirs && g && g->run) {
         const uint32_t n = std::min(mine->objectcount(), theirs->objectcount());
-        for (uint32_t k = 0; k < g->count; ++k) {
-            const uint32_t o = g->run[k];
-            if (o >= n) continue;
-            if (mine->objworth && theirs->objworth) mine->objworth[o] = theirs->objworth[o];
-            if (mine->nonborobjworth && theirs->nonborobjworth) mine->nonborobjworth[o] = theirs->nonborobjworth[o];
-        }
+        const uint32_t* run = g->run;
+        const uint32_t count = g->count;
+        auto follow = [&](double* to, const double* from) {
+            if (!to || !from) return;
+            for (uint32_t k = 0; k < count; ++k)
+                if (run[k] < n) to[run[k]] = from[run[k]];
+        };
+        follow(mine->objworth, theirs->objworth);
+        follow(mine->nonborobjworth, theirs->nonborobjworth);
     }
 
     coordsvalid = other->coordsvalid;
