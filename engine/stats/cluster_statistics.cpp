@@ -87,7 +87,8 @@ void chipinfo::copyfrom(const groupinfo* otherinfo) {
     const meantype& om = other->mean;
     const uint32_t m = std::min(mean.length, om.length);
     copyfloats(mean.mean, om.mean, m);
-    copyfloats(mean.pcacoords, om.pcacoords, m);
+    // Coordinates not valid there are made again before any view reads them.
+    if (other->coordsvalid) copyfloats(mean.pcacoords, om.pcacoords, m);
     copyfloats(mean.sums, om.sums, m);
     if (curmatrix.unitnormactive) copyfloats(mean.squares, om.squares, m);
     if (mean.counts && om.counts) std::memcpy(mean.counts, om.counts, sizeof(uint32_t) * m);

@@ -17,7 +17,10 @@ uint8_t completedata = 0;
 namespace {
 
 std::atomic<uint32_t> distancecount{0};
-thread_local uint32_t pendingcount = 0;
+// Counted on every distance: the initial-exec model reads it at a fixed
+// offset from the thread pointer instead of asking the loader each time
+// (the library is loaded with the program, never opened later).
+thread_local uint32_t pendingcount __attribute__((tls_model("initial-exec"))) = 0;
 constexpr uint32_t kv_countbatch = 256;
 
 // 1/pi in extended precision: the arc cosine is scaled by a multiplication.
