@@ -348,8 +348,9 @@ uint32_t groupoide::insert(group* g, uint32_t o, const char* notice) {
     uint32_t firststart = hfirst ? hstart : gstart;
 
     // The objects behind o in h's run move one place forward in it.
-    for (uint32_t k = x + 1; k < hstart + h->count; ++k) --positions[objorder[k]];
     uint32_t* base = objorder.get();
+    uint32_t* const pos = positions.get();
+    for (uint32_t k = x + 1, hend = hstart + h->count; k < hend; ++k) --pos[base[k]];
     if (y > x) {
         std::memmove(base + x, base + x + 1, size_t(y - 1 - x) * sizeof(uint32_t));
         base[y - 1] = o;

@@ -56,17 +56,11 @@ groupinfo* chipinfo::newobject() {
 
 void chipinfo::destroy() { delete this; }
 
-groupoide* chipinfo::grouping() const { return entry && entry->grp ? entry->grp->owner : nullptr; }
-
-chipindidata* chipinfo::owner() const {
-    groupoide* g = grouping();
-    if (!g) return nullptr;
+chipindidata* chipinfo::findowner(groupoide* g) const {
     // The statistics live and die with their individual's groups: the
     // checked conversion is done once per owner, not on every move.
-    if (ownerkey.load(std::memory_order_acquire) != g) {
-        ownerdata.store(chipindidataof(g), std::memory_order_relaxed);
-        ownerkey.store(g, std::memory_order_release);
-    }
+    ownerdata.store(chipindidataof(g), std::memory_order_relaxed);
+    ownerkey.store(g, std::memory_order_release);
     return ownerdata.load(std::memory_order_relaxed);
 }
 
