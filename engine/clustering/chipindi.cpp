@@ -69,11 +69,10 @@ void chipindi::freeworkarrays() {
 
 // ---- small helpers ----------------------------------------------------------------------
 
-bool chipindi::infosverified() const {
+bool chipindi::verifyinfos() const {
     // The statistics objects are made with the groups and live as long as
     // they do: checked once per group array, every later look-up is a
     // plain conversion (a checked one compares type names, in every loop).
-    if (verifiedgroups == groups.get() && verifiedcapacity == groupcapacity) return true;
     for (uint32_t g = 0; g <= groupcapacity; ++g) {
         const groupcontents* e = groups[g].entry;
         if (e && e->info && !dynamic_cast<chipinfo*>(e->info)) return false;
@@ -84,18 +83,7 @@ bool chipindi::infosverified() const {
     return true;
 }
 
-chipinfo* chipindi::infoof(uint32_t g) const {
-    if (!groups || !grouporder || g > groupcapacity) return nullptr;
-    const group& gr = groups[g];
-    if (!gr.entry) return nullptr;
-    return infosverified() ? static_cast<chipinfo*>(gr.entry->info) : dynamic_cast<chipinfo*>(gr.entry->info);
-}
-
-chipinfo* chipindi::infoat(uint32_t position) const {
-    if (!grouporder || !groups || position > groupcapacity) return nullptr;
-    groupinfo* info = grouporder[position].info;
-    return infosverified() ? static_cast<chipinfo*>(info) : dynamic_cast<chipinfo*>(info);
-}
+chipinfo* chipindi::checkedinfo(groupinfo* info) { return dynamic_cast<chipinfo*>(info); }
 
 double chipindi::criterionvalue() const {
     auto* d = dynamic_cast<const Dfitness*>(criterion);

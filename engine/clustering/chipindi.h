@@ -43,6 +43,7 @@
 
 #include "engine/core/groupoide.h"
 #include "engine/stats/chipindi_data.h"
+#include "engine/stats/cluster_statistics.h"
 #include "engine/clustering/clustering_operators.h"
 #include "engine/clustering/nearest_line_scan.h"
 
@@ -232,11 +233,21 @@ public:
     // Splits the group of object x around x (clustering_operators.cpp).
     void splitgroup(uint32_t x);
     // The group statistics of group number g (an entry of any position).
-    chipinfo* infoof(uint32_t g) const;
-    chipinfo* infoat(uint32_t position) const;
+    chipinfo* infoof(uint32_t g) const {
+        if (!groups || !grouporder || g > groupcapacity) return nullptr;
+        const groupcontents* e = groups[g].entry;
+        return e ? infoas(e->info) : nullptr;
+    }
+    chipinfo* infoat(uint32_t position) const {
+        if (!grouporder || !groups || position > groupcapacity) return nullptr;
+        return infoas(grouporder[position].info);
+    }
     // Whether every group's statistics object is a `chipinfo` (checked once
-    // per group array).
-    bool infosverified() const;
+    // per group array; the look-ups above ask it for every group, so the
+    // answer for the checked array is given here, inline).
+    bool infosverified() const {
+        return (verifiedgroups == groups.get() && verifiedcapacity == groupcapacity) || verifyinfos();
+    }
     // The criterion value last computed.
     double criterionvalue() const;
     // Sets the value of its fitness object (a `Dfitness`).
@@ -312,6 +323,18 @@ public:
     uint8_t keepinglines = 0;          // a copy that leaves the cache to `revertto`
     mutable const group* verifiedgroups = nullptr;  // group array `infosverified` checked
     mutable uint32_t verifiedcapacity = 0;
+
+private:
+    // The check of `infosverified` for a group array not checked yet.
+    bool verifyinfos() const;
+    // A statistics object of this individual as a `chipinfo`: a plain
+    // conversion once the group array is checked, else a checked one.
+    chipinfo* infoas(groupinfo* info) const {
+        return infosverified() ? static_cast<chipinfo*>(info) : checkedinfo(info);
+    }
+    static chipinfo* checkedinfo(groupinfo* info);
+
+public:
     // The grouping came from an imported classification.  Cleared by
     // `setorigin`, which the engine also calls on the parents of concurrent
     // crossovers.

@@ -102,7 +102,7 @@ void chipindi::recomputemeans(bool witharcsine, bool stats) {
         if (cache) cache->dropline(g->number);
         chipinfo* ci = infoat(p);
         if (!ci) continue;
-        ci->mean.compute(g->run, g->count, !witharcsine, meanprofiles);
+        ci->mean.update(g->run, g->count, !witharcsine, meanprofiles, g->runstamp);
         ci->valid = 0;
         ci->coordsvalid = 0;
         ci->rangevalid = 0;
@@ -116,7 +116,7 @@ void chipindi::recomputechangedmeans() {
         chipinfo* ci = infoat(p);
         if (!ci || !ci->changed) continue;
         const group* g = grouporder[p].grp;
-        ci->mean.compute(g->run, g->count, !arcsine, meanprofiles);
+        ci->mean.update(g->run, g->count, !arcsine, meanprofiles, g->runstamp);
         ci->valid = 0;
         ci->coordsvalid = 0;
         if (cache) cache->dropline(g->number);

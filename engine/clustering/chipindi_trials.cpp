@@ -75,10 +75,13 @@ bool chipindi::trialassign(assignrecord* records) {
     trialstate& t = threadtrial();
     if (!t.open || !grouporder || !cache || !(t.context == linecontext())) return false;
     const uint32_t N = nbrobj, k = groupcount;
-    thread_local std::vector<int32_t> nearest;
-    nearest.resize(N ? N : 1);
-    const std::vector<uint32_t>& numbers = numbersof(*this);
-    if (!t.bounds.assign(numbers.data(), groupcentres(), k, nearest.data())) return false;
+    thread_local std::vector<int32_t> decided;
+    decided.resize(N ? N : 1);
+    // The thread's tables by plain pointers: a thread-local looked up in
+    // the loop costs a call into the loader for every gene.
+    int32_t* const nearest = decided.data();
+    const uint32_t* const numbers = numbersof(*this).data();
+    if (!t.bounds.assign(numbers, groupcentres(), k, nearest)) return false;
     for (uint32_t o = 0; o < N; ++o) {
         // A gene the bounds decide takes its group.  A record nearer than
         // every entry keeps its group: only the exact comparison can tell.

@@ -123,7 +123,9 @@ void chipindi::nearestgroupof(assignrecord* records, uint32_t) {
     // Classic distance lines are functions of their group's centre, so the
     // thread's scanner compares only the lines whose centre changed since
     // its last scan; other lines have no centre that fixes them.
-    thread_local nearestlinescan scanner;
+    thread_local nearestlinescan threadscanner;
+    // Looked up once: each use of a thread-local is a call into the loader.
+    nearestlinescan& scanner = threadscanner;
     const bool classic = !gaussianeval && !sagemode && distprofiles;
     scanner.scan(lines, classic ? groupcentres() : nullptr, k, N, curmatrix.nbrmeasures, linecontext());
     for (uint32_t o = 0; o < N; ++o) {
@@ -238,7 +240,11 @@ uint32_t chipindi::kmeans(uint32_t presetcount, bool, bool saveseeds, bool keeps
 
     std::vector<assignrecord> localrecords;
     assignrecord* records = workbuffer(work.assign, work.capacity, N, localrecords);
-    std::vector<uint32_t> newsizes(size_t(G) + 1);
+    // The thread's table: k-means runs for every tried move, so nothing is
+    // allocated per call.
+    thread_local std::vector<uint32_t> threadsizes;
+    std::vector<uint32_t>& newsizes = threadsizes;
+    newsizes.assign(size_t(G) + 1, 0u);
     const double start = gaussianeval ? 0.0 : double(kv_missing);
     uint32_t movingrounds = 0;
     bool converged = false;
@@ -348,8 +354,10 @@ bool chipindi::localsearch() {
     const uint32_t maxrounds = 1000 + N;
     // Per group the index of its candidate record (-1 none), and the
     // candidates.
-    thread_local std::vector<int64_t> bestof;
-    thread_local std::vector<searchrecord> cands;
+    thread_local std::vector<int64_t> threadbestof;
+    thread_local std::vector<searchrecord> threadcands;
+    std::vector<int64_t>& bestof = threadbestof;
+    std::vector<searchrecord>& cands = threadcands;
     for (uint32_t round = 0; round < maxrounds; ++round) {
         if (aborted()) break;
         // Each group's candidate is its first record, in the order of

@@ -23,3 +23,4 @@ bool groupinfo::ok4obj(uint32_t) { return true; }
 bool groupinfo::isinjectable() { return true; }
 bool groupinfo::savebinary(FILE*) { return true; }
 bool groupinfo::loadbinary(FILE*) { return true; }
+void groupinfo::runcopied(const groupinfo*) {}

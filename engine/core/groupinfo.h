@@ -57,6 +57,10 @@ public:
     // Its statistics to / from an open binary file; false on failure.
     virtual bool savebinary(FILE* file);
     virtual bool loadbinary(FILE* file);
+    // After `copyfrom`, when this group's run was made a copy of the other's
+    // (the grouping was copied): what rests on the run's order may be taken
+    // over as well.
+    virtual void runcopied(const groupinfo* other);
 
     // Size of the object's class, recorded by `newobject`.
     uint16_t objsize = sizeof(groupinfo);

@@ -1,6 +1,7 @@
 #include "engine/core/groupoide.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <string>
@@ -120,6 +121,21 @@ groupcontents::~groupcontents() {
 uint32_t group::position() const { return uint32_t(entry - owner->grouporder.get()); }
 bool group::isphantom() const { return number == owner->groupcapacity; }
 
+void group::renewrun() { runstamp = owner->freshstamp(); }
+
+uint64_t groupoide::freshstamp() {
+    // Each grouping draws its stamps from a process-wide counter in blocks:
+    // unique across groupings, and no atomic step (nor thread-local look-
+    // up) on every move.
+    static std::atomic<uint64_t> next{1};
+    constexpr uint64_t block = uint64_t(1) << 16;
+    if (nextstamp == stampend) {
+        nextstamp = next.fetch_add(block, std::memory_order_relaxed);
+        stampend = nextstamp + block;
+    }
+    return nextstamp++;
+}
+
 uint32_t group::insertobject(uint32_t o) { return owner->insert(this, o, "RawCreating suboptimal group %u.\n"); }
 
 uint32_t group::addobject(uint32_t o) {
@@ -171,6 +187,8 @@ uint32_t group::dissolve() {
     uint32_t start = gd->runstart(this);
     for (uint32_t k = 0; k < count; ++k) gd->groupof[gd->objorder[start + k]] = G;
     ph->count += count;
+    ph->renewrun();
+    renewrun();
     for (uint32_t k = start; k < gd->nbrobj; ++k) gd->positions[gd->objorder[k]] = k - start;
     ph->run = ph->entry->run = gd->objorder.get() + start;
     count = 0;
@@ -239,6 +257,7 @@ void groupoide::clear() {
         g.run = nullptr;
         g.injected = 0;
         g.damaged = 0;
+        g.renewrun();
         e.grp = &g;
         e.number = i;
         e.hash = 0;
@@ -329,8 +348,9 @@ uint32_t groupoide::insert(group* g, uint32_t o, const char* notice) {
     uint32_t firststart = hfirst ? hstart : gstart;
 
     // The objects behind o in h's run move one place forward in it.
-    for (uint32_t k = x + 1; k < hstart + h->count; ++k) --positions[objorder[k]];
     uint32_t* base = objorder.get();
+    uint32_t* const pos = positions.get();
+    for (uint32_t k = x + 1, hend = hstart + h->count; k < hend; ++k) --pos[base[k]];
     if (y > x) {
         std::memmove(base + x, base + x + 1, size_t(y - 1 - x) * sizeof(uint32_t));
         base[y - 1] = o;
@@ -339,6 +359,7 @@ uint32_t groupoide::insert(group* g, uint32_t o, const char* notice) {
         base[y] = o;
     }
     h->damaged = 1;
+    h->renewrun();
     positions[o] = g->count;
     ++g->count;
     groupof[o] = g->number;
@@ -386,17 +407,22 @@ void groupoide::copyfrom(individual* other) {
         linkentry(i);
         g.injected = og.injected;
         g.damaged = og.damaged;
+        g.runstamp = og.runstamp;
         if (og.count) {
             g.count = og.count;
             g.run = e.run = objorder.get() + (og.run - o->objorder.get());
             e.hash = oe.hash;
             e.info->copyfrom(oe.info);
+            e.info->runcopied(oe.info);
         } else {
             g.count = 0;
             g.run = e.run = nullptr;
             e.hash = 0;
             // An empty group's statistics are copied too, the phantom's not.
-            if (i < G) e.info->copyfrom(oe.info);
+            if (i < G) {
+                e.info->copyfrom(oe.info);
+                e.info->runcopied(oe.info);
+            }
         }
     }
 }
@@ -407,6 +433,11 @@ bool groupoide::issame(individual* other) {
     if (o == this) return true;
     if (!grouporder || !o->grouporder || nbrobj != o->nbrobj) return false;
     if (groupcount != o->groupcount || phantom()->count != o->phantom()->count) return false;
+    // The same numbers object for object (a tried move taken back) are the
+    // same grouping without pairing the numbers.
+    if (groupcapacity == o->groupcapacity &&
+        std::memcmp(groupof.get(), o->groupof.get(), size_t(nbrobj) * sizeof(uint32_t)) == 0)
+        return true;
     groupmatcher match;
     if (!match.start(groupcapacity, o->groupcapacity)) return false;
     for (uint32_t i = 0; i < nbrobj; ++i)
@@ -599,6 +630,7 @@ bool groupoide::loadbinary(FILE* file) {
         g.count = entries[2 * i + 1];
         g.injected = 0;
         g.damaged = 0;
+        g.renewrun();
         linkentry(i);
         if (g.count == 0) e.info->reset();
     }

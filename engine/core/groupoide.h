@@ -77,6 +77,13 @@ struct group {
     uint32_t* run = nullptr;           // its first object in `objorder`; null when empty
     uint8_t injected = 0;              // arrived by injection in the current crossover
     uint8_t damaged = 0;               // lost an object (or not injectable) since the injection began
+    // Names the run's order: a fresh process-wide unique value whenever an
+    // object leaves the run or the run is rebuilt, kept while objects are
+    // only appended, copied with the run.  Equal stamps: the run of the
+    // later one starts with the run of the earlier one.
+    uint64_t runstamp = 0;
+    // Gives the run a fresh stamp.
+    void renewrun();
 
     // Moves object o to the end of this group's run.  Result bits
     // kv_fromphantom, kv_groupclosed, kv_groupopened; 0 when o is already
@@ -269,6 +276,10 @@ public:
 
 private:
     friend struct group;
+    // The run stamps this grouping may still give (`group::renewrun`): a
+    // block of the process-wide counter, so that no move waits on it.
+    uint64_t nextstamp = 0, stampend = 0;
+    uint64_t freshstamp();
     // Allocates and empties the tables for N objects and G groups; the
     // progress reached on failure (0..4), or -1 on success.
     int32_t allocate(uint32_t n, uint32_t g);

@@ -124,7 +124,7 @@ void zm2info::memberschanged(bool entered) {
     // A bulk move recomputes the changed means once at its end.
     if (od && od->bulkmove) return;
     if (g->count >= 2) {
-        if (od && od->meanprofiles) mean.compute(g->run, g->count, false, od->meanprofiles);
+        if (od && od->meanprofiles) mean.update(g->run, g->count, false, od->meanprofiles, g->runstamp);
     } else if (g->count == 1) {
         copysinglemember(g->run[0]);
     }

@@ -56,17 +56,11 @@ groupinfo* chipinfo::newobject() {
 
 void chipinfo::destroy() { delete this; }
 
-groupoide* chipinfo::grouping() const { return entry && entry->grp ? entry->grp->owner : nullptr; }
-
-chipindidata* chipinfo::owner() const {
-    groupoide* g = grouping();
-    if (!g) return nullptr;
+chipindidata* chipinfo::findowner(groupoide* g) const {
     // The statistics live and die with their individual's groups: the
     // checked conversion is done once per owner, not on every move.
-    if (ownerkey.load(std::memory_order_acquire) != g) {
-        ownerdata.store(chipindidataof(g), std::memory_order_relaxed);
-        ownerkey.store(g, std::memory_order_release);
-    }
+    ownerdata.store(chipindidataof(g), std::memory_order_relaxed);
+    ownerkey.store(g, std::memory_order_release);
     return ownerdata.load(std::memory_order_relaxed);
 }
 
@@ -80,18 +74,23 @@ void chipinfo::setname(const char* text) {
 void chipinfo::copyfrom(const groupinfo* otherinfo) {
     const auto* other = sameclassinfo<chipinfo>(this, otherinfo);
     if (!other || other == this) return;
-    setname(other->name);
+    // Names are dropped by every move: most copies have none on either side.
+    if (name || other->name) setname(other->name);
     visible = other->visible;
 
     const meantype& om = other->mean;
     const uint32_t m = std::min(mean.length, om.length);
     copyfloats(mean.mean, om.mean, m);
-    copyfloats(mean.pcacoords, om.pcacoords, m);
+    // Coordinates not valid there are made again before any view reads them.
+    if (other->coordsvalid) copyfloats(mean.pcacoords, om.pcacoords, m);
     copyfloats(mean.sums, om.sums, m);
     if (curmatrix.unitnormactive) copyfloats(mean.squares, om.squares, m);
     if (mean.counts && om.counts) std::memcpy(mean.counts, om.counts, sizeof(uint32_t) * m);
     copyfloats(mean.asinmean, om.asinmean, m);
     mean.reserved = om.reserved;
+    // The sums belong to the other group's run: `runcopied` says when this
+    // group's run is the same.
+    mean.summedstamp = 0;
 
     // The members' per-object values follow the group.
     chipindidata* mine = owner();
@@ -99,12 +98,15 @@ void chipinfo::copyfrom(const groupinfo* otherinfo) {
     const group* g = entry ? entry->grp : nullptr;
     if (mine && theirs && g && g->run) {
         const uint32_t n = std::min(mine->objectcount(), theirs->objectcount());
-        for (uint32_t k = 0; k < g->count; ++k) {
-            const uint32_t o = g->run[k];
-            if (o >= n) continue;
-            if (mine->objworth && theirs->objworth) mine->objworth[o] = theirs->objworth[o];
-            if (mine->nonborobjworth && theirs->nonborobjworth) mine->nonborobjworth[o] = theirs->nonborobjworth[o];
-        }
+        const uint32_t* run = g->run;
+        const uint32_t count = g->count;
+        auto follow = [&](double* to, const double* from) {
+            if (!to || !from) return;
+            for (uint32_t k = 0; k < count; ++k)
+                if (run[k] < n) to[run[k]] = from[run[k]];
+        };
+        follow(mine->objworth, theirs->objworth);
+        follow(mine->nonborobjworth, theirs->nonborobjworth);
     }
 
     coordsvalid = other->coordsvalid;
@@ -113,6 +115,11 @@ void chipinfo::copyfrom(const groupinfo* otherinfo) {
         variance = other->variance;
         spread = other->spread;
     }
+}
+
+void chipinfo::runcopied(const groupinfo* otherinfo) {
+    const auto* other = sameclassinfo<chipinfo>(this, otherinfo);
+    if (other && other != this && mean.length == other->mean.length) mean.takesummed(other->mean);
 }
 
 // ---- membership changes --------------------------------------------------------------
@@ -152,7 +159,7 @@ void chipinfo::memberschanged(bool entered) {
     if (g->count >= 2) {
         // A bulk move recomputes the changed means once at its end, from
         // the same members in the same order.
-        if (od && od->meanprofiles && !od->bulkmove) mean.compute(g->run, g->count, true, od->meanprofiles);
+        if (od && od->meanprofiles && !od->bulkmove) mean.update(g->run, g->count, true, od->meanprofiles, g->runstamp);
     } else if (g->count == 1) {
         if (od) od->resetnearest(g->run[0]);
         copysinglemember(g->run[0]);
@@ -165,6 +172,7 @@ void chipinfo::copysinglemember(uint32_t obj) {
     const float* p = od && od->meanprofiles && obj < od->objectcount() ? od->meanprofiles[obj] : nullptr;
     copyfloats(mean.mean, p, m);
     copyfloats(mean.sums, p, m);
+    mean.summedstamp = 0;
 
     const objdatatype* gene = obj < curmatrix.objdata.size() ? curmatrix.objdata[obj] : nullptr;
     if (mean.counts) {
@@ -186,6 +194,7 @@ void chipinfo::copysinglemember(uint32_t obj) {
 
 void chipinfo::reset() {
     setname(nullptr);
+    mean.summedstamp = 0;
     valid = 0;
     coordsvalid = 0;
     const group* g = entry ? entry->grp : nullptr;
@@ -230,6 +239,7 @@ bool chipinfo::savebinary(FILE* file) {
 bool chipinfo::loadbinary(FILE* file) {
     const uint32_t m = curmatrix.nbrmeasures;
     const bool fits = mean.length >= m;
+    mean.summedstamp = 0;
     if (!getvector(file, fits ? mean.mean : nullptr, m)) return false;
     if (!getvector(file, fits ? mean.sums : nullptr, m)) return false;
     for (uint32_t j = 0; j < m; ++j) {
@@ -325,6 +335,7 @@ void chipinfo::mergeobjects(const uint32_t* objects, uint32_t count, chipinfo* o
                 od->resetnearest(objects[k]);
 
     const uint32_t m = mean.length;
+    mean.summedstamp = 0;
     const bool summable = !keepmean && other && mean.sums && mean.counts && other->mean.sums &&
                           other->mean.counts && other->mean.length >= m;
     if (summable) {

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "engine/core/groupinfo.h"
+#include "engine/core/groupoide.h"
 #include "engine/stats/mean_profile.h"
 
 struct chipindidata;
@@ -81,6 +82,8 @@ public:
     // False when a write or read fails.
     bool savebinary(FILE* file) override;
     bool loadbinary(FILE* file) override;
+    // The mean record's sums rest on the same run as the other's.
+    void runcopied(const groupinfo* other) override;
 
     // ---- operations added here, in slot order -------------------------------
 
@@ -114,8 +117,15 @@ public:
 
     // The grouping this group belongs to and its clustering record (null
     // when unheld / not a clustering individual).
-    groupoide* grouping() const;
-    chipindidata* owner() const;
+    groupoide* grouping() const { return entry && entry->grp ? entry->grp->owner : nullptr; }
+    // Asked on every move: the owner found last is answered inline.
+    chipindidata* owner() const {
+        groupoide* g = grouping();
+        if (!g) return nullptr;
+        if (ownerkey.load(std::memory_order_acquire) == g) return ownerdata.load(std::memory_order_relaxed);
+        return findowner(g);
+    }
+    chipindidata* findowner(groupoide* g) const;
     // The grouping `ownerdata` was found for.  Threads copying from the same
     // parent may both fill them, with the same values.
     mutable std::atomic<groupoide*> ownerkey{nullptr};

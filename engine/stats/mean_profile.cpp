@@ -26,6 +26,7 @@ void meantype::release() {
     std::free(counts);
     counts = nullptr;
     length = 0;
+    summedstamp = 0;
 }
 
 int32_t meantype::allocate(uint32_t m, bool witharcsine) {
@@ -50,44 +51,67 @@ typedef int32_t fourint __attribute__((vector_size(4 * sizeof(int32_t))));
 
 }  // namespace
 
+namespace {
+
+// The sums and present-value counts of Q groups of four experiments from j0
+// over all members, the running sums in registers: each experiment's sum
+// runs over the members in their order, and a missing value leaves it as
+// it was (a select, not an added zero, which would turn a -0 sum into +0).
+template <int Q>
+void sumlanes(const uint32_t* members, uint32_t n, const float* const* table, uint32_t j0, bool tested, float* sums,
+              uint32_t* counts) {
+    four s[Q] = {};
+    fourint c[Q] = {};
+    for (uint32_t k = 0; k < n; ++k) {
+        const float* v = table[members[k]] + j0;
+        for (int q = 0; q < Q; ++q) {
+            four x;
+            std::memcpy(&x, v + 4 * q, sizeof x);
+            if (tested) {
+                const fourint h = x != kv_missing;
+                s[q] = h ? s[q] + x : s[q];
+                c[q] -= h;
+            } else {
+                s[q] += x;
+            }
+        }
+    }
+    for (int q = 0; q < Q; ++q)
+        for (int l = 0; l < 4; ++l) {
+            sums[j0 + 4 * q + l] = s[q][l];
+            counts[j0 + 4 * q + l] = uint32_t(c[q][l]);
+        }
+}
+
+}  // namespace
+
 void meantype::summembers(const uint32_t* members, uint32_t n, const float* const* table) {
-    // Sixteen experiments at a time over all members, the running sums in
-    // registers: each experiment's sum still runs over the members in their
-    // order, and a missing value leaves it as it was (a select, not an added
-    // zero, which would turn a -0 sum into +0).
+    // Sixteen experiments at a time, then the last groups of four in one
+    // more pass, then the last few experiments one at a time: a short
+    // profile (a dozen experiments) is summed in registers as well.
     const uint32_t m = length;
     const bool tested = !completedata;
+    float* const sums = mean;
+    uint32_t* const cnt = counts;
     uint32_t j0 = 0;
-    for (; j0 + 16 <= m; j0 += 16) {
-        four s[4] = {};
-        fourint c[4] = {};
-        for (uint32_t k = 0; k < n; ++k) {
-            const float* v = table[members[k]] + j0;
-            for (int q = 0; q < 4; ++q) {
-                four x;
-                std::memcpy(&x, v + 4 * q, sizeof x);
-                if (tested) {
-                    const fourint h = x != kv_missing;
-                    s[q] = h ? s[q] + x : s[q];
-                    c[q] -= h;
-                } else {
-                    s[q] += x;
-                }
-            }
-        }
-        for (int q = 0; q < 4; ++q)
-            for (int l = 0; l < 4; ++l) {
-                mean[j0 + 4 * q + l] = s[q][l];
-                counts[j0 + 4 * q + l] = uint32_t(c[q][l]);
-            }
+    for (; j0 + 16 <= m; j0 += 16) sumlanes<4>(members, n, table, j0, tested, sums, cnt);
+    switch ((m - j0) / 4) {
+        case 3: sumlanes<3>(members, n, table, j0, tested, sums, cnt); j0 += 12; break;
+        case 2: sumlanes<2>(members, n, table, j0, tested, sums, cnt); j0 += 8; break;
+        case 1: sumlanes<1>(members, n, table, j0, tested, sums, cnt); j0 += 4; break;
+        default: break;
     }
-    for (uint32_t k = 0; k < n && j0 < m; ++k) {
-        const float* v = table[members[k]];
-        for (uint32_t j = j0; j < m; ++j) {
-            if (tested && ismissing(v[j])) continue;
-            ++counts[j];
-            mean[j] += v[j];
+    for (; j0 < m; ++j0) {
+        float s = 0.0f;
+        uint32_t c = 0;
+        for (uint32_t k = 0; k < n; ++k) {
+            const float x = table[members[k]][j0];
+            if (tested && ismissing(x)) continue;
+            s += x;
+            ++c;
         }
+        sums[j0] = s;
+        cnt[j0] = c;
     }
 }
 
@@ -95,6 +119,7 @@ void meantype::compute(const uint32_t* members, uint32_t n, bool skiparcsine, co
     const uint32_t m = length;
     if (!mean || !counts) return;
     reserved = 0;
+    summedstamp = 0;
     std::memset(mean, 0, sizeof(float) * m);
     std::memset(counts, 0, sizeof(uint32_t) * m);
 
@@ -119,6 +144,40 @@ void meantype::compute(const uint32_t* members, uint32_t n, bool skiparcsine, co
     }
 
     summembers(members, n, table);
+    summed = n;
+    finish(n, skiparcsine);
+}
+
+void meantype::update(const uint32_t* members, uint32_t n, bool skiparcsine, const float* const* table,
+                      uint64_t runstamp) {
+    const uint32_t m = length;
+    if (!runstamp || runstamp != summedstamp || table != summedtable || summedcomplete != completedata ||
+        summed > n || sagemode || !mean || !counts || !sums) {
+        compute(members, n, skiparcsine, table);
+        if (!sagemode && mean && counts && sums) {
+            summedstamp = runstamp;
+            summedtable = table;
+            summedcomplete = completedata;
+        }
+        return;
+    }
+    reserved = 0;
+    const bool tested = !completedata;
+    for (uint32_t k = summed; k < n; ++k) {
+        const float* v = table[members[k]];
+        for (uint32_t j = 0; j < m; ++j) {
+            const bool h = !tested || ispresent(v[j]);
+            sums[j] = h ? sums[j] + v[j] : sums[j];
+            counts[j] += h ? 1u : 0u;
+        }
+    }
+    summed = n;
+    std::memcpy(mean, sums, sizeof(float) * m);
+    finish(n, skiparcsine);
+}
+
+void meantype::finish(uint32_t n, bool skiparcsine) {
+    const uint32_t m = length;
     if (completedata)
         for (uint32_t j = 0; j < m; ++j) counts[j] = n;
     if (sums) std::memcpy(sums, mean, sizeof(float) * m);

@@ -68,6 +68,12 @@ struct meantype {
     // The members' sums and counts of present values per experiment into
     // `mean` and `counts` (both zero before); `compute`'s first step.
     void summembers(const uint32_t* members, uint32_t n, const float* const* table);
+    // `compute` for the n members of a group whose run has stamp `runstamp`
+    // (groupoide.h): when the sums were last made for a run of the same
+    // stamp (it has only grown since), only the members appended since are
+    // added to them - each experiment's sum still runs over the members in
+    // their order, so the record is bit for bit what `compute` makes.
+    void update(const uint32_t* members, uint32_t n, bool skiparcsine, const float* const* table, uint64_t runstamp);
 
     float* mean = nullptr;
     float* asinmean = nullptr;
@@ -79,6 +85,27 @@ struct meantype {
     float* maxdata = nullptr;
     uint32_t reserved = 0;
     uint32_t length = 0;  // entries of every vector that is set
+    // The sums and counts are those of the first `summed` members of the
+    // run with stamp `summedstamp`, from the profiles of `summedtable` with
+    // `completedata` as `summedcomplete` (stamp 0: of no known run; every
+    // other writer of the sums sets it so).
+    uint32_t summed = 0;
+    uint64_t summedstamp = 0;
+    const float* const* summedtable = nullptr;
+    uint8_t summedcomplete = 0;
+    // Takes over what the other record's sums were made of (its values
+    // copied, the run copied with them).
+    void takesummed(const meantype& other) {
+        summed = other.summed;
+        summedstamp = other.summedstamp;
+        summedtable = other.summedtable;
+        summedcomplete = other.summedcomplete;
+    }
+
+private:
+    // `compute` after the sums: counts of complete data, `sums`, the mean
+    // from them, its normalisation, squares and arcsine mean.
+    void finish(uint32_t n, bool skiparcsine);
 };
 
 // The mean of all genes of the prepared dataset: the own-group centre of

@@ -17,7 +17,10 @@ uint8_t completedata = 0;
 namespace {
 
 std::atomic<uint32_t> distancecount{0};
-thread_local uint32_t pendingcount = 0;
+// Counted on every distance: the initial-exec model reads it at a fixed
+// offset from the thread pointer instead of asking the loader each time
+// (the library is loaded with the program, never opened later).
+thread_local uint32_t pendingcount __attribute__((tls_model("initial-exec"))) = 0;
 constexpr uint32_t kv_countbatch = 256;
 
 // 1/pi in extended precision: the arc cosine is scaled by a multiplication.
@@ -647,8 +650,11 @@ void profiledistancelines(float* const* lines, const float* const* centres, uint
         }
         return;
     }
-    if (!laid && (ncentres == 1 || curmatrix.nbrmeasures > kv_tilemeasures)) {
-        // One centre does not repay laying out the tiles.
+    if (!laid && curmatrix.nbrmeasures > kv_tilemeasures) {
+        // Profiles longer than a tile holds: pair by pair.  Any shorter
+        // ones, even against a single centre, go through tiles: a pair's
+        // sums are a chain of dependent additions (and a missing-value
+        // test per experiment), sixteen lanes run sixteen chains at once.
         for (uint32_t c = 0; c < ncentres; ++c)
             for (uint32_t i = 0; i < n; ++i)
                 if (centres[c] && profiles[i])

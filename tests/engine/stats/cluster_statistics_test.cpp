@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -72,6 +73,81 @@ TEST(ClusterStatistics, IncrementalStatisticsEqualAFullRecompute) {
             const uint32_t to = rng() % 10 == 0 ? 8 : rng() % 8;
             w.indi->groups[to].addobject(o);
             if (move % 10 == 0) expectmatchesrecompute(w, d, false, ("move " + std::to_string(move)).c_str());
+        }
+    }
+}
+
+// Means kept up by adding only the members appended since the last sums
+// are bit for bit the means a recompute over the run makes, whatever
+// happened to the run in between: moves in and out, objects inserted
+// without telling the statistics, dissolved groups, groupings copied in
+// both directions and moved on separately, a group's statistics taken from
+// another grouping's group.
+TEST(ClusterStatistics, AppendedMeansEqualARecomputeBitForBit) {
+    for (const bool complete : {false, true}) {
+        SCOPED_TRACE(complete ? "complete" : "missing values");
+        datasettings keep;
+        const uint32_t n = 50, m = 13;
+        dataset d(randomprofiles(n, m, complete ? 0.0 : 0.15, false, 7), false);
+        completedata = complete ? 1 : 0;
+        sagemode = 0;
+        clusterworld a(d, 6), b(d, 6);
+        clusterindi* indi[2] = {a.indi, b.indi};
+        std::mt19937 rng(complete ? 5 : 6);
+        for (uint32_t o = 0; o < n; ++o) a.indi->groups[o % 4].addobject(o);
+        b.indi->copyfrom(a.indi);
+        auto expectexact = [&](clusterindi* c, int step) {
+            for (uint32_t g = 0; g < c->groupcapacity; ++g) {
+                const group& gr = c->groups[g];
+                if (gr.count < 2) continue;
+                // Statistics told of every change since they were last
+                // made (a silent insertion is followed by a recompute).
+                meantype ref;
+                ASSERT_EQ(ref.allocate(m, false), -1);
+                ref.compute(gr.run, gr.count, true, d.table.data());
+                const meantype& got = c->info(g)->mean;
+                EXPECT_EQ(std::memcmp(got.mean, ref.mean, m * sizeof(float)), 0) << "step " << step << " group " << g;
+                EXPECT_EQ(std::memcmp(got.sums, ref.sums, m * sizeof(float)), 0) << "step " << step << " group " << g;
+                EXPECT_EQ(std::memcmp(got.counts, ref.counts, m * sizeof(uint32_t)), 0)
+                    << "step " << step << " group " << g;
+            }
+        };
+        for (int step = 1; step <= 600; ++step) {
+            clusterindi* c = indi[rng() % 2];
+            const uint32_t kind = rng() % 20;
+            if (kind == 0) {
+                // Copied one way or the other; both go on from the copy.
+                indi[0]->copyfrom(indi[1]);
+            } else if (kind == 1) {
+                indi[1]->copyfrom(indi[0]);
+            } else if (kind == 2 && c->groupcount > 2) {
+                c->grouporder[rng() % c->groupcount].grp->dissolve();
+            } else if (kind == 3) {
+                // Inserted unseen, then every mean made again (as the
+                // operators that insert this way do).
+                const uint32_t to = rng() % 6;
+                c->groups[to].insertobject(rng() % n);
+                c->groups[to].insertobject(rng() % n);
+                for (uint32_t g = 0; g < 6; ++g)
+                    if (c->groups[g].count >= 2)
+                        c->info(g)->mean.update(c->groups[g].run, c->groups[g].count, true, d.table.data(),
+                                                c->groups[g].runstamp);
+            } else if (kind == 4) {
+                // Statistics of another grouping's group, then a member more.
+                clusterindi* other = indi[0] == c ? indi[1] : indi[0];
+                const uint32_t g = rng() % 6, h = rng() % 6;
+                c->info(g)->copyfrom(other->info(h));
+                c->groups[g].addobject(rng() % n);
+                if (c->groups[g].count >= 2)
+                    c->info(g)->mean.update(c->groups[g].run, c->groups[g].count, true, d.table.data(),
+                                            c->groups[g].runstamp);
+            } else {
+                // A move (now and then to the phantom, number 6).
+                c->groups[rng() % 10 == 0 ? 6 : rng() % 6].addobject(rng() % n);
+            }
+            expectexact(indi[0], step);
+            expectexact(indi[1], step);
+            if (HasFailure()) return;
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "tests/support/cluster_testkit.h"
@@ -155,4 +156,40 @@ TEST(MeanProfile, ArcsineTakesTheBoundOutsideAndKeepsMissingValues) {
         {-3.0f, -halfpi},     {kv_missing, kv_missing},
     };
     for (const auto& c : cases) EXPECT_EQ(arcsine(c.v), c.want) << c.v;
+}
+
+// The sums run over the members in their order whatever the profile length
+// (blocks of sixteen, the last groups of four, single experiments): every
+// length from 1 to 37, with and without missing values, gives bit for bit
+// the sums and counts of one member after another, a missing value leaving
+// the sum as it was.
+TEST(MeanProfile, MemberSumsAreSequentialAtEveryLength) {
+    datasettings keep;
+    sagemode = 0;
+    for (const bool complete : {false, true}) {
+        for (uint32_t m = 1; m <= 37; ++m) {
+            auto p = randomprofiles(23, m, complete ? 0.0 : 0.2, false, 100 + m);
+            // A -0 first value: sequential sums from +0 turn it into +0.
+            p[5][0] = -0.0f;
+            dataset d(p, false);
+            completedata = complete ? 1 : 0;
+            const std::vector<uint32_t> members = {5, 17, 2, 9, 22, 0, 11, 3, 14};
+            meantype r;
+            ASSERT_EQ(r.allocate(m, false), -1);
+            r.summembers(members.data(), uint32_t(members.size()), d.table.data());
+            for (uint32_t j = 0; j < m; ++j) {
+                float s = 0.0f;
+                uint32_t c = 0;
+                for (uint32_t o : members) {
+                    const float x = d.table[o][j];
+                    if (!complete && ismissing(x)) continue;
+                    s += x;
+                    ++c;
+                }
+                EXPECT_EQ(std::memcmp(&r.mean[j], &s, sizeof s), 0) << "m " << m << " j " << j;
+                // Complete data: the counts are set by the caller (every member).
+                if (!complete) EXPECT_EQ(r.counts[j], c) << "m " << m << " j " << j;
+            }
+        }
+    }
 }
