@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -52,6 +54,14 @@ struct savedsettings {
             asin = gmixasin, fast = gmixfast, complete = completedata, gaussian = gaussianmode.load();
     int32_t threads = threadconfig;
     uint8_t threadsset = threadconfigset;
+    uint32_t seed = getrandseed();
+    std::array<uint32_t, kv_maxslaves + 1> threadseeds = threadrandstates();
+
+    static std::array<uint32_t, kv_maxslaves + 1> threadrandstates() {
+        std::array<uint32_t, kv_maxslaves + 1> a;
+        std::copy(std::begin(threadrandstate), std::end(threadrandstate), a.begin());
+        return a;
+    }
 
     void restore() const {
         runsettings = run;
@@ -67,6 +77,8 @@ struct savedsettings {
         setthreadconfig(threads);
         threadconfig = threads;
         threadconfigset = threadsset;
+        setrandseed(seed);
+        std::copy(threadseeds.begin(), threadseeds.end(), std::begin(threadrandstate));
     }
 };
 
@@ -98,7 +110,10 @@ public:
         curpopulation = pop;
         pop->setinstance(inst);
         applyparameters();
+        // The draws start where a fresh process starts them, whatever
+        // worlds ran before in this one.
         setrandseed(4242);
+        std::fill(std::begin(threadrandstate), std::end(threadrandstate), 0u);
         const std::string& path = datasetpath(sh);
         if (path.empty()) {
             error = "the dataset file was not written";
