@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -82,15 +83,17 @@ struct savedsettings {
     }
 };
 
-// The classes, a population and the loaded dataset.
+// The classes, a population and the loaded dataset.  The run parameters
+// are the benchmark's: Euclidean distances unless another is asked for.
 class world {
 public:
     // gaussian: the Gaussian-mixture criterion on Euclidean Gaussians
     // ("GE"); else the classic criterion on Euclidean distances.  Both
     // through the mixture layer's classes, as every clustering of the
     // program runs.
-    world(uint32_t slaves, uint32_t members, const shape& sh, bool gaussian = false)
-        : sh_(sh), gaussian_(gaussian) {
+    // distance: the distance type (0 Pearson, 1 correlation, 2 Euclidean).
+    world(uint32_t slaves, uint32_t members, const shape& sh, bool gaussian = false, uint32_t distance = 2)
+        : sh_(sh), gaussian_(gaussian), distance_(distance) {
         kv::resethostcallbacks();
         resetchipservices();
         installclusterthreadwork();
@@ -184,6 +187,7 @@ private:
             const char* value = r->defaultval;
             for (const auto& [key, v] : values)
                 if (key == r->key) value = v.c_str();
+            if (std::strcmp(r->key, "PARdisttype") == 0) value = distancenames[distance_];
             inst->setparamvalue(r->id, value);
         }
         inst->paramsreadforload = 1;
@@ -191,7 +195,8 @@ private:
 
     // Empty when the load left the benchmark's settings in force.
     std::string checksettings() const {
-        if (runsettings.disttype != 2 || !runsettings.forceeuclid) return "the distance in force is not Euclidean";
+        if (runsettings.disttype != distance_ || runsettings.forceeuclid != (distance_ == 2 ? 1 : 0))
+            return "the distance in force is not the benchmark's";
         if (runsettings.nbrclusters != sh_.clusters) return "the number of clusters in force is not the benchmark's";
         if (projectparams.clusteringtype != (gaussian_ ? 1 : 0)) return "the clustering type in force is not the benchmark's";
         const chipindi* c = member(0);
@@ -204,6 +209,7 @@ private:
     savedsettings saved_;
     shape sh_;
     bool gaussian_;
+    uint32_t distance_;
 };
 
 // A whole run of `generations` generations with state.range(0) slave

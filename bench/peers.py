@@ -83,14 +83,14 @@ def run(path):
     start = time.perf_counter()
     km = KMeans(n_clusters=k, n_init=10, init="k-means++", random_state=0).fit(data)
     seconds = time.perf_counter() - start
-    print("  KMeans 10 starts          %8.3f s  criterion %.6g  (inertia %.6g)  ARI %.4f"
+    print("  KMeans 10 starts          %8.3f s  criterion %.10g  (inertia %.6g)  ARI %.4f"
           % (seconds, classiccriterion(values, km.labels_), km.inertia_, adjusted_rand_score(blobs, km.labels_)))
 
     start = time.perf_counter()
     gm = GaussianMixture(n_components=k, covariance_type="diag", random_state=0).fit(data)
     seconds = time.perf_counter() - start
     labels = gm.predict(data)
-    print("  GaussianMixture diagonal  %8.3f s  criterion %.6g  (log-likelihood %.6g, %d EM passes)  ARI %.4f"
+    print("  GaussianMixture diagonal  %8.3f s  criterion %.10g  (log-likelihood %.6g, %d EM passes)  ARI %.4f"
           % (seconds, classiccriterion(values, labels), gm.score(data) * data.shape[0], gm.n_iter_,
              adjusted_rand_score(blobs, labels)))
     sys.stdout.flush()
