@@ -87,11 +87,10 @@ struct savedsettings {
 // are the benchmark's: Euclidean distances unless another is asked for.
 class world {
 public:
-    // gaussian: the Gaussian-mixture criterion on Euclidean Gaussians
-    // ("GE"); else the classic criterion on Euclidean distances.  Both
-    // through the mixture layer's classes, as every clustering of the
-    // program runs.
-    // distance: the distance type (0 Pearson, 1 correlation, 2 Euclidean).
+    // gaussian: the Gaussian-mixture criterion (on Euclidean distances the
+    // "GE" Gaussians); else the classic criterion.  Both through the mixture
+    // layer's classes, as every clustering of the program runs.  distance:
+    // the distance type (0 Pearson, 1 correlation, 2 Euclidean).
     world(uint32_t slaves, uint32_t members, const shape& sh, bool gaussian = false, uint32_t distance = 2)
         : sh_(sh), gaussian_(gaussian), distance_(distance) {
         kv::resethostcallbacks();
