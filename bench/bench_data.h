@@ -98,13 +98,23 @@ inline bool writeparameters(const std::string& path, uint32_t clusters, bool gau
 }
 
 // The dataset file of a shape, written once per process into a private
-// temporary folder; empty when it could not be written.
+// temporary folder (removed when the process ends); empty when it could not
+// be written.
 inline const std::string& datasetpath(const shape& sh) {
+    struct folders {
+        std::vector<std::string> made;
+        ~folders() {
+            std::error_code ec;
+            for (const std::string& f : made) std::filesystem::remove_all(f, ec);
+        }
+    };
+    static folders temporary;
     static std::map<std::tuple<uint32_t, uint32_t, uint32_t, uint32_t>, std::string> paths;
     std::string& path = paths[{sh.genes, sh.measures, sh.clusters, static_cast<uint32_t>(sh.missing * 1000.0 + 0.5)}];
     if (!path.empty()) return path;
     std::string folder = (std::filesystem::temp_directory_path() / "zm_cluster_bench_XXXXXX").string();
     if (!mkdtemp(folder.data())) return path;
+    temporary.made.push_back(folder);
     const std::string file = folder + "/" + datasetname(sh);
     if (writedataset(file, sh)) path = file;
     return path;
