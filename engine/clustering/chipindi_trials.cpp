@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/clustering/chipindi.h"
+#include "engine/core/help_board.h"
 #include "engine/clustering/trial_bounds.h"
 #include "engine/data/gene_matrix.h"
 #include "engine/data/run_settings.h"
@@ -79,19 +80,24 @@ bool chipindi::trialassign(assignrecord* records) {
     nearest.resize(N ? N : 1);
     const std::vector<uint32_t>& numbers = numbersof(*this);
     if (!t.bounds.assign(numbers.data(), groupcentres(), k, nearest.data())) return false;
-    for (uint32_t o = 0; o < N; ++o) {
-        // A gene the bounds decide takes its group.  A record nearer than
-        // every entry keeps its group: only the exact comparison can tell.
-        if (nearest[o] >= 0 && records[o].distance >= double(kv_missing)) {
-            records[o].group = nearest[o];
-            continue;
+    // Gene by gene, each writing its own record: shared with idle slaves
+    // when enough genes need the exact comparison.
+    const int32_t* near = nearest.data();
+    forgeneranges(N, 256, uint64_t(t.bounds.undecided()) * k, [&](uint32_t from, uint32_t to) {
+        for (uint32_t o = from; o < to; ++o) {
+            // A gene the bounds decide takes its group.  A record nearer than
+            // every entry keeps its group: only the exact comparison can tell.
+            if (near[o] >= 0 && records[o].distance >= double(kv_missing)) {
+                records[o].group = near[o];
+                continue;
+            }
+            float best;
+            const int32_t at = t.bounds.nearestof(o, distprofiles[o], &best);
+            if (at >= 0 && records[o].distance > double(best)) {
+                records[o].distance = best;
+                records[o].group = int32_t(numbers[at]);
+            }
         }
-        float best;
-        const int32_t at = t.bounds.nearestof(o, distprofiles[o], &best);
-        if (at >= 0 && records[o].distance > double(best)) {
-            records[o].distance = best;
-            records[o].group = int32_t(numbers[at]);
-        }
-    }
+    });
     return true;
 }

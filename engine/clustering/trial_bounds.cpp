@@ -326,6 +326,8 @@ bool trialbounds::beyond(uint32_t o, double moved, float reference, float best) 
 
 int32_t trialbounds::nearestof(uint32_t o, const float* x, float* best) {
     const uint32_t k = currentk;
+    // The calling thread's: genes are compared on several threads at once.
+    thread_local std::vector<float> entries;
     entries.resize(k ? k : 1);
     const float* row = rows.data() + size_t(o) * refk;
     // The unchanged groups' entries are the reference's, bit for bit.
