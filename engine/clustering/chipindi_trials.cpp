@@ -83,7 +83,9 @@ bool chipindi::trialassign(assignrecord* records) {
     // Gene by gene, each writing its own record: shared with idle slaves
     // when enough genes need the exact comparison.
     const int32_t* near = nearest.data();
-    forgeneranges(N, 256, uint64_t(t.bounds.undecided()) * k, [&](uint32_t from, uint32_t to) {
+    // An undecided gene costs about a few distances.
+    const uint64_t work = 8 * uint64_t(t.bounds.undecided()) * curmatrix.nbrmeasures;
+    forgeneranges(N, 256, work, [&](uint32_t from, uint32_t to) {
         for (uint32_t o = from; o < to; ++o) {
             // A gene the bounds decide takes its group.  A record nearer than
             // every entry keeps its group: only the exact comparison can tell.

@@ -27,15 +27,20 @@
 
 namespace helpboard {
 
-// Work (in gene-centre pairs or the like) below which a loop runs on the
-// calling thread alone: waking a slave costs more than it would take.
-constexpr uint64_t kv_minwork = uint64_t(1) << 18;
+// Work is counted in multiply-adds, or what costs about as much.  A chunk
+// shared with slaves holds about kv_chunkwork of it (a hundred microseconds
+// or more, well above what waking a slave and handing over cost); a loop of
+// less than two such chunks runs on the calling thread alone.
+constexpr uint64_t kv_chunkwork = uint64_t(1) << 18;
+constexpr uint64_t kv_minwork = 2 * kv_chunkwork;
 
 using chunkbody = void (*)(void* context, uint32_t from, uint32_t to);
 
-// Runs body(context, from, to) over [0, n) in chunks of `chunk` genes
-// (the last one shorter), shared with idle slaves when `work` is at least
-// kv_minwork.  Returns when every chunk has run.
+// Runs body(context, from, to) over [0, n) in chunks, and returns when
+// every chunk has run.  The chunks are whole multiples of `chunk` genes (the
+// last one shorter), as many as `work` fills with kv_chunkwork each: their
+// boundaries follow from n, `chunk` and `work` alone.  Idle slaves share
+// them when `work` is at least kv_minwork.
 void run(uint32_t n, uint32_t chunk, uint64_t work, chunkbody body, void* context);
 
 // Runs one chunk of a posted task, if any has one left; whether it ran one.

@@ -9,6 +9,7 @@
 // The help board: while a slave waits for its next job it runs chunks of the
 // range tasks that running jobs post (help_board.h).  A slave that sleeps
 // leaves its go event on the board, so that a poster wakes it.
+#include <algorithm>
 #include <chrono>
 #include <new>
 #include <vector>
@@ -119,6 +120,9 @@ struct alignas(64) rangetask {
 constexpr uint32_t kv_tasks = 80;
 rangetask tasks[kv_tasks];
 std::atomic<uint32_t> opentasks{0};
+// Tasks posted so far: a waiting slave looks out for a new one, not for
+// tasks open (those whose chunks are all taken keep it from sleeping).
+std::atomic<uint32_t> posted{0};
 // Slave threads alive to help, and the go events of those asleep (by slave
 // number - 1).
 std::atomic<uint32_t> helpers{0};
@@ -192,6 +196,12 @@ bool helpone() {
 void run(uint32_t n, uint32_t chunk, uint64_t work, chunkbody body, void* context) {
     if (n == 0) return;
     if (chunk == 0 || chunk > n) chunk = n;
+    // As many chunks as the work fills, of equal whole multiples of the
+    // caller's chunk.
+    const uint64_t most = (uint64_t(n) + chunk - 1) / chunk;
+    const uint64_t wanted = std::clamp<uint64_t>(work / kv_chunkwork, 1, most);
+    const uint64_t share = (uint64_t(n) + wanted - 1) / wanted;
+    chunk = uint32_t(std::min<uint64_t>(n, (share + chunk - 1) / chunk * chunk));
     const uint32_t chunks = (n + chunk - 1) / chunk;
     rangetask* t = nullptr;
     if (chunks > 1 && work >= kv_minwork && depth == 0 && helpers.load(std::memory_order_relaxed) > 0)
@@ -213,6 +223,7 @@ void run(uint32_t n, uint32_t chunk, uint64_t work, chunkbody body, void* contex
     t->finished.store(0, std::memory_order_relaxed);
     t->open.store(true, std::memory_order_seq_cst);
     opentasks.fetch_add(1, std::memory_order_seq_cst);
+    posted.fetch_add(1, std::memory_order_seq_cst);
     wakesleepers(chunks > 2 ? 2 : chunks - 1);
     // The poster's share: whatever no helper took first.
     for (;;) {
@@ -245,6 +256,7 @@ void idle(pyxathread& self) {
         if (jobin() || self.thread.terminaterequested()) return;
         // A suspended slave takes no chunk: it stops at its gate.
         if (self.thread.suspended()) return;
+        const uint32_t seen = posted.load(std::memory_order_seq_cst);
         bool helped = false;
         while (!jobin() && !self.thread.suspended() && helpone()) helped = true;
         if (helped) {
@@ -253,13 +265,13 @@ void idle(pyxathread& self) {
             lastwork = std::chrono::steady_clock::now();
             continue;
         }
-        if (spinuntil([&] { return jobin() || opentasks.load(std::memory_order_relaxed) > 0; })) continue;
+        if (spinuntil([&] { return jobin() || posted.load(std::memory_order_relaxed) != seen; })) continue;
         if (std::chrono::steady_clock::now() - lastwork < keepawake) continue;
         std::atomic<plat::thread::event*>& mine = sleepers[self.number - 1];
         mine.store(&self.go, std::memory_order_seq_cst);
-        // A task opened between the look-out and the registration is seen
-        // here; a later one finds the registration.
-        if (opentasks.load(std::memory_order_seq_cst) > 0 || jobin()) {
+        // A task posted since the last look is seen here; a later one
+        // finds the registration.
+        if (posted.load(std::memory_order_seq_cst) != seen || jobin()) {
             // Still registered: nobody set go for the board.  Else a poster
             // did; the latched go then only makes a later wait return early.
             mine.exchange(nullptr, std::memory_order_seq_cst);

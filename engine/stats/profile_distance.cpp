@@ -625,7 +625,7 @@ void profiledistancelines(float* const* lines, const float* const* centres, uint
         const uint32_t m = curmatrix.nbrmeasures;
         const float* centre = centres[0];
         std::atomic<uint32_t> counted{0};
-        forgeneranges(n, kv_linechunk, uint64_t(n), [&](uint32_t from, uint32_t to) {
+        forgeneranges(n, kv_linechunk, uint64_t(n) * m, [&](uint32_t from, uint32_t to) {
             lanes r;
             uint32_t here = 0;
             for (uint32_t i0 = from; i0 < to; i0 += kv_tile) {
@@ -655,8 +655,10 @@ void profiledistancelines(float* const* lines, const float* const* centres, uint
         return;
     }
     if (!laid && (ncentres == 1 || curmatrix.nbrmeasures > kv_tilemeasures)) {
-        // One centre does not repay laying out the tiles.
-        forgeneranges(n, kv_linechunk, uint64_t(n) * ncentres, [&](uint32_t from, uint32_t to) {
+        // One centre does not repay laying out the tiles.  A pair here costs
+        // a few times what it costs in the tiles.
+        const uint64_t work = 4 * uint64_t(n) * ncentres * curmatrix.nbrmeasures;
+        forgeneranges(n, kv_linechunk, work, [&](uint32_t from, uint32_t to) {
             for (uint32_t c = 0; c < ncentres; ++c)
                 for (uint32_t i = from; i < to; ++i)
                     if (centres[c] && profiles[i])
@@ -674,7 +676,7 @@ void profiledistancelines(float* const* lines, const float* const* centres, uint
     // Genes in chunks of whole tile pairs, shared with idle slave threads;
     // every gene's entries are its own, so the lines are the same whoever
     // computes which chunk.
-    forgeneranges(n, kv_linechunk, uint64_t(n) * ncentres, [&](uint32_t from, uint32_t to) {
+    forgeneranges(n, kv_linechunk, uint64_t(n) * ncentres * m, [&](uint32_t from, uint32_t to) {
         thread_local profiletile tile;
         lanes a, b, x;
         lanemask shared;

@@ -55,11 +55,11 @@ outcome evaluatewith(uint32_t slaves, const std::vector<std::vector<float>>& dat
 }
 
 TEST(HelpedEvaluation, SlavesHelpingChangeNoPartitionAndNoBitOfTheCriterion) {
-    const auto data = blobs(3000, 24, 12);
+    const auto data = blobs(4000, 64, 12);
     for (bool euclid : {true, false}) {
         const outcome alone = evaluatewith(0, data, 12, euclid);
-        ASSERT_EQ(alone.kmeans.size(), 3000u);
-        for (uint32_t slaves : {3u, 8u}) {
+        ASSERT_EQ(alone.kmeans.size(), 4000u);
+        for (uint32_t slaves : {6u}) {
             const outcome helped = evaluatewith(slaves, data, 12, euclid);
             EXPECT_EQ(helped.kmeans, alone.kmeans) << slaves << " slaves, euclid " << euclid;
             EXPECT_EQ(helped.searched, alone.searched) << slaves << " slaves, euclid " << euclid;

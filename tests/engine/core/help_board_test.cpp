@@ -5,7 +5,9 @@
 // loop half done.  These tests also run under ThreadSanitizer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <cmath>
 #include <cstdint>
 #include <mutex>
@@ -40,15 +42,24 @@ struct coverage {
             chunks.insert({from, to});
         });
     }
-    // Each gene once, in chunks [c x chunk, min(n, (c + 1) x chunk)).
-    void expectexact(uint32_t n, uint32_t chunk) {
+    // Each gene once, in chunks that tile [0, n) in order: equal whole
+    // multiples of the caller's chunk but the last, no more than the work
+    // fills with kv_chunkwork each (at least one).
+    void expectexact(uint32_t n, uint32_t chunk, uint64_t work) {
         for (uint32_t i = 0; i < n; ++i) ASSERT_EQ(visits[i].load(), 1u) << "gene " << i;
-        const uint32_t size = chunk == 0 || chunk > n ? n : chunk;
-        const uint32_t count = n == 0 ? 0 : (n + size - 1) / size;
-        EXPECT_EQ(calls.load(), count);
-        std::set<std::pair<uint32_t, uint32_t>> expected;
-        for (uint32_t c = 0; c < count; ++c) expected.insert({c * size, std::min(n, (c + 1) * size)});
-        EXPECT_EQ(chunks, expected);
+        EXPECT_EQ(calls.load(), chunks.size());
+        if (n == 0) return;
+        const uint32_t unit = chunk == 0 || chunk > n ? n : chunk;
+        const uint32_t size = chunks.begin()->second;
+        EXPECT_EQ(size % unit == 0 || size == n, true) << size;
+        uint32_t at = 0;
+        for (const auto& [from, to] : chunks) {
+            EXPECT_EQ(from, at);
+            EXPECT_TRUE(to - from == size || (to == n && to - from < size)) << from << ".." << to;
+            at = to;
+        }
+        EXPECT_EQ(at, n);
+        EXPECT_LE(chunks.size(), std::max<uint64_t>(1, work / helpboard::kv_chunkwork));
     }
 };
 
@@ -57,21 +68,36 @@ struct shape {
     uint64_t work;
 };
 // Empty, one gene, exact and ragged ends, one chunk larger than the loop,
-// chunk 0 (the whole loop), below and above the threshold.
+// chunk 0 (the whole loop), below the threshold, fewer chunks than the
+// caller's size gives (the work fills only some).
+const uint64_t lots = uint64_t(1) << 40;
 const shape shapes[] = {
-    {0, 16, 1u << 20},    {1, 16, 1u << 20},    {256, 16, 1u << 20}, {1000, 64, 1u << 20},
-    {1000, 4096, 1u << 20}, {1000, 0, 1u << 20}, {5000, 256, 10},    {20011, 256, 1u << 24},
+    {0, 16, lots},     {1, 16, lots},     {256, 16, lots}, {1000, 64, lots},
+    {1000, 4096, lots}, {1000, 0, lots},   {5000, 256, 10}, {20011, 256, lots},
+    {20000, 32, 5 * helpboard::kv_chunkwork + 7},
 };
 
-TEST_F(HelpBoard, EveryChunkRunsOnceAtItsFixedBoundariesWithAndWithoutSlaves) {
+TEST_F(HelpBoard, EveryChunkRunsOnceAndTheBoundariesDoNotDependOnTheSlaves) {
+    std::vector<std::set<std::pair<uint32_t, uint32_t>>> alone;
     for (int32_t config : {0, 1, 41, 81}) {
         world w(16, config);
-        for (const shape& s : shapes) {
+        for (size_t k = 0; k < std::size(shapes); ++k) {
+            const shape& s = shapes[k];
             coverage c(s.n);
             c.run(s.n, s.chunk, s.work);
-            c.expectexact(s.n, s.chunk);
+            c.expectexact(s.n, s.chunk, s.work);
+            if (config == 0)
+                alone.push_back(c.chunks);
+            else
+                EXPECT_EQ(c.chunks, alone[k]) << "shape " << k << ", config " << config;
         }
     }
+    // Work enough for more chunks than the caller's size allows: one per
+    // caller's chunk; and five chunks' work over 20000 genes: five chunks.
+    coverage many(1000);
+    many.run(1000, 64, lots);
+    EXPECT_EQ(many.chunks.size(), 16u);
+    EXPECT_EQ(alone.back().size(), 5u);
 }
 
 TEST_F(HelpBoard, PosterAloneRunsTheChunksInOrderOnItsOwnThread) {
@@ -79,7 +105,7 @@ TEST_F(HelpBoard, PosterAloneRunsTheChunksInOrderOnItsOwnThread) {
     std::vector<std::pair<uint32_t, uint32_t>> order;
     const std::thread::id self = std::this_thread::get_id();
     bool elsewhere = false;
-    forgeneranges(1000, 100, uint64_t(1) << 30, [&](uint32_t from, uint32_t to) {
+    forgeneranges(1000, 100, lots, [&](uint32_t from, uint32_t to) {
         order.push_back({from, to});
         elsewhere = elsewhere || std::this_thread::get_id() != self;
     });
@@ -105,7 +131,7 @@ TEST_F(HelpBoard, PartialSumsAddUpInChunkOrderWhateverTheSlaves) {
     for (int32_t config : {0, 21, 81}) {
         world w(16, config);
         for (int round = 0; round < 20; ++round) {
-            const double got = sumgeneranges(n, chunk, uint64_t(1) << 30, partialsum);
+            const double got = sumgeneranges(n, chunk, lots, partialsum);
             ASSERT_EQ(got, expected) << "config " << config << " round " << round;
         }
     }
@@ -113,7 +139,7 @@ TEST_F(HelpBoard, PartialSumsAddUpInChunkOrderWhateverTheSlaves) {
     world w(16, 81);
     double many = 0.0;
     for (uint32_t from = 0; from < n; from += 7) many += partialsum(from, std::min(n, from + 7));
-    EXPECT_EQ(sumgeneranges(n, 7, uint64_t(1) << 30, partialsum), many);
+    EXPECT_EQ(sumgeneranges(n, 7, lots, partialsum), many);
 }
 
 TEST_F(HelpBoard, SeveralPostersAtOnceAndNestedLoopsAllFinish) {
@@ -124,10 +150,10 @@ TEST_F(HelpBoard, SeveralPostersAtOnceAndNestedLoopsAllFinish) {
     auto poster = [&] {
         for (int r = 0; r < rounds; ++r) {
             std::vector<std::atomic<uint32_t>> visits(n);
-            forgeneranges(n, chunk, uint64_t(1) << 30, [&](uint32_t from, uint32_t to) {
+            forgeneranges(n, chunk, lots, [&](uint32_t from, uint32_t to) {
                 // A loop inside a chunk runs on the chunk's thread.
                 const std::thread::id self = std::this_thread::get_id();
-                forgeneranges(to - from, 8, uint64_t(1) << 30, [&](uint32_t a, uint32_t b) {
+                forgeneranges(to - from, 8, lots, [&](uint32_t a, uint32_t b) {
                     if (std::this_thread::get_id() != self) wrong.fetch_add(1);
                     for (uint32_t i = from + a; i < from + b; ++i) visits[i].fetch_add(1, std::memory_order_relaxed);
                 });
@@ -147,21 +173,21 @@ TEST_F(HelpBoard, AnAbortOrSuspendedSlavesLeaveNoLoopHalfDone) {
     abortflag = 1;
     {
         coverage c(5000);
-        c.run(5000, 100, uint64_t(1) << 30);
-        c.expectexact(5000, 100);
+        c.run(5000, 100, lots);
+        c.expectexact(5000, 100, lots);
     }
     abortflag = 0;
     w.pop->suspendthreads();
     {
         coverage c(5000);
-        c.run(5000, 100, uint64_t(1) << 30);
-        c.expectexact(5000, 100);
+        c.run(5000, 100, lots);
+        c.expectexact(5000, 100, lots);
     }
     w.pop->resumethreads();
     // The slaves help again after their resume, and shut down as usual.
     coverage c(5000);
-    c.run(5000, 100, uint64_t(1) << 30);
-    c.expectexact(5000, 100);
+    c.run(5000, 100, lots);
+    c.expectexact(5000, 100, lots);
 }
 
 }  // namespace
