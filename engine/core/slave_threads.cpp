@@ -32,9 +32,6 @@ namespace {
 // sooner than a sleeping thread is woken.  So a waiter looks for a short
 // while before it goes to sleep; the sleep is the same wait as always.
 constexpr auto spinfor = std::chrono::microseconds(50);
-// A slave that ran chunks of a job's loop looks this long for the next loop
-// before it goes to sleep.
-constexpr auto keepawake = std::chrono::microseconds(1000);
 
 inline void cpurelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -250,7 +247,6 @@ void retire(uint32_t number) {
 // Until the slot holds a job or the go event comes: chunks of posted tasks,
 // a short look-out, then sleep (a poster's wake-up also ends it).
 void idle(pyxathread& self) {
-    auto lastwork = std::chrono::steady_clock::time_point{};
     auto jobin = [&] { return self.slot.load(std::memory_order_acquire) != nullptr; };
     for (;;) {
         if (jobin() || self.thread.terminaterequested()) return;
@@ -259,14 +255,8 @@ void idle(pyxathread& self) {
         const uint32_t seen = posted.load(std::memory_order_seq_cst);
         bool helped = false;
         while (!jobin() && !self.thread.suspended() && helpone()) helped = true;
-        if (helped) {
-            // Jobs that post one loop post the next soon: a helper that was
-            // just needed stays awake a while longer.
-            lastwork = std::chrono::steady_clock::now();
-            continue;
-        }
+        if (helped) continue;
         if (spinuntil([&] { return jobin() || posted.load(std::memory_order_relaxed) != seen; })) continue;
-        if (std::chrono::steady_clock::now() - lastwork < keepawake) continue;
         std::atomic<plat::thread::event*>& mine = sleepers[self.number - 1];
         mine.store(&self.go, std::memory_order_seq_cst);
         // A task posted since the last look is seen here; a later one
