@@ -20,11 +20,29 @@ namespace {
 
 using zm_bench::world;
 
-double processcpuseconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
-}
+// The process's CPU time and the wall time of the timed stretches: their
+// ratio is the average number of busy cores.
+class busymeter {
+public:
+    void start() {
+        cpu0 = cpuseconds();
+        wall0 = std::chrono::steady_clock::now();
+    }
+    void stop() {
+        cpu += cpuseconds() - cpu0;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    }
+    double cores() const { return wall > 0.0 ? cpu / wall : 0.0; }
+
+private:
+    static double cpuseconds() {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+    }
+    double cpu0 = 0.0, cpu = 0.0, wall = 0.0;
+    std::chrono::steady_clock::time_point wall0;
+};
 
 // Every iteration starts from the same k-means clustering and the same
 // random state, so each does the same work.
@@ -50,7 +68,7 @@ void evaluationwithhelpers(benchmark::State& state) {
     saved->copyfromchipindi(c);
     const uint32_t seed = randstate;
     const uint32_t threadseed = threadrandstate[0];
-    double cpu = 0.0, wall = 0.0;
+    busymeter busy;
     for (auto _ : state) {
         state.PauseTiming();
         c->copyfromchipindi(saved);
@@ -58,17 +76,15 @@ void evaluationwithhelpers(benchmark::State& state) {
         for (uint32_t p = 0; p < c->groupcount; ++p) c->infoat(p)->valid = 0;
         randstate = seed;
         threadrandstate[0] = threadseed;
-        const double cpu0 = processcpuseconds();
-        const auto wall0 = std::chrono::steady_clock::now();
+        busy.start();
         state.ResumeTiming();
         benchmark::DoNotOptimize(c->evaluate());
         c->localsearch();
         state.PauseTiming();
-        cpu += processcpuseconds() - cpu0;
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+        busy.stop();
         state.ResumeTiming();
     }
-    state.counters["busy_cores"] = wall > 0.0 ? cpu / wall : 0.0;
+    state.counters["busy_cores"] = busy.cores();
     char text[128];
     std::snprintf(text, sizeof text, "%u helpers, 20000 x 100, 2 %% missing, 30 clusters, criterion %.17g", helpers,
                   c->criterionvalue());
@@ -81,7 +97,7 @@ BENCHMARK(evaluationwithhelpers)->Arg(0)->Arg(8)->Arg(32)->Iterations(5)->Unit(b
 void shortrun32slaves(benchmark::State& state) {
     const uint32_t generations = uint32_t(state.range(0));
     std::string criterion;
-    double cpu = 0.0, wall = 0.0;
+    busymeter busy;
     for (auto _ : state) {
         state.PauseTiming();
         world w(32, 32, zm_bench::kmissing);
@@ -91,13 +107,11 @@ void shortrun32slaves(benchmark::State& state) {
         }
         setmaxage(100000);
         setstep(generations);
-        const double cpu0 = processcpuseconds();
-        const auto wall0 = std::chrono::steady_clock::now();
+        busy.start();
         state.ResumeTiming();
         ga_optimize();
         state.PauseTiming();
-        cpu += processcpuseconds() - cpu0;
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+        busy.stop();
         state.counters["generations"] = double(w.pop->generation);
         if (auto* best = dynamic_cast<Dfitness*>(w.pop->master->fitness)) {
             char text[64];
@@ -106,7 +120,7 @@ void shortrun32slaves(benchmark::State& state) {
         }
         state.ResumeTiming();
     }
-    state.counters["busy_cores"] = wall > 0.0 ? cpu / wall : 0.0;
+    state.counters["busy_cores"] = busy.cores();
     state.SetLabel("32 slave threads, 32 members, 20000 x 100, 2 % missing, 30 clusters" + criterion);
 }
 BENCHMARK(shortrun32slaves)->Arg(3)->Iterations(1)->Unit(benchmark::kSecond);
