@@ -124,6 +124,9 @@ std::atomic<uint32_t> posted{0};
 // number - 1).
 std::atomic<uint32_t> helpers{0};
 std::atomic<plat::thread::event*> sleepers[64];
+// Posters waking that slave now: a slave that leaves waits until none is,
+// so that no poster sets the event of a slave already gone.
+std::atomic<uint32_t> waking[64];
 // Inside a chunk (or a poster's own task) the calling thread posts nothing:
 // a nested loop runs inline, so no chunk ever waits for another.
 thread_local uint32_t depth = 0;
@@ -142,10 +145,12 @@ void runchunk(rangetask& t, uint32_t c) {
 void wakesleepers(uint32_t wanted) {
     for (uint32_t i = 0; i < 64 && wanted > 0; ++i) {
         if (!sleepers[i].load(std::memory_order_relaxed)) continue;
+        waking[i].fetch_add(1, std::memory_order_seq_cst);
         if (plat::thread::event* e = sleepers[i].exchange(nullptr, std::memory_order_seq_cst)) {
             e->set();
             --wanted;
         }
+        waking[i].fetch_sub(1, std::memory_order_release);
     }
 }
 
@@ -241,7 +246,9 @@ void run(uint32_t n, uint32_t chunk, uint64_t work, chunkbody body, void* contex
 void enlist() { helpers.fetch_add(1, std::memory_order_relaxed); }
 void retire(uint32_t number) {
     helpers.fetch_sub(1, std::memory_order_relaxed);
-    if (number >= 1 && number <= 64) sleepers[number - 1].store(nullptr, std::memory_order_seq_cst);
+    if (number < 1 || number > 64) return;
+    sleepers[number - 1].store(nullptr, std::memory_order_seq_cst);
+    while (waking[number - 1].load(std::memory_order_seq_cst) != 0) cpurelax();
 }
 
 // Until the slot holds a job or the go event comes: chunks of posted tasks,
