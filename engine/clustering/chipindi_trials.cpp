@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/clustering/chipindi.h"
+#include "engine/core/help_board.h"
 #include "engine/clustering/trial_bounds.h"
 #include "engine/data/gene_matrix.h"
 #include "engine/data/run_settings.h"
@@ -82,19 +83,25 @@ bool chipindi::trialassign(assignrecord* records) {
     int32_t* const nearest = decided.data();
     const uint32_t* const numbers = numbersof(*this).data();
     if (!t.bounds.assign(numbers, groupcentres(), k, nearest)) return false;
-    for (uint32_t o = 0; o < N; ++o) {
-        // A gene the bounds decide takes its group.  A record nearer than
-        // every entry keeps its group: only the exact comparison can tell.
-        if (nearest[o] >= 0 && records[o].distance >= double(kv_missing)) {
-            records[o].group = nearest[o];
-            continue;
+    // Gene by gene, each writing its own record: shared with idle slaves
+    // when enough genes need the exact comparison.  An undecided gene costs
+    // about a few distances.
+    const uint64_t work = 8 * uint64_t(t.bounds.undecided()) * curmatrix.nbrmeasures;
+    forgeneranges(N, 256, work, [&](uint32_t from, uint32_t to) {
+        for (uint32_t o = from; o < to; ++o) {
+            // A gene the bounds decide takes its group.  A record nearer than
+            // every entry keeps its group: only the exact comparison can tell.
+            if (nearest[o] >= 0 && records[o].distance >= double(kv_missing)) {
+                records[o].group = nearest[o];
+                continue;
+            }
+            float best;
+            const int32_t at = t.bounds.nearestof(o, distprofiles[o], &best);
+            if (at >= 0 && records[o].distance > double(best)) {
+                records[o].distance = best;
+                records[o].group = int32_t(numbers[at]);
+            }
         }
-        float best;
-        const int32_t at = t.bounds.nearestof(o, distprofiles[o], &best);
-        if (at >= 0 && records[o].distance > double(best)) {
-            records[o].distance = best;
-            records[o].group = int32_t(numbers[at]);
-        }
-    }
+    });
     return true;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/core/help_board.h"
 #include "engine/data/gene_matrix.h"
 #include "engine/stats/profile_distance.h"
 
@@ -200,30 +201,33 @@ void trialbounds::take(metric kind, const float* const* lines, const uint32_t* n
         everygene |= setlimits(centres, k, !everygene);
         if (slacklimit > kv_unitslack) return;
     }
-    for (uint32_t o = 0; o < n; ++o) {
-        const float* row = rows.data() + size_t(o) * k;
-        float a = unreached, b = unreached;
-        int32_t at = -1;
-        for (uint32_t p = 0; p < k; ++p) {
-            const float d = row[p];
-            if (d < a) {
-                b = a;
-                a = d;
-                at = int32_t(numbers[p]);
-            } else if (d < b) {
-                b = d;
+    // Gene by gene, each writing its own entries: shared with idle slaves.
+    forgeneranges(n, 256, 2 * uint64_t(n) * k, [&](uint32_t from, uint32_t to) {
+        for (uint32_t o = from; o < to; ++o) {
+            const float* row = rows.data() + size_t(o) * k;
+            float a = unreached, b = unreached;
+            int32_t at = -1;
+            for (uint32_t p = 0; p < k; ++p) {
+                const float d = row[p];
+                if (d < a) {
+                    b = a;
+                    a = d;
+                    at = int32_t(numbers[p]);
+                } else if (d < b) {
+                    b = d;
+                }
             }
+            // Bit for bit the same two entries give the same budget.
+            const bool same = !everygene && at == firstgroup[o] && std::memcmp(&a, &first[o], sizeof a) == 0 &&
+                              std::memcmp(&b, &second[o], sizeof b) == 0;
+            if (same) continue;
+            first[o] = a;
+            second[o] = b;
+            firstgroup[o] = at;
+            if (everygene && kind != metric::euclidean) genefacts(o);
+            budget[o] = budgetof(o);
         }
-        // Bit for bit the same two entries give the same budget.
-        const bool same = !everygene && at == firstgroup[o] && std::memcmp(&a, &first[o], sizeof a) == 0 &&
-                          std::memcmp(&b, &second[o], sizeof b) == 0;
-        if (same) continue;
-        first[o] = a;
-        second[o] = b;
-        firstgroup[o] = at;
-        if (everygene && kind != metric::euclidean) genefacts(o);
-        budget[o] = budgetof(o);
-    }
+    });
     held = true;
 }
 
@@ -326,6 +330,8 @@ bool trialbounds::beyond(uint32_t o, double moved, float reference, float best) 
 
 int32_t trialbounds::nearestof(uint32_t o, const float* x, float* best) {
     const uint32_t k = currentk;
+    // The calling thread's: genes are compared on several threads at once.
+    thread_local std::vector<float> entries;
     entries.resize(k ? k : 1);
     const float* row = rows.data() + size_t(o) * refk;
     // The unchanged groups' entries are the reference's, bit for bit.

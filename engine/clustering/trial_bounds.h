@@ -73,7 +73,8 @@ public:
     bool assign(const uint32_t* numbers, const float* const* centres, uint32_t k, int32_t* nearest);
     // Genes the last `assign` left undecided.
     uint32_t undecided() const { return undecidedcount; }
-    // After `assign`: gene o (profile x) compared exactly with the current
+    // After `assign` (on any number of threads at once, until the next
+    // `assign` or `take`): gene o (profile x) compared exactly with the current
     // groups - the position in group order of the strictly smallest entry
     // below +infinity, the first on ties (-1 none), its entry in *best.
     int32_t nearestof(uint32_t o, const float* x, float* best);
@@ -132,7 +133,6 @@ private:
     std::vector<int32_t> currentref;
     std::vector<uint8_t> currentchanged;
     std::vector<const float*> currentcentres;
-    std::vector<float> entries;          // scratch of `nearestof`
     uint32_t currentk = 0;
     uint32_t undecidedcount = 0;
 };

@@ -31,7 +31,10 @@
 // data; `isunique` is called from jobs on several threads at once.  While a
 // batch runs, a member that other jobs may compare with changes only by one
 // locked copy of its evaluated worker; the parents of crossovers are only
-// read.  Every thread's work data is free when a batch starts, so no job
+// read.  A slave waiting for its next job runs chunks of the large per-gene
+// loops that running jobs post (help_board.h): such a chunk reads what its
+// job set up and writes only its own genes' results, on the slave's own
+// thread-local scratch.  Every thread's work data is free when a batch starts, so no job
 // ever calls an individual that works on another thread.  The run thread
 // always has thread data of its own; the master individual works on it.
 //

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/help_board.h"
 #include "engine/data/gene_matrix.h"
 #include "engine/data/run_settings.h"
 
@@ -241,6 +242,8 @@ namespace {
 // largest profiles (511 experiments) is 64 KB, reused for every centre.
 constexpr uint32_t kv_tile = 16;
 constexpr uint32_t kv_tilemeasures = 512;
+// Genes per chunk of the lines shared with slave threads: whole tile pairs.
+constexpr uint32_t kv_linechunk = 16 * kv_tile;
 
 // The lanes as the compiler's vector types: each operation on them is the
 // same operation on every lane, split into whatever vector registers the
@@ -624,26 +627,30 @@ void profiledistancelines(float* const* lines, const float* const* centres, uint
         // the single pair takes it, the arc cosines sixteen genes at a time.
         const uint32_t m = curmatrix.nbrmeasures;
         const float* centre = centres[0];
-        uint32_t counted = 0;
-        lanes r;
-        for (uint32_t i0 = 0; i0 < n; i0 += kv_tile) {
-            const uint32_t count = std::min(kv_tile, n - i0);
-            for (uint32_t l = 0; l < kv_tile; ++l) {
-                const float* q = l < count ? profiles[i0 + l] : nullptr;
-                float sum = 0.0f;
-                if (q)
-                    for (uint32_t j = 0; j < m; ++j) sum += centre[j] * q[j];
-                r[l] = sum;
+        std::atomic<uint32_t> counted{0};
+        forgeneranges(n, kv_linechunk, uint64_t(n) * m, [&](uint32_t from, uint32_t to) {
+            lanes r;
+            uint32_t here = 0;
+            for (uint32_t i0 = from; i0 < to; i0 += kv_tile) {
+                const uint32_t count = std::min(kv_tile, n - i0);
+                for (uint32_t l = 0; l < kv_tile; ++l) {
+                    const float* q = l < count ? profiles[i0 + l] : nullptr;
+                    float sum = 0.0f;
+                    if (q)
+                        for (uint32_t j = 0; j < m; ++j) sum += centre[j] * q[j];
+                    r[l] = sum;
+                }
+                float* out = lines[0] + i0;
+                completecorrelationlanes(out, r, count);
+                for (uint32_t l = 0; l < count; ++l)
+                    if (profiles[i0 + l])
+                        ++here;
+                    else
+                        out[l] = kv_missing;
             }
-            float* out = lines[0] + i0;
-            completecorrelationlanes(out, r, count);
-            for (uint32_t l = 0; l < count; ++l)
-                if (profiles[i0 + l])
-                    ++counted;
-                else
-                    out[l] = kv_missing;
-        }
-        pendingcount += counted;
+            counted.fetch_add(here, std::memory_order_relaxed);
+        });
+        pendingcount += counted.load(std::memory_order_relaxed);
         if (pendingcount >= kv_countbatch) {
             distancecount.fetch_add(pendingcount, std::memory_order_relaxed);
             pendingcount = 0;
@@ -655,107 +662,116 @@ void profiledistancelines(float* const* lines, const float* const* centres, uint
         // ones, even against a single centre, go through tiles: a pair's
         // sums are a chain of dependent additions (and a missing-value
         // test per experiment), sixteen lanes run sixteen chains at once.
-        for (uint32_t c = 0; c < ncentres; ++c)
-            for (uint32_t i = 0; i < n; ++i)
-                if (centres[c] && profiles[i])
-                    profiledistance(lines[c] + i, centres[c], profiles[i]);
-                else
-                    lines[c][i] = kv_missing;
+        // A pair here costs a few times what it costs in the tiles.
+        const uint64_t work = 4 * uint64_t(n) * ncentres * curmatrix.nbrmeasures;
+        forgeneranges(n, kv_linechunk, work, [&](uint32_t from, uint32_t to) {
+            for (uint32_t c = 0; c < ncentres; ++c)
+                for (uint32_t i = from; i < to; ++i)
+                    if (centres[c] && profiles[i])
+                        profiledistance(lines[c] + i, centres[c], profiles[i]);
+                    else
+                        lines[c][i] = kv_missing;
+        });
         return;
     }
     const uint32_t m = curmatrix.nbrmeasures;
     const bool unit = curmatrix.unitnormactive != 0;
-    thread_local profiletile tile;
     bool whole[64];
     for (uint32_t c = 0; c < std::min<uint32_t>(ncentres, 64); ++c)
         whole[c] = completedata || (centres[c] && centrecomplete(centres[c], m));
-    lanes a, b, x;
-    lanemask shared;
-    // The correlation distances of one tile's lanes from their sums.
-    auto finishcorrelation = [&](float* out, lanes& r, const lanes& f, const lanes& e, const lanemask& h,
-                                 uint32_t count, uint32_t i0) {
-        if (completedata) {
-            completecorrelationlanes(out, r, count);
-        } else {
-            // Rescaled lane by lane, the arc cosines then taken
-            // together as for complete data.
-            uint32_t apart = 0;
-            for (uint32_t l = 0; l < count; ++l)
-                if (!rescaledcorrelation(r[l], f[l], e[l], h[l] != 0)) {
-                    r[l] = 0.0f;
-                    apart |= 1u << l;
-                }
-            completecorrelationlanes(out, r, count);
-            for (uint32_t l = 0; apart && l < count; ++l)
-                if (apart & (1u << l)) out[l] = 1.0f;
-        }
-        for (uint32_t l = 0; l < count; ++l)
-            if (!profiles[i0 + l]) out[l] = kv_missing;
-    };
-    // One tile's distances from every centre.
-    auto onetile = [&](uint32_t i0) {
-        const uint32_t count = std::min(kv_tile, n - i0);
-        const lanes* values = tile.values;
-        const lanebits* present = tile.present;
-        bool tilecomplete;
-        if (laid) {
-            values = laid->valuesat(i0 / kv_tile);
-            present = laid->presentat(i0 / kv_tile);
-            tilecomplete = laid->tilecomplete[i0 / kv_tile] != 0;
-        } else {
-            filltile(tile, profiles, i0, count, m);
-            tilecomplete = tile.complete;
-        }
-        for (uint32_t c = 0; c < ncentres; ++c) {
-            float* out = lines[c] + i0;
-            const float* centre = centres[c];
-            if (!centre) {
-                for (uint32_t l = 0; l < count; ++l) out[l] = kv_missing;
-                continue;
-            }
-            const bool plain = completedata || (tilecomplete && (c < 64 ? whole[c] : centrecomplete(centre, m)));
-            if (unit) {
-                correlationsums(a, b, x, shared, centre, values, present, m, plain);
-                finishcorrelation(out, a, b, x, shared, count, i0);
+    // Genes in chunks of whole tile pairs, shared with idle slave threads;
+    // every gene's entries are its own, so the lines are the same whoever
+    // computes which chunk.
+    forgeneranges(n, kv_linechunk, uint64_t(n) * ncentres * m, [&](uint32_t from, uint32_t to) {
+        thread_local profiletile tile;
+        lanes a, b, x;
+        lanemask shared;
+        // The correlation distances of one tile's lanes from their sums.
+        auto finishcorrelation = [&](float* out, lanes& r, const lanes& f, const lanes& e, const lanemask& h,
+                                     uint32_t count, uint32_t i0) {
+            if (completedata) {
+                completecorrelationlanes(out, r, count);
             } else {
-                euclideansums(a, shared, centre, values, present, m, plain);
-                for (uint32_t l = 0; l < count; ++l) out[l] = euclideanof(a[l], shared[l] != 0);
+                // Rescaled lane by lane, the arc cosines then taken
+                // together as for complete data.
+                uint32_t apart = 0;
                 for (uint32_t l = 0; l < count; ++l)
-                    if (!profiles[i0 + l]) out[l] = kv_missing;
+                    if (!rescaledcorrelation(r[l], f[l], e[l], h[l] != 0)) {
+                        r[l] = 0.0f;
+                        apart |= 1u << l;
+                    }
+                completecorrelationlanes(out, r, count);
+                for (uint32_t l = 0; apart && l < count; ++l)
+                    if (apart & (1u << l)) out[l] = 1.0f;
             }
-        }
-    };
-    uint32_t i0 = 0;
-    if (laid && unit) {
-        // Whole pairs of laid-out tiles of the same kind, two tiles' sums at
-        // a time; what is left goes tile by tile below.
-        lanes rp[2], fp[2], ep[2];
-        lanemask hp[2];
-        for (; i0 + 2 * kv_tile <= n; i0 += 2 * kv_tile) {
-            const uint32_t t = i0 / kv_tile;
-            const bool complete0 = laid->tilecomplete[t] != 0, complete1 = laid->tilecomplete[t + 1] != 0;
-            if (!completedata && complete0 != complete1) {
-                onetile(i0);
-                i0 -= kv_tile;
-                continue;
+            for (uint32_t l = 0; l < count; ++l)
+                if (!profiles[i0 + l]) out[l] = kv_missing;
+        };
+        // One tile's distances from every centre.
+        auto onetile = [&](uint32_t i0) {
+            const uint32_t count = std::min(kv_tile, n - i0);
+            const lanes* values = tile.values;
+            const lanebits* present = tile.present;
+            bool tilecomplete;
+            if (laid) {
+                values = laid->valuesat(i0 / kv_tile);
+                present = laid->presentat(i0 / kv_tile);
+                tilecomplete = laid->tilecomplete[i0 / kv_tile] != 0;
+            } else {
+                filltile(tile, profiles, i0, count, m);
+                tilecomplete = tile.complete;
             }
-            const lanes* values = laid->valuesat(t);
-            const lanebits* present = laid->presentat(t);
             for (uint32_t c = 0; c < ncentres; ++c) {
                 float* out = lines[c] + i0;
                 const float* centre = centres[c];
                 if (!centre) {
-                    for (uint32_t l = 0; l < 2 * kv_tile; ++l) out[l] = kv_missing;
+                    for (uint32_t l = 0; l < count; ++l) out[l] = kv_missing;
                     continue;
                 }
-                const bool plain = completedata || (complete0 && (c < 64 ? whole[c] : centrecomplete(centre, m)));
-                correlationsumspair(rp, fp, ep, hp, centre, values, present, m, plain);
-                finishcorrelation(out, rp[0], fp[0], ep[0], hp[0], kv_tile, i0);
-                finishcorrelation(out + kv_tile, rp[1], fp[1], ep[1], hp[1], kv_tile, i0 + kv_tile);
+                const bool plain = completedata || (tilecomplete && (c < 64 ? whole[c] : centrecomplete(centre, m)));
+                if (unit) {
+                    correlationsums(a, b, x, shared, centre, values, present, m, plain);
+                    finishcorrelation(out, a, b, x, shared, count, i0);
+                } else {
+                    euclideansums(a, shared, centre, values, present, m, plain);
+                    for (uint32_t l = 0; l < count; ++l) out[l] = euclideanof(a[l], shared[l] != 0);
+                    for (uint32_t l = 0; l < count; ++l)
+                        if (!profiles[i0 + l]) out[l] = kv_missing;
+                }
+            }
+        };
+        uint32_t i0 = from;
+        if (laid && unit) {
+            // Whole pairs of laid-out tiles of the same kind, two tiles' sums at
+            // a time; what is left goes tile by tile below.
+            lanes rp[2], fp[2], ep[2];
+            lanemask hp[2];
+            for (; i0 + 2 * kv_tile <= to; i0 += 2 * kv_tile) {
+                const uint32_t t = i0 / kv_tile;
+                const bool complete0 = laid->tilecomplete[t] != 0, complete1 = laid->tilecomplete[t + 1] != 0;
+                if (!completedata && complete0 != complete1) {
+                    onetile(i0);
+                    i0 -= kv_tile;
+                    continue;
+                }
+                const lanes* values = laid->valuesat(t);
+                const lanebits* present = laid->presentat(t);
+                for (uint32_t c = 0; c < ncentres; ++c) {
+                    float* out = lines[c] + i0;
+                    const float* centre = centres[c];
+                    if (!centre) {
+                        for (uint32_t l = 0; l < 2 * kv_tile; ++l) out[l] = kv_missing;
+                        continue;
+                    }
+                    const bool plain = completedata || (complete0 && (c < 64 ? whole[c] : centrecomplete(centre, m)));
+                    correlationsumspair(rp, fp, ep, hp, centre, values, present, m, plain);
+                    finishcorrelation(out, rp[0], fp[0], ep[0], hp[0], kv_tile, i0);
+                    finishcorrelation(out + kv_tile, rp[1], fp[1], ep[1], hp[1], kv_tile, i0 + kv_tile);
+                }
             }
         }
-    }
-    for (; i0 < n; i0 += kv_tile) onetile(i0);
+        for (; i0 < to; i0 += kv_tile) onetile(i0);
+    });
     pendingcount += n * ncentres;
     if (pendingcount >= kv_countbatch) {
         distancecount.fetch_add(pendingcount, std::memory_order_relaxed);

@@ -1,0 +1,130 @@
+// Benchmarks of the work the slave threads share, on 20,000 genes x 100
+// experiments in 30 clusters with 2 % missing values (Euclidean):
+//   - one evaluation with its local-search pass, run by one thread while
+//     0, 8 or 32 idle slave threads help with its per-gene loops;
+//   - a short run (initialisation and a few generations) with 32 slave
+//     threads, with the average number of busy cores: the process's CPU time
+//     over the wall time.
+// The criterion is in each label: helping changes who computes, never what.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "bench_world.h"
+#include "engine/stats/profile_distance.h"
+
+namespace {
+
+using zm_bench::world;
+
+// The process's CPU time and the wall time of the timed stretches: their
+// ratio is the average number of busy cores.
+class busymeter {
+public:
+    void start() {
+        cpu0 = cpuseconds();
+        wall0 = std::chrono::steady_clock::now();
+    }
+    void stop() {
+        cpu += cpuseconds() - cpu0;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    }
+    double cores() const { return wall > 0.0 ? cpu / wall : 0.0; }
+
+private:
+    static double cpuseconds() {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+    }
+    double cpu0 = 0.0, cpu = 0.0, wall = 0.0;
+    std::chrono::steady_clock::time_point wall0;
+};
+
+// Every iteration starts from the same k-means clustering and the same
+// random state, so each does the same work.
+void evaluationwithhelpers(benchmark::State& state) {
+    const uint32_t helpers = uint32_t(state.range(0));
+    // The same population whatever the helpers, so that every variant starts
+    // from the same clustering.
+    world w(helpers, 32, zm_bench::kmissing);
+    if (!w.loaded) {
+        state.SkipWithError("dataset not loaded");
+        return;
+    }
+    chipindi* c = w.member(0);
+    chipindi* saved = w.member(1);
+    // The run thread's draws from a fixed state, however the members were
+    // initialised.
+    c->bindtothread(0);
+    setrandseed(4242);
+    threadrandstate[0] = 4242;
+    c->initialize(0);
+    c->claimthreaddata();
+    c->kmeans(0, true, false, false, false, false, false, 0);
+    saved->copyfromchipindi(c);
+    const uint32_t seed = randstate;
+    const uint32_t threadseed = threadrandstate[0];
+    busymeter busy;
+    for (auto _ : state) {
+        state.PauseTiming();
+        c->copyfromchipindi(saved);
+        c->dropdistancecache();
+        for (uint32_t p = 0; p < c->groupcount; ++p) c->infoat(p)->valid = 0;
+        randstate = seed;
+        threadrandstate[0] = threadseed;
+        busy.start();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(c->evaluate());
+        c->localsearch();
+        state.PauseTiming();
+        busy.stop();
+        state.ResumeTiming();
+    }
+    state.counters["busy_cores"] = busy.cores();
+    char text[128];
+    std::snprintf(text, sizeof text, "%u helpers, 20000 x 100, 2 %% missing, 30 clusters, criterion %.17g", helpers,
+                  c->criterionvalue());
+    state.SetLabel(text);
+}
+BENCHMARK(evaluationwithhelpers)->Arg(0)->Arg(8)->Arg(32)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Initialisation of 32 members and state.range(0) generations with 32
+// slave threads.
+void shortrun32slaves(benchmark::State& state) {
+    const uint32_t generations = uint32_t(state.range(0));
+    std::string criterion;
+    busymeter busy;
+    for (auto _ : state) {
+        state.PauseTiming();
+        world w(32, 32, zm_bench::kmissing);
+        if (!w.loaded) {
+            state.SkipWithError("dataset not loaded");
+            return;
+        }
+        setmaxage(100000);
+        setstep(generations);
+        busy.start();
+        state.ResumeTiming();
+        ga_optimize();
+        state.PauseTiming();
+        busy.stop();
+        state.counters["generations"] = double(w.pop->generation);
+        if (auto* best = dynamic_cast<Dfitness*>(w.pop->master->fitness)) {
+            char text[64];
+            std::snprintf(text, sizeof text, ", criterion %.17g", best->value);
+            criterion = text;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["busy_cores"] = busy.cores();
+    state.SetLabel("32 slave threads, 32 members, 20000 x 100, 2 % missing, 30 clusters" + criterion);
+}
+BENCHMARK(shortrun32slaves)->Arg(3)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,81 @@
+// Per-gene work of one job shared with the engine's idle slave threads.
+//
+// A generation often has fewer jobs than slaves, so most slaves wait while
+// a few jobs run.  A job that reaches a large per-gene loop posts it here as
+// a range task: the genes 0..n-1 cut into chunks of a fixed size, so the
+// chunk boundaries depend on n and the chunk size alone, never on how many
+// threads take part.  Slaves waiting for their next job take chunks; the
+// poster takes chunks too and returns when every chunk has run, each
+// exactly once.  A chunk writes only its own genes' results (or its own
+// partial sum, which `sumgeneranges` adds up in chunk order), so what the
+// loop computes is the same bit for bit whatever thread ran which chunk,
+// and whatever the number of slaves.
+//
+// Without slaves (or with every slave busy or suspended, or below the size
+// that repays the hand-over, or inside a chunk) the poster runs the chunks
+// itself, in order, at the cost of a few loads.  A chunk runs to its end
+// whatever abort is pending: the caller looks at the abort flags after the
+// loop as it did before, and never finds a loop half done.
+//
+// Threads: any thread may post; every thread runs a chunk with its own
+// thread-local scratch.  A chunk must not wait on another thread.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+#include <vector>
+
+namespace helpboard {
+
+// Work is counted in multiply-adds, or what costs about as much.  A chunk
+// shared with slaves holds about kv_chunkwork of it (a hundred microseconds
+// or more, well above what waking a slave and handing over cost); a loop of
+// less than two such chunks runs on the calling thread alone.
+constexpr uint64_t kv_chunkwork = uint64_t(1) << 18;
+constexpr uint64_t kv_minwork = 2 * kv_chunkwork;
+
+using chunkbody = void (*)(void* context, uint32_t from, uint32_t to);
+
+// Runs body(context, from, to) over [0, n) in chunks, and returns when
+// every chunk has run.  The chunks are whole multiples of `chunk` genes (the
+// last one shorter), as many as `work` fills with kv_chunkwork each: their
+// boundaries follow from n, `chunk` and `work` alone.  Idle slaves share
+// them when `work` is at least kv_minwork.
+void run(uint32_t n, uint32_t chunk, uint64_t work, chunkbody body, void* context);
+
+// Runs one chunk of a posted task, if any has one left; whether it ran one.
+// The engine's idle slaves call it; so may any thread that waits anyway.
+bool helpone();
+
+}  // namespace helpboard
+
+// body(from, to) over the genes [0, n) in chunks of `chunk`, shared with
+// idle slaves above the size threshold (see helpboard::run).
+template <typename F>
+void forgeneranges(uint32_t n, uint32_t chunk, uint64_t work, F&& body) {
+    using fn = std::remove_reference_t<F>;
+    helpboard::run(n, chunk, work,
+                   [](void* c, uint32_t from, uint32_t to) { (*static_cast<fn*>(c))(from, to); },
+                   const_cast<void*>(static_cast<const void*>(&body)));
+}
+
+// The sum of partial(from, to) over the chunks of [0, n), added up in chunk
+// order whichever threads computed them: the same double whatever the
+// number of slaves.
+template <typename F>
+double sumgeneranges(uint32_t n, uint32_t chunk, uint64_t work, F&& partial) {
+    if (n == 0) return 0.0;
+    if (chunk == 0) chunk = n;
+    const uint32_t chunks = (n + chunk - 1) / chunk;
+    double few[64];
+    std::vector<double> many;
+    double* parts = few;
+    if (chunks > 64) {
+        many.resize(chunks);
+        parts = many.data();
+    }
+    forgeneranges(n, chunk, work, [&](uint32_t from, uint32_t to) { parts[from / chunk] = partial(from, to); });
+    double total = 0.0;
+    for (uint32_t c = 0; c < chunks; ++c) total += parts[c];
+    return total;
+}

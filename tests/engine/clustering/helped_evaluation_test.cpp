@@ -1,0 +1,73 @@
+// An evaluation whose per-gene loops idle slave threads help with gives the
+// same result bit for bit as the run thread alone: the same k-means
+// partition, local-search moves and criterion, with Euclidean and with
+// correlation distances, on data large enough to be shared.
+#include <random>
+
+#include "engine/core/engine_random.h"
+#include "tests/support/chipindi_testkit.h"
+
+namespace zm_chip_test {
+namespace {
+
+// Overlapping blobs of genes with 2 % of the values missing: k-means and the
+// local search both have work to do.
+std::vector<std::vector<float>> blobs(uint32_t genes, uint32_t measures, uint32_t k) {
+    std::mt19937 rng(404);
+    std::normal_distribution<float> noise(0.0f, 1.0f);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    std::vector<std::vector<float>> centres(k, std::vector<float>(measures));
+    for (auto& c : centres)
+        for (float& v : c) v = 1.5f * noise(rng);
+    std::vector<std::vector<float>> p(genes, std::vector<float>(measures));
+    for (uint32_t i = 0; i < genes; ++i)
+        for (uint32_t j = 0; j < measures; ++j)
+            p[i][j] = u(rng) < 0.02f ? std::nanf("") : centres[i % k][j] + noise(rng);
+    return p;
+}
+
+struct outcome {
+    std::vector<int32_t> kmeans, searched;
+    double evaluated = 0.0, value = 0.0;
+};
+
+outcome evaluatewith(uint32_t slaves, const std::vector<std::vector<float>>& data, uint32_t k, bool euclid) {
+    chipworld w(slaves < 2 ? 2 : slaves, slaves);
+    outcome r;
+    EXPECT_TRUE(w.loadprofiles(data, k, euclid));
+    EXPECT_EQ(w.pop->threadcount, slaves);
+    setrandseed(77);
+    threadrandstate[0] = 1234;
+    chipindi* c = w.member(0);
+    c->bindtothread(0);
+    c->initialize(0);
+    c->claimthreaddata();
+    c->kmeans(0, true, false, false, false, false, false, 0);
+    r.kmeans = partition(c);
+    c->dropdistancecache();
+    for (uint32_t p = 0; p < c->groupcount; ++p) c->infoat(p)->valid = 0;
+    c->evaluate();
+    r.evaluated = c->criterionvalue();
+    c->localsearch();
+    r.searched = partition(c);
+    r.value = c->criterionvalue();
+    return r;
+}
+
+TEST(HelpedEvaluation, SlavesHelpingChangeNoPartitionAndNoBitOfTheCriterion) {
+    const auto data = blobs(4000, 64, 12);
+    for (bool euclid : {true, false}) {
+        const outcome alone = evaluatewith(0, data, 12, euclid);
+        ASSERT_EQ(alone.kmeans.size(), 4000u);
+        for (uint32_t slaves : {6u}) {
+            const outcome helped = evaluatewith(slaves, data, 12, euclid);
+            EXPECT_EQ(helped.kmeans, alone.kmeans) << slaves << " slaves, euclid " << euclid;
+            EXPECT_EQ(helped.searched, alone.searched) << slaves << " slaves, euclid " << euclid;
+            EXPECT_EQ(helped.evaluated, alone.evaluated) << slaves << " slaves, euclid " << euclid;
+            EXPECT_EQ(helped.value, alone.value) << slaves << " slaves, euclid " << euclid;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zm_chip_test
