@@ -87,7 +87,10 @@ public:
     int32_t run() {
         stage from = stage::start;
         if (pop.interruptedphase) {
-            if (interruptflag.exchange(0)) return -1;
+            // An abort the cut-short batch took stays pending: the run stops
+            // here, the phase kept for a resume, rather than run the batch
+            // again only to be cut short again, for ever.
+            if (interruptflag.exchange(0) || abortpending()) return -1;
             if (stepend r = resume(from)) return *r;
         }
         if (from == stage::start) {

@@ -271,6 +271,34 @@ TEST_F(GenerationStep, DuplicatesFreshMutationAndDiversityMutateExactlyTheirMemb
     EXPECT_EQ(w.m(5)->number(), Y);
 }
 
+// An abort that cuts the diversity batch short stops the run: the step
+// says "user break" at the latest on its next call, the phase kept for a
+// resume, instead of resuming the batch only to be cut short again.
+TEST_F(GenerationStep, AnAbortDuringTheDiversityBatchStopsTheRun) {
+    constexpr uint32_t F = 0x0F, X = 0x33, P = 0x55, Y = 0xF0;
+    knobs.constantfitness = true;
+    knobs.mutatenoop = true;
+    knobs.restartvalue = P;
+    crossoverrate = 0.0f;
+    world w(6, 1);
+    refgen ref(kv_initialrandstate);
+    for (int k = 0; k < 6; ++k) ref.raw();  // the initialisation seeds
+    const std::vector<uint32_t> sel = equaltournament(ref, w.pop->selorder);
+    const uint32_t bypos[6] = {F, X, X, P, Y, F};
+    for (uint32_t pos = 0; pos < 6; ++pos) w.m(sel[pos])->setvalue(bypos[pos]);
+    // As in the test above, member 3 is mutated by the diversity pass alone.
+    knobs.interruptmutid = static_cast<int>(w.pop->firstid + 3);
+    int32_t result = 0;
+    int calls = 0;
+    while (result != -1 && calls < 5) {
+        result = w.pop->nextgeneration(true);
+        ++calls;
+    }
+    EXPECT_EQ(result, -1);
+    EXPECT_LE(calls, 2);
+    EXPECT_EQ(w.pop->interruptedphase, 6);
+}
+
 // The front is spared by the fresh mutation while it changed within the
 // last 20 generations; a front credited with six offspring is mutated once
 // it is older.  When the front was mutated, the generation's best moves to
