@@ -178,6 +178,10 @@ void trialbounds::take(metric kind, const float* const* lines, const uint32_t* n
         refposition.assign(capacity ? capacity : 1, -1);
         refcentres.assign(size_t(capacity ? capacity : 1) * (m ? m : 1), 0.0f);
         rows.assign(size_t(n) * k, unreached);
+        if (kind == metric::euclidean)
+            ceilings.clear();
+        else
+            ceilings.assign(size_t(n) * k, std::numeric_limits<double>::quiet_NaN());
         first.assign(n ? n : 1, unreached);
         second.assign(n ? n : 1, unreached);
         firstgroup.assign(n ? n : 1, -1);
@@ -193,6 +197,8 @@ void trialbounds::take(metric kind, const float* const* lines, const uint32_t* n
         std::memcpy(centre, centres[p], sizeof(float) * m);
         const float* line = lines[p];
         for (uint32_t o = 0; o < n; ++o) rows[size_t(o) * k + p] = line[o];
+        if (!ceilings.empty())
+            for (uint32_t o = 0; o < n; ++o) ceilings[size_t(o) * k + p] = std::numeric_limits<double>::quiet_NaN();
     }
     bool everygene = !sameframe;
     if (kind != metric::euclidean) {
@@ -285,21 +291,31 @@ bool trialbounds::assign(const uint32_t* numbers, const float* const* centres, u
         }
     }
     currentk = k;
+    // Per nearest reference group (shifted by one: entry 0 for none) the
+    // sum of its shift and the largest other one, which a gene's budget
+    // must exceed; the group must still be there (shift >= 0).
+    reach.assign(size_t(refcapacity) + 1, infinite);
+    for (uint32_t g = 0; g < refcapacity; ++g)
+        if (shift[g] >= 0.0) reach[g + 1] = shift[g] + (int32_t(g) == topgroup ? next : top);
+    const double* limit = reach.data() + 1;
+    uint32_t undecided = 0;
     for (uint32_t o = 0; o < n; ++o) {
         const int32_t f = firstgroup[o];
-        // The nearest reference group must still be there (shift >= 0).
-        const double own = f >= 0 ? shift[size_t(f)] : -1.0;
-        if (own >= 0.0 && own + (f == topgroup ? next : top) < budget[o]) {
-            nearest[o] = f;
-        } else {
-            nearest[o] = -1;
-            ++undecidedcount;
-        }
+        const bool decided = limit[f] < budget[o];
+        nearest[o] = decided ? f : -1;
+        undecided += decided ? 0u : 1u;
     }
+    undecidedcount = undecided;
     return true;
 }
 
-bool trialbounds::beyond(uint32_t o, double moved, float reference, float best) const {
+double trialbounds::bestproductof(float best) const {
+    if (refkind == metric::arccos) return std::cos(std::min(pi, pi * double(best) * (1.0 + 3 * unit) + 1e-12));
+    return 1.0 - 2.0 * double(best) * (1.0 + 3 * unit) - 1e-30;
+}
+
+bool trialbounds::beyond(uint32_t o, uint32_t position, double moved, float reference, float best,
+                         double bestproduct) {
     const double ref = reference;
     // A distance of 1 or more is not below every larger computed product's.
     if (!(ref < double(farthest)) || !(best < farthest) || (refkind != metric::euclidean && !(best < 1.0f)))
@@ -314,13 +330,11 @@ bool trialbounds::beyond(uint32_t o, double moved, float reference, float best) 
     const double x = moved / least;
     const double turn = x / std::sqrt(1.0 - x * x);
     // The largest product the group can now be computed with, against the
-    // largest product that still gives a distance no larger than `best`.
-    const double product = productceiling(refkind, ref) + 2.0 * geneslack[o] + turn;
-    double bestproduct;
-    if (refkind == metric::arccos)
-        bestproduct = std::cos(std::min(pi, pi * double(best) * (1.0 + 3 * unit) + 1e-12));
-    else
-        bestproduct = 1.0 - 2.0 * double(best) * (1.0 + 3 * unit) - 1e-30;
+    // largest product that still gives a distance no larger than `best`
+    // (`bestproduct`).  The reference entry's ceiling is kept with the entry.
+    double& ceiling = ceilings[size_t(o) * refk + position];
+    if (std::isnan(ceiling)) ceiling = productceiling(refkind, ref);
+    const double product = ceiling + 2.0 * geneslack[o] + turn;
     return product < bestproduct;
 }
 
@@ -332,11 +346,13 @@ int32_t trialbounds::nearestof(uint32_t o, const float* x, float* best) {
     float kept = unreached;
     for (uint32_t p = 0; p < k; ++p)
         if (!currentchanged[p]) kept = std::min(kept, row[currentref[p]]);
+    // What `beyond` compares with, the same for every changed group.
+    const double keptproduct = refkind != metric::euclidean && kept < 1.0f ? bestproductof(kept) : 0.0;
     for (uint32_t p = 0; p < k; ++p) {
         const float ref = row[currentref[p]];
         if (!currentchanged[p]) {
             entries[p] = ref;
-        } else if (beyond(o, currentshift[p], ref, kept)) {
+        } else if (beyond(o, uint32_t(currentref[p]), currentshift[p], ref, kept, keptproduct)) {
             // Above an entry that is taken: it cannot be the smallest.
             entries[p] = unreached;
         } else {

@@ -84,9 +84,14 @@ public:
     static double relativeerror(uint32_t m) { return double(m + 8) * 0x1p-23; }
 
 private:
-    // Whether a changed group g's computed entry for gene o is certainly
-    // above the computed distance `best`.
-    bool beyond(uint32_t o, double moved, float reference, float best) const;
+    // Whether a changed group's computed entry for gene o (reference entry
+    // `reference` at reference position `position`) is certainly above the
+    // computed distance `best`; `bestproduct` is `bestproductof(best)` for
+    // correlations (any value for Euclidean distances or best >= 1).
+    bool beyond(uint32_t o, uint32_t position, double moved, float reference, float best, double bestproduct);
+    // Correlations: the largest scalar product that still gives a computed
+    // distance no larger than `best`.
+    double bestproductof(float best) const;
     // Sets the correlation limits from the reference centres, unless `keep`
     // and the old ones still have room; whether they changed.
     bool setlimits(const float* const* centres, uint32_t k, bool keep);
@@ -105,6 +110,9 @@ private:
     std::vector<int32_t> refposition;    // per group number: its reference position, -1 none
     std::vector<float> refcentres;       // per group number, m floats
     std::vector<float> rows;             // per gene its reference entries, by reference position
+    // Correlations: per entry of `rows` the largest scalar product that can
+    // give it (NaN: not computed yet).
+    std::vector<double> ceilings;
     std::vector<float> first, second;    // per gene: the two smallest entries
     std::vector<int32_t> firstgroup;     // per gene: the group number of the first, -1 none
     std::vector<double> budget;          // per gene, see `budgetof`
@@ -133,6 +141,7 @@ private:
     std::vector<uint8_t> currentchanged;
     std::vector<const float*> currentcentres;
     std::vector<float> entries;          // scratch of `nearestof`
+    std::vector<double> reach;           // scratch of `assign`
     uint32_t currentk = 0;
     uint32_t undecidedcount = 0;
 };

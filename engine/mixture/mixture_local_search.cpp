@@ -132,7 +132,9 @@ bool zm2indi::localsearch() {
         markchanged(255);
         const double value = currentvalue(*this);
         endmovetrial();
-        if (!scratch->issame(this) && better(value)) {
+        // The comparison of the groupings is the dearer test, and most
+        // tried moves do not improve the criterion.
+        if (better(value) && !scratch->issame(this)) {
             r.own = r.target;
             ++accepted;
             best = value;

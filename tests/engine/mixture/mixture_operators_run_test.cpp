@@ -334,3 +334,57 @@ TEST(MixtureMoveRecords, SortingMovesKeepsTheReferenceOrder) {
             for (uint32_t i = 0; i < r.size(); ++i) ASSERT_EQ(r[i].word, reference[i].word) << "place " << i;
         }
 }
+
+// The tolerant sort gives what sorting, taking the anchors' ratios and
+// sorting everything again with the reference sort gives: on few and on
+// very large cluster numbers, ratios close enough to be merged and not, with
+// and without a ratio that is not a number.
+TEST(MixtureMoveRecords, TolerantSortKeepsTheReferenceOrder) {
+    struct shape {
+        const char* name;
+        uint32_t clusters;   // cluster numbers drawn below this (then -1 added)
+        double step;         // ratios are multiples of this
+        bool withnan;
+    };
+    const shape shapes[] = {
+        {"few clusters, merged ratios", 6, 4e-6, false},
+        {"few clusters, apart", 6, 0.125, false},
+        {"large cluster numbers", 100000, 4e-6, false},
+        {"a NaN ratio", 6, 4e-6, true},
+    };
+    std::mt19937 rng(57);
+    for (const shape& sh : shapes)
+        for (bool byown : {false, true}) {
+            SCOPED_TRACE(std::string(sh.name) + (byown ? ", by own" : ", by target"));
+            std::vector<mixmoverecord> r(400);
+            std::vector<uint32_t> keys(r.size());
+            for (uint32_t i = 0; i < keys.size(); ++i) keys[i] = i;
+            std::shuffle(keys.begin(), keys.end(), rng);
+            for (uint32_t i = 0; i < r.size(); ++i)
+                r[i] = {keys[i], int32_t(rng() % (sh.clusters + 1)) - 1, int32_t(rng() % sh.clusters), i,
+                        double(rng() % 12) * sh.step};
+            if (sh.withnan) r[33].ratio = std::nan("");
+            std::vector<mixmoverecord> reference = r;
+            const auto compare = byown ? comparemoveown : comparemovetarget;
+            quicksort(reference.data(), reference.size(), sizeof(mixmoverecord), compare);
+            const mixmoverecord* anchor = nullptr;
+            bool replaced = false;
+            for (mixmoverecord& x : reference) {
+                const bool samerun = anchor && (byown ? x.own == anchor->own : x.target == anchor->target);
+                if (samerun && x.ratio <= anchor->ratio + 1e-5) {
+                    replaced |= x.ratio != anchor->ratio;
+                    x.ratio = anchor->ratio;
+                } else {
+                    anchor = &x;
+                }
+            }
+            if (replaced) quicksort(reference.data(), reference.size(), sizeof(mixmoverecord), compare);
+            sortwithtolerance(r, byown, 1e-5);
+            for (uint32_t i = 0; i < r.size(); ++i) {
+                ASSERT_EQ(r[i].word, reference[i].word) << "place " << i;
+                if (!std::isnan(reference[i].ratio)) {
+                    ASSERT_EQ(r[i].ratio, reference[i].ratio) << "place " << i;
+                }
+            }
+        }
+}
