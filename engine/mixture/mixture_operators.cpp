@@ -107,7 +107,9 @@ void sortmoves(mixmoverecord* records, uint32_t n, bool byown) {
     uint32_t from = 0;
     for (uint32_t s = 0; s < slots; ++s) {
         const uint32_t to = starts[s];
-        if (to - from > 1) std::sort(placed.data() + from, placed.data() + to, beforeinrun);
+        if (to - from > 1)
+            std::sort(placed.data() + from, placed.data() + to,
+                      [](const mixmoverecord& x, const mixmoverecord& y) { return beforeinrun(x, y); });
         from = to;
     }
     std::copy(placed.data(), placed.data() + n, records);
