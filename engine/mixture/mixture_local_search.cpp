@@ -111,13 +111,12 @@ bool zm2indi::localsearch() {
             recs[i] = {keys[i], outgid ? outgid[i].group : -1, int32_t(groupof[i]), i, ratio};
         }
     };
-    // The best-ranked records (rank 0) with a target to the front, shuffled;
-    // their count.
-    auto frontcandidates = [&]() {
-        uint32_t n = 0;
-        for (uint32_t s = 0; s < N; ++s)
-            if (int32_t(recs[s].word) == 0 && recs[s].target != -1) std::swap(recs[n++], recs[s]);
-        shuffleall(recs.data(), n, draw);
+    // The candidates of a pass (see `runleaders`), shuffled; their count.
+    std::vector<mixmoverecord> leaders;
+    auto candidates = [&](bool byown) {
+        runleaders(recs, byown, 1e-5, leaders);
+        const uint32_t n = uint32_t(leaders.size());
+        shuffleall(leaders.data(), n, draw);
         return n;
     };
     // Moves the record's gene to its target and settles the fit: 1 kept,
@@ -150,52 +149,24 @@ bool zm2indi::localsearch() {
     // Pass 1: per target cluster its most promising gene; the first kept
     // move ends the pass.
     build();
-    sortwithtolerance(recs, false, 1e-5);
-    int32_t runtarget = -1, rank = -1;
-    for (mixmoverecord& r : recs) {
-        r.key = r.word;
-        if (r.target == runtarget) {
-            r.word = uint32_t(++rank);
-        } else if (r.target == r.own) {
-            r.word = uint32_t(-1);
-        } else {
-            runtarget = r.target;
-            rank = 0;
-            r.word = 0;
-        }
-    }
-    uint32_t n = frontcandidates();
+    uint32_t n = candidates(false);
     cleartouched(*this);
     for (uint32_t c = 0; c < n; ++c) {
         if (aborting()) return false;
-        const int result = attempt(recs[c]);
+        const int result = attempt(leaders[c]);
         if (result < 0) return false;
         if (result > 0) break;
     }
 
     // Pass 2: per cluster its least attached gene, at most 10 tries.
     build();
-    sortwithtolerance(recs, true, 1e-5);
-    int64_t runown = -1;
-    for (mixmoverecord& r : recs) {
-        r.key = r.word;
-        if (r.own == r.target) {
-            r.word = uint32_t(-1);
-        } else if (r.own == runown) {
-            r.word = uint32_t(++rank);
-        } else {
-            runown = r.own;
-            rank = 0;
-            r.word = 0;
-        }
-    }
-    n = frontcandidates();
+    n = candidates(true);
     cleartouched(*this);
     for (uint32_t c = 0, tries = 0; c < n && tries < 10; ++c) {
         if (aborting()) break;
-        if (groupof[recs[c].key] == uint32_t(recs[c].target)) continue;
+        if (groupof[leaders[c].key] == uint32_t(leaders[c].target)) continue;
         ++tries;
-        if (attempt(recs[c]) < 0) break;
+        if (attempt(leaders[c]) < 0) break;
     }
 
     workprintf("Loc->%f", currentvalue(*this));

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/core/engine_flags.h"
@@ -142,6 +143,86 @@ void sortwithtolerance(std::vector<mixmoverecord>& records, bool byown, double t
     if (runchanged && ordered) std::sort(records.begin() + anchor, records.end(), bykey);
     // Ratios that are not numbers order nothing: the whole sort again.
     if (replaced && !ordered) sortmoves(records.data(), n, byown);
+}
+
+void runleaders(std::vector<mixmoverecord>& records, bool byown, double tolerance,
+                std::vector<mixmoverecord>& leaders) {
+    leaders.clear();
+    auto eligible = [](const mixmoverecord& r) { return r.own != r.target; };
+    auto lead = [&](const mixmoverecord& r) {
+        if (r.target == -1) return;
+        leaders.push_back(r);
+        leaders.back().key = r.word;
+        leaders.back().word = 0;
+    };
+    bool ordered = true, counted = true;
+    uint32_t top = 0;
+    for (const mixmoverecord& r : records) {
+        ordered &= !std::isnan(r.ratio);
+        const uint32_t c = sortcluster(r, byown);
+        if (c == uint32_t(-1)) continue;
+        if (c >= kv_countedclusters) counted = false;
+        top = std::max(top, c);
+    }
+    // The sorted records walked: a run starts at an eligible record of
+    // another cluster than the run before.
+    auto walk = [&](const std::vector<mixmoverecord>& sorted) {
+        bool inrun = false;
+        uint32_t runcluster = 0;
+        for (const mixmoverecord& r : sorted) {
+            const uint32_t c = sortcluster(r, byown);
+            if ((inrun && c == runcluster) || !eligible(r)) continue;
+            inrun = true;
+            runcluster = c;
+            lead(r);
+        }
+    };
+    if (!ordered || !counted) {
+        sortwithtolerance(records, byown, tolerance);
+        walk(records);
+        return;
+    }
+    // Per cluster the smallest ratio: the records within the tolerance of
+    // it come first after the sort, by key descending, so the eligible one
+    // of largest key among them leads.  A cluster whose first records are
+    // all ineligible is sorted alone.
+    const uint32_t slots = top + 2;
+    auto slotof = [&](const mixmoverecord& r) {
+        const uint32_t c = sortcluster(r, byown);
+        return c == uint32_t(-1) ? slots - 1 : c;
+    };
+    thread_local std::vector<double> least;
+    thread_local std::vector<int64_t> best;      // index of the leader, -1 none
+    thread_local std::vector<uint8_t> waiting;   // eligible records, none within the tolerance
+    least.assign(slots, std::numeric_limits<double>::infinity());
+    best.assign(slots, -1);
+    waiting.assign(slots, 0);
+    for (const mixmoverecord& r : records) {
+        double& l = least[slotof(r)];
+        if (r.ratio < l) l = r.ratio;
+    }
+    for (size_t i = 0; i < records.size(); ++i) {
+        const mixmoverecord& r = records[i];
+        if (!eligible(r)) continue;
+        const uint32_t s = slotof(r);
+        if (!(r.ratio <= least[s] + tolerance)) {
+            waiting[s] = 1;
+            continue;
+        }
+        if (best[s] < 0 || records[size_t(best[s])].key < r.key) best[s] = int64_t(i);
+    }
+    thread_local std::vector<mixmoverecord> alone;
+    for (uint32_t s = 0; s < slots; ++s) {
+        if (best[s] >= 0) {
+            lead(records[size_t(best[s])]);
+        } else if (waiting[s]) {
+            alone.clear();
+            for (const mixmoverecord& r : records)
+                if (slotof(r) == s) alone.push_back(r);
+            sortwithtolerance(alone, byown, tolerance);
+            walk(alone);
+        }
+    }
 }
 
 // ---- helpers -----------------------------------------------------------------------------
