@@ -30,24 +30,55 @@ double currentvalue(individual& indi) {
     return d ? d->value : std::numeric_limits<double>::quiet_NaN();
 }
 
+// The mixture statistics at group-order position p (null for none), with
+// the statistics checked once per call of the caller (`verified`).
+zm2info* zinfoat(const zm2indi& z, uint32_t p, bool verified) {
+    return zm2infoof(verified ? static_cast<chipinfo*>(z.grouporder[p].info) : z.infoat(p));
+}
+
 void cleartouched(zm2indi& z) {
+    const bool verified = z.infosverified();
     for (uint32_t p = 0; p <= z.groupcapacity; ++p)
-        if (zm2info* zi = zm2infoof(z.infoat(p))) zi->touched = 0;
+        if (zm2info* zi = zinfoat(z, p, verified)) zi->touched = 0;
 }
 
 // Takes the grouping back from the scratch copy (the move was tried after
 // `begintrial`); the cached lines of the clusters the failed move touched
 // described other members - except a distance line the cache gives back
 // because the cluster's centre is again the one it was computed from.
+//
+// The scratch and the individual were equal when the move was tried, and
+// under the classic criterion a cluster's statistics change during a move
+// only with its members (which marks them touched).  So an empty cluster
+// that no move touched and that sits in the same place, under the same
+// number, in both holds what the copy would write: the copy leaves it
+// (with the group capacity far above the cluster count these are most of
+// the copy).
 void restorefrom(zm2indi& z, chipindi* scratch) {
     thread_local std::vector<uint32_t> touched;
+    thread_local std::vector<zm2info*> kept;
     touched.clear();
-    for (uint32_t p = 0; p <= z.groupcapacity; ++p)
-        if (zm2info* zi = zm2infoof(z.infoat(p)); zi && zi->touched) {
+    kept.clear();
+    const bool verified = z.infosverified();
+    const bool keepempty = !z.mixturemodel && scratch->grouporder && scratch->groupcapacity == z.groupcapacity &&
+                           scratch->nbrobj == z.nbrobj;
+    const uint32_t G = z.groupcapacity;
+    for (uint32_t p = 0; p <= G; ++p) {
+        zm2info* zi = zinfoat(z, p, verified);
+        if (!zi) continue;
+        if (zi->touched) {
             touched.push_back(z.grouporder[p].grp->number);
             zi->touched = 0;
+        } else if (keepempty && p < G && z.grouporder[p].grp->count == 0 &&
+                   scratch->grouporder[p].grp->count == 0 &&
+                   z.grouporder[p].number == scratch->grouporder[p].number) {
+            zi->keptbycopy = 1;
+            kept.push_back(zi);
         }
+    }
     z.copyfromgroupoide(scratch);
+    // Every mark was taken by the copy; none may outlive it.
+    for (zm2info* zi : kept) zi->keptbycopy = 0;
     if (z.cache) {
         z.cache->endtrial(&z);
         for (uint32_t g : touched) z.cache->dropunlesscentre(g, &z);

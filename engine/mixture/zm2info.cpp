@@ -83,6 +83,10 @@ const float* zm2info::centre() const {
 // ---- copy ---------------------------------------------------------------------------
 
 void zm2info::copyfrom(const groupinfo* otherinfo) {
+    if (keptbycopy) {
+        keptbycopy = 0;
+        return;
+    }
     chipinfo::copyfrom(otherinfo);
     const auto* other = sameclassinfo<zm2info>(this, otherinfo);
     if (!other || other == this) return;
