@@ -134,7 +134,7 @@ void trialbounds::genefacts(uint32_t o) {
     geneleast[o] = std::sqrt(share);
 }
 
-double trialbounds::budgetof(uint32_t o) const {
+double trialbounds::budgetof(uint32_t o, uint32_t firstat, uint32_t secondat) {
     const double d1 = first[o], d2 = second[o];
     if (firstgroup[o] < 0 || !(d1 < double(farthest))) return -1.0;
     // No other group within reach: nothing can come nearer.
@@ -152,7 +152,14 @@ double trialbounds::budgetof(uint32_t o) const {
     // angles, each centre's move turns it by at most asin(shift / least) on
     // the gene's experiments, and two such turns together by at most
     // asin(sum / least).
-    const double room = productfloor(refkind, d1) - productceiling(refkind, d2) - 4.0 * geneslack[o] - kv_ordermargin;
+    // Both bounds are kept with their entries: most of a gene's entries
+    // outlive a new reference.
+    const size_t row = size_t(o) * refk;
+    double& floor = floors[row + firstat];
+    if (std::isnan(floor)) floor = productfloor(refkind, d1);
+    double& ceiling = ceilings[row + secondat];
+    if (std::isnan(ceiling)) ceiling = productceiling(refkind, d2);
+    const double room = floor - ceiling - 4.0 * geneslack[o] - kv_ordermargin;
     return room > 0.0 ? geneleast[o] * std::sin(std::min(room, pi / 2)) : -1.0;
 }
 
@@ -178,10 +185,13 @@ void trialbounds::take(metric kind, const float* const* lines, const uint32_t* n
         refposition.assign(capacity ? capacity : 1, -1);
         refcentres.assign(size_t(capacity ? capacity : 1) * (m ? m : 1), 0.0f);
         rows.assign(size_t(n) * k, unreached);
-        if (kind == metric::euclidean)
+        if (kind == metric::euclidean) {
             ceilings.clear();
-        else
+            floors.clear();
+        } else {
             ceilings.assign(size_t(n) * k, std::numeric_limits<double>::quiet_NaN());
+            floors.assign(size_t(n) * k, std::numeric_limits<double>::quiet_NaN());
+        }
         first.assign(n ? n : 1, unreached);
         second.assign(n ? n : 1, unreached);
         firstgroup.assign(n ? n : 1, -1);
@@ -198,7 +208,10 @@ void trialbounds::take(metric kind, const float* const* lines, const uint32_t* n
         const float* line = lines[p];
         for (uint32_t o = 0; o < n; ++o) rows[size_t(o) * k + p] = line[o];
         if (!ceilings.empty())
-            for (uint32_t o = 0; o < n; ++o) ceilings[size_t(o) * k + p] = std::numeric_limits<double>::quiet_NaN();
+            for (uint32_t o = 0; o < n; ++o) {
+                ceilings[size_t(o) * k + p] = std::numeric_limits<double>::quiet_NaN();
+                floors[size_t(o) * k + p] = std::numeric_limits<double>::quiet_NaN();
+            }
     }
     bool everygene = !sameframe;
     if (kind != metric::euclidean) {
@@ -210,14 +223,18 @@ void trialbounds::take(metric kind, const float* const* lines, const uint32_t* n
         const float* row = rows.data() + size_t(o) * k;
         float a = unreached, b = unreached;
         int32_t at = -1;
+        uint32_t apos = 0, bpos = 0;  // their reference positions
         for (uint32_t p = 0; p < k; ++p) {
             const float d = row[p];
             if (d < a) {
                 b = a;
+                bpos = apos;
                 a = d;
+                apos = p;
                 at = int32_t(numbers[p]);
             } else if (d < b) {
                 b = d;
+                bpos = p;
             }
         }
         // Bit for bit the same two entries give the same budget.
@@ -228,7 +245,7 @@ void trialbounds::take(metric kind, const float* const* lines, const uint32_t* n
         second[o] = b;
         firstgroup[o] = at;
         if (everygene && kind != metric::euclidean) genefacts(o);
-        budget[o] = budgetof(o);
+        budget[o] = budgetof(o, apos, bpos);
     }
     held = true;
 }

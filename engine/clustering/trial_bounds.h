@@ -101,7 +101,8 @@ private:
     void genefacts(uint32_t o);
     // Per gene the largest sum of its nearest group's shift and the largest
     // other shift under which the bounds still decide it; -1 never.
-    double budgetof(uint32_t o) const;
+    // firstat and secondat: the reference positions of the two entries.
+    double budgetof(uint32_t o, uint32_t firstat, uint32_t secondat);
 
     bool held = false;
     metric refkind = metric::euclidean;
@@ -113,6 +114,9 @@ private:
     // Correlations: per entry of `rows` the largest scalar product that can
     // give it (NaN: not computed yet).
     std::vector<double> ceilings;
+    // Correlations: per entry the smallest scalar product that can give it
+    // (NaN: not computed yet).
+    std::vector<double> floors;
     std::vector<float> first, second;    // per gene: the two smallest entries
     std::vector<int32_t> firstgroup;     // per gene: the group number of the first, -1 none
     std::vector<double> budget;          // per gene, see `budgetof`
