@@ -199,19 +199,25 @@ void trialbounds::take(metric kind, const float* const* lines, const uint32_t* n
         geneslack.assign(n ? n : 1, 0.0);
         geneleast.assign(n ? n : 1, -1.0);
     }
+    changedlines.clear();
     for (uint32_t p = 0; p < k; ++p) {
         const uint32_t g = numbers[p];
         refposition[g] = int32_t(p);
         float* centre = refcentres.data() + size_t(g) * m;
         if (sameframe && std::memcmp(centre, centres[p], sizeof(float) * m) == 0) continue;
         std::memcpy(centre, centres[p], sizeof(float) * m);
-        const float* line = lines[p];
-        for (uint32_t o = 0; o < n; ++o) rows[size_t(o) * k + p] = line[o];
-        if (!ceilings.empty())
-            for (uint32_t o = 0; o < n; ++o) {
-                ceilings[size_t(o) * k + p] = std::numeric_limits<double>::quiet_NaN();
-                floors[size_t(o) * k + p] = std::numeric_limits<double>::quiet_NaN();
-            }
+        changedlines.push_back(p);
+    }
+    // Gene by gene, so that each gene's row is written once rather than
+    // once per changed line.
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    const bool bounded = !ceilings.empty();
+    for (uint32_t o = 0; o < n; ++o) {
+        const size_t row = size_t(o) * k;
+        for (uint32_t p : changedlines) {
+            rows[row + p] = lines[p][o];
+            if (bounded) ceilings[row + p] = floors[row + p] = none;
+        }
     }
     bool everygene = !sameframe;
     if (kind != metric::euclidean) {

@@ -146,6 +146,7 @@ private:
     std::vector<const float*> currentcentres;
     std::vector<float> entries;          // scratch of `nearestof`
     std::vector<double> reach;           // scratch of `assign`
+    std::vector<uint32_t> changedlines;  // scratch of `take`
     uint32_t currentk = 0;
     uint32_t undecidedcount = 0;
 };
