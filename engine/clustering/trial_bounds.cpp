@@ -184,13 +184,15 @@ void trialbounds::take(metric kind, const float* const* lines, const uint32_t* n
         refnumbers.assign(numbers, numbers + k);
         refposition.assign(capacity ? capacity : 1, -1);
         refcentres.assign(size_t(capacity ? capacity : 1) * (m ? m : 1), 0.0f);
-        rows.assign(size_t(n) * k, unreached);
+        // Every line is copied below (none is the same as before), which
+        // also marks the entries' product bounds as not computed.
+        rows.resize(size_t(n) * k);
         if (kind == metric::euclidean) {
             ceilings.clear();
             floors.clear();
         } else {
-            ceilings.assign(size_t(n) * k, std::numeric_limits<double>::quiet_NaN());
-            floors.assign(size_t(n) * k, std::numeric_limits<double>::quiet_NaN());
+            ceilings.resize(size_t(n) * k);
+            floors.resize(size_t(n) * k);
         }
         first.assign(n ? n : 1, unreached);
         second.assign(n ? n : 1, unreached);
