@@ -275,7 +275,6 @@ bool trialbounds::assign(const uint32_t* numbers, const float* const* centres, u
     if (!held) return false;
     const uint32_t m = refm, n = refn;
     const bool correlation = refkind != metric::euclidean;
-    shift.assign(refcapacity ? refcapacity : 1, -1.0);
     currentshift.resize(k ? k : 1);
     currentref.resize(k ? k : 1);
     currentchanged.resize(k ? k : 1);
@@ -295,7 +294,6 @@ bool trialbounds::assign(const uint32_t* numbers, const float* const* centres, u
         }
         // Rounding of the double sum, far below the single-precision margins.
         s = std::sqrt(s) * (1.0 + 0x1p-40);
-        shift[g] = s;
         currentshift[p] = s;
         currentref[p] = refposition[g];
         currentchanged[p] = std::memcmp(c, r, sizeof(float) * m) != 0;
@@ -318,10 +316,12 @@ bool trialbounds::assign(const uint32_t* numbers, const float* const* centres, u
     currentk = k;
     // Per nearest reference group (shifted by one: entry 0 for none) the
     // sum of its shift and the largest other one, which a gene's budget
-    // must exceed; the group must still be there (shift >= 0).
+    // must exceed; infinite for a group that is no longer current.
     reach.assign(size_t(refcapacity) + 1, infinite);
-    for (uint32_t g = 0; g < refcapacity; ++g)
-        if (shift[g] >= 0.0) reach[g + 1] = shift[g] + (int32_t(g) == topgroup ? next : top);
+    for (uint32_t p = 0; p < k; ++p) {
+        const uint32_t g = numbers[p];
+        reach[g + 1] = currentshift[p] + (int32_t(g) == topgroup ? next : top);
+    }
     const double* limit = reach.data() + 1;
     uint32_t undecided = 0;
     for (uint32_t o = 0; o < n; ++o) {

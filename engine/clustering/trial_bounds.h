@@ -137,10 +137,10 @@ private:
     uint32_t factsn = 0, factsm = 0;
     std::vector<double> profileslack;
     std::vector<uint32_t> missingfrom, missing;
-    // What `assign` found, for `nearestof`: per group number its centre's
-    // move (-1 not a current group); per current position its move, its
-    // reference position, whether its centre changed, and its centre.
-    std::vector<double> shift, currentshift;
+    // What `assign` found, for `nearestof`: per current position its
+    // centre's move, its reference position, whether its centre changed,
+    // and its centre.
+    std::vector<double> currentshift;
     std::vector<int32_t> currentref;
     std::vector<uint8_t> currentchanged;
     std::vector<const float*> currentcentres;
