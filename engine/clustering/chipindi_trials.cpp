@@ -75,13 +75,10 @@ bool chipindi::trialassign(assignrecord* records) {
     trialstate& t = threadtrial();
     if (!t.open || !grouporder || !cache || !(t.context == linecontext())) return false;
     const uint32_t N = nbrobj, k = groupcount;
-    thread_local std::vector<int32_t> nearestbuffer;
-    nearestbuffer.resize(N ? N : 1);
-    // Read through a plain pointer: each look-up of the thread's vector in
-    // the loop would ask for the thread's storage again.
-    int32_t* const nearest = nearestbuffer.data();
+    thread_local std::vector<int32_t> nearest;
+    nearest.resize(N ? N : 1);
     const std::vector<uint32_t>& numbers = numbersof(*this);
-    if (!t.bounds.assign(numbers.data(), groupcentres(), k, nearest)) return false;
+    if (!t.bounds.assign(numbers.data(), groupcentres(), k, nearest.data())) return false;
     for (uint32_t o = 0; o < N; ++o) {
         // A gene the bounds decide takes its group.  A record nearer than
         // every entry keeps its group: only the exact comparison can tell.

@@ -134,7 +134,7 @@ void trialbounds::genefacts(uint32_t o) {
     geneleast[o] = std::sqrt(share);
 }
 
-double trialbounds::budgetof(uint32_t o, uint32_t firstat, uint32_t secondat) {
+double trialbounds::budgetof(uint32_t o) const {
     const double d1 = first[o], d2 = second[o];
     if (firstgroup[o] < 0 || !(d1 < double(farthest))) return -1.0;
     // No other group within reach: nothing can come nearer.
@@ -152,14 +152,7 @@ double trialbounds::budgetof(uint32_t o, uint32_t firstat, uint32_t secondat) {
     // angles, each centre's move turns it by at most asin(shift / least) on
     // the gene's experiments, and two such turns together by at most
     // asin(sum / least).
-    // Both bounds are kept with their entries: most of a gene's entries
-    // outlive a new reference.
-    const size_t row = size_t(o) * refk;
-    double& floor = floors[row + firstat];
-    if (std::isnan(floor)) floor = productfloor(refkind, d1);
-    double& ceiling = ceilings[row + secondat];
-    if (std::isnan(ceiling)) ceiling = productceiling(refkind, d2);
-    const double room = floor - ceiling - 4.0 * geneslack[o] - kv_ordermargin;
+    const double room = productfloor(refkind, d1) - productceiling(refkind, d2) - 4.0 * geneslack[o] - kv_ordermargin;
     return room > 0.0 ? geneleast[o] * std::sin(std::min(room, pi / 2)) : -1.0;
 }
 
@@ -184,16 +177,8 @@ void trialbounds::take(metric kind, const float* const* lines, const uint32_t* n
         refnumbers.assign(numbers, numbers + k);
         refposition.assign(capacity ? capacity : 1, -1);
         refcentres.assign(size_t(capacity ? capacity : 1) * (m ? m : 1), 0.0f);
-        // Every line is copied below (none is the same as before), which
-        // also marks the entries' product bounds as not computed.
+        // Every line is copied below: none is the same as before.
         rows.resize(size_t(n) * k);
-        if (kind == metric::euclidean) {
-            ceilings.clear();
-            floors.clear();
-        } else {
-            ceilings.resize(size_t(n) * k);
-            floors.resize(size_t(n) * k);
-        }
         first.assign(n ? n : 1, unreached);
         second.assign(n ? n : 1, unreached);
         firstgroup.assign(n ? n : 1, -1);
@@ -212,14 +197,9 @@ void trialbounds::take(metric kind, const float* const* lines, const uint32_t* n
     }
     // Gene by gene, so that each gene's row is written once rather than
     // once per changed line.
-    const double none = std::numeric_limits<double>::quiet_NaN();
-    const bool bounded = !ceilings.empty();
     for (uint32_t o = 0; o < n; ++o) {
-        const size_t row = size_t(o) * k;
-        for (uint32_t p : changedlines) {
-            rows[row + p] = lines[p][o];
-            if (bounded) ceilings[row + p] = floors[row + p] = none;
-        }
+        float* row = rows.data() + size_t(o) * k;
+        for (uint32_t p : changedlines) row[p] = lines[p][o];
     }
     bool everygene = !sameframe;
     if (kind != metric::euclidean) {
@@ -231,18 +211,14 @@ void trialbounds::take(metric kind, const float* const* lines, const uint32_t* n
         const float* row = rows.data() + size_t(o) * k;
         float a = unreached, b = unreached;
         int32_t at = -1;
-        uint32_t apos = 0, bpos = 0;  // their reference positions
         for (uint32_t p = 0; p < k; ++p) {
             const float d = row[p];
             if (d < a) {
                 b = a;
-                bpos = apos;
                 a = d;
-                apos = p;
                 at = int32_t(numbers[p]);
             } else if (d < b) {
                 b = d;
-                bpos = p;
             }
         }
         // Bit for bit the same two entries give the same budget.
@@ -253,7 +229,7 @@ void trialbounds::take(metric kind, const float* const* lines, const uint32_t* n
         second[o] = b;
         firstgroup[o] = at;
         if (everygene && kind != metric::euclidean) genefacts(o);
-        budget[o] = budgetof(o, apos, bpos);
+        budget[o] = budgetof(o);
     }
     held = true;
 }
@@ -339,8 +315,7 @@ double trialbounds::bestproductof(float best) const {
     return 1.0 - 2.0 * double(best) * (1.0 + 3 * unit) - 1e-30;
 }
 
-bool trialbounds::beyond(uint32_t o, uint32_t position, double moved, float reference, float best,
-                         double bestproduct) {
+bool trialbounds::beyond(uint32_t o, double moved, float reference, float best, double bestproduct) const {
     const double ref = reference;
     // A distance of 1 or more is not below every larger computed product's.
     if (!(ref < double(farthest)) || !(best < farthest) || (refkind != metric::euclidean && !(best < 1.0f)))
@@ -356,10 +331,8 @@ bool trialbounds::beyond(uint32_t o, uint32_t position, double moved, float refe
     const double turn = x / std::sqrt(1.0 - x * x);
     // The largest product the group can now be computed with, against the
     // largest product that still gives a distance no larger than `best`
-    // (`bestproduct`).  The reference entry's ceiling is kept with the entry.
-    double& ceiling = ceilings[size_t(o) * refk + position];
-    if (std::isnan(ceiling)) ceiling = productceiling(refkind, ref);
-    const double product = ceiling + 2.0 * geneslack[o] + turn;
+    // (`bestproduct`).
+    const double product = productceiling(refkind, ref) + 2.0 * geneslack[o] + turn;
     return product < bestproduct;
 }
 
@@ -377,7 +350,7 @@ int32_t trialbounds::nearestof(uint32_t o, const float* x, float* best) {
         const float ref = row[currentref[p]];
         if (!currentchanged[p]) {
             entries[p] = ref;
-        } else if (beyond(o, uint32_t(currentref[p]), currentshift[p], ref, kept, keptproduct)) {
+        } else if (beyond(o, currentshift[p], ref, kept, keptproduct)) {
             // Above an entry that is taken: it cannot be the smallest.
             entries[p] = unreached;
         } else {

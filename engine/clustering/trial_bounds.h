@@ -85,10 +85,10 @@ public:
 
 private:
     // Whether a changed group's computed entry for gene o (reference entry
-    // `reference` at reference position `position`) is certainly above the
-    // computed distance `best`; `bestproduct` is `bestproductof(best)` for
-    // correlations (any value for Euclidean distances or best >= 1).
-    bool beyond(uint32_t o, uint32_t position, double moved, float reference, float best, double bestproduct);
+    // `reference`) is certainly above the computed distance `best`;
+    // `bestproduct` is `bestproductof(best)` for correlations (any value
+    // for Euclidean distances or best >= 1).
+    bool beyond(uint32_t o, double moved, float reference, float best, double bestproduct) const;
     // Correlations: the largest scalar product that still gives a computed
     // distance no larger than `best`.
     double bestproductof(float best) const;
@@ -101,8 +101,7 @@ private:
     void genefacts(uint32_t o);
     // Per gene the largest sum of its nearest group's shift and the largest
     // other shift under which the bounds still decide it; -1 never.
-    // firstat and secondat: the reference positions of the two entries.
-    double budgetof(uint32_t o, uint32_t firstat, uint32_t secondat);
+    double budgetof(uint32_t o) const;
 
     bool held = false;
     metric refkind = metric::euclidean;
@@ -111,12 +110,6 @@ private:
     std::vector<int32_t> refposition;    // per group number: its reference position, -1 none
     std::vector<float> refcentres;       // per group number, m floats
     std::vector<float> rows;             // per gene its reference entries, by reference position
-    // Correlations: per entry of `rows` the largest scalar product that can
-    // give it (NaN: not computed yet).
-    std::vector<double> ceilings;
-    // Correlations: per entry the smallest scalar product that can give it
-    // (NaN: not computed yet).
-    std::vector<double> floors;
     std::vector<float> first, second;    // per gene: the two smallest entries
     std::vector<int32_t> firstgroup;     // per gene: the group number of the first, -1 none
     std::vector<double> budget;          // per gene, see `budgetof`
