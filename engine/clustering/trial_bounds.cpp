@@ -178,7 +178,8 @@ void trialbounds::take(metric kind, const float* const* lines, const uint32_t* n
         refnumbers.assign(numbers, numbers + k);
         refposition.assign(capacity ? capacity : 1, -1);
         refcentres.assign(size_t(capacity ? capacity : 1) * (m ? m : 1), 0.0f);
-        rows.assign(size_t(n) * k, unreached);
+        // Every line is copied below: none is the same as before.
+        rows.resize(size_t(n) * k);
         first.assign(n ? n : 1, unreached);
         second.assign(n ? n : 1, unreached);
         firstgroup.assign(n ? n : 1, -1);
@@ -186,14 +187,20 @@ void trialbounds::take(metric kind, const float* const* lines, const uint32_t* n
         geneslack.assign(n ? n : 1, 0.0);
         geneleast.assign(n ? n : 1, -1.0);
     }
+    changedlines.clear();
     for (uint32_t p = 0; p < k; ++p) {
         const uint32_t g = numbers[p];
         refposition[g] = int32_t(p);
         float* centre = refcentres.data() + size_t(g) * m;
         if (sameframe && std::memcmp(centre, centres[p], sizeof(float) * m) == 0) continue;
         std::memcpy(centre, centres[p], sizeof(float) * m);
-        const float* line = lines[p];
-        for (uint32_t o = 0; o < n; ++o) rows[size_t(o) * k + p] = line[o];
+        changedlines.push_back(p);
+    }
+    // Gene by gene, so that each gene's row is written once rather than
+    // once per changed line.
+    for (uint32_t o = 0; o < n; ++o) {
+        float* row = rows.data() + size_t(o) * k;
+        for (uint32_t p : changedlines) row[p] = lines[p][o];
     }
     bool everygene = !sameframe;
     if (kind != metric::euclidean) {
@@ -248,7 +255,6 @@ bool trialbounds::assign(const uint32_t* numbers, const float* const* centres, u
     if (!held) return false;
     const uint32_t m = refm, n = refn;
     const bool correlation = refkind != metric::euclidean;
-    shift.assign(refcapacity ? refcapacity : 1, -1.0);
     currentshift.resize(k ? k : 1);
     currentref.resize(k ? k : 1);
     currentchanged.resize(k ? k : 1);
@@ -268,7 +274,6 @@ bool trialbounds::assign(const uint32_t* numbers, const float* const* centres, u
         }
         // Rounding of the double sum, far below the single-precision margins.
         s = std::sqrt(s) * (1.0 + 0x1p-40);
-        shift[g] = s;
         currentshift[p] = s;
         currentref[p] = refposition[g];
         currentchanged[p] = std::memcmp(c, r, sizeof(float) * m) != 0;
@@ -289,21 +294,32 @@ bool trialbounds::assign(const uint32_t* numbers, const float* const* centres, u
         }
     }
     currentk = k;
+    // Per nearest reference group (shifted by one: entry 0 for none) the
+    // sum of its shift and the largest other one, which a gene's budget
+    // must exceed; infinite for a group that is no longer current.
+    reach.assign(size_t(refcapacity) + 1, infinite);
+    for (uint32_t p = 0; p < k; ++p) {
+        const uint32_t g = numbers[p];
+        reach[g + 1] = currentshift[p] + (int32_t(g) == topgroup ? next : top);
+    }
+    const double* limit = reach.data() + 1;
+    uint32_t undecided = 0;
     for (uint32_t o = 0; o < n; ++o) {
         const int32_t f = firstgroup[o];
-        // The nearest reference group must still be there (shift >= 0).
-        const double own = f >= 0 ? shift[size_t(f)] : -1.0;
-        if (own >= 0.0 && own + (f == topgroup ? next : top) < budget[o]) {
-            nearest[o] = f;
-        } else {
-            nearest[o] = -1;
-            ++undecidedcount;
-        }
+        const bool decided = limit[f] < budget[o];
+        nearest[o] = decided ? f : -1;
+        undecided += decided ? 0u : 1u;
     }
+    undecidedcount = undecided;
     return true;
 }
 
-bool trialbounds::beyond(uint32_t o, double moved, float reference, float best) const {
+double trialbounds::bestproductof(float best) const {
+    if (refkind == metric::arccos) return std::cos(std::min(pi, pi * double(best) * (1.0 + 3 * unit) + 1e-12));
+    return 1.0 - 2.0 * double(best) * (1.0 + 3 * unit) - 1e-30;
+}
+
+bool trialbounds::beyond(uint32_t o, double moved, float reference, float best, double bestproduct) const {
     const double ref = reference;
     // A distance of 1 or more is not below every larger computed product's.
     if (!(ref < double(farthest)) || !(best < farthest) || (refkind != metric::euclidean && !(best < 1.0f)))
@@ -318,13 +334,9 @@ bool trialbounds::beyond(uint32_t o, double moved, float reference, float best) 
     const double x = moved / least;
     const double turn = x / std::sqrt(1.0 - x * x);
     // The largest product the group can now be computed with, against the
-    // largest product that still gives a distance no larger than `best`.
+    // largest product that still gives a distance no larger than `best`
+    // (`bestproduct`).
     const double product = productceiling(refkind, ref) + 2.0 * geneslack[o] + turn;
-    double bestproduct;
-    if (refkind == metric::arccos)
-        bestproduct = std::cos(std::min(pi, pi * double(best) * (1.0 + 3 * unit) + 1e-12));
-    else
-        bestproduct = 1.0 - 2.0 * double(best) * (1.0 + 3 * unit) - 1e-30;
     return product < bestproduct;
 }
 
@@ -338,11 +350,13 @@ int32_t trialbounds::nearestof(uint32_t o, const float* x, float* best) {
     float kept = unreached;
     for (uint32_t p = 0; p < k; ++p)
         if (!currentchanged[p]) kept = std::min(kept, row[currentref[p]]);
+    // What `beyond` compares with, the same for every changed group.
+    const double keptproduct = refkind != metric::euclidean && kept < 1.0f ? bestproductof(kept) : 0.0;
     for (uint32_t p = 0; p < k; ++p) {
         const float ref = row[currentref[p]];
         if (!currentchanged[p]) {
             entries[p] = ref;
-        } else if (beyond(o, currentshift[p], ref, kept)) {
+        } else if (beyond(o, currentshift[p], ref, kept, keptproduct)) {
             // Above an entry that is taken: it cannot be the smallest.
             entries[p] = unreached;
         } else {

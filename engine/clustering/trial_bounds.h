@@ -85,9 +85,14 @@ public:
     static double relativeerror(uint32_t m) { return double(m + 8) * 0x1p-23; }
 
 private:
-    // Whether a changed group g's computed entry for gene o is certainly
-    // above the computed distance `best`.
-    bool beyond(uint32_t o, double moved, float reference, float best) const;
+    // Whether a changed group's computed entry for gene o (reference entry
+    // `reference`) is certainly above the computed distance `best`;
+    // `bestproduct` is `bestproductof(best)` for correlations (any value
+    // for Euclidean distances or best >= 1).
+    bool beyond(uint32_t o, double moved, float reference, float best, double bestproduct) const;
+    // Correlations: the largest scalar product that still gives a computed
+    // distance no larger than `best`.
+    double bestproductof(float best) const;
     // Sets the correlation limits from the reference centres, unless `keep`
     // and the old ones still have room; whether they changed.
     bool setlimits(const float* const* centres, uint32_t k, bool keep);
@@ -126,13 +131,15 @@ private:
     uint32_t factsn = 0, factsm = 0;
     std::vector<double> profileslack;
     std::vector<uint32_t> missingfrom, missing;
-    // What `assign` found, for `nearestof`: per group number its centre's
-    // move (-1 not a current group); per current position its move, its
-    // reference position, whether its centre changed, and its centre.
-    std::vector<double> shift, currentshift;
+    // What `assign` found, for `nearestof`: per current position its
+    // centre's move, its reference position, whether its centre changed,
+    // and its centre.
+    std::vector<double> currentshift;
     std::vector<int32_t> currentref;
     std::vector<uint8_t> currentchanged;
     std::vector<const float*> currentcentres;
+    std::vector<double> reach;           // scratch of `assign`
+    std::vector<uint32_t> changedlines;  // scratch of `take`
     uint32_t currentk = 0;
     uint32_t undecidedcount = 0;
 };

@@ -30,24 +30,55 @@ double currentvalue(individual& indi) {
     return d ? d->value : std::numeric_limits<double>::quiet_NaN();
 }
 
+// The mixture statistics at group-order position p (null for none), with
+// the statistics checked once per call of the caller (`verified`).
+zm2info* zinfoat(const zm2indi& z, uint32_t p, bool verified) {
+    return zm2infoof(verified ? static_cast<chipinfo*>(z.grouporder[p].info) : z.infoat(p));
+}
+
 void cleartouched(zm2indi& z) {
+    const bool verified = z.infosverified();
     for (uint32_t p = 0; p <= z.groupcapacity; ++p)
-        if (zm2info* zi = zm2infoof(z.infoat(p))) zi->touched = 0;
+        if (zm2info* zi = zinfoat(z, p, verified)) zi->touched = 0;
 }
 
 // Takes the grouping back from the scratch copy (the move was tried after
 // `begintrial`); the cached lines of the clusters the failed move touched
 // described other members - except a distance line the cache gives back
 // because the cluster's centre is again the one it was computed from.
+//
+// The scratch and the individual were equal when the move was tried, and
+// under the classic criterion a cluster's statistics change during a move
+// only with its members (which marks them touched).  So an empty cluster
+// that no move touched and that sits in the same place, under the same
+// number, in both holds what the copy would write: the copy leaves it
+// (with the group capacity far above the cluster count these are most of
+// the copy).
 void restorefrom(zm2indi& z, chipindi* scratch) {
     thread_local std::vector<uint32_t> touched;
+    thread_local std::vector<zm2info*> kept;
     touched.clear();
-    for (uint32_t p = 0; p <= z.groupcapacity; ++p)
-        if (zm2info* zi = zm2infoof(z.infoat(p)); zi && zi->touched) {
+    kept.clear();
+    const bool verified = z.infosverified();
+    const bool keepempty = !z.mixturemodel && scratch->grouporder && scratch->groupcapacity == z.groupcapacity &&
+                           scratch->nbrobj == z.nbrobj;
+    const uint32_t G = z.groupcapacity;
+    for (uint32_t p = 0; p <= G; ++p) {
+        zm2info* zi = zinfoat(z, p, verified);
+        if (!zi) continue;
+        if (zi->touched) {
             touched.push_back(z.grouporder[p].grp->number);
             zi->touched = 0;
+        } else if (keepempty && p < G && z.grouporder[p].grp->count == 0 &&
+                   scratch->grouporder[p].grp->count == 0 &&
+                   z.grouporder[p].number == scratch->grouporder[p].number) {
+            zi->keptbycopy = 1;
+            kept.push_back(zi);
         }
+    }
     z.copyfromgroupoide(scratch);
+    // Every mark was taken by the copy; none may outlive it.
+    for (zm2info* zi : kept) zi->keptbycopy = 0;
     if (z.cache) {
         z.cache->endtrial(&z);
         for (uint32_t g : touched) z.cache->dropunlesscentre(g, &z);
@@ -111,13 +142,12 @@ bool zm2indi::localsearch() {
             recs[i] = {keys[i], outgid ? outgid[i].group : -1, int32_t(groupof[i]), i, ratio};
         }
     };
-    // The best-ranked records (rank 0) with a target to the front, shuffled;
-    // their count.
-    auto frontcandidates = [&]() {
-        uint32_t n = 0;
-        for (uint32_t s = 0; s < N; ++s)
-            if (int32_t(recs[s].word) == 0 && recs[s].target != -1) std::swap(recs[n++], recs[s]);
-        shuffleall(recs.data(), n, draw);
+    // The candidates of a pass (see `runleaders`), shuffled; their count.
+    std::vector<mixmoverecord> leaders;
+    auto candidates = [&](bool byown) {
+        runleaders(recs, byown, 1e-5, leaders);
+        const uint32_t n = uint32_t(leaders.size());
+        shuffleall(leaders.data(), n, draw);
         return n;
     };
     // Moves the record's gene to its target and settles the fit: 1 kept,
@@ -132,7 +162,9 @@ bool zm2indi::localsearch() {
         markchanged(255);
         const double value = currentvalue(*this);
         endmovetrial();
-        if (!scratch->issame(this) && better(value)) {
+        // The comparison of the groupings is the dearer test, and most
+        // tried moves do not improve the criterion.
+        if (better(value) && !scratch->issame(this)) {
             r.own = r.target;
             ++accepted;
             best = value;
@@ -148,52 +180,24 @@ bool zm2indi::localsearch() {
     // Pass 1: per target cluster its most promising gene; the first kept
     // move ends the pass.
     build();
-    sortwithtolerance(recs, false, 1e-5);
-    int32_t runtarget = -1, rank = -1;
-    for (mixmoverecord& r : recs) {
-        r.key = r.word;
-        if (r.target == runtarget) {
-            r.word = uint32_t(++rank);
-        } else if (r.target == r.own) {
-            r.word = uint32_t(-1);
-        } else {
-            runtarget = r.target;
-            rank = 0;
-            r.word = 0;
-        }
-    }
-    uint32_t n = frontcandidates();
+    uint32_t n = candidates(false);
     cleartouched(*this);
     for (uint32_t c = 0; c < n; ++c) {
         if (aborting()) return false;
-        const int result = attempt(recs[c]);
+        const int result = attempt(leaders[c]);
         if (result < 0) return false;
         if (result > 0) break;
     }
 
     // Pass 2: per cluster its least attached gene, at most 10 tries.
     build();
-    sortwithtolerance(recs, true, 1e-5);
-    int64_t runown = -1;
-    for (mixmoverecord& r : recs) {
-        r.key = r.word;
-        if (r.own == r.target) {
-            r.word = uint32_t(-1);
-        } else if (r.own == runown) {
-            r.word = uint32_t(++rank);
-        } else {
-            runown = r.own;
-            rank = 0;
-            r.word = 0;
-        }
-    }
-    n = frontcandidates();
+    n = candidates(true);
     cleartouched(*this);
     for (uint32_t c = 0, tries = 0; c < n && tries < 10; ++c) {
         if (aborting()) break;
-        if (groupof[recs[c].key] == uint32_t(recs[c].target)) continue;
+        if (groupof[leaders[c].key] == uint32_t(leaders[c].target)) continue;
         ++tries;
-        if (attempt(recs[c]) < 0) break;
+        if (attempt(leaders[c]) < 0) break;
     }
 
     workprintf("Loc->%f", currentvalue(*this));

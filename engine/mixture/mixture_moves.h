@@ -41,6 +41,16 @@ void sortmoves(mixmoverecord* records, uint32_t n, bool byown);
 // ordered by their keys.
 void sortwithtolerance(std::vector<mixmoverecord>& records, bool byown, double tolerance);
 
+// The candidates of a local-search pass: after `sortwithtolerance`, the
+// first record of each run of one cluster whose target is not its own
+// cluster (a run starts at such a record of another cluster than the run
+// before), in the order of the runs, without those that have no target
+// (-1).  Each has its word (the gene number) as key and rank 0 as word.
+// The records are left in an unspecified order; what the sort would
+// give, without sorting unless ratios are not numbers.
+void runleaders(std::vector<mixmoverecord>& records, bool byown, double tolerance,
+                std::vector<mixmoverecord>& leaders);
+
 // Exchanges every position p of v with p + draw(n - p), for p = 0..n-1.
 template <typename T, typename Draw>
 void shuffleall(T* v, uint32_t n, Draw draw) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/core/engine_flags.h"
@@ -47,47 +48,181 @@ int comparemoveown(const void* a, const void* b) {
     return comparemoves(static_cast<const mixmoverecord*>(a), static_cast<const mixmoverecord*>(b), true);
 }
 
+namespace {
+
+// The cluster a record is sorted by.
+uint32_t sortcluster(const mixmoverecord& r, bool byown) { return uint32_t(byown ? r.own : r.target); }
+
+// Within one cluster: ratio ascending, key descending.
+bool beforeinrun(const mixmoverecord& x, const mixmoverecord& y) {
+    if (x.ratio != y.ratio) return x.ratio < y.ratio;
+    return y.key < x.key;
+}
+
+// Cluster numbers below this are sorted by counting; a record without a
+// cluster (-1) goes after all of them.
+constexpr uint32_t kv_countedclusters = 4096;
+
+}  // namespace
+
 void sortmoves(mixmoverecord* records, uint32_t n, bool byown) {
     // The keys are distinct, so the order is total and every sort gives
     // the same one: a sort that compares inline, unless a ratio is not a
     // number (the comparison then orders nothing).
     bool ordered = true;
-    for (uint32_t i = 0; i < n && ordered; ++i) ordered = !std::isnan(records[i].ratio);
+    uint32_t top = 0;
+    bool counted = true;
+    for (uint32_t i = 0; i < n; ++i) {
+        ordered &= !std::isnan(records[i].ratio);
+        const uint32_t c = sortcluster(records[i], byown);
+        if (c == uint32_t(-1)) continue;
+        if (c >= kv_countedclusters) counted = false;
+        top = std::max(top, c);
+    }
     if (!ordered) {
         quicksort(records, n, sizeof(mixmoverecord), byown ? comparemoveown : comparemovetarget);
         return;
     }
-    // The comparison of `comparemoves`, written out so that it is inlined.
-    auto order = [](uint32_t kx, uint32_t ky, const mixmoverecord& x, const mixmoverecord& y) {
-        if (kx != ky) return kx < ky;
-        if (x.ratio != y.ratio) return x.ratio < y.ratio;
-        return y.key < x.key;
+    if (!counted) {
+        std::sort(records, records + n, [byown](const mixmoverecord& x, const mixmoverecord& y) {
+            const uint32_t kx = sortcluster(x, byown), ky = sortcluster(y, byown);
+            return kx != ky ? kx < ky : beforeinrun(x, y);
+        });
+        return;
+    }
+    // The clusters are few: the records are placed by cluster, then each
+    // cluster's run is sorted on its own (no comparison of clusters).
+    const uint32_t slots = top + 2;  // the last one: no cluster
+    thread_local std::vector<uint32_t> starts;
+    thread_local std::vector<mixmoverecord> placed;
+    starts.assign(size_t(slots) + 1, 0);
+    auto slotof = [&](const mixmoverecord& r) {
+        const uint32_t c = sortcluster(r, byown);
+        return c == uint32_t(-1) ? slots - 1 : c;
     };
-    if (byown)
-        std::sort(records, records + n, [&](const mixmoverecord& x, const mixmoverecord& y) {
-            return order(uint32_t(x.own), uint32_t(y.own), x, y);
-        });
-    else
-        std::sort(records, records + n, [&](const mixmoverecord& x, const mixmoverecord& y) {
-            return order(uint32_t(x.target), uint32_t(y.target), x, y);
-        });
+    for (uint32_t i = 0; i < n; ++i) ++starts[slotof(records[i]) + 1];
+    for (uint32_t s = 0; s < slots; ++s) starts[s + 1] += starts[s];
+    placed.resize(n ? n : 1);
+    for (uint32_t i = 0; i < n; ++i) placed[starts[slotof(records[i])]++] = records[i];
+    // starts[s] is now the end of slot s.
+    uint32_t from = 0;
+    for (uint32_t s = 0; s < slots; ++s) {
+        const uint32_t to = starts[s];
+        if (to - from > 1)
+            std::sort(placed.data() + from, placed.data() + to,
+                      [](const mixmoverecord& x, const mixmoverecord& y) { return beforeinrun(x, y); });
+        from = to;
+    }
+    std::copy(placed.data(), placed.data() + n, records);
 }
 
 void sortwithtolerance(std::vector<mixmoverecord>& records, bool byown, double tolerance) {
     const uint32_t n = uint32_t(records.size());
     sortmoves(records.data(), n, byown);
-    bool replaced = false;
-    const mixmoverecord* anchor = nullptr;
-    for (mixmoverecord& r : records) {
-        const bool samerun = anchor && (byown ? r.own == anchor->own : r.target == anchor->target);
-        if (samerun && r.ratio <= anchor->ratio + tolerance) {
-            if (r.ratio != anchor->ratio) replaced = true;
-            r.ratio = anchor->ratio;
+    bool replaced = false, ordered = true;
+    for (uint32_t i = 0; i < n && ordered; ++i) ordered = !std::isnan(records[i].ratio);
+    // A run of records that took their anchor's ratio was sorted by ratio
+    // before: it is put in key order alone.  The runs keep their places, as
+    // their ratios increase from anchor to anchor.
+    auto bykey = [](const mixmoverecord& x, const mixmoverecord& y) { return y.key < x.key; };
+    uint32_t anchor = 0;
+    bool runchanged = false;
+    for (uint32_t i = 0; i < n; ++i) {
+        mixmoverecord& r = records[i];
+        const mixmoverecord* a = i > 0 ? &records[anchor] : nullptr;
+        const bool samerun = a && (byown ? r.own == a->own : r.target == a->target);
+        if (samerun && r.ratio <= a->ratio + tolerance) {
+            if (r.ratio != a->ratio) replaced = runchanged = true;
+            r.ratio = a->ratio;
         } else {
-            anchor = &r;
+            if (runchanged && ordered) std::sort(records.begin() + anchor, records.begin() + i, bykey);
+            anchor = i;
+            runchanged = false;
         }
     }
-    if (replaced) sortmoves(records.data(), n, byown);
+    if (runchanged && ordered) std::sort(records.begin() + anchor, records.end(), bykey);
+    // Ratios that are not numbers order nothing: the whole sort again.
+    if (replaced && !ordered) sortmoves(records.data(), n, byown);
+}
+
+void runleaders(std::vector<mixmoverecord>& records, bool byown, double tolerance,
+                std::vector<mixmoverecord>& leaders) {
+    leaders.clear();
+    auto eligible = [](const mixmoverecord& r) { return r.own != r.target; };
+    auto lead = [&](const mixmoverecord& r) {
+        if (r.target == -1) return;
+        leaders.push_back(r);
+        leaders.back().key = r.word;
+        leaders.back().word = 0;
+    };
+    bool ordered = true, counted = true;
+    uint32_t top = 0;
+    for (const mixmoverecord& r : records) {
+        ordered &= !std::isnan(r.ratio);
+        const uint32_t c = sortcluster(r, byown);
+        if (c == uint32_t(-1)) continue;
+        if (c >= kv_countedclusters) counted = false;
+        top = std::max(top, c);
+    }
+    // The sorted records walked: a run starts at an eligible record of
+    // another cluster than the run before.
+    auto walk = [&](const std::vector<mixmoverecord>& sorted) {
+        bool inrun = false;
+        uint32_t runcluster = 0;
+        for (const mixmoverecord& r : sorted) {
+            const uint32_t c = sortcluster(r, byown);
+            if ((inrun && c == runcluster) || !eligible(r)) continue;
+            inrun = true;
+            runcluster = c;
+            lead(r);
+        }
+    };
+    if (!ordered || !counted) {
+        sortwithtolerance(records, byown, tolerance);
+        walk(records);
+        return;
+    }
+    // Per cluster the smallest ratio: the records within the tolerance of
+    // it come first after the sort, by key descending, so the eligible one
+    // of largest key among them leads.  A cluster whose first records are
+    // all ineligible is sorted alone.
+    const uint32_t slots = top + 2;
+    auto slotof = [&](const mixmoverecord& r) {
+        const uint32_t c = sortcluster(r, byown);
+        return c == uint32_t(-1) ? slots - 1 : c;
+    };
+    thread_local std::vector<double> least;
+    thread_local std::vector<int64_t> best;      // index of the leader, -1 none
+    thread_local std::vector<uint8_t> waiting;   // eligible records, none within the tolerance
+    least.assign(slots, std::numeric_limits<double>::infinity());
+    best.assign(slots, -1);
+    waiting.assign(slots, 0);
+    for (const mixmoverecord& r : records) {
+        double& l = least[slotof(r)];
+        if (r.ratio < l) l = r.ratio;
+    }
+    for (size_t i = 0; i < records.size(); ++i) {
+        const mixmoverecord& r = records[i];
+        if (!eligible(r)) continue;
+        const uint32_t s = slotof(r);
+        if (!(r.ratio <= least[s] + tolerance)) {
+            waiting[s] = 1;
+            continue;
+        }
+        if (best[s] < 0 || records[size_t(best[s])].key < r.key) best[s] = int64_t(i);
+    }
+    thread_local std::vector<mixmoverecord> alone;
+    for (uint32_t s = 0; s < slots; ++s) {
+        if (best[s] >= 0) {
+            lead(records[size_t(best[s])]);
+        } else if (waiting[s]) {
+            alone.clear();
+            for (const mixmoverecord& r : records)
+                if (slotof(r) == s) alone.push_back(r);
+            sortwithtolerance(alone, byown, tolerance);
+            walk(alone);
+        }
+    }
 }
 
 // ---- helpers -----------------------------------------------------------------------------

@@ -83,6 +83,10 @@ const float* zm2info::centre() const {
 // ---- copy ---------------------------------------------------------------------------
 
 void zm2info::copyfrom(const groupinfo* otherinfo) {
+    if (keptbycopy) {
+        keptbycopy = 0;
+        return;
+    }
     chipinfo::copyfrom(otherinfo);
     const auto* other = sameclassinfo<zm2info>(this, otherinfo);
     if (!other || other == this) return;
@@ -110,7 +114,10 @@ void zm2info::copyfrom(const groupinfo* otherinfo) {
         }
     }
     weight = other->weight;
-    selectioncount = other->selectioncount.load(std::memory_order_relaxed);
+    // Stored only when it differs, like the injectable marks: a store to the
+    // atomic is a full barrier, dearer than the rest of the copy.
+    const uint32_t count = other->selectioncount.load(std::memory_order_relaxed);
+    if (selectioncount.load(std::memory_order_relaxed) != count) selectioncount = count;
 }
 
 // ---- membership changes ------------------------------------------------------------

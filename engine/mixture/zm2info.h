@@ -129,6 +129,10 @@ public:
     // as `injectable`).
     std::atomic<uint32_t> selectioncount{0};
     uint8_t touched = 0;           // a gene entered or left since the flag was cleared
+    // The next `copyfrom` leaves the statistics as they are: the local
+    // search's restore found them equal to the source's (set and cleared
+    // around one copy of the grouping).
+    uint8_t keptbycopy = 0;
 
 private:
     // The centre the Gaussian is fitted around: arcsine mean or mean.

@@ -334,3 +334,129 @@ TEST(MixtureMoveRecords, SortingMovesKeepsTheReferenceOrder) {
             for (uint32_t i = 0; i < r.size(); ++i) ASSERT_EQ(r[i].word, reference[i].word) << "place " << i;
         }
 }
+
+// The candidates of the local search's passes are the rank-0 records the
+// ranking of the sorted records gives (pass 1 by target, pass 2 by own
+// cluster), in their order: with records whose target is their own cluster
+// (first in a run or not), without a target, on large cluster numbers and
+// with a ratio that is not a number.
+TEST(MixtureMoveRecords, RunLeadersAreTheRankedFrontOfTheSortedRecords) {
+    struct shape {
+        const char* name;
+        uint32_t clusters;
+        double step;
+        uint32_t selfshare;  // one record in this many targets its own cluster (0: none)
+        bool withnan;
+    };
+    const shape shapes[] = {
+        {"merged ratios", 6, 4e-6, 0, false},
+        {"ratios apart", 6, 0.125, 0, false},
+        {"own targets", 4, 4e-6, 2, false},
+        {"own targets, ratios apart", 4, 0.125, 3, false},
+        {"large cluster numbers", 100000, 4e-6, 5, false},
+        {"a NaN ratio", 6, 4e-6, 4, true},
+    };
+    std::mt19937 rng(83);
+    for (const shape& sh : shapes)
+        for (bool byown : {false, true})
+            for (uint32_t size : {1u, 7u, 300u}) {
+                SCOPED_TRACE(std::string(sh.name) + (byown ? ", by own, " : ", by target, ") + std::to_string(size));
+                std::vector<mixmoverecord> r(size);
+                std::vector<uint32_t> keys(size);
+                for (uint32_t i = 0; i < size; ++i) keys[i] = i;
+                std::shuffle(keys.begin(), keys.end(), rng);
+                for (uint32_t i = 0; i < size; ++i) {
+                    const int32_t own = int32_t(rng() % sh.clusters);
+                    int32_t target = int32_t(rng() % (sh.clusters + 1)) - 1;
+                    if (sh.selfshare && rng() % sh.selfshare == 0) target = own;
+                    r[i] = {keys[i], target, own, i, double(rng() % 12) * sh.step};
+                }
+                if (sh.withnan && size > 3) r[3].ratio = std::nan("");
+                std::vector<mixmoverecord> reference = r;
+                sortwithtolerance(reference, byown, 1e-5);
+                // The ranking of the two passes, as they were written over
+                // the sorted records.
+                std::vector<uint32_t> expected;
+                int64_t run = -1, rank = -1;
+                for (mixmoverecord& x : reference) {
+                    x.key = x.word;
+                    const int64_t cluster = byown ? x.own : x.target;
+                    bool start = false;
+                    if (byown) {
+                        if (x.own == x.target) continue;
+                        if (cluster == run) ++rank; else start = true;
+                    } else {
+                        if (cluster == run) ++rank;
+                        else if (x.target == x.own) continue;
+                        else start = true;
+                    }
+                    if (start) {
+                        run = cluster;
+                        rank = 0;
+                        if (x.target != -1) expected.push_back(x.key);
+                    }
+                }
+                std::vector<mixmoverecord> leaders;
+                runleaders(r, byown, 1e-5, leaders);
+                std::vector<uint32_t> got;
+                for (const mixmoverecord& x : leaders) {
+                    got.push_back(x.key);
+                    EXPECT_EQ(x.word, 0u);
+                }
+                EXPECT_EQ(got, expected);
+            }
+}
+
+// The tolerant sort gives what sorting, taking the anchors' ratios and
+// sorting everything again with the reference sort gives: on few and on
+// very large cluster numbers, ratios close enough to be merged and not, with
+// and without a ratio that is not a number.
+TEST(MixtureMoveRecords, TolerantSortKeepsTheReferenceOrder) {
+    struct shape {
+        const char* name;
+        uint32_t clusters;   // cluster numbers drawn below this (then -1 added)
+        double step;         // ratios are multiples of this
+        bool withnan;
+    };
+    const shape shapes[] = {
+        {"few clusters, merged ratios", 6, 4e-6, false},
+        {"few clusters, apart", 6, 0.125, false},
+        {"large cluster numbers", 100000, 4e-6, false},
+        {"a NaN ratio", 6, 4e-6, true},
+    };
+    std::mt19937 rng(57);
+    for (const shape& sh : shapes)
+        for (bool byown : {false, true}) {
+            SCOPED_TRACE(std::string(sh.name) + (byown ? ", by own" : ", by target"));
+            std::vector<mixmoverecord> r(400);
+            std::vector<uint32_t> keys(r.size());
+            for (uint32_t i = 0; i < keys.size(); ++i) keys[i] = i;
+            std::shuffle(keys.begin(), keys.end(), rng);
+            for (uint32_t i = 0; i < r.size(); ++i)
+                r[i] = {keys[i], int32_t(rng() % (sh.clusters + 1)) - 1, int32_t(rng() % sh.clusters), i,
+                        double(rng() % 12) * sh.step};
+            if (sh.withnan) r[33].ratio = std::nan("");
+            std::vector<mixmoverecord> reference = r;
+            const auto compare = byown ? comparemoveown : comparemovetarget;
+            quicksort(reference.data(), reference.size(), sizeof(mixmoverecord), compare);
+            const mixmoverecord* anchor = nullptr;
+            bool replaced = false;
+            for (mixmoverecord& x : reference) {
+                const bool samerun = anchor && (byown ? x.own == anchor->own : x.target == anchor->target);
+                if (samerun && x.ratio <= anchor->ratio + 1e-5) {
+                    replaced |= x.ratio != anchor->ratio;
+                    x.ratio = anchor->ratio;
+                } else {
+                    anchor = &x;
+                }
+            }
+            if (replaced) quicksort(reference.data(), reference.size(), sizeof(mixmoverecord), compare);
+            sortwithtolerance(r, byown, 1e-5);
+            for (uint32_t i = 0; i < r.size(); ++i) {
+                ASSERT_EQ(r[i].word, reference[i].word) << "place " << i;
+                if (!std::isnan(reference[i].ratio)) {
+                    ASSERT_EQ(r[i].ratio, reference[i].ratio) << "place " << i;
+                }
+            }
+        }
+}
