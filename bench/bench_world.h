@@ -1,21 +1,22 @@
-// The clustering world shared by the clustering benchmarks: synthetic
-// datasets written once into a private temporary folder, and the clustering
-// classes (classic or Gaussian-mixture layer) with a population and the
-// dataset loaded through the engine's exports like a real run.
+// The clustering world shared by the clustering benchmarks: a synthetic
+// dataset (bench_data.h) loaded through the engine's exports like a user's
+// load, into the classes the program clusters with - the mixture layer,
+// under the classic criterion (the layer's default) or the Gaussian one -
+// with a population and the run parameters of the benchmark in force.
 #pragma once
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
-#include <filesystem>
-#include <map>
-#include <random>
-#include <tuple>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench_data.h"
+#include "engine/clustering/chipindi.h"
+#include "engine/clustering/project_reader.h"
 #include "engine/core/engine_flags.h"
 #include "engine/core/engine_random.h"
 #include "engine/core/fitness.h"
@@ -23,20 +24,19 @@
 #include "engine/core/host_callbacks.h"
 #include "engine/core/individual.h"
 #include "engine/core/population.h"
-#include "engine/korvexa.h"
 #include "engine/data/chip_services.h"
-#include "engine/clustering/chipindi.h"
 #include "engine/data/chipinstance.h"
-#include "engine/stats/cluster_statistics.h"
-#include "engine/stats/cluster_thread_work.h"
-#include "engine/stats/distance_cache.h"
 #include "engine/data/gene_matrix.h"
 #include "engine/data/instance_data_services.h"
-#include "engine/clustering/project_reader.h"
 #include "engine/data/run_settings.h"
+#include "engine/korvexa.h"
 #include "engine/mixture/zm2indi.h"
 #include "engine/mixture/zm2info.h"
 #include "engine/mixture/zm2instance.h"
+#include "engine/stats/cluster_statistics.h"
+#include "engine/stats/cluster_thread_work.h"
+#include "engine/stats/distance_cache.h"
+#include "engine/stats/profile_distance.h"
 
 extern "C" {
 int32_t readinstance(const char* path);
@@ -47,120 +47,180 @@ int32_t setstep(uint32_t step);
 
 namespace zm_bench {
 
-struct shape {
-    uint32_t genes, measures, clusters;
-    // Fraction of values written as missing ("NA"), drawn independently.
-    double missing = 0.0;
-};
-constexpr shape klarge{20000, 100, 30}, ksmall{2000, 20, 10};
-// The large shape with 2 % of the values missing: nearly every gene then
-// has a missing value somewhere, as in real datasets.
-constexpr shape kmissing{20000, 100, 30, 0.02};
+// The process-wide settings a world changes, as they were before it.
+struct savedsettings {
+    chiprunsettings run = runsettings;
+    projectrunparams project = projectparams;
+    uint8_t arccos = arccosmode, sage = sagemode, noise = gmixnoisemode, correlated = gmixcorrelated,
+            asin = gmixasin, fast = gmixfast, complete = completedata, gaussian = gaussianmode.load();
+    int32_t threads = threadconfig;
+    uint8_t threadsset = threadconfigset;
+    uint32_t seed = getrandseed();
+    std::array<uint32_t, kv_maxslaves + 1> threadseeds = threadrandstates();
 
-// The dataset file: blobs of genes with noise, written once per shape.
-inline const std::string& datasetpath(const shape& sh) {
-    const uint32_t kgenes = sh.genes, kmeasures = sh.measures, kclusters = sh.clusters;
-    // One file per shape, missing-value fraction included (in per mille).
-    static std::map<std::tuple<uint32_t, uint32_t, uint32_t, uint32_t>, std::string> paths;
-    std::string& path = paths[{kgenes, kmeasures, kclusters, static_cast<uint32_t>(sh.missing * 1000.0 + 0.5)}];
-    if (!path.empty()) return path;
-    std::string folder = (std::filesystem::temp_directory_path() / "zm_cluster_bench_XXXXXX").string();
-    if (!mkdtemp(folder.data())) return path;
-    path = folder + "/bench.csv";
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return path;
-    std::mt19937 rng(2718u);
-    std::normal_distribution<float> noise(0.0f, 1.0f);
-    std::mt19937 gaps(3141u);
-    std::uniform_real_distribution<double> gapdraw(0.0, 1.0);
-    auto gap = [&](std::mt19937&) { return gapdraw(gaps); };
-    std::vector<std::vector<float>> centres(kclusters, std::vector<float>(kmeasures));
-    for (auto& c : centres)
-        for (float& v : c) v = 4.0f * noise(rng);
-    std::fprintf(f, "ORF,Description");
-    for (uint32_t j = 0; j < kmeasures; ++j) std::fprintf(f, ",E%u", j);
-    std::fprintf(f, "\n");
-    for (uint32_t i = 0; i < kgenes; ++i) {
-        std::fprintf(f, "G%u,d", i);
-        const auto& c = centres[i % kclusters];
-        for (uint32_t j = 0; j < kmeasures; ++j) {
-            const double v = double(c[j] + noise(rng));
-            if (sh.missing > 0.0 && gap(rng) < sh.missing)
-                std::fprintf(f, ",NA");
-            else
-                std::fprintf(f, ",%.4f", v);
-        }
-        std::fprintf(f, "\n");
+    static std::array<uint32_t, kv_maxslaves + 1> threadrandstates() {
+        std::array<uint32_t, kv_maxslaves + 1> a;
+        std::copy(std::begin(threadrandstate), std::end(threadrandstate), a.begin());
+        return a;
     }
-    std::fclose(f);
-    return path;
-}
 
-// The clustering classes, a population and the loaded dataset.
+    void restore() const {
+        runsettings = run;
+        projectparams = project;
+        arccosmode = arccos;
+        sagemode = sage;
+        gmixnoisemode = noise;
+        gmixcorrelated = correlated;
+        gmixasin = asin;
+        gmixfast = fast;
+        completedata = complete;
+        gaussianmode = gaussian;
+        setthreadconfig(threads);
+        threadconfig = threads;
+        threadconfigset = threadsset;
+        setrandseed(seed);
+        std::copy(threadseeds.begin(), threadseeds.end(), std::begin(threadrandstate));
+    }
+};
+
+// The classes, a population and the loaded dataset.  The run parameters
+// are the benchmark's: Euclidean distances unless another is asked for.
 class world {
 public:
-    // mixture: the Gaussian-mixture classes under the Gaussian clustering
-    // type with Euclidean Gaussians ("GE"); else the classic criterion with
-    // Euclidean distances.
-    world(uint32_t slaves, uint32_t members, const shape& sh, bool mixture = false) {
+    // gaussian: the Gaussian-mixture criterion (on Euclidean distances the
+    // "GE" Gaussians); else the classic criterion.  Both through the mixture
+    // layer's classes, as every clustering of the program runs.  distance:
+    // the distance type (0 Pearson, 1 correlation, 2 Euclidean).
+    world(uint32_t slaves, uint32_t members, const shape& sh, bool gaussian = false, uint32_t distance = 2)
+        : sh_(sh), gaussian_(gaussian), distance_(distance) {
         kv::resethostcallbacks();
         resetchipservices();
         installclusterthreadwork();
         installprojectservices();
+        abortflag = 0;
+        fastabortflag = 0;
+        interruptflag = 0;
+        stoprequested = 0;
         setthreadconfig(int32_t(slaves * 10));
         fitnessprototype = new zm3fitness();
-        if (mixture) {
-            infoprototype = zm2info().newobject();
-            master = new zm2indi();
-            inst = new zm2instance();
-        } else {
-            infoprototype = chipinfo().newobject();
-            master = new chipindi();
-            inst = new chipinstance();
-        }
+        infoprototype = zm2info().newobject();
+        master = new zm2indi();
+        inst = new zm2instance();
         masterindi = master;
         curinstance = inst;
         pop = new population(master, members, false, 1);
         curpopulation = pop;
         pop->setinstance(inst);
-        runsettings.nbrclusters = sh.clusters;
-        runsettings.disttype = 2;
-        runsettings.maxprof = kv_maxnbrobj;
-        projectparams.clusteringtype = mixture ? 1 : 0;
-        inst->setdisttype(2);
+        applyparameters();
+        // The draws start where a fresh process starts them, whatever
+        // worlds ran before in this one.
         setrandseed(4242);
-        loaded = readinstance(datasetpath(sh).c_str()) != 0;
+        std::fill(std::begin(threadrandstate), std::end(threadrandstate), 0u);
+        const std::string& path = datasetpath(sh);
+        if (path.empty()) {
+            error = "the dataset file was not written";
+            return;
+        }
+        if (readinstance(path.c_str()) == 0) {
+            error = "dataset not loaded";
+            return;
+        }
+        error = checksettings();
+        loaded = error.empty();
     }
     ~world() {
         delete pop;
         master->destroy();
-        masterindi = nullptr;
         inst->destroy();
-        infoprototype = nullptr;
         fitnessprototype->destroy();
+        masterindi = nullptr;
+        curinstance = nullptr;
+        curpopulation = nullptr;
+        infoprototype = nullptr;
         fitnessprototype = nullptr;
         curmatrix.release();
-        setthreadconfig(0);
-        projectparams = projectrunparams{};
+        freeparamvaluetexts();
+        saved_.restore();
+        kv::resethostcallbacks();
+        resetchipservices();
     }
-    chipindi* member(uint32_t k) const { return dynamic_cast<chipindi*>(pop->member(k)); }
+    world(const world&) = delete;
+    world& operator=(const world&) = delete;
 
-    chipindi* master = nullptr;
-    chipinstance* inst = nullptr;
+    chipindi* member(uint32_t k) const { return static_cast<chipindi*>(pop->member(k)); }
+
+    // "2000 x 20, 8 clusters, classic, Euclidean" (the shape, the missing
+    // fraction when there is one, the criterion and the distance in force
+    // after the load).
+    std::string describe() const {
+        std::string text = std::to_string(sh_.genes) + " x " + std::to_string(sh_.measures);
+        if (sh_.missing > 0.0) {
+            char buffer[32];
+            std::snprintf(buffer, sizeof buffer, ", %g %% missing", sh_.missing * 100.0);
+            text += buffer;
+        }
+        text += ", " + std::to_string(runsettings.nbrclusters) + " clusters, ";
+        text += gaussianmode ? "Gaussian" : "classic";
+        static const char* const distances[] = {"Pearson", "correlation", "Euclidean"};
+        text += ", ";
+        text += runsettings.disttype < 3 ? distances[runsettings.disttype] : "unknown distance";
+        return text;
+    }
+
+    zm2indi* master = nullptr;
+    zm2instance* inst = nullptr;
     population* pop = nullptr;
     bool loaded = false;
+    // Why the world is not usable; empty when it is.
+    std::string error;
+
+private:
+    // The benchmark's run parameters applied as a parameter file would be
+    // (every row of the instance's table, in table order, the benchmark's
+    // value or the row's default), and the load told that the parameters
+    // are read: the user's own parameter file is never consulted.
+    void applyparameters() {
+        const auto values = runparameters(sh_.clusters, gaussian_);
+        runsettings.nbrclusters = sh_.clusters;
+        for (const paramrow* r = inst->paramtable; r && r->key; ++r) {
+            const char* value = r->defaultval;
+            for (const auto& [key, v] : values)
+                if (key == r->key) value = v.c_str();
+            if (std::strcmp(r->key, "PARdisttype") == 0) value = distancenames[distance_];
+            inst->setparamvalue(r->id, value);
+        }
+        inst->paramsreadforload = 1;
+    }
+
+    // Empty when the load left the benchmark's settings in force.
+    std::string checksettings() const {
+        if (runsettings.disttype != distance_ || runsettings.forceeuclid != (distance_ == 2 ? 1 : 0))
+            return "the distance in force is not the benchmark's";
+        if (runsettings.nbrclusters != sh_.clusters) return "the number of clusters in force is not the benchmark's";
+        if (projectparams.clusteringtype != (gaussian_ ? 1 : 0)) return "the clustering type in force is not the benchmark's";
+        const chipindi* c = member(0);
+        const bool mixture = gaussianmode && c && c->mixturemodel && c->gaussianeval;
+        if (mixture != gaussian_)
+            return gaussian_ ? "the Gaussian criterion is not in force" : "the Gaussian criterion is in force";
+        return {};
+    }
+
+    savedsettings saved_;
+    shape sh_;
+    bool gaussian_;
+    uint32_t distance_;
 };
 
 // A whole run of `generations` generations with state.range(0) slave
 // threads and 32 members on the small shape, timed without the loading.
-inline void rungenerations(benchmark::State& state, bool mixture, uint32_t generations) {
+inline void rungenerations(benchmark::State& state, bool gaussian, uint32_t generations) {
     const uint32_t slaves = uint32_t(state.range(0));
-    std::string criterion;
+    std::string label;
     for (auto _ : state) {
         state.PauseTiming();
-        world w(slaves, 32, ksmall, mixture);
+        world w(slaves, 32, ksmall, gaussian);
         if (!w.loaded) {
-            state.SkipWithError("dataset not loaded");
+            state.SkipWithError(w.error.c_str());
             return;
         }
         setmaxage(100000);
@@ -171,14 +231,13 @@ inline void rungenerations(benchmark::State& state, bool mixture, uint32_t gener
         state.counters["generations"] = double(w.pop->generation);
         // The best criterion found: with no slave threads the run is
         // deterministic, so a change of speed alone keeps this value.
-        if (auto* best = dynamic_cast<Dfitness*>(w.pop->master->fitness)) {
-            char text[64];
+        char text[64] = "";
+        if (auto* best = dynamic_cast<Dfitness*>(w.pop->master->fitness))
             std::snprintf(text, sizeof text, ", criterion %.17g", best->value);
-            criterion = text;
-        }
+        label = std::to_string(slaves) + " slave threads, 32 members, " + w.describe() + text;
         state.ResumeTiming();
     }
-    state.SetLabel(std::to_string(slaves) + " slave threads, 32 members, 2000 x 20, 10 clusters" + criterion);
+    state.SetLabel(label);
 }
 
 }  // namespace zm_bench

@@ -1,6 +1,7 @@
 // Benchmarks of the classic clustering on 20,000 genes x 100 experiments in
 // 30 clusters (Euclidean distances), loaded and prepared through the
-// engine's exports like a real run:
+// engine's exports like a real run, into the mixture layer's classes under
+// their default (classic) criterion, as the program clusters:
 //   - one k-means round (assignment over the 30 distance lines computed
 //     afresh, then the update step);
 //   - a whole k-means refinement from random seeds;
@@ -24,7 +25,7 @@ using zm_bench::world;
 void kmeansround(benchmark::State& state) {
     world w(0, 2, klarge);
     if (!w.loaded) {
-        state.SkipWithError("dataset not loaded");
+        state.SkipWithError(w.error.c_str());
         return;
     }
     chipindi* c = w.member(0);
@@ -40,7 +41,7 @@ void kmeansround(benchmark::State& state) {
         for (uint32_t o = 0; o < c->nbrobj; ++o) ++sizes[size_t(records[o].group)];
         c->movetonearest(records.data(), sizes.data());
     }
-    state.SetLabel("20000 x 100, 30 clusters");
+    state.SetLabel(w.describe());
 }
 BENCHMARK(kmeansround)->Unit(benchmark::kMillisecond);
 
@@ -49,7 +50,7 @@ BENCHMARK(kmeansround)->Unit(benchmark::kMillisecond);
 void kmeansfromseeds(benchmark::State& state) {
     world w(0, 2, klarge);
     if (!w.loaded) {
-        state.SkipWithError("dataset not loaded");
+        state.SkipWithError(w.error.c_str());
         return;
     }
     chipindi* c = w.member(0);
@@ -58,14 +59,14 @@ void kmeansfromseeds(benchmark::State& state) {
         c->kmeans(0, true, false, false, false, false, false, 0);
         state.counters["rounds"] = double(c->kmeanrounds);
     }
-    state.SetLabel("20000 x 100, 30 clusters");
+    state.SetLabel(w.describe());
 }
 BENCHMARK(kmeansfromseeds)->Iterations(2)->Unit(benchmark::kSecond);
 
 void fullevaluation(benchmark::State& state) {
     world w(0, 2, klarge);
     if (!w.loaded) {
-        state.SkipWithError("dataset not loaded");
+        state.SkipWithError(w.error.c_str());
         return;
     }
     chipindi* c = w.member(0);
@@ -76,7 +77,7 @@ void fullevaluation(benchmark::State& state) {
         for (uint32_t p = 0; p < c->groupcount; ++p) c->infoat(p)->valid = 0;
         benchmark::DoNotOptimize(c->evaluate());
     }
-    state.SetLabel("20000 x 100, 30 clusters");
+    state.SetLabel(w.describe());
 }
 BENCHMARK(fullevaluation)->Unit(benchmark::kMillisecond);
 
@@ -88,7 +89,7 @@ void evaluationwithlocalsearch(benchmark::State& state) {
     chipindi::boundedtrials = uint8_t(state.range(0));
     world w(0, 2, zm_bench::kmissing);
     if (!w.loaded) {
-        state.SkipWithError("dataset not loaded");
+        state.SkipWithError(w.error.c_str());
         return;
     }
     chipindi* c = w.member(0);
@@ -109,9 +110,9 @@ void evaluationwithlocalsearch(benchmark::State& state) {
     // the machine's load.
     state.counters["distances"] = double(distancecalls()) / double(state.iterations());
     // The criterion the pass ends at: a change of speed alone keeps it.
-    char text[96];
-    std::snprintf(text, sizeof text, "20000 x 100, 2 %% missing, 30 clusters, criterion %.17g", c->criterionvalue());
-    state.SetLabel(text);
+    char text[64];
+    std::snprintf(text, sizeof text, ", criterion %.17g", c->criterionvalue());
+    state.SetLabel(w.describe() + text);
     chipindi::boundedtrials = 1;
 }
 // One iteration: the clustering is put back, but the random draws go on,

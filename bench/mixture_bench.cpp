@@ -3,7 +3,9 @@
 // clusters, loaded and prepared through the engine's exports:
 //   - one full evaluation (every cluster's statistics and the per-gene
 //     densities computed afresh, then the log-likelihood);
-//   - one evaluation with the local-search pass after it;
+//   - one evaluation with the local-search pass after it, on the same shape
+//     with 2 % missing values (the classic criterion's figure beside it is
+//     cluster_bench's `evaluationwithlocalsearch`);
 //   - one EM fit with diagonal variances, started from the clusters'
 //     statistics (the passes it took are reported);
 //   - a whole run of 20 generations with 0, 8 and 32 slave threads, on
@@ -21,7 +23,7 @@ using zm_bench::world;
 void mixtureevaluation(benchmark::State& state) {
     world w(0, 2, klarge, true);
     if (!w.loaded) {
-        state.SkipWithError("dataset not loaded");
+        state.SkipWithError(w.error.c_str());
         return;
     }
     chipindi* c = w.member(0);
@@ -33,7 +35,7 @@ void mixtureevaluation(benchmark::State& state) {
         c->markchanged(255);
         benchmark::DoNotOptimize(c->evaluate());
     }
-    state.SetLabel("20000 x 100, 30 clusters");
+    state.SetLabel(w.describe());
 }
 BENCHMARK(mixtureevaluation)->Unit(benchmark::kMillisecond);
 
@@ -41,9 +43,9 @@ BENCHMARK(mixtureevaluation)->Unit(benchmark::kMillisecond);
 // generation, from a start refined by the mixture k-means: what the classic
 // criterion's `evaluationwithlocalsearch` measures, under the Gaussian one.
 void evaluationwithlocalsearch(benchmark::State& state) {
-    world w(0, 2, klarge, true);
+    world w(0, 2, zm_bench::kmissing, true);
     if (!w.loaded) {
-        state.SkipWithError("dataset not loaded");
+        state.SkipWithError(w.error.c_str());
         return;
     }
     chipindi* c = w.member(0);
@@ -59,9 +61,9 @@ void evaluationwithlocalsearch(benchmark::State& state) {
         benchmark::DoNotOptimize(c->evaluate());
         c->localsearch();
     }
-    char text[96];
-    std::snprintf(text, sizeof text, "20000 x 100, 30 clusters, criterion %.17g", c->criterionvalue());
-    state.SetLabel(text);
+    char text[64];
+    std::snprintf(text, sizeof text, ", criterion %.17g", c->criterionvalue());
+    state.SetLabel(w.describe() + text);
 }
 BENCHMARK(evaluationwithlocalsearch)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -77,7 +79,7 @@ void emfit(benchmark::State& state) {
     setworkwritefunc(readworkline);
     setmonitoravailable(1);
     if (!w.loaded) {
-        state.SkipWithError("dataset not loaded");
+        state.SkipWithError(w.error.c_str());
         return;
     }
     auto* z = dynamic_cast<zm2indi*>(w.member(0));
@@ -91,7 +93,7 @@ void emfit(benchmark::State& state) {
         state.counters["passes"] = double(empasses);
     }
     setmonitoravailable(0);
-    state.SetLabel("20000 x 100, 30 clusters, from the clusters' statistics");
+    state.SetLabel(w.describe() + ", from the clusters' statistics");
 }
 BENCHMARK(emfit)->Iterations(2)->Unit(benchmark::kSecond);
 

@@ -6,8 +6,10 @@
 //     of one gene with its incremental mean update;
 //   - principal components of 20,000 x 100, 2,000 x 511 and 20,000 x 511;
 //   - a whole load through the engine's export (reading the dataset file and
-//     preparing the data for a population of 16, with the classic criterion
-//     and with the mixture layer) of 12 x 511, 20,000 x 511 and
+//     preparing the data for a population of 16, in the mixture layer's
+//     classes with the classic and with the Gaussian criterion on Euclidean
+//     distances, and the classic one on the Pearson coefficient, the
+//     program's default distance) of 12 x 511, 20,000 x 511 and
 //     200,000 x 20.
 // Reports distances/s, lines/s or the time of one run.
 #include <benchmark/benchmark.h>
@@ -207,27 +209,31 @@ void loadandprepare(benchmark::State& state) {
         state.SkipWithError("the dataset file was not written");
         return;
     }
+    std::string label;
     for (auto _ : state) {
         std::optional<zm_bench::world> w;
         const auto start = std::chrono::steady_clock::now();
-        w.emplace(0, 16, sh, state.range(3) != 0);
+        w.emplace(0, 16, sh, state.range(3) != 0, uint32_t(state.range(4)));
         const auto stop = std::chrono::steady_clock::now();
         if (!w->loaded) {
-            state.SkipWithError("dataset not loaded");
+            state.SkipWithError(w->error.c_str());
             return;
         }
         state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+        label = w->describe();
     }
-    state.SetLabel(std::to_string(sh.genes) + " x " + std::to_string(sh.measures) +
-                   (state.range(3) ? ", mixture layer" : ", classic criterion"));
+    state.SetLabel(label);
 }
 BENCHMARK(loadandprepare)
-    ->Args({12, 511, 3, 0})
-    ->Args({20000, 511, 30, 0})
-    ->Args({200000, 20, 30, 0})
-    ->Args({12, 511, 3, 1})
-    ->Args({20000, 511, 30, 1})
-    ->Args({200000, 20, 30, 1})
+    ->Args({12, 511, 3, 0, 2})
+    ->Args({20000, 511, 30, 0, 2})
+    ->Args({200000, 20, 30, 0, 2})
+    ->Args({12, 511, 3, 1, 2})
+    ->Args({20000, 511, 30, 1, 2})
+    ->Args({200000, 20, 30, 1, 2})
+    ->Args({12, 511, 3, 0, 0})
+    ->Args({20000, 511, 30, 0, 0})
+    ->Args({200000, 20, 30, 0, 0})
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
