@@ -32,12 +32,18 @@ double plaindensity(double e) {
 struct logsum {
     double top = neginf;
     double sum = 0.0;  // sum of exp(term - top)
+    // exp of anything at or below this is 0 (below the smallest subnormal);
+    // skipping it spares the library's underflow path, which most terms of
+    // a gene far from most clusters would take.
+    static constexpr double nothing = -760.0;
     void add(double e) {
         if (e == neginf || std::isnan(e)) return;
         if (e <= top) {
-            sum += std::exp(e - top);
+            const double g = e - top;
+            if (!(g <= nothing)) sum += std::exp(g);
         } else {
-            sum = sum * std::exp(top - e) + 1.0;
+            const double g = top - e;
+            sum = (g <= nothing ? 0.0 : sum * std::exp(g)) + 1.0;
             top = e;
         }
     }
@@ -119,7 +125,8 @@ FITTYPE* zm2indi::evaluate() {
     if (genedetail && logdensities) std::fill(logdensities, logdensities + n, 0.0);
     if (bestother) std::fill(bestother, bestother + n, bestothertype{0.0, 0});
     if (owndensities) std::fill(owndensities, owndensities + n, 0.0);
-    std::vector<logsum> total(n);
+    thread_local std::vector<logsum> total;
+    total.assign(n, logsum{});
 
     const double s = gmixmodel.scalefactor;
     const uint32_t d = curmatrix.nbrmeasures;
