@@ -32,18 +32,12 @@ double plaindensity(double e) {
 struct logsum {
     double top = neginf;
     double sum = 0.0;  // sum of exp(term - top)
-    // exp of anything at or below this is 0 (below the smallest subnormal);
-    // skipping it spares the library's underflow path, which most terms of
-    // a gene far from most clusters would take.
-    static constexpr double nothing = -760.0;
     void add(double e) {
         if (e == neginf || std::isnan(e)) return;
         if (e <= top) {
-            const double g = e - top;
-            if (!(g <= nothing)) sum += std::exp(g);
+            sum += expornothing(e - top);
         } else {
-            const double g = top - e;
-            sum = (g <= nothing ? 0.0 : sum * std::exp(g)) + 1.0;
+            sum = sum * expornothing(top - e) + 1.0;
             top = e;
         }
     }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -209,6 +210,20 @@ TEST(MixtureDensity, LinesOfDiagonalDensitiesEqualTheSingleGeneOnesToTheBit) {
                     << it.what << ", gene " << i << ": " << line[i] << " vs " << single;
             }
         }
+    }
+}
+
+TEST(MixtureDensity, ExpWithoutUnderflowIsTheLibrarysExp) {
+    // The log-sums rely on it to keep their values to the bit: around the
+    // subnormal range, at its cut and beyond, and at the special values.
+    const double cases[] = {0.0, 1.5, -1.0, -700.0, -708.5, -744.4, -745.1, -745.2, -759.9, -760.0,
+                            -761.0, -1e4, -std::numeric_limits<double>::infinity(), std::nan("")};
+    for (const double x : cases) {
+        const double a = expornothing(x), b = std::exp(x);
+        if (std::isnan(b))
+            EXPECT_TRUE(std::isnan(a)) << x;
+        else
+            EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << x << ": " << a << " vs " << b;
     }
 }
 
