@@ -71,9 +71,9 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
     auto add = [&](uint32_t i, double e) {
         if (e == neginf || std::isnan(e)) return;
         if (e <= top[i]) {
-            sum[i] += std::exp(e - top[i]);
+            sum[i] += expornothing(e - top[i]);
         } else {
-            sum[i] = sum[i] * std::exp(top[i] - e) + 1.0;
+            sum[i] = sum[i] * expornothing(top[i] - e) + 1.0;
             top[i] = e;
         }
     };
@@ -96,7 +96,7 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
     // Responsibilities and their sums.
     double rnoise = 0.0;
     for (uint32_t i = 0; i < n; ++i) {
-        noiseresp[i] = logtotal[i] == neginf || lq == neginf ? 0.0 : std::exp(lq - logtotal[i]);
+        noiseresp[i] = logtotal[i] == neginf || lq == neginf ? 0.0 : expornothing(lq - logtotal[i]);
         rnoise += noiseresp[i];
     }
     std::vector<double> r(groupcount, 0.0);
@@ -106,7 +106,7 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
         if (!z || !z->posterior) continue;
         for (uint32_t i = 0; i < n; ++i) {
             double& v = z->posterior[i];
-            v = logtotal[i] == neginf || v == neginf ? 0.0 : std::exp(v - logtotal[i]);
+            v = logtotal[i] == neginf || v == neginf ? 0.0 : expornothing(v - logtotal[i]);
             r[p] += v;
         }
         t += r[p];
@@ -296,7 +296,7 @@ uint32_t zm2indi::kmeans(uint32_t presetcount, bool firstinit, bool saveseeds, b
             const double lq = q > 0.0 ? std::log(q) : neginf;
             for (uint32_t i = 0; i < n; ++i) {
                 const double l = totaldensities[i];
-                const double qi = l == neginf || lq == neginf ? 0.0 : std::exp(lq - l);
+                const double qi = l == neginf || lq == neginf ? 0.0 : expornothing(lq - l);
                 const bool unassigned = groupof[i] == G;
                 if (refine && unassigned) {
                     if (outgid) outgid[i] = {rec[i].bestvalue, rec[i].best};
@@ -398,12 +398,12 @@ double zm2indi::estep(const std::vector<zm2info*>& clusters, bool noise,
             noiseresp[i] = 0.0;
             continue;
         }
-        double sum = lq == neginf ? 0.0 : std::exp(lq - top);
-        for (zm2info* z : clusters) sum += z->posterior[i] == neginf ? 0.0 : std::exp(z->posterior[i] - top);
+        double sum = lq == neginf ? 0.0 : expornothing(lq - top);
+        for (zm2info* z : clusters) sum += z->posterior[i] == neginf ? 0.0 : expornothing(z->posterior[i] - top);
         const double logtotal = top + std::log(sum);
         for (zm2info* z : clusters)
-            z->posterior[i] = z->posterior[i] == neginf ? 0.0 : std::exp(z->posterior[i] - logtotal);
-        noiseresp[i] = lq == neginf ? 0.0 : std::exp(lq - logtotal);
+            z->posterior[i] = z->posterior[i] == neginf ? 0.0 : expornothing(z->posterior[i] - logtotal);
+        noiseresp[i] = lq == neginf ? 0.0 : expornothing(lq - logtotal);
     }
     for (zm2info* z : clusters) {
         double w = 0.0;

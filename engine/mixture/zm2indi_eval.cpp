@@ -35,9 +35,9 @@ struct logsum {
     void add(double e) {
         if (e == neginf || std::isnan(e)) return;
         if (e <= top) {
-            sum += std::exp(e - top);
+            sum += expornothing(e - top);
         } else {
-            sum = sum * std::exp(top - e) + 1.0;
+            sum = sum * expornothing(top - e) + 1.0;
             top = e;
         }
     }
@@ -60,6 +60,23 @@ float gaussianlogdensity(chipindidata* indi, chipinfo* info, uint32_t i, const f
     return out;
 }
 
+// A whole line of diagonal log-densities: the genes wanted are gathered
+// once, then measured four at a time.  Full covariances go gene by gene.
+bool gaussianlogdensityline(chipindidata* indi, chipinfo* info, float* line, uint32_t n, bool refill) {
+    auto* z = zm2infoof(info);
+    if (!z || !indi->distprofiles || n > indi->objectcount()) return false;
+    if (!z->valid) z->recompute();
+    const float* centre = indi->arcsinevalues ? z->mean.asinmean : z->mean.mean;
+    if (!centre || (indi->correlated && z->cov && z->invcov) || !z->variances) return false;
+    thread_local std::vector<uint32_t> genes;
+    genes.clear();
+    for (uint32_t i = 0; i < n; ++i)
+        if (!refill || ismissing(line[i])) genes.push_back(i);
+    diagonallogdensities(line, genes.data(), uint32_t(genes.size()), indi->distprofiles, centre, z->variances,
+                         z->logoffset);
+    return true;
+}
+
 float countdensity(chipindidata* indi, chipinfo* info, uint32_t i) {
     auto* z = zm2infoof(info);
     if (!z || !z->mean.mean || !indi->distprofiles || i >= indi->objectcount()) return 0.0f;
@@ -73,6 +90,7 @@ float countdensity(chipindidata* indi, chipinfo* info, uint32_t i) {
 
 void zm2indi::installdensityhooks() {
     g2omodel.logdensity = gaussianlogdensity;
+    g2omodel.logdensityline = gaussianlogdensityline;
     g2omodel.countloglikelihood = countdensity;
     // A clustering project keeps the noise settings of a mixture model, so
     // that reading it back skips the noise estimation.
@@ -101,7 +119,8 @@ FITTYPE* zm2indi::evaluate() {
     if (genedetail && logdensities) std::fill(logdensities, logdensities + n, 0.0);
     if (bestother) std::fill(bestother, bestother + n, bestothertype{0.0, 0});
     if (owndensities) std::fill(owndensities, owndensities + n, 0.0);
-    std::vector<logsum> total(n);
+    thread_local std::vector<logsum> total;
+    total.assign(n, logsum{});
 
     const double s = gmixmodel.scalefactor;
     const uint32_t d = curmatrix.nbrmeasures;

@@ -51,6 +51,16 @@ constexpr float kv_gmixunlikely = -600.0f;
 // (missing in the profile or the mean), the density of the marginal over
 // the d - k others: -1/2 sum - 1/2 (sum ln v_j over the used + (d - k) ln 2 pi).
 void diagonallogdensity(float* out, const float* mean, const float* variances, const float* profile, double offset);
+// e^x, with the arguments at or below -760 (whose exponential is 0, below
+// the smallest subnormal) answered without the library's underflow path,
+// which the log-sums of genes far from most clusters would take at nearly
+// every term.
+double expornothing(double x);
+
+// The same for the genes `genes[0..count)`: out[genes[k]] gets the log-density
+// of profiles[genes[k]], each equal to diagonallogdensity's to the last bit.
+void diagonallogdensities(float* out, const uint32_t* genes, uint32_t count, float* const* profiles,
+                          const float* mean, const float* variances, double offset);
 
 // Full Gaussian.  covariance and inverse: d x d (matrix.h); `centre` is not
 // used.  Without missing entries: -1/2 y^T C^-1 y - offset.  Otherwise the

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "engine/core/matrix.h"
 #include "engine/core/messages.h"
 #include "engine/data/gene_matrix.h"
@@ -57,6 +61,105 @@ void diagonallogdensity(float* out, const float* mean, const float* variances, c
         *out = float(-0.5 * sum - offset);
     else
         *out = float(-0.5 * sum - 0.5 * (logvar + double(d - skipped) * ln2pi));
+}
+
+#ifdef __SSE2__
+namespace {
+
+// One experiment of one lane pair: the term and, where missing values may
+// occur, the skip count and the product of the used variances.
+template <bool testmissing>
+inline void pairstep(__m128d s, __m128d x, __m128d m, __m128d v, __m128d meanmissing, __m128d& sum,
+                     __m128d& product, __m128i& skipped, int* exponent) {
+    const __m128d y = _mm_mul_pd(s, _mm_sub_pd(x, m));
+    const __m128d t = _mm_div_pd(_mm_mul_pd(y, y), v);
+    if (!testmissing) {
+        sum = _mm_add_pd(sum, t);
+        return;
+    }
+    const __m128d missing = _mm_set1_pd(double(kv_missing));
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d skip = _mm_or_pd(_mm_cmpeq_pd(x, missing), meanmissing);
+    sum = _mm_add_pd(sum, _mm_andnot_pd(skip, t));
+    skipped = _mm_sub_epi64(skipped, _mm_castpd_si128(skip));
+    product = _mm_mul_pd(product, _mm_or_pd(_mm_and_pd(skip, one), _mm_andnot_pd(skip, v)));
+    const __m128d out =
+        _mm_or_pd(_mm_cmplt_pd(product, _mm_set1_pd(0x1p-500)), _mm_cmpgt_pd(product, _mm_set1_pd(0x1p500)));
+    if (__builtin_expect(_mm_movemask_pd(out) != 0, 0)) {
+        alignas(16) double lane[2];
+        _mm_store_pd(lane, product);
+        for (int l = 0; l < 2; ++l) {
+            if (lane[l] < 0x1p-500 || lane[l] > 0x1p500) {
+                int k = 0;
+                lane[l] = std::frexp(lane[l], &k);
+                exponent[l] += k;
+            }
+        }
+        product = _mm_load_pd(lane);
+    }
+}
+
+// Four genes' log-densities at once, two to a vector.  Every lane runs the
+// scalar loop's operations in its order (the sum and the product of the used
+// variances each follow j = 0, 1, ...), so each result is the scalar one to
+// the last bit; a skipped experiment adds +0 and multiplies by 1, which
+// change nothing.  The lanes' independent chains and the paired divisions
+// are what the single-gene loop cannot overlap.
+template <bool testmissing>
+void fourdiagonal(float* out, const uint32_t* genes, float* const* profiles, const float* mean,
+                  const float* variances, double offset) {
+    const uint32_t d = curmatrix.nbrmeasures;
+    const float* p0 = profiles[genes[0]];
+    const float* p1 = profiles[genes[1]];
+    const float* p2 = profiles[genes[2]];
+    const float* p3 = profiles[genes[3]];
+    const __m128d s = _mm_set1_pd(gmixmodel.scalefactor);
+    const __m128d missing = _mm_set1_pd(double(kv_missing));
+    __m128d suma = _mm_setzero_pd(), sumb = _mm_setzero_pd();
+    __m128d producta = _mm_set1_pd(1.0), productb = producta;
+    __m128i skippeda = _mm_setzero_si128(), skippedb = skippeda;
+    int exponent[4] = {0, 0, 0, 0};
+    for (uint32_t j = 0; j < d; ++j) {
+        const __m128d m = _mm_set1_pd(double(mean[j]));
+        const __m128d v = _mm_set1_pd(double(variances[j]));
+        const __m128d meanmissing = _mm_cmpeq_pd(m, missing);
+        pairstep<testmissing>(s, _mm_setr_pd(double(p0[j]), double(p1[j])), m, v, meanmissing, suma, producta,
+                              skippeda, exponent);
+        pairstep<testmissing>(s, _mm_setr_pd(double(p2[j]), double(p3[j])), m, v, meanmissing, sumb, productb,
+                              skippedb, exponent + 2);
+    }
+    alignas(16) double sums[4], products[4];
+    alignas(16) int64_t skips[4];
+    _mm_store_pd(sums, suma);
+    _mm_store_pd(sums + 2, sumb);
+    _mm_store_pd(products, producta);
+    _mm_store_pd(products + 2, productb);
+    _mm_store_si128(reinterpret_cast<__m128i*>(skips), skippeda);
+    _mm_store_si128(reinterpret_cast<__m128i*>(skips + 2), skippedb);
+    for (int l = 0; l < 4; ++l) {
+        float& o = out[genes[l]];
+        if (skips[l] == 0) {
+            o = float(-0.5 * sums[l] - offset);
+            continue;
+        }
+        const double logvar = std::log(products[l]) + double(exponent[l]) * std::log(2.0);
+        o = float(-0.5 * sums[l] - 0.5 * (logvar + double(d - uint32_t(skips[l])) * ln2pi));
+    }
+}
+
+}  // namespace
+#endif
+
+void diagonallogdensities(float* out, const uint32_t* genes, uint32_t count, float* const* profiles,
+                          const float* mean, const float* variances, double offset) {
+    uint32_t k = 0;
+#ifdef __SSE2__
+    if (completedata)
+        for (; k + 4 <= count; k += 4) fourdiagonal<false>(out, genes + k, profiles, mean, variances, offset);
+    else
+        for (; k + 4 <= count; k += 4) fourdiagonal<true>(out, genes + k, profiles, mean, variances, offset);
+#endif
+    for (; k < count; ++k) diagonallogdensity(&out[genes[k]], mean, variances, profiles[genes[k]], offset);
 }
 
 void fulllogdensity(float* out, const float* mean, double* const* covariance, const float* /*centre*/,
@@ -119,6 +222,8 @@ void countloglikelihood(float* out, const float* mean, const float* /*variances*
     }
     *out = float(sum);
 }
+
+double expornothing(double x) { return x <= -760.0 ? 0.0 : std::exp(x); }
 
 double lnfactorial(double x) {
     if (!(x > 1.0)) return 0.0;

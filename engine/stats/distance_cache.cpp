@@ -324,6 +324,7 @@ void G2Obuff::fill(float* line, uint32_t g, chipindidata* indi, bool refill) {
         if (grp.count == 1 && grp.run[0] < n) line[grp.run[0]] = singletonentry();
         return;
     }
+    if (!sagemode && g2omodel.logdensityline && g2omodel.logdensityline(indi, info, line, n, refill)) return;
     for (uint32_t i = 0; i < n; ++i) {
         if (!wanted(i)) continue;
         line[i] = sagemode ? countlikelihood(indi, info, i) : logdensity(indi, info, i);

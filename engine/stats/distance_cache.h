@@ -55,6 +55,10 @@ struct g2omodeltable {
     // whose (valid) statistics are `info`; `owncentre` is the mean of i's
     // own group (`globalmean` when i is unassigned).  Default: 0.
     float (*logdensity)(chipindidata* indi, chipinfo* info, uint32_t i, const float* owncentre) = nullptr;
+    // Optional, under Gaussian evaluation: the same for the objects of a whole
+    // line [0, n) (with `refill`, only the entries still missing); false
+    // when it does not serve this group, which then goes object by object.
+    bool (*logdensityline)(chipindidata* indi, chipinfo* info, float* line, uint32_t n, bool refill) = nullptr;
     // Count-data mode: the log-likelihood of object i under the group (the
     // cache negates it when the Gaussian evaluation is off).  Default: 0.
     float (*countloglikelihood)(chipindidata* indi, chipinfo* info, uint32_t i) = nullptr;

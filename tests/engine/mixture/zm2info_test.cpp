@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include "tests/support/cluster_testkit.h"
@@ -143,6 +146,84 @@ TEST(MixtureDensity, MarginalOverManyExperimentsNeitherUnderflowsNorOverflows) {
         diagonallogdensity(&out, mean.data(), var.data(), x.data(), 0.0);
         const double expected = -0.5 * (399.0 * std::log(double(v)) + 399.0 * ln2pi);
         EXPECT_NEAR(out, expected, 1e-6 * std::fabs(expected)) << v;
+    }
+}
+
+TEST(MixtureDensity, LinesOfDiagonalDensitiesEqualTheSingleGeneOnesToTheBit) {
+    // The line routine measures several genes side by side; each value must
+    // be the single-gene one exactly, whatever the genes' missing values,
+    // the mean's, a product of variances that needs renormalising, or a
+    // gene count that leaves a remainder.
+    struct item {
+        const char* what;
+        uint32_t d;
+        bool complete;
+        double scale;
+        float varlow, varhigh;
+        double missingrate;
+        int meanmissing;  // experiment missing in the mean, or -1
+        uint32_t genes;
+    };
+    const item items[] = {
+        {"complete data", 37, true, 1.0, 0.1f, 3.0f, 0.0, -1, 23},
+        {"2 % missing", 100, false, 1.0, 0.1f, 3.0f, 0.02, -1, 41},
+        {"many missing, scaled", 20, false, 2.5, 0.5f, 2.0f, 0.4, -1, 18},
+        {"mean missing too", 30, false, 1.0, 0.2f, 5.0f, 0.05, 3, 13},
+        {"tiny variances renormalised", 400, false, 1.0, 1e-4f, 1e-3f, 0.01, -1, 9},
+        {"huge variances renormalised", 400, false, 1.0, 1e3f, 1e4f, 0.01, 11, 10},
+        {"fewer genes than a block", 12, false, 1.0, 0.5f, 1.5f, 0.1, -1, 3},
+    };
+    std::mt19937 rng(18);
+    for (const item& it : items) {
+        modelscope scope(it.d, it.complete, it.scale);
+        std::uniform_real_distribution<float> var(it.varlow, it.varhigh), value(-3.0f, 3.0f);
+        std::bernoulli_distribution missing(it.missingrate);
+        std::vector<float> v(it.d), mean(it.d);
+        for (uint32_t j = 0; j < it.d; ++j) {
+            v[j] = var(rng);
+            mean[j] = value(rng);
+        }
+        if (it.meanmissing >= 0) mean[size_t(it.meanmissing)] = M;
+        std::vector<std::vector<float>> rows(it.genes, std::vector<float>(it.d));
+        std::vector<float*> profiles;
+        for (auto& r : rows) {
+            for (float& x : r) x = missing(rng) ? M : value(rng);
+            profiles.push_back(r.data());
+        }
+        // Every other gene, backwards, then all of them: the routine writes
+        // only the entries it is given.
+        std::vector<uint32_t> some, all;
+        for (uint32_t i = it.genes; i-- > 0;)
+            if (i % 2 == 0) some.push_back(i);
+        for (uint32_t i = 0; i < it.genes; ++i) all.push_back(i);
+        const double offset = 1.75;
+        for (const auto* genes : {&some, &all}) {
+            std::vector<float> line(it.genes, M);
+            diagonallogdensities(line.data(), genes->data(), uint32_t(genes->size()), profiles.data(), mean.data(),
+                                 v.data(), offset);
+            std::vector<bool> given(it.genes, false);
+            for (uint32_t i : *genes) given[i] = true;
+            for (uint32_t i = 0; i < it.genes; ++i) {
+                float single = M;
+                if (given[i]) diagonallogdensity(&single, mean.data(), v.data(), profiles[i], offset);
+                EXPECT_EQ(std::memcmp(&line[i], &single, sizeof single), 0)
+                    << it.what << ", gene " << i << ": " << line[i] << " vs " << single;
+            }
+        }
+    }
+}
+
+TEST(MixtureDensity, ExpWithoutUnderflowIsTheLibrarysExp) {
+    // The log-sums rely on it to keep their values to the bit: around the
+    // subnormal range, at its cut and beyond, and at the special values.
+    const double cases[] = {0.0, 1.5, -1.0, -700.0, -708.5, -744.4, -745.1, -745.2, -759.9, -760.0,
+                            -761.0, -1e4, -std::numeric_limits<double>::infinity(), std::nan("")};
+    for (const double x : cases) {
+        const double a = expornothing(x), b = std::exp(x);
+        if (std::isnan(b))
+            EXPECT_TRUE(std::isnan(a)) << x;
+        else
+            EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << x << ": " << a << " vs " << b;
     }
 }
 
