@@ -233,22 +233,34 @@ TEST_F(GenerationStep, AnInterruptDuringCrossoverResumesThatPhase) {
 //   - diversity, after those jobs: member j (from N-1 down) is mutated when
 //     it equals one of members 0 to j-2 - not member j-1 - or, for member
 //     1, any member.
-TEST_F(GenerationStep, DuplicatesFreshMutationAndDiversityMutateExactlyTheirMembers) {
-    constexpr uint32_t F = 0x0F, X = 0x33, P = 0x55, Y = 0xF0;
+constexpr uint32_t F = 0x0F, X = 0x33, P = 0x55, Y = 0xF0;
+
+// Every fitness equal, no crossover, and mutations that change nothing (so
+// that each ends in the fresh start P).
+void quietmutations() {
     knobs.constantfitness = true;
     knobs.mutatenoop = true;
     knobs.restartvalue = P;
     crossoverrate = 0.0f;
+}
+
+// Six members by tournament position F X X P Y F: position 2 duplicates
+// position 1, position 5 only the front.  The tournament's order.
+std::vector<uint32_t> placebyposition(world& w, refgen& ref) {
+    for (int k = 0; k < 6; ++k) ref.raw();  // the initialisation seeds
+    const std::vector<uint32_t> sel = equaltournament(ref, w.pop->selorder);
+    const uint32_t bypos[6] = {F, X, X, P, Y, F};
+    for (uint32_t pos = 0; pos < 6; ++pos) w.m(sel[pos])->setvalue(bypos[pos]);
+    return sel;
+}
+
+TEST_F(GenerationStep, DuplicatesFreshMutationAndDiversityMutateExactlyTheirMembers) {
+    quietmutations();
     world w(6, 1);
     const uint32_t id0 = w.pop->firstid;
     refgen ref(kv_initialrandstate);
-    for (int k = 0; k < 6; ++k) ref.raw();  // the initialisation seeds
-    const std::vector<uint32_t> sel = equaltournament(ref, w.pop->selorder);
+    const std::vector<uint32_t> sel = placebyposition(w, ref);
     ASSERT_EQ(sel, (std::vector<uint32_t>{0, 2, 4, 3, 5, 1}));
-    // By position: F X X P Y F.  Position 2 duplicates position 1; position
-    // 5 only the front.
-    const uint32_t bypos[6] = {F, X, X, P, Y, F};
-    for (uint32_t pos = 0; pos < 6; ++pos) w.m(sel[pos])->setvalue(bypos[pos]);
     ops.clear();
     host.clear();
 
@@ -275,17 +287,10 @@ TEST_F(GenerationStep, DuplicatesFreshMutationAndDiversityMutateExactlyTheirMemb
 // says "user break" at the latest on its next call, the phase kept for a
 // resume, instead of resuming the batch only to be cut short again.
 TEST_F(GenerationStep, AnAbortDuringTheDiversityBatchStopsTheRun) {
-    constexpr uint32_t F = 0x0F, X = 0x33, P = 0x55, Y = 0xF0;
-    knobs.constantfitness = true;
-    knobs.mutatenoop = true;
-    knobs.restartvalue = P;
-    crossoverrate = 0.0f;
+    quietmutations();
     world w(6, 1);
     refgen ref(kv_initialrandstate);
-    for (int k = 0; k < 6; ++k) ref.raw();  // the initialisation seeds
-    const std::vector<uint32_t> sel = equaltournament(ref, w.pop->selorder);
-    const uint32_t bypos[6] = {F, X, X, P, Y, F};
-    for (uint32_t pos = 0; pos < 6; ++pos) w.m(sel[pos])->setvalue(bypos[pos]);
+    placebyposition(w, ref);
     // As in the test above, member 3 is mutated by the diversity pass alone.
     knobs.interruptmutid = static_cast<int>(w.pop->firstid + 3);
     int32_t result = 0;
