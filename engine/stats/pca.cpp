@@ -300,7 +300,6 @@ bool computepca(genematrix& m, uint32_t nbrgenes) {
     float* across = w.across.get();
     for (uint32_t k = 0; k < d; ++k)
         for (uint32_t i = 0; i < d; ++i) across[size_t(i) * d + k] = pcatable[k].axis[i];
-    double* sums = w.row.get();
     if (large) {
         bool ok = false;
         try {
@@ -311,18 +310,25 @@ bool computepca(genematrix& m, uint32_t nbrgenes) {
         txtprintf(kv_pcacolour, "PCA computed [%.1f secs].\n", secondssince(covdone));
         return true;
     }
-    for (uint32_t i = 0; i < g; ++i) {
-        objdatatype* gene = m.objdata[i];
-        std::memset(sums, 0, sizeof(double) * d);
-        for (uint32_t j = 0; j < d; ++j) {
-            const float v = gene->data[j];
-            if (ismissing(v)) continue;
-            const float* a = &across[size_t(j) * d];
-            for (uint32_t k = 0; k < d; ++k) sums[k] += static_cast<double>(v) * a[k];
+    // Each gene's coordinates are its own: blocks of genes on several
+    // threads give the same sums.
+    const bool ok = eachblock((g + blockgenes - 1) / blockgenes, [&](uint32_t b) {
+        std::vector<double> sums(d);
+        const uint32_t last = std::min(g, (b + 1) * blockgenes);
+        for (uint32_t i = b * blockgenes; i < last; ++i) {
+            objdatatype* gene = m.objdata[i];
+            std::fill(sums.begin(), sums.end(), 0.0);
+            for (uint32_t j = 0; j < d; ++j) {
+                const float v = gene->data[j];
+                if (ismissing(v)) continue;
+                const float* a = &across[size_t(j) * d];
+                for (uint32_t k = 0; k < d; ++k) sums[k] += static_cast<double>(v) * a[k];
+            }
+            for (uint32_t k = 0; k < d; ++k)
+                gene->pcadata[k] = std::fabs(sums[k]) < 1e-38 ? 0.0f : static_cast<float>(sums[k]);
         }
-        for (uint32_t k = 0; k < d; ++k)
-            gene->pcadata[k] = std::fabs(sums[k]) < 1e-38 ? 0.0f : static_cast<float>(sums[k]);
-    }
+    });
+    if (!ok) return fail();
     txtprintf(kv_pcacolour, "PCA computed [%.1f secs].\n", secondssince(covdone));
     return true;
 }

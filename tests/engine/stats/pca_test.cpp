@@ -356,3 +356,19 @@ TEST(Pca, ManyExperimentsFollowTheSameRule) {
                 << "gene " << g << " axis " << k;
         }
 }
+
+// Up to 32 experiments the coordinates are the term-by-term sums of
+// `pcaproject`, bit for bit, also when the genes are many enough to be
+// projected in blocks on several threads.
+TEST(Pca, FewExperimentsManyGenesProjectExactly) {
+    pcascope scope;
+    const uint32_t genes = 5000, d = 12;
+    auto q = randomprofiles(genes, d, 0.05, false, 71);
+    dataset data(q, false);
+    zm_model_test::recordinghost host;
+    ASSERT_TRUE(computepca(curmatrix, genes));
+    for (uint32_t g = 0; g < genes; ++g)
+        for (uint32_t k = 0; k < d; ++k)
+            ASSERT_EQ(curmatrix.objdata[g]->pcadata[k], pcaproject(curmatrix.objdata[g]->data, pcatable[k], d, nullptr))
+                << "gene " << g << " axis " << k;
+}
