@@ -211,6 +211,22 @@ private:
     uint32_t distance_;
 };
 
+// Puts member c back to the grouping `saved` with its distance lines and
+// cluster statistics to be made anew, as a fresh evaluation finds them.
+inline void restartfrom(chipindi* c, chipindi* saved) {
+    c->copyfromchipindi(saved);
+    c->dropdistancecache();
+    for (uint32_t p = 0; p < c->groupcount; ++p) c->infoat(p)->valid = 0;
+}
+
+// The world's description with the criterion member c ends at: a change of
+// speed alone keeps it.
+inline std::string withcriterion(const world& w, chipindi* c) {
+    char text[64];
+    std::snprintf(text, sizeof text, ", criterion %.17g", c->criterionvalue());
+    return w.describe() + text;
+}
+
 // A whole run of `generations` generations with state.range(0) slave
 // threads and 32 members on the small shape, timed without the loading.
 inline void rungenerations(benchmark::State& state, bool gaussian, uint32_t generations) {

@@ -100,19 +100,14 @@ void evaluationwithlocalsearch(benchmark::State& state) {
     saved->copyfromchipindi(c);
     resetdistancecount();
     for (auto _ : state) {
-        c->copyfromchipindi(saved);
-        c->dropdistancecache();
-        for (uint32_t p = 0; p < c->groupcount; ++p) c->infoat(p)->valid = 0;
+        zm_bench::restartfrom(c, saved);
         benchmark::DoNotOptimize(c->evaluate());
         c->localsearch();
     }
     // Gene-to-centre distances computed per iteration: the work, whatever
     // the machine's load.
     state.counters["distances"] = double(distancecalls()) / double(state.iterations());
-    // The criterion the pass ends at: a change of speed alone keeps it.
-    char text[64];
-    std::snprintf(text, sizeof text, ", criterion %.17g", c->criterionvalue());
-    state.SetLabel(w.describe() + text);
+    state.SetLabel(zm_bench::withcriterion(w, c));
     chipindi::boundedtrials = 1;
 }
 // One iteration: the clustering is put back, but the random draws go on,

@@ -54,16 +54,12 @@ void evaluationwithlocalsearch(benchmark::State& state) {
     c->claimthreaddata();
     saved->copyfromchipindi(c);
     for (auto _ : state) {
-        c->copyfromchipindi(saved);
-        c->dropdistancecache();
-        for (uint32_t p = 0; p < c->groupcount; ++p) c->infoat(p)->valid = 0;
+        zm_bench::restartfrom(c, saved);
         c->markchanged(255);
         benchmark::DoNotOptimize(c->evaluate());
         c->localsearch();
     }
-    char text[64];
-    std::snprintf(text, sizeof text, ", criterion %.17g", c->criterionvalue());
-    state.SetLabel(w.describe() + text);
+    state.SetLabel(zm_bench::withcriterion(w, c));
 }
 BENCHMARK(evaluationwithlocalsearch)->Iterations(1)->Unit(benchmark::kMillisecond);
 

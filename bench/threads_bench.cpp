@@ -71,9 +71,7 @@ void evaluationwithhelpers(benchmark::State& state) {
     busymeter busy;
     for (auto _ : state) {
         state.PauseTiming();
-        c->copyfromchipindi(saved);
-        c->dropdistancecache();
-        for (uint32_t p = 0; p < c->groupcount; ++p) c->infoat(p)->valid = 0;
+        zm_bench::restartfrom(c, saved);
         randstate = seed;
         threadrandstate[0] = threadseed;
         busy.start();
