@@ -76,6 +76,9 @@ int compareuintup(const void* a, const void* b) {
 
 namespace {
 
+// From this many moves on, a k-means step lays out the object table once.
+constexpr uint32_t kv_batchedmoves = 48;
+
 bool aborted() { return abortflag.load() || fastabortflag.load(); }
 
 // A buffer of the thread work when it is large enough, else a local one.
@@ -144,6 +147,12 @@ void chipindi::movetonearest(assignrecord* records, const uint32_t* newsizes) {
         if (chipinfo* ci = infoat(i)) ci->changed = 0;
     bulkmove = 1;
     movedobjects = 0;
+    // Many moves are laid out in the object table once, at the end.
+    uint32_t moves = 0;
+    for (uint32_t o = 0; o < N && moves < kv_batchedmoves; ++o)
+        if (uint32_t(records[o].group) != groupof[o] && uint32_t(records[o].group) <= G) ++moves;
+    const bool batch = moves >= kv_batchedmoves;
+    if (batch) beginmoves();
     // A pass that moves nothing ends the step; each pass that moves
     // something leaves fewer objects to move, so the passes are bounded.
     bool moved = true;
@@ -161,6 +170,7 @@ void chipindi::movetonearest(assignrecord* records, const uint32_t* newsizes) {
             moved = true;
         }
     }
+    if (batch) endmoves();
     bulkmove = 0;
     recomputechangedmeans();
 }
@@ -197,8 +207,10 @@ uint32_t chipindi::kmeans(uint32_t presetcount, bool, bool saveseeds, bool keeps
                 if (dother < dk) keep = other;
             }
             std::copy(g->run, g->run + n, members);
+            beginmoves();
             for (uint32_t m = 0; m < n; ++m)
                 if (members[m] != keep) phantom()->addobject(members[m]);
+            endmoves();
         }
         bulkmove = 0;
         recomputechangedmeans();

@@ -80,6 +80,25 @@ bool getwords(FILE* f, uint32_t* w, size_t n) {
     return true;
 }
 
+// The state of a batch of moves (`groupoide::beginmoves`), the calling
+// thread's: an individual is worked on by one thread at a time, and a batch
+// ends inside the operation that began it.
+struct movebatch {
+    static constexpr uint32_t none = ~0u;
+    const groupoide* owner = nullptr;
+    std::vector<uint32_t> logobject, loggroup;   // the moves, in order
+    std::vector<uint32_t> lastmove;              // per object, its last move, or none
+    std::vector<uint32_t*> firstrun;             // per group number, its run at the start
+    std::vector<uint32_t> firstcount;            // and its count
+    std::vector<uint32_t> sole;                  // per group number, the member of a group of one
+    std::vector<uint32_t> cursor, order;         // the layout at the end
+};
+
+movebatch& threadbatch() {
+    thread_local movebatch batch;
+    return batch;
+}
+
 // Console text in one colour, sent in pieces the console takes whole.
 class consoleline {
 public:
@@ -326,6 +345,8 @@ uint32_t groupoide::insert(group* g, uint32_t o, const char* notice) {
     // The receiving group's member set changes too.
     g->entry->hash = 0;
 
+    if (batching) return result | insertinbatch(g, h, o);
+
     const uint32_t hstart = runstart(h);
     const uint32_t x = hstart + positions[o];  // o's place now
     uint32_t y;                               // o goes in front of the object at y
@@ -375,6 +396,119 @@ uint32_t groupoide::insert(group* g, uint32_t o, const char* notice) {
     if (h == ph) result |= kv_fromphantom;
     restartruns(firstpos, firststart);
     return result;
+}
+
+uint32_t groupoide::insertinbatch(group* g, group* h, uint32_t o) {
+    movebatch& b = threadbatch();
+    group* ph = phantom();
+    uint32_t result = 0;
+    if (g->count == 0 && g != ph) {
+        swapentries(g->position(), groupcount);
+        ++groupcount;
+        result |= kv_groupopened;
+    }
+    h->damaged = 1;
+    h->renewrun();
+    b.lastmove[o] = uint32_t(b.logobject.size());
+    b.logobject.push_back(o);
+    b.loggroup.push_back(g->number);
+    groupof[o] = g->number;
+    ++g->count;
+    --h->count;
+    // A group of one is the only one whose run is read before the batch
+    // ends (its statistics copy the member): it points at that member.
+    if (g->count == 1) {
+        b.sole[g->number] = o;
+        g->run = g->entry->run = &b.sole[g->number];
+    }
+    if (h->count == 1) {
+        b.sole[h->number] = batchsolemember(h);
+        h->run = h->entry->run = &b.sole[h->number];
+    } else if (h->count == 0) {
+        h->run = h->entry->run = nullptr;
+        if (h != ph) {
+            for (uint32_t k = h->position(); k + 1 < groupcount; ++k) swapentries(k, k + 1);
+            --groupcount;
+            result |= kv_groupclosed;
+        }
+    }
+    if (h == ph) result |= kv_fromphantom;
+    return result;
+}
+
+uint32_t groupoide::batchsolemember(const group* h) const {
+    const movebatch& b = threadbatch();
+    const uint32_t n = h->number;
+    // Either a member that has not moved in the batch, in its first run...
+    const uint32_t* run = b.firstrun[n];
+    for (uint32_t k = 0; run && k < b.firstcount[n]; ++k)
+        if (b.lastmove[run[k]] == movebatch::none) return run[k];
+    // ...or one whose last move brought it here.
+    for (uint32_t j = uint32_t(b.logobject.size()); j-- > 0;)
+        if (b.loggroup[j] == n && b.lastmove[b.logobject[j]] == j) return b.logobject[j];
+    return 0;
+}
+
+void groupoide::beginmoves() {
+    if (batching || !grouporder) return;
+    movebatch& b = threadbatch();
+    if (b.owner) return;
+    const uint32_t G = groupcapacity;
+    b.owner = this;
+    b.logobject.clear();
+    b.loggroup.clear();
+    if (b.lastmove.size() < nbrobj) b.lastmove.resize(nbrobj, movebatch::none);
+    b.firstrun.resize(size_t(G) + 1);
+    b.firstcount.resize(size_t(G) + 1);
+    b.sole.resize(size_t(G) + 1);
+    for (uint32_t i = 0; i <= G; ++i) {
+        b.firstrun[i] = groups[i].run;
+        b.firstcount[i] = groups[i].count;
+    }
+    batching = 1;
+}
+
+void groupoide::endmoves() {
+    if (!batching) return;
+    movebatch& b = threadbatch();
+    batching = 0;
+    b.owner = nullptr;
+    if (b.logobject.empty()) return;
+    // Each group: its members that stayed, in their order, then those the
+    // batch brought, in the order of their last moves: the layout of the
+    // moves one by one (each appends its object to its group's run and
+    // closes the gap it leaves).
+    const uint32_t N = nbrobj, G = groupcapacity;
+    b.cursor.resize(size_t(G) + 1);
+    b.order.resize(N);
+    uint32_t off = 0;
+    for (uint32_t p = 0; p < groupcount; ++p) {
+        const group* g = grouporder[p].grp;
+        b.cursor[g->number] = off;
+        off += g->count;
+    }
+    b.cursor[G] = off;
+    uint32_t* base = objorder.get();
+    uint32_t* const out = b.order.data();
+    uint32_t* const cur = b.cursor.data();
+    const uint32_t* const last = b.lastmove.data();
+    for (uint32_t i = 0; i < N; ++i) {
+        const uint32_t o = base[i];
+        if (last[o] == movebatch::none) out[cur[groupof[o]]++] = o;
+    }
+    for (uint32_t j = 0, n = uint32_t(b.logobject.size()); j < n; ++j) {
+        const uint32_t o = b.logobject[j];
+        if (last[o] == j) out[cur[b.loggroup[j]]++] = o;
+    }
+    std::memcpy(base, out, size_t(N) * sizeof(uint32_t));
+    for (uint32_t o : b.logobject) b.lastmove[o] = movebatch::none;
+    restartruns(0, 0);
+    for (uint32_t p = 0; p < groupcount; ++p) {
+        const group* g = grouporder[p].grp;
+        for (uint32_t k = 0; k < g->count; ++k) positions[g->run[k]] = k;
+    }
+    const group* ph = phantom();
+    for (uint32_t k = 0; k < ph->count; ++k) positions[ph->run[k]] = k;
 }
 
 // ---- groupoide: overrides of individual ---------------------------------------------

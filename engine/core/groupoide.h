@@ -255,6 +255,18 @@ public:
     // Larger group first.
     static int comparegroupsize(const void* a, const void* b);
 
+    // A batch of moves: between `beginmoves` and `endmoves` only
+    // `group::addobject` / `group::insertobject` may change the grouping.
+    // Each keeps the counts, group numbers, group order, hashes, stamps and
+    // the information objects' notices exactly as alone, and a group of one
+    // member still shows that member as its run; the object table and the
+    // other runs are laid out once by `endmoves`, in the order the moves one
+    // by one would have left them.  A move alone shifts the object table
+    // between the two runs, so many moves cost the table many times over.
+    void beginmoves();
+    void endmoves();
+    bool movingbatch() const { return batching != 0; }
+
     group* phantom() const { return &groups[groupcapacity]; }
     group* groupat(uint32_t position) const { return grouporder[position].grp; }
 
@@ -273,6 +285,7 @@ public:
     std::unique_ptr<groupcontents[]> grouporder;         // G + 1, by position
     std::unique_ptr<uint32_t[]> groupof;                 // per object, its group number
     uint8_t clearing = 0;              // set while `clear` runs
+    uint8_t batching = 0;              // between `beginmoves` and `endmoves`
 
 private:
     friend struct group;
@@ -296,6 +309,10 @@ private:
     uint32_t phantomstart() const;
     uint32_t runstart(const group* g) const { return uint32_t(g->run - objorder.get()); }
     uint32_t insert(group* g, uint32_t o, const char* notice);
+    // The bookkeeping of `insert` inside a batch (o leaves h for g).
+    uint32_t insertinbatch(group* g, group* h, uint32_t o);
+    // The only member of group h (count 1) inside a batch.
+    uint32_t batchsolemember(const group* h) const;
     // The local moves of a crossover for `child`: reversals in a copy of
     // the donor parent tried as trial injections into the receiver; draws
     // from `drawer`; `lastend` receives each section end drawn.

@@ -65,6 +65,9 @@ struct testinfo : groupinfo {
 
     int32_t value = 0;  // a statistic that copies carry along
     uint32_t resets = 0, added = 0, beforeadds = 0;
+    // The members that groups of one showed as their run when told of a
+    // move (the receiving group's and the left group's), in order.
+    std::vector<uint32_t> solemembers;
 
     groupinfo* newobject() override {
         auto* t = new testinfo();
@@ -77,7 +80,11 @@ struct testinfo : groupinfo {
         value = static_cast<const testinfo*>(other)->value;
     }
     void beforeadd(uint32_t) override { ++beforeadds; }
-    void objectadded(uint32_t, groupcontents*) override { ++added; }
+    void objectadded(uint32_t, groupcontents* from) override {
+        ++added;
+        if (entry->grp->count == 1) solemembers.push_back(entry->grp->run[0]);
+        if (from && from->grp->count == 1) solemembers.push_back(from->grp->run[0]);
+    }
     void reset() override {
         ++resets;
         value = 0;

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <random>
+#include <algorithm>
 #include <vector>
 
 #include "grouping_testkit.h"
@@ -135,6 +137,62 @@ TEST(GroupOperations, AddingTellsTheInformationObjectsOncePerMove) {
     uint32_t resets = second->resets;
     g->groups[0].addobject(2);
     EXPECT_EQ(second->resets, resets + 1);
+}
+
+TEST(GroupOperations, ABatchOfMovesEndsAsTheMovesOneByOne) {
+    // Random groupings and random move lists (into empty groups, to and
+    // from the phantom, objects moved twice or back, groups closed): the
+    // batch must give the same layout, positions, group order, hashes,
+    // result bits and notices as the moves one by one.
+    std::mt19937 draw(7);
+    for (int round = 0; round < 300; ++round) {
+        const uint32_t n = 1 + draw() % 40, cap = 1 + draw() % 8;
+        world w(n, cap);
+        groupoide* single = w.make();
+        groupoide* batch = w.make();
+        std::vector<std::pair<uint32_t, std::vector<uint32_t>>> start;
+        for (uint32_t o = 0; o < n; ++o) {
+            const uint32_t gnum = draw() % (cap + 1);
+            if (gnum == cap) continue;
+            auto it = std::find_if(start.begin(), start.end(), [&](auto& e) { return e.first == gnum; });
+            if (it == start.end()) start.push_back({gnum, {o}});
+            else it->second.push_back(o);
+        }
+        w.build(single, start);
+        w.build(batch, start);
+        rec = {};
+        const uint32_t moves = draw() % (2 * n + 1);
+        std::vector<std::pair<uint32_t, uint32_t>> list;
+        for (uint32_t m = 0; m < moves; ++m) list.push_back({draw() % n, draw() % (cap + 1)});
+        std::vector<uint32_t> r1, r2;
+        for (auto [o, gnum] : list) r1.push_back(single->groups[gnum].addobject(o));
+        const auto notices = rec.console;
+        rec = {};
+        batch->beginmoves();
+        for (auto [o, gnum] : list) r2.push_back(batch->groups[gnum].addobject(o));
+        batch->endmoves();
+        const std::string what = "round " + std::to_string(round);
+        EXPECT_EQ(r2, r1) << what;
+        EXPECT_EQ(rec.console, notices) << what;
+        EXPECT_EQ(layout(batch), layout(single)) << what;
+        EXPECT_EQ(ordernumbers(batch), ordernumbers(single)) << what;
+        EXPECT_EQ(checkinvariants(batch), "") << what;
+        for (uint32_t p = 0; p <= cap; ++p) {
+            const testinfo* a = infoof(single, p);
+            const testinfo* b = infoof(batch, p);
+            EXPECT_EQ(batch->grouporder[p].number, single->grouporder[p].number) << what;
+            EXPECT_EQ(batch->grouporder[p].hash, single->grouporder[p].hash) << what;
+            EXPECT_EQ(batch->grouporder[p].grp->damaged, single->grouporder[p].grp->damaged) << what;
+            EXPECT_EQ(b->added, a->added) << what;
+            EXPECT_EQ(b->resets, a->resets) << what;
+            EXPECT_EQ(b->beforeadds, a->beforeadds) << what;
+            EXPECT_EQ(b->solemembers, a->solemembers) << what << " position " << p;
+        }
+        // A batch with no move changes nothing; the next batch starts afresh.
+        batch->beginmoves();
+        batch->endmoves();
+        EXPECT_EQ(layout(batch), layout(single)) << what;
+    }
 }
 
 TEST(GroupOperations, DissolveMovesTheGroupToTheFrontOfThePhantom) {

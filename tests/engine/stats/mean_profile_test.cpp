@@ -188,7 +188,9 @@ TEST(MeanProfile, MemberSumsAreSequentialAtEveryLength) {
                 }
                 EXPECT_EQ(std::memcmp(&r.mean[j], &s, sizeof s), 0) << "m " << m << " j " << j;
                 // Complete data: the counts are set by the caller (every member).
-                if (!complete) EXPECT_EQ(r.counts[j], c) << "m " << m << " j " << j;
+                if (!complete) {
+                    EXPECT_EQ(r.counts[j], c) << "m " << m << " j " << j;
+                }
             }
         }
     }
