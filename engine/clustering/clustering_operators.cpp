@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "engine/core/engine_flags.h"
@@ -75,9 +76,6 @@ int compareuintup(const void* a, const void* b) {
 }
 
 namespace {
-
-// From this many moves on, a k-means step lays out the object table once.
-constexpr uint32_t kv_batchedmoves = 48;
 
 bool aborted() { return abortflag.load() || fastabortflag.load(); }
 
@@ -148,11 +146,10 @@ void chipindi::movetonearest(assignrecord* records, const uint32_t* newsizes) {
     bulkmove = 1;
     movedobjects = 0;
     // Many moves are laid out in the object table once, at the end.
-    uint32_t moves = 0;
-    for (uint32_t o = 0; o < N && moves < kv_batchedmoves; ++o)
+    size_t moves = 0;
+    for (uint32_t o = 0; o < N && moves < batchedmoves::worthwhile; ++o)
         if (uint32_t(records[o].group) != groupof[o] && uint32_t(records[o].group) <= G) ++moves;
-    const bool batch = moves >= kv_batchedmoves;
-    if (batch) beginmoves();
+    std::optional<batchedmoves> batch(std::in_place, this, moves);
     // A pass that moves nothing ends the step; each pass that moves
     // something leaves fewer objects to move, so the passes are bounded.
     bool moved = true;
@@ -170,7 +167,7 @@ void chipindi::movetonearest(assignrecord* records, const uint32_t* newsizes) {
             moved = true;
         }
     }
-    if (batch) endmoves();
+    batch.reset();
     bulkmove = 0;
     recomputechangedmeans();
 }
@@ -207,10 +204,9 @@ uint32_t chipindi::kmeans(uint32_t presetcount, bool, bool saveseeds, bool keeps
                 if (dother < dk) keep = other;
             }
             std::copy(g->run, g->run + n, members);
-            beginmoves();
+            batchedmoves batch(this, n);
             for (uint32_t m = 0; m < n; ++m)
                 if (members[m] != keep) phantom()->addobject(members[m]);
-            endmoves();
         }
         bulkmove = 0;
         recomputechangedmeans();
@@ -331,10 +327,15 @@ void chipindi::splitgroup(uint32_t x) {
     }
     group* h = grouporder[groupcount].grp;
     h->addobject(y);
-    for (uint32_t w : members) {
-        if (w == x || w == y) continue;
-        // Ties stay with x.
-        if (genedistance(ci, stored, w, y) < genedistance(ci, stored, w, x)) h->addobject(w);
+    {
+        // Only bulk moves leave the statistics to the end; others read the
+        // runs after every move.
+        batchedmoves batch(stored ? nullptr : this, members.size());
+        for (uint32_t w : members) {
+            if (w == x || w == y) continue;
+            // Ties stay with x.
+            if (genedistance(ci, stored, w, y) < genedistance(ci, stored, w, x)) h->addobject(w);
+        }
     }
     if (!stored) {
         bulkmove = 0;
@@ -553,6 +554,7 @@ void chipindi::mutate() {
             } else {
                 group* other = &groups[nearest];
                 std::vector<uint32_t> moving(other->run, other->run + other->count);
+                batchedmoves batch(this, moving.size());
                 for (uint32_t m : moving) g->addobject(m);
             }
             bulkmove = 0;

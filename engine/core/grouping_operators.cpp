@@ -133,9 +133,12 @@ uint32_t groupoide::injectgroup(groupoide* child, uint32_t p, uint32_t count, co
     }
     g->movetoposition(std::min(p, child->groupcount - 1));
     g->injected = 1;
-    for (uint32_t k = opened ? 1 : 0; k < count; ++k) {
-        if (aborting()) break;
-        if (child->groupof[objects[k]] != g->number) g->insertobject(objects[k]);
+    {
+        batchedmoves batch(child, count);
+        for (uint32_t k = opened ? 1 : 0; k < count; ++k) {
+            if (aborting()) break;
+            if (child->groupof[objects[k]] != g->number) g->insertobject(objects[k]);
+        }
     }
     if (donor) {
         if (g->count == count) {

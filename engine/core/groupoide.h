@@ -319,3 +319,23 @@ private:
     void localmoves(groupoide* donorparent, groupoide* receiver, groupoide* child, groupoide* drawer, uint32_t n1,
                     uint32_t n2, uint32_t* lastend);
 };
+
+// A batch of moves (`groupoide::beginmoves`) for a scope, taken only when
+// there are enough moves to pay for laying out the object table once
+// (about the cost of a few dozen single moves); either way the grouping
+// ends the same.
+class batchedmoves {
+public:
+    static constexpr size_t worthwhile = 48;
+    batchedmoves(groupoide* g, size_t moves) : g_(moves >= worthwhile && g && !g->movingbatch() ? g : nullptr) {
+        if (g_) g_->beginmoves();
+    }
+    ~batchedmoves() {
+        if (g_) g_->endmoves();
+    }
+    batchedmoves(const batchedmoves&) = delete;
+    batchedmoves& operator=(const batchedmoves&) = delete;
+
+private:
+    groupoide* g_;
+};
