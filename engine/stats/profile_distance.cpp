@@ -267,31 +267,61 @@ struct profiletile {
     bool complete = false;  // every value of every lane present
 };
 
-// Lays out genes i0 .. i0 + count - 1.  With the whole dataset complete the
-// values are copied as they are: the complete-data sums test nothing.
-void filltile(profiletile& t, const float* const* profiles, uint32_t i0, uint32_t count, uint32_t m) {
-    bool complete = count == kv_tile;
-    for (uint32_t j = 0; j < m; ++j) t.present[j] = 0;
-    for (uint32_t l = 0; l < kv_tile; ++l) {
-        const float* row = l < count ? profiles[i0 + l] : nullptr;
-        if (!row) {
-            complete = false;
-            for (uint32_t j = 0; j < m; ++j) t.values[j][l] = 0.0f;
-            continue;
-        }
-        if (completedata) {
-            // Complete data always takes the unmasked sums: no mask to lay out.
-            for (uint32_t j = 0; j < m; ++j) t.values[j][l] = row[j];
-            continue;
-        }
-        for (uint32_t j = 0; j < m; ++j) {
-            const bool h = ispresent(row[j]);
-            complete = complete && h;
-            t.values[j][l] = h ? row[j] : 0.0f;
-            if (h) t.present[j] = lanebits(t.present[j] | 1u << l);
+// Rows standing in for lanes without a gene: zeros where the values are
+// copied as they are (complete data), else missing throughout (zeros, no
+// bit, once masked).
+struct absentrows {
+    float zeros[kv_tilemeasures];
+    float missing[kv_tilemeasures];
+    absentrows() {
+        for (uint32_t j = 0; j < kv_tilemeasures; ++j) {
+            zeros[j] = 0.0f;
+            missing[j] = kv_missing;
         }
     }
-    t.complete = complete || completedata;
+};
+const absentrows kv_absent;
+
+// Lays out genes i0 .. i0 + count - 1.  With the whole dataset complete the
+// values are copied as they are: the complete-data sums test nothing.  The
+// tile is written one experiment's step at a time, its lanes read from the
+// sixteen rows side by side: one whole vector store a step instead of a
+// scattered store a value.
+void filltile(profiletile& t, const float* const* profiles, uint32_t i0, uint32_t count, uint32_t m) {
+    const float* rows[kv_tile];
+    bool complete = count == kv_tile;
+    for (uint32_t l = 0; l < kv_tile; ++l) {
+        rows[l] = l < count ? profiles[i0 + l] : nullptr;
+        if (!rows[l]) {
+            complete = false;
+            rows[l] = completedata ? kv_absent.zeros : kv_absent.missing;
+        }
+    }
+    if (completedata) {
+        for (uint32_t j = 0; j < m; ++j) {
+            lanes v;
+            for (uint32_t l = 0; l < kv_tile; ++l) v[l] = rows[l][j];
+            t.values[j] = v;
+            t.present[j] = 0;
+        }
+        t.complete = true;
+        return;
+    }
+    uint32_t all = 0xFFFFu;
+    for (uint32_t j = 0; j < m; ++j) {
+        lanes v;
+        uint32_t bits = 0;
+        for (uint32_t l = 0; l < kv_tile; ++l) {
+            const float x = rows[l][j];
+            const bool h = ispresent(x);
+            v[l] = h ? x : 0.0f;
+            bits |= uint32_t(h) << l;
+        }
+        t.values[j] = v;
+        t.present[j] = lanebits(bits);
+        all &= bits;
+    }
+    t.complete = complete && all == 0xFFFFu;
 }
 
 // The wide clones are picked by a resolver the loader runs before anything
