@@ -751,6 +751,8 @@ void profiledistancelines(float* const* lines, const float* const* centres, uint
                 filltile(tile, profiles, i0, count, m);
                 tilecomplete = tile.complete;
             }
+            bool absentlanes = false;
+            for (uint32_t l = 0; l < count; ++l) absentlanes |= !profiles[i0 + l];
             for (uint32_t c = 0; c < ncentres; ++c) {
                 float* out = lines[c] + i0;
                 const float* centre = centres[c];
@@ -764,9 +766,19 @@ void profiledistancelines(float* const* lines, const float* const* centres, uint
                     finishcorrelation(out, a, b, x, shared, count, i0);
                 } else {
                     euclideansums(a, shared, centre, values, present, m, plain);
-                    for (uint32_t l = 0; l < count; ++l) out[l] = euclideanof(a[l], shared[l] != 0);
-                    for (uint32_t l = 0; l < count; ++l)
-                        if (!profiles[i0 + l]) out[l] = kv_missing;
+                    if (count == kv_tile) {
+                        // A whole tile: the lanes' roots side by side (the
+                        // same correctly rounded roots one by one gives).
+                        for (uint32_t l = 0; l < kv_tile; ++l) {
+                            const float d = static_cast<float>(std::sqrt(static_cast<double>(a[l])));
+                            out[l] = shared[l] ? d : kv_missing;
+                        }
+                    } else {
+                        for (uint32_t l = 0; l < count; ++l) out[l] = euclideanof(a[l], shared[l] != 0);
+                    }
+                    if (absentlanes)
+                        for (uint32_t l = 0; l < count; ++l)
+                            if (!profiles[i0 + l]) out[l] = kv_missing;
                 }
             }
         };
