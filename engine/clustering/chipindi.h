@@ -310,6 +310,10 @@ public:
     // Recomputes the mean of every group whose changed marker is set (the
     // arcsine mean only in unit-norm data), after a batch of moves.
     void recomputechangedmeans();
+    // Clears the changed marks before a bulk move: those of the groups in
+    // use and of the phantom.  Only groups in use when the move ends have
+    // their marks read, and a group the move opens is marked as it opens.
+    void clearbulkmarks();
     // The operators' scratch individual of its thread, or null.
     chipindi* opscratch();
     // k: the number of clusters, at most the group capacity and N.

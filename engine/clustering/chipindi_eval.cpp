@@ -123,6 +123,14 @@ void chipindi::recomputechangedmeans() {
     }
 }
 
+void chipindi::clearbulkmarks() {
+    if (!grouporder) return;
+    const bool verified = infosverified();
+    for (uint32_t p = 0; p < groupcount; ++p)
+        if (chipinfo* ci = verified ? static_cast<chipinfo*>(grouporder[p].info) : infoat(p)) ci->changed = 0;
+    if (chipinfo* ci = infoat(groupcapacity)) ci->changed = 0;
+}
+
 chipindi* chipindi::opscratch() {
     return dynamic_cast<chipindi*>(getscratch(groupoide::scratchcount() - individual::scratchcount()));
 }

@@ -141,8 +141,7 @@ void chipindi::nearestgroupof(assignrecord* records, uint32_t) {
 
 void chipindi::movetonearest(assignrecord* records, const uint32_t* newsizes) {
     const uint32_t N = nbrobj, G = groupcapacity;
-    for (uint32_t i = 0; i <= G; ++i)
-        if (chipinfo* ci = infoat(i)) ci->changed = 0;
+    clearbulkmarks();
     bulkmove = 1;
     movedobjects = 0;
     // Many moves are laid out in the object table once, at the end.
@@ -188,8 +187,7 @@ uint32_t chipindi::kmeans(uint32_t presetcount, bool, bool saveseeds, bool keeps
     uint32_t* places = workbuffer(work.objects, work.capacity + 1, N, localobjects);
 
     if (reseed) {
-        for (uint32_t i = 0; i <= G; ++i)
-            if (chipinfo* ci = infoat(i)) ci->changed = 0;
+        clearbulkmarks();
         bulkmove = 1;
         uint32_t* members = workbuffer(work.objects2, work.capacity, N, localmembers);
         for (uint32_t p = 0; p < groupcount; ++p) {
@@ -321,8 +319,7 @@ void chipindi::splitgroup(uint32_t x) {
     if (far < 0) return;
     const uint32_t y = uint32_t(far);
     if (!stored) {
-        for (uint32_t i = 0; i <= groupcapacity; ++i)
-            if (chipinfo* info = infoat(i)) info->changed = 0;
+        clearbulkmarks();
         bulkmove = 1;
     }
     group* h = grouporder[groupcount].grp;
@@ -546,8 +543,7 @@ void chipindi::mutate() {
                 }
                 if (nearest >= 0) break;
             }
-            for (uint32_t i = 0; i <= groupcapacity; ++i)
-                if (chipinfo* info = infoat(i)) info->changed = 0;
+            clearbulkmarks();
             bulkmove = 1;
             if (nearest < 0) {
                 g->dissolve();
