@@ -161,7 +161,17 @@ void chipindi::reset() {
 }
 
 void chipindi::copyfrom(individual* other) {
+    auto* o = dynamic_cast<chipindi*>(other);
+    copyingwhole = o && o != this ? 1 : 0;
     groupoide::copyfrom(other);
+    copyingwhole = 0;
+    // The members' scores follow their groups, and every object is a member
+    // of one run: when the grouping was taken over, the whole tables.
+    if (o && o != this && grouporder && o->grouporder && nbrobj == o->nbrobj) {
+        if (objworth && o->objworth) std::memcpy(objworth, o->objworth, sizeof(double) * nbrobj);
+        if (nonborobjworth && o->nonborobjworth)
+            std::memcpy(nonborobjworth, o->nonborobjworth, sizeof(double) * nbrobj);
+    }
     markinjectable();
 }
 

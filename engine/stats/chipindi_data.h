@@ -57,6 +57,10 @@ struct chipindidata {
     // Set while an operator moves many objects and recomputes the changed
     // means itself afterwards.
     uint8_t bulkmove = 0;
+    // Set while the whole grouping is copied from another clustering
+    // individual: the per-object scores are then copied once, whole, not
+    // group by group (every object is in one run, the phantom's included).
+    uint8_t copyingwhole = 0;
 
     // Forgets object o's nearest other group: (0, -1) under Gaussian
     // evaluation, else (kv_missing, -1).  Nothing without records or for o

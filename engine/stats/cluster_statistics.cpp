@@ -96,7 +96,7 @@ void chipinfo::copyfrom(const groupinfo* otherinfo) {
     chipindidata* mine = owner();
     chipindidata* theirs = other->owner();
     const group* g = entry ? entry->grp : nullptr;
-    if (mine && theirs && g && g->run) {
+    if (mine && theirs && g && g->run && !mine->copyingwhole) {
         const uint32_t n = std::min(mine->objectcount(), theirs->objectcount());
         const uint32_t* run = g->run;
         const uint32_t count = g->count;

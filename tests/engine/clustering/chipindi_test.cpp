@@ -132,6 +132,38 @@ TEST(Chipindi, BestCopyIsNumberedByDecreasingSizeWithItsNearestRecords) {
     EXPECT_EQ(w.master->changed, c->changed);
 }
 
+TEST(Chipindi, ACopyTakesEveryGenesScoresWhateverItsGroup) {
+    // Grouped, unassigned and alone in a group: the scores of each gene
+    // come with the copy; a single group's statistics copied alone bring
+    // only their members' scores.
+    chipworld w(2);
+    ASSERT_TRUE(w.loadprofiles(line1d({0, 1, 10, 11, 12, 30, 31, 50}), 3));
+    chipindi* a = w.member(0);
+    chipindi* b = w.member(1);
+    ASSERT_TRUE(chipworld::setgroups(a, {0, 0, 1, 1, -1, 2, 2, 3}));
+    ASSERT_TRUE(chipworld::setgroups(b, {1, 1, 1, 0, 0, 0, -1, -1}));
+    for (uint32_t o = 0; o < 8; ++o) {
+        a->objworth[o] = 1.0 + o;
+        a->nonborobjworth[o] = 0.5 * o;
+        b->objworth[o] = -1.0;
+        b->nonborobjworth[o] = -2.0;
+    }
+    b->copyfrom(a);
+    for (uint32_t o = 0; o < 8; ++o) {
+        EXPECT_EQ(b->objworth[o], 1.0 + o) << "gene " << o;
+        EXPECT_EQ(b->nonborobjworth[o], 0.5 * o) << "gene " << o;
+    }
+    EXPECT_TRUE(samepartition(partition(b), partition(a)));
+
+    for (uint32_t o = 0; o < 8; ++o) b->objworth[o] = -1.0;
+    b->grouporder[0].info->copyfrom(a->grouporder[0].info);
+    const group* g = b->grouporder[0].grp;
+    for (uint32_t o = 0; o < 8; ++o) {
+        const bool member = std::find(g->run, g->run + g->count, o) != g->run + g->count;
+        EXPECT_EQ(b->objworth[o], member ? 1.0 + o : -1.0) << "gene " << o;
+    }
+}
+
 TEST(Chipindi, NearestGroupsAndGeneInfo) {
     chipworld w(2);
     ASSERT_TRUE(w.loadprofiles(line1d({0, 2, 10, 12, 20, 22, 40}), 3));
