@@ -280,13 +280,9 @@ void chipinfo::recompute() {
             // the same values a line would hold, summed in member order.
             const float* centre = od->arcsinevalues ? mean.asinmean : mean.mean;
             if (centre && od->distprofiles) {
-                thread_local std::vector<const float*> rows;
                 thread_local std::vector<float> entries;
-                rows.resize(n);
                 entries.resize(n);
-                for (uint32_t k = 0; k < n; ++k) rows[k] = od->distprofiles[g->run[k]];
-                float* out = entries.data();
-                profiledistancelines(&out, &centre, 1, rows.data(), n);
+                profiledistancesof(entries.data(), centre, g->run, n, od->distprofiles, od->objectcount());
                 for (uint32_t k = 0; k < n; ++k) s += entries[k] * entries[k];
             }
         }

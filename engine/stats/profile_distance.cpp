@@ -546,6 +546,69 @@ bool centrecomplete(const float* c, uint32_t m) {
     return true;
 }
 
+// The correlation distances of one tile's lanes from their sums (rows: the
+// tile's genes, null where there is none).
+void finishcorrelation(float* out, lanes& r, const lanes& f, const lanes& e, const lanemask& h, uint32_t count,
+                       const float* const* rows) {
+    if (completedata) {
+        completecorrelationlanes(out, r, count);
+    } else {
+        // Rescaled lane by lane, the arc cosines then taken together as for
+        // complete data.
+        uint32_t apart = 0;
+        for (uint32_t l = 0; l < count; ++l)
+            if (!rescaledcorrelation(r[l], f[l], e[l], h[l] != 0)) {
+                r[l] = 0.0f;
+                apart |= 1u << l;
+            }
+        completecorrelationlanes(out, r, count);
+        for (uint32_t l = 0; apart && l < count; ++l)
+            if (apart & (1u << l)) out[l] = 1.0f;
+    }
+    for (uint32_t l = 0; l < count; ++l)
+        if (!rows[l]) out[l] = kv_missing;
+}
+
+// One tile's distances from every centre into lines[c][at ..], the tile
+// laid out in `values` / `present` (rows: its genes; whole[c], for the first
+// 64 centres, whether centre c is complete).
+void tilelines(float* const* lines, uint32_t at, const float* const* centres, uint32_t ncentres, const bool* whole,
+               const lanes* values, const lanebits* present, bool tilecomplete, const float* const* rows,
+               uint32_t count, uint32_t m, bool unit) {
+    lanes a, b, x;
+    lanemask shared;
+    bool absentlanes = false;
+    for (uint32_t l = 0; l < count; ++l) absentlanes |= !rows[l];
+    for (uint32_t c = 0; c < ncentres; ++c) {
+        float* out = lines[c] + at;
+        const float* centre = centres[c];
+        if (!centre) {
+            for (uint32_t l = 0; l < count; ++l) out[l] = kv_missing;
+            continue;
+        }
+        const bool plain = completedata || (tilecomplete && (c < 64 ? whole[c] : centrecomplete(centre, m)));
+        if (unit) {
+            correlationsums(a, b, x, shared, centre, values, present, m, plain);
+            finishcorrelation(out, a, b, x, shared, count, rows);
+        } else {
+            euclideansums(a, shared, centre, values, present, m, plain);
+            if (count == kv_tile) {
+                // A whole tile: the lanes' roots side by side (the same
+                // correctly rounded roots one by one gives).
+                for (uint32_t l = 0; l < kv_tile; ++l) {
+                    const float d = static_cast<float>(std::sqrt(static_cast<double>(a[l])));
+                    out[l] = shared[l] ? d : kv_missing;
+                }
+            } else {
+                for (uint32_t l = 0; l < count; ++l) out[l] = euclideanof(a[l], shared[l] != 0);
+            }
+            if (absentlanes)
+                for (uint32_t l = 0; l < count; ++l)
+                    if (!rows[l]) out[l] = kv_missing;
+        }
+    }
+}
+
 // The prepared profile table laid out once in tiles: tile t's experiment j
 // is values[t * m + j] (and present[...], not made for complete data),
 // exactly as `filltile` lays it out at each call otherwise.  The distance
@@ -649,6 +712,58 @@ void layoutprofiles(const float* const* table, uint32_t n) {
 
 uint64_t profileregistrations() { return registrations.load(std::memory_order_acquire); }
 
+void profiledistancesof(float* out, const float* centre, const uint32_t* objects, uint32_t count,
+                        const float* const* profiles, uint32_t n) {
+    if (count == 0) return;
+    const uint32_t m = curmatrix.nbrmeasures;
+    const laidouttable* laid = centre ? layoutfor(profiles, n, m) : nullptr;
+    if (!laid) {
+        thread_local std::vector<const float*> rows;
+        rows.resize(count);
+        for (uint32_t k = 0; k < count; ++k) rows[k] = objects[k] < n ? profiles[objects[k]] : nullptr;
+        profiledistancelines(&out, &centre, 1, rows.data(), count);
+        return;
+    }
+    // The laid-out tiles that hold the objects, each computed once: a tile
+    // is as cheap as laying out one gene's values into a tile of its own.
+    thread_local std::vector<float> tiled;
+    thread_local std::vector<uint32_t> stamps;
+    thread_local uint32_t stamp = 0;
+    const uint32_t tiles = (laid->n + kv_tile - 1) / kv_tile;
+    if (stamps.size() < tiles) {
+        stamps.assign(tiles, 0u);
+        tiled.resize(size_t(tiles) * kv_tile);
+        stamp = 0;
+    }
+    if (++stamp == 0) {
+        std::fill(stamps.begin(), stamps.end(), 0u);
+        stamp = 1;
+    }
+    const bool unit = curmatrix.unitnormactive != 0;
+    const bool whole = completedata || centrecomplete(centre, m);
+    float* const line = tiled.data();
+    for (uint32_t k = 0; k < count; ++k) {
+        const uint32_t o = objects[k];
+        if (o >= laid->n) {
+            out[k] = kv_missing;
+            continue;
+        }
+        const uint32_t t = o / kv_tile;
+        if (stamps[t] != stamp) {
+            stamps[t] = stamp;
+            const uint32_t i0 = t * kv_tile;
+            tilelines(&line, i0, &centre, 1, &whole, laid->valuesat(t), laid->presentat(t),
+                      laid->tilecomplete[t] != 0, profiles + i0, std::min(kv_tile, laid->n - i0), m, unit);
+        }
+        out[k] = line[o];
+    }
+    pendingcount += count;
+    if (pendingcount >= kv_countbatch) {
+        distancecount.fetch_add(pendingcount, std::memory_order_relaxed);
+        pendingcount = 0;
+    }
+}
+
 void profiledistancelines(float* const* lines, const float* const* centres, uint32_t ncentres,
                           const float* const* profiles, uint32_t n) {
     const laidouttable* laid = layoutfor(profiles, n, curmatrix.nbrmeasures);
@@ -714,72 +829,17 @@ void profiledistancelines(float* const* lines, const float* const* centres, uint
     // computes which chunk.
     forgeneranges(n, kv_linechunk, uint64_t(n) * ncentres * m, [&](uint32_t from, uint32_t to) {
         thread_local profiletile tile;
-        lanes a, b, x;
-        lanemask shared;
-        // The correlation distances of one tile's lanes from their sums.
-        auto finishcorrelation = [&](float* out, lanes& r, const lanes& f, const lanes& e, const lanemask& h,
-                                     uint32_t count, uint32_t i0) {
-            if (completedata) {
-                completecorrelationlanes(out, r, count);
-            } else {
-                // Rescaled lane by lane, the arc cosines then taken
-                // together as for complete data.
-                uint32_t apart = 0;
-                for (uint32_t l = 0; l < count; ++l)
-                    if (!rescaledcorrelation(r[l], f[l], e[l], h[l] != 0)) {
-                        r[l] = 0.0f;
-                        apart |= 1u << l;
-                    }
-                completecorrelationlanes(out, r, count);
-                for (uint32_t l = 0; apart && l < count; ++l)
-                    if (apart & (1u << l)) out[l] = 1.0f;
-            }
-            for (uint32_t l = 0; l < count; ++l)
-                if (!profiles[i0 + l]) out[l] = kv_missing;
-        };
         // One tile's distances from every centre.
         auto onetile = [&](uint32_t i0) {
             const uint32_t count = std::min(kv_tile, n - i0);
-            const lanes* values = tile.values;
-            const lanebits* present = tile.present;
-            bool tilecomplete;
             if (laid) {
-                values = laid->valuesat(i0 / kv_tile);
-                present = laid->presentat(i0 / kv_tile);
-                tilecomplete = laid->tilecomplete[i0 / kv_tile] != 0;
+                const uint32_t t = i0 / kv_tile;
+                tilelines(lines, i0, centres, ncentres, whole, laid->valuesat(t), laid->presentat(t),
+                          laid->tilecomplete[t] != 0, profiles + i0, count, m, unit);
             } else {
                 filltile(tile, profiles, i0, count, m);
-                tilecomplete = tile.complete;
-            }
-            bool absentlanes = false;
-            for (uint32_t l = 0; l < count; ++l) absentlanes |= !profiles[i0 + l];
-            for (uint32_t c = 0; c < ncentres; ++c) {
-                float* out = lines[c] + i0;
-                const float* centre = centres[c];
-                if (!centre) {
-                    for (uint32_t l = 0; l < count; ++l) out[l] = kv_missing;
-                    continue;
-                }
-                const bool plain = completedata || (tilecomplete && (c < 64 ? whole[c] : centrecomplete(centre, m)));
-                if (unit) {
-                    correlationsums(a, b, x, shared, centre, values, present, m, plain);
-                    finishcorrelation(out, a, b, x, shared, count, i0);
-                } else {
-                    euclideansums(a, shared, centre, values, present, m, plain);
-                    if (count == kv_tile) {
-                        // A whole tile: the lanes' roots side by side (the
-                        // same correctly rounded roots one by one gives).
-                        for (uint32_t l = 0; l < kv_tile; ++l) {
-                            const float d = static_cast<float>(std::sqrt(static_cast<double>(a[l])));
-                            out[l] = shared[l] ? d : kv_missing;
-                        }
-                    } else {
-                        for (uint32_t l = 0; l < count; ++l) out[l] = euclideanof(a[l], shared[l] != 0);
-                    }
-                    if (absentlanes)
-                        for (uint32_t l = 0; l < count; ++l)
-                            if (!profiles[i0 + l]) out[l] = kv_missing;
-                }
+                tilelines(lines, i0, centres, ncentres, whole, tile.values, tile.present, tile.complete, profiles + i0,
+                          count, m, unit);
             }
         };
         uint32_t i0 = from;
@@ -807,8 +867,8 @@ void profiledistancelines(float* const* lines, const float* const* centres, uint
                     }
                     const bool plain = completedata || (complete0 && (c < 64 ? whole[c] : centrecomplete(centre, m)));
                     correlationsumspair(rp, fp, ep, hp, centre, values, present, m, plain);
-                    finishcorrelation(out, rp[0], fp[0], ep[0], hp[0], kv_tile, i0);
-                    finishcorrelation(out + kv_tile, rp[1], fp[1], ep[1], hp[1], kv_tile, i0 + kv_tile);
+                    finishcorrelation(out, rp[0], fp[0], ep[0], hp[0], kv_tile, profiles + i0);
+                    finishcorrelation(out + kv_tile, rp[1], fp[1], ep[1], hp[1], kv_tile, profiles + i0 + kv_tile);
                 }
             }
         }

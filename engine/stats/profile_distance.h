@@ -54,6 +54,15 @@ void profiledistance(float* out, const float* p, const float* q);
 void profiledistancelines(float* const* lines, const float* const* centres, uint32_t ncentres,
                           const float* const* profiles, uint32_t n);
 
+// The distances from one centre to the profiles of the listed objects
+// (rows of the table `profiles` of n rows): out[k] is, bit for bit, what
+// `profiledistance(&d, centre, profiles[objects[k]])` gives (kv_missing for
+// a null row or centre).  Over the registered table each laid-out tile that
+// holds a listed object is computed once; over another the rows are laid
+// out in tiles of their own.  Counts `count` distance calls.
+void profiledistancesof(float* out, const float* centre, const uint32_t* objects, uint32_t count,
+                        const float* const* profiles, uint32_t n);
+
 // Registers the prepared profile table (n rows; null: none): its values are
 // laid out in tiles once, at the first `profiledistancelines` over it, and
 // every later call over it reads that layout instead of laying out the

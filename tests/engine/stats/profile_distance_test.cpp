@@ -286,6 +286,19 @@ TEST(ProfileDistance, LinesEqualSinglePairsBitForBit) {
                             << " gene " << i << ": " << d << " vs " << lines[j][i];
                     }
             }
+            // Listed genes, in any order, repeated, across tiles, the null
+            // row among them; a centre with missing values too.
+            const std::vector<uint32_t> listed = {40, 3, 11, 0, 52, 17, 3, 33, 16, 15, 48};
+            for (uint32_t j = 0; j < k; ++j) {
+                std::vector<float> out(listed.size(), -2.0f);
+                profiledistancesof(out.data(), centretable[j], listed.data(), uint32_t(listed.size()), table.data(), n);
+                for (size_t q = 0; q < listed.size(); ++q) {
+                    float d = kv_missing;
+                    if (table[listed[q]]) profiledistance(&d, centretable[j], table[listed[q]]);
+                    EXPECT_EQ(std::memcmp(&d, &out[q], sizeof d), 0) << c.what << (laid ? " laid out" : "")
+                                                                     << ", listed gene " << listed[q] << " centre " << j;
+                }
+            }
         }
         layoutprofiles(nullptr, 0);
     }
