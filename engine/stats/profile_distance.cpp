@@ -386,6 +386,18 @@ void euclideansums(lanes& sum, lanemask& shared, const float* c, const lanes* va
     ZM_HALVES(halfmask, shared)[1] = h1;
 }
 
+// Every lane's root side by side: the float root of a float is the float
+// rounding of its double root (the double carries more than twice the
+// float's digits), so this is what `euclideanof` gives lane by lane.  The
+// sums are never negative.
+ZM_WIDE_CLONES
+void rootlanes(lanes& a) {
+    for (uint32_t h = 0; h < 2; ++h) {
+        halflanes& v = ZM_HALVES(halflanes, a)[h];
+        for (uint32_t l = 0; l < kv_half; ++l) v[l] = __builtin_sqrtf(v[l]);
+    }
+}
+
 ZM_WIDE_CLONES
 void correlationsums(lanes& rsum, lanes& fsum, lanes& esum, lanemask& shared, const float* c, const lanes* values,
                      const lanebits* present, uint32_t m, bool plain) {
@@ -593,12 +605,8 @@ void tilelines(float* const* lines, uint32_t at, const float* const* centres, ui
         } else {
             euclideansums(a, shared, centre, values, present, m, plain);
             if (count == kv_tile) {
-                // A whole tile: the lanes' roots side by side (the same
-                // correctly rounded roots one by one gives).
-                for (uint32_t l = 0; l < kv_tile; ++l) {
-                    const float d = static_cast<float>(std::sqrt(static_cast<double>(a[l])));
-                    out[l] = shared[l] ? d : kv_missing;
-                }
+                rootlanes(a);
+                for (uint32_t l = 0; l < kv_tile; ++l) out[l] = shared[l] ? a[l] : kv_missing;
             } else {
                 for (uint32_t l = 0; l < count; ++l) out[l] = euclideanof(a[l], shared[l] != 0);
             }
