@@ -144,17 +144,21 @@ void chipindi::movetonearest(assignrecord* records, const uint32_t* newsizes) {
     clearbulkmarks();
     bulkmove = 1;
     movedobjects = 0;
+    // Only objects whose record names another group ever move (the records
+    // stay as they are): the passes visit those, in object order.
+    thread_local std::vector<uint32_t> threadmoving;
+    std::vector<uint32_t>& moving = threadmoving;
+    moving.clear();
+    for (uint32_t o = 0; o < N; ++o)
+        if (uint32_t(records[o].group) != groupof[o] && uint32_t(records[o].group) <= G) moving.push_back(o);
     // Many moves are laid out in the object table once, at the end.
-    size_t moves = 0;
-    for (uint32_t o = 0; o < N && moves < batchedmoves::worthwhile; ++o)
-        if (uint32_t(records[o].group) != groupof[o] && uint32_t(records[o].group) <= G) ++moves;
-    std::optional<batchedmoves> batch(std::in_place, this, moves);
+    std::optional<batchedmoves> batch(std::in_place, this, moving.size());
     // A pass that moves nothing ends the step; each pass that moves
     // something leaves fewer objects to move, so the passes are bounded.
     bool moved = true;
     while (moved && !aborted()) {
         moved = false;
-        for (uint32_t o = 0; o < N; ++o) {
+        for (const uint32_t o : moving) {
             const uint32_t target = uint32_t(records[o].group);
             const uint32_t current = groupof[o];
             if (target == current || target > G) continue;
