@@ -724,23 +724,36 @@ void profiledistancesof(float* out, const float* centre, const uint32_t* objects
                         const float* const* profiles, uint32_t n) {
     if (count == 0) return;
     const uint32_t m = curmatrix.nbrmeasures;
-    const laidouttable* laid = centre ? layoutfor(profiles, n, m) : nullptr;
-    if (!laid) {
+    // Without the layout: the objects' rows laid out in tiles of their own.
+    auto ownrows = [&]() {
         thread_local std::vector<const float*> rows;
         rows.resize(count);
         for (uint32_t k = 0; k < count; ++k) rows[k] = objects[k] < n ? profiles[objects[k]] : nullptr;
         profiledistancelines(&out, &centre, 1, rows.data(), count);
-        return;
-    }
-    // The laid-out tiles that hold the objects, each computed once: a tile
-    // is as cheap as laying out one gene's values into a tile of its own.
-    thread_local std::vector<float> tiled;
+    };
+    const laidouttable* laid = centre ? layoutfor(profiles, n, m) : nullptr;
+    if (!laid) return ownrows();
+    // The sums of the laid-out tiles that hold the objects, each tile's
+    // once (a tile's sums cost about what laying out one gene's values into
+    // a tile of its own costs); the objects' lanes are then gathered sixteen
+    // at a time and finished together, each lane as in its own tile.
+    struct tilesums {
+        lanes r, f, e;
+        lanemask shared;
+    };
+    static_assert(sizeof(tilesums) % 64 == 0);
+    // (Allocated at the lanes' alignment: a container of them loses it.)
+    thread_local std::unique_ptr<tilesums[], freeing> sums;
     thread_local std::vector<uint32_t> stamps;
     thread_local uint32_t stamp = 0;
     const uint32_t tiles = (laid->n + kv_tile - 1) / kv_tile;
     if (stamps.size() < tiles) {
+        sums.reset(static_cast<tilesums*>(std::aligned_alloc(64, size_t(tiles) * sizeof(tilesums))));
+        if (!sums) {
+            stamps.clear();
+            return ownrows();
+        }
         stamps.assign(tiles, 0u);
-        tiled.resize(size_t(tiles) * kv_tile);
         stamp = 0;
     }
     if (++stamp == 0) {
@@ -749,22 +762,49 @@ void profiledistancesof(float* out, const float* centre, const uint32_t* objects
     }
     const bool unit = curmatrix.unitnormactive != 0;
     const bool whole = completedata || centrecomplete(centre, m);
-    float* const line = tiled.data();
+    lanes r = {}, f = {}, e = {};
+    lanemask shared = {};
+    const float* rows[kv_tile] = {};
+    uint32_t at[kv_tile];
+    uint32_t gathered = 0;
+    auto finish = [&]() {
+        float done[kv_tile];
+        if (unit) {
+            finishcorrelation(done, r, f, e, shared, gathered, rows);
+        } else {
+            rootlanes(r);
+            for (uint32_t l = 0; l < gathered; ++l) done[l] = shared[l] && rows[l] ? r[l] : kv_missing;
+        }
+        for (uint32_t l = 0; l < gathered; ++l) out[at[l]] = done[l];
+        gathered = 0;
+    };
     for (uint32_t k = 0; k < count; ++k) {
         const uint32_t o = objects[k];
         if (o >= laid->n) {
             out[k] = kv_missing;
             continue;
         }
-        const uint32_t t = o / kv_tile;
+        const uint32_t t = o / kv_tile, l = o % kv_tile;
+        tilesums& ts = sums[t];
         if (stamps[t] != stamp) {
             stamps[t] = stamp;
-            const uint32_t i0 = t * kv_tile;
-            tilelines(&line, i0, &centre, 1, &whole, laid->valuesat(t), laid->presentat(t),
-                      laid->tilecomplete[t] != 0, profiles + i0, std::min(kv_tile, laid->n - i0), m, unit);
+            const bool plain = completedata || (laid->tilecomplete[t] != 0 && whole);
+            if (unit)
+                correlationsums(ts.r, ts.f, ts.e, ts.shared, centre, laid->valuesat(t), laid->presentat(t), m, plain);
+            else
+                euclideansums(ts.r, ts.shared, centre, laid->valuesat(t), laid->presentat(t), m, plain);
         }
-        out[k] = line[o];
+        r[gathered] = ts.r[l];
+        if (unit) {
+            f[gathered] = ts.f[l];
+            e[gathered] = ts.e[l];
+        }
+        shared[gathered] = ts.shared[l];
+        rows[gathered] = profiles[o];
+        at[gathered] = k;
+        if (++gathered == kv_tile) finish();
     }
+    if (gathered) finish();
     pendingcount += count;
     if (pendingcount >= kv_countbatch) {
         distancecount.fetch_add(pendingcount, std::memory_order_relaxed);
