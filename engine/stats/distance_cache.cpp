@@ -136,6 +136,7 @@ void G2Obuff::allocate(bool* result, uint32_t n, instance* instptr, bool variant
     std::memset(index, 0, sizeof(float*) * n);
     for (uint32_t g = 0; g < n; ++g) linepos[g] = -1;
     std::memset(used, 0, L);
+    linedgroups = 0;
     *result = true;
 }
 
@@ -181,8 +182,12 @@ void G2Obuff::dropline(uint32_t g) {
 void G2Obuff::dropall() {
     ++epoch;
     if (!index) return;
-    std::memset(index, 0, sizeof(float*) * nbrobj);
-    for (uint32_t g = 0; g < nbrobj; ++g) linepos[g] = -1;
+    // Group numbers are far fewer than the objects: only those that ever
+    // held a line since the last drop can hold one.
+    const uint32_t lined = std::min(linedgroups, nbrobj);
+    std::memset(index, 0, sizeof(float*) * lined);
+    for (uint32_t g = 0; g < lined; ++g) linepos[g] = -1;
+    linedgroups = 0;
     std::memset(used, 0, nbrlines);
     if (asideof)
         for (uint32_t k = 0; k < nbrlines; ++k) asideof[k] = -1;
@@ -196,6 +201,7 @@ float* G2Obuff::claimline(uint32_t g) {
         hasempties[k] = 0;
         if (centrekept) centrekept[k] = 0;
         linepos[g] = static_cast<int32_t>(k);
+        linedgroups = std::max(linedgroups, g + 1);
         return index[g] = buffer[k];
     };
     for (uint32_t k = 0; k < nbrlines; ++k)
@@ -399,6 +405,7 @@ void G2Obuff::endtrial(chipindidata* indi) {
             continue;
         used[k] = 1;
         linepos[g] = int32_t(k);
+        linedgroups = std::max(linedgroups, g + 1);
         index[g] = buffer[k];
     }
 }

@@ -183,4 +183,6 @@ private:
     uint32_t* drops = nullptr;
     uint32_t* trialdrops = nullptr;
     uint32_t epoch = 0, trialepoch = 0;
+    // Groups numbered below this may hold a line; none above does.
+    uint32_t linedgroups = 0;
 };

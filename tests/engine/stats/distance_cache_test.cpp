@@ -164,6 +164,18 @@ TEST(DistanceCache, DropLineIgnoresUnknownGroups) {
     EXPECT_EQ(w.cache.index[0], nullptr);
     EXPECT_EQ(w.cache.linepos[1], -1);
     EXPECT_EQ(w.cache.used[1], 0);
+    // Lines of the highest group numbers after a drop are forgotten too,
+    // and each drop forgets only what came since the last.
+    ASSERT_NE(w.cache.claimline(5), nullptr);
+    ASSERT_NE(w.cache.claimline(2), nullptr);
+    w.cache.dropall();
+    ASSERT_NE(w.cache.claimline(1), nullptr);
+    w.cache.dropall();
+    for (uint32_t g = 0; g < 6; ++g) {
+        EXPECT_EQ(w.cache.index[g], nullptr) << "group " << g;
+        EXPECT_EQ(w.cache.linepos[g], -1) << "group " << g;
+    }
+    for (uint32_t k = 0; k < w.cache.nbrlines; ++k) EXPECT_EQ(w.cache.used[k], 0) << "line " << k;
 }
 
 // A line marked as holding empties gets exactly its 1e30 entries computed.
