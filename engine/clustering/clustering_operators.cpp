@@ -6,6 +6,7 @@
 #include "engine/clustering/nearest_line_scan.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -472,7 +473,17 @@ void chipindi::mildmutate2() {
         const double in = r.current == G ? 0.0 : double(groupentry(r.current, o));
         r.ratio = out + in < 1e-7 ? 0.0 : (out - in) / (out + in);
     }
-    quicksort(recs, N, sizeof(searchrecord), comparesearchnearest);
+    // The order is total (objects differ) while every ratio is a number:
+    // then any sort gives the one sorted sequence, and the inlined one is
+    // the fastest.
+    if (std::none_of(recs, recs + N, [](const searchrecord& r) { return std::isnan(r.ratio); }))
+        std::sort(recs, recs + N, [](const searchrecord& x, const searchrecord& y) {
+            if (uint32_t(x.nearest) != uint32_t(y.nearest)) return uint32_t(x.nearest) < uint32_t(y.nearest);
+            if (x.ratio != y.ratio) return x.ratio < y.ratio;
+            return x.object > y.object;
+        });
+    else
+        quicksort(recs, N, sizeof(searchrecord), comparesearchnearest);
     for (uint32_t s = 0; s < N;) {
         uint32_t e = s;
         while (e < N && recs[e].nearest == recs[s].nearest) {
