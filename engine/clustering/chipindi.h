@@ -38,6 +38,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 #include <cstdio>
 #include <memory>
 
@@ -204,6 +205,10 @@ public:
     virtual void nearestgroupof(assignrecord* records, uint32_t round);
     // k-means update step: every object moves to its record's group.
     virtual void movetonearest(assignrecord* records, const uint32_t* newsizes);
+    // The same, given the objects whose record names another group than
+    // their own, in object order (those with a record beyond the phantom
+    // among them or not).
+    void movelisted(assignrecord* records, const uint32_t* newsizes, const std::vector<uint32_t>& differing);
     // Refines the grouping to k groups; the group count.  presetcount is
     // read only with presetseeds (the seeds are then in the first places of
     // `work.objects`); firstinit, aftermove and spare are for the layers.

@@ -141,25 +141,31 @@ void chipindi::nearestgroupof(assignrecord* records, uint32_t) {
 }
 
 void chipindi::movetonearest(assignrecord* records, const uint32_t* newsizes) {
-    const uint32_t N = nbrobj, G = groupcapacity;
+    thread_local std::vector<uint32_t> threaddiffering;
+    std::vector<uint32_t>& differing = threaddiffering;
+    differing.clear();
+    for (uint32_t o = 0; o < nbrobj; ++o)
+        if (uint32_t(records[o].group) != groupof[o]) differing.push_back(o);
+    movelisted(records, newsizes, differing);
+}
+
+void chipindi::movelisted(assignrecord* records, const uint32_t* newsizes, const std::vector<uint32_t>& differing) {
+    const uint32_t G = groupcapacity;
     clearbulkmarks();
     bulkmove = 1;
     movedobjects = 0;
     // Only objects whose record names another group ever move (the records
     // stay as they are): the passes visit those, in object order.
-    thread_local std::vector<uint32_t> threadmoving;
-    std::vector<uint32_t>& moving = threadmoving;
-    moving.clear();
-    for (uint32_t o = 0; o < N; ++o)
-        if (uint32_t(records[o].group) != groupof[o] && uint32_t(records[o].group) <= G) moving.push_back(o);
+    size_t moves = 0;
+    for (const uint32_t o : differing) moves += uint32_t(records[o].group) <= G;
     // Many moves are laid out in the object table once, at the end.
-    std::optional<batchedmoves> batch(std::in_place, this, moving.size());
+    std::optional<batchedmoves> batch(std::in_place, this, moves);
     // A pass that moves nothing ends the step; each pass that moves
     // something leaves fewer objects to move, so the passes are bounded.
     bool moved = true;
     while (moved && !aborted()) {
         moved = false;
-        for (const uint32_t o : moving) {
+        for (const uint32_t o : differing) {
             const uint32_t target = uint32_t(records[o].group);
             const uint32_t current = groupof[o];
             if (target == current || target > G) continue;
@@ -256,6 +262,8 @@ uint32_t chipindi::kmeans(uint32_t presetcount, bool, bool saveseeds, bool keeps
     thread_local std::vector<uint32_t> threadsizes;
     std::vector<uint32_t>& newsizes = threadsizes;
     newsizes.assign(size_t(G) + 1, 0u);
+    thread_local std::vector<uint32_t> threaddiffering;
+    std::vector<uint32_t>& differing = threaddiffering;
     const double start = gaussianeval ? 0.0 : double(kv_missing);
     uint32_t movingrounds = 0;
     bool converged = false;
@@ -271,18 +279,22 @@ uint32_t chipindi::kmeans(uint32_t presetcount, bool, bool saveseeds, bool keeps
         if (rebuilding >= 0)
             for (uint32_t o = 0; o < N; ++o)
                 if (groupof[o] != G && groupof[o] != uint32_t(rebuilding)) records[o].group = int32_t(groupof[o]);
-        std::fill(newsizes.begin(), newsizes.end(), 0u);
-        bool differs = false;
-        for (uint32_t o = 0; o < N; ++o) {
-            const uint32_t g = uint32_t(records[o].group);
-            if (g <= G) ++newsizes[g];
-            if (g != groupof[o]) differs = true;
-        }
-        if (!differs) {
+        differing.clear();
+        for (uint32_t o = 0; o < N; ++o)
+            if (uint32_t(records[o].group) != groupof[o]) differing.push_back(o);
+        if (differing.empty()) {
             converged = true;
             break;
         }
-        movetonearest(records, newsizes.data());
+        // Per group the records that name it: its members, less those whose
+        // record names another, plus the others whose record names it.
+        for (uint32_t g = 0; g <= G; ++g) newsizes[g] = groups[g].count;
+        for (const uint32_t o : differing) {
+            --newsizes[groupof[o]];
+            const uint32_t g = uint32_t(records[o].group);
+            if (g <= G) ++newsizes[g];
+        }
+        movelisted(records, newsizes.data(), differing);
         if (aborted()) return groupcount;
         // Only last members of groups wanted elsewhere, each waiting for
         // the other: every further round would be this one again.
