@@ -80,10 +80,12 @@ bool getwords(FILE* f, uint32_t* w, size_t n) {
     return true;
 }
 
+}  // namespace
+
 // The state of a batch of moves (`groupoide::beginmoves`), the calling
 // thread's: an individual is worked on by one thread at a time, and a batch
 // ends inside the operation that began it.
-struct movebatch {
+struct groupmovebatch {
     static constexpr uint32_t none = ~0u;
     const groupoide* owner = nullptr;
     std::vector<uint32_t> logobject, loggroup;   // the moves, in order
@@ -94,8 +96,10 @@ struct movebatch {
     std::vector<uint32_t> cursor, order;         // the layout at the end
 };
 
-movebatch& threadbatch() {
-    thread_local movebatch batch;
+namespace {
+
+groupmovebatch& threadbatch() {
+    thread_local groupmovebatch batch;
     return batch;
 }
 
@@ -399,7 +403,7 @@ uint32_t groupoide::insert(group* g, uint32_t o, const char* notice) {
 }
 
 uint32_t groupoide::insertinbatch(group* g, group* h, uint32_t o) {
-    movebatch& b = threadbatch();
+    groupmovebatch& b = *batchstate;
     group* ph = phantom();
     uint32_t result = 0;
     if (g->count == 0 && g != ph) {
@@ -437,12 +441,12 @@ uint32_t groupoide::insertinbatch(group* g, group* h, uint32_t o) {
 }
 
 uint32_t groupoide::batchsolemember(const group* h) const {
-    const movebatch& b = threadbatch();
+    const groupmovebatch& b = *batchstate;
     const uint32_t n = h->number;
     // Either a member that has not moved in the batch, in its first run...
     const uint32_t* run = b.firstrun[n];
     for (uint32_t k = 0; run && k < b.firstcount[n]; ++k)
-        if (b.lastmove[run[k]] == movebatch::none) return run[k];
+        if (b.lastmove[run[k]] == groupmovebatch::none) return run[k];
     // ...or one whose last move brought it here.
     for (uint32_t j = uint32_t(b.logobject.size()); j-- > 0;)
         if (b.loggroup[j] == n && b.lastmove[b.logobject[j]] == j) return b.logobject[j];
@@ -451,13 +455,13 @@ uint32_t groupoide::batchsolemember(const group* h) const {
 
 void groupoide::beginmoves() {
     if (batching || !grouporder) return;
-    movebatch& b = threadbatch();
+    groupmovebatch& b = threadbatch();
     if (b.owner) return;
     const uint32_t G = groupcapacity;
     b.owner = this;
     b.logobject.clear();
     b.loggroup.clear();
-    if (b.lastmove.size() < nbrobj) b.lastmove.resize(nbrobj, movebatch::none);
+    if (b.lastmove.size() < nbrobj) b.lastmove.resize(nbrobj, groupmovebatch::none);
     b.firstrun.resize(size_t(G) + 1);
     b.firstcount.resize(size_t(G) + 1);
     b.sole.resize(size_t(G) + 1);
@@ -465,13 +469,15 @@ void groupoide::beginmoves() {
         b.firstrun[i] = groups[i].run;
         b.firstcount[i] = groups[i].count;
     }
+    batchstate = &b;
     batching = 1;
 }
 
 void groupoide::endmoves() {
     if (!batching) return;
-    movebatch& b = threadbatch();
+    groupmovebatch& b = *batchstate;
     batching = 0;
+    batchstate = nullptr;
     b.owner = nullptr;
     if (b.logobject.empty()) return;
     // Each group: its members that stayed, in their order, then those the
@@ -494,14 +500,14 @@ void groupoide::endmoves() {
     const uint32_t* const last = b.lastmove.data();
     for (uint32_t i = 0; i < N; ++i) {
         const uint32_t o = base[i];
-        if (last[o] == movebatch::none) out[cur[groupof[o]]++] = o;
+        if (last[o] == groupmovebatch::none) out[cur[groupof[o]]++] = o;
     }
     for (uint32_t j = 0, n = uint32_t(b.logobject.size()); j < n; ++j) {
         const uint32_t o = b.logobject[j];
         if (last[o] == j) out[cur[b.loggroup[j]]++] = o;
     }
     std::memcpy(base, out, size_t(N) * sizeof(uint32_t));
-    for (uint32_t o : b.logobject) b.lastmove[o] = movebatch::none;
+    for (uint32_t o : b.logobject) b.lastmove[o] = groupmovebatch::none;
     restartruns(0, 0);
     for (uint32_t p = 0; p < groupcount; ++p) {
         const group* g = grouporder[p].grp;

@@ -47,6 +47,7 @@
 class groupoide;
 class groupinstance;
 struct groupcontents;
+struct groupmovebatch;
 
 // Extra local moves after each injection of a crossover (0: none).  An
 // engine setting, changed only while no run is active.
@@ -293,6 +294,8 @@ private:
     // block of the process-wide counter, so that no move waits on it.
     uint64_t nextstamp = 0, stampend = 0;
     uint64_t freshstamp();
+    // The state of the open batch of moves (its thread's), or null.
+    groupmovebatch* batchstate = nullptr;
     // Allocates and empties the tables for N objects and G groups; the
     // progress reached on failure (0..4), or -1 on success.
     int32_t allocate(uint32_t n, uint32_t g);

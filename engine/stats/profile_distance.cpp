@@ -778,6 +778,11 @@ void profiledistancesof(float* out, const float* centre, const uint32_t* objects
         for (uint32_t l = 0; l < gathered; ++l) out[at[l]] = done[l];
         gathered = 0;
     };
+    // The thread's tables by plain pointers: each use of a thread-local is
+    // a call into the loader.
+    tilesums* const sumsat = sums.get();
+    uint32_t* const stampat = stamps.data();
+    const uint32_t now = stamp;
     for (uint32_t k = 0; k < count; ++k) {
         const uint32_t o = objects[k];
         if (o >= laid->n) {
@@ -785,9 +790,9 @@ void profiledistancesof(float* out, const float* centre, const uint32_t* objects
             continue;
         }
         const uint32_t t = o / kv_tile, l = o % kv_tile;
-        tilesums& ts = sums[t];
-        if (stamps[t] != stamp) {
-            stamps[t] = stamp;
+        tilesums& ts = sumsat[t];
+        if (stampat[t] != now) {
+            stampat[t] = now;
             const bool plain = completedata || (laid->tilecomplete[t] != 0 && whole);
             if (unit)
                 correlationsums(ts.r, ts.f, ts.e, ts.shared, centre, laid->valuesat(t), laid->presentat(t), m, plain);
