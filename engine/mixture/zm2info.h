@@ -36,6 +36,7 @@
 #pragma once
 
 #include <atomic>
+#include <cmath>
 
 #include <cstdint>
 
@@ -54,8 +55,8 @@ void diagonallogdensity(float* out, const float* mean, const float* variances, c
 // e^x, with the arguments at or below -760 (whose exponential is 0, below
 // the smallest subnormal) answered without the library's underflow path,
 // which the log-sums of genes far from most clusters would take at nearly
-// every term.
-double expornothing(double x);
+// every term.  Inline: the log-sums call it for every gene and cluster.
+inline double expornothing(double x) { return x <= -760.0 ? 0.0 : std::exp(x); }
 
 // The same for the genes `genes[0..count)`: out[genes[k]] gets the log-density
 // of profiles[genes[k]], each equal to diagonallogdensity's to the last bit.

@@ -351,8 +351,6 @@ void countloglikelihood(float* out, const float* mean, const float* /*variances*
     *out = float(sum);
 }
 
-double expornothing(double x) { return x <= -760.0 ? 0.0 : std::exp(x); }
-
 double lnfactorial(double x) {
     if (!(x > 1.0)) return 0.0;
     if (x <= 1000.0) {
