@@ -121,7 +121,7 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
                 double& t = top[i - b0];
                 double& u = sum[i - b0];
                 if (e <= t) {
-                    u += expornothing(e - t);
+                    u = addtologsum(u, e - t);
                 } else {
                     u = u * expornothing(t - e) + 1.0;
                     t = e;

@@ -36,7 +36,7 @@ struct logsum {
     void add(double e) {
         if (e == neginf || std::isnan(e)) return;
         if (e <= top) {
-            sum += expornothing(e - top);
+            sum = addtologsum(sum, e - top);
         } else {
             sum = sum * expornothing(top - e) + 1.0;
             top = e;
