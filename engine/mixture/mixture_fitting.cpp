@@ -137,12 +137,15 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
         }
         for (const column& c : columns) {
             double* post = c.z->posterior;
-            double& rp = r[c.p];
+            // A local sum: through the vector every addition would wait on
+            // the store of the one before (the posteriors might alias it).
+            double rp = r[c.p];
             for (uint32_t i = b0; i < b1; ++i) {
                 double& v = post[i];
                 v = logtotal[i] == neginf || v == neginf ? 0.0 : expornothing(v - logtotal[i]);
                 rp += v;
             }
+            r[c.p] = rp;
         }
     }
     double t = gmixnoisemode == 1 ? rnoise : 0.0;
