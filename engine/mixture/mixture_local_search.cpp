@@ -44,8 +44,9 @@ void cleartouched(zm2indi& z) {
 
 // Takes the grouping back from the scratch copy (the move was tried after
 // `begintrial`); the cached lines of the clusters the failed move touched
-// described other members - except a distance line the cache gives back
-// because the cluster's centre is again the one it was computed from.
+// described other members - except a line the cache gives back because the
+// cluster's centre (a Gaussian line: its centre, variances and offset) is
+// again, bit for bit, what it was computed from.
 //
 // The scratch and the individual were equal when the move was tried, and
 // under the classic criterion a cluster's statistics change during a move

@@ -260,7 +260,15 @@ inline void prefetchtile(const uint32_t* genes, uint32_t count, float* const* pr
     }
 }
 
-const bool hasavx = __builtin_cpu_supports("avx");
+// Whether the processor and the system run AVX (asked once; the features
+// are read first, as a check before constructors run requires).
+bool hasavx() {
+    static const bool yes = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx") != 0;
+    }();
+    return yes;
+}
 
 }  // namespace
 #endif
@@ -269,7 +277,7 @@ void diagonallogdensities(float* out, const uint32_t* genes, uint32_t count, flo
                           const float* mean, const float* variances, double offset) {
     uint32_t k = 0;
 #ifdef ZM_AVXTILES
-    if (hasavx && count >= kv_tilegenes) {
+    if (count >= kv_tilegenes && hasavx()) {
         const uint32_t d = curmatrix.nbrmeasures;
         prefetchtile(genes, kv_tilegenes, profiles, d);
         for (; k + kv_tilegenes <= count; k += kv_tilegenes) {
