@@ -66,99 +66,149 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
     const double q = gmixnoisemode == 1 ? noiseweight * noisedensity : 0.0;
     const double lq = q > 0.0 ? std::log(q) : neginf;
 
-    // Weighted log-densities and the per-gene log totals.
-    std::vector<double> top(n, lq), sum(n, lq == neginf ? 0.0 : 1.0);
-    auto add = [&](uint32_t i, double e) {
-        if (e == neginf || std::isnan(e)) return;
-        if (e <= top[i]) {
-            sum[i] += expornothing(e - top[i]);
-        } else {
-            sum[i] = sum[i] * expornothing(top[i] - e) + 1.0;
-            top[i] = e;
-        }
+    // The clusters in group order with their lines, all asked for first (the
+    // lines may need their statistics refreshed, in this order).  A line the
+    // cache could only give as its scratch line is copied: the next request
+    // would overwrite it.
+    struct column {
+        zm2info* z;
+        const float* line;
+        double lw;
+        bool silent;
+        int32_t k;
+        size_t p;
     };
+    thread_local std::vector<column> columns;
+    thread_local std::vector<std::vector<float>> copies;
+    columns.clear();
+    size_t copied = 0;
     for (uint32_t p = 0; p < groupcount; ++p) {
         const uint32_t k = grouporder[p].grp->number;
         zm2info* z = zinfo(k);
-        double* post = z ? z->posterior : nullptr;
-        if (!post) continue;
-        const float* line = cache ? cache->getline(k, this, true) : nullptr;
-        const bool silent = !line || z->weight <= 0.0 || (sagemode && z->weight < 1e-100);
-        const double lw = silent ? neginf : std::log(z->weight);
-        for (uint32_t i = 0; i < n; ++i) {
-            post[i] = silent ? neginf : lw + line[i];
-            add(i, post[i]);
-        }
-    }
-    double* logtotal = totaldensities;
-    for (uint32_t i = 0; i < n; ++i) logtotal[i] = top[i] == neginf ? neginf : top[i] + std::log(sum[i]);
-
-    // Responsibilities and their sums.
-    double rnoise = 0.0;
-    for (uint32_t i = 0; i < n; ++i) {
-        noiseresp[i] = logtotal[i] == neginf || lq == neginf ? 0.0 : expornothing(lq - logtotal[i]);
-        rnoise += noiseresp[i];
-    }
-    std::vector<double> r(groupcount, 0.0);
-    double t = gmixnoisemode == 1 ? rnoise : 0.0;
-    for (uint32_t p = 0; p < groupcount; ++p) {
-        zm2info* z = zinfo(grouporder[p].grp->number);
         if (!z || !z->posterior) continue;
-        for (uint32_t i = 0; i < n; ++i) {
-            double& v = z->posterior[i];
-            v = logtotal[i] == neginf || v == neginf ? 0.0 : expornothing(v - logtotal[i]);
-            r[p] += v;
+        const float* line = cache ? cache->getline(k, this, true) : nullptr;
+        if (line && line == cache->defaultline) {
+            if (copies.size() <= copied) copies.emplace_back();
+            copies[copied].assign(line, line + n);
+            line = copies[copied++].data();
         }
-        t += r[p];
+        const bool silent = !line || z->weight <= 0.0 || (sagemode && z->weight < 1e-100);
+        columns.push_back({z, line, silent ? neginf : std::log(z->weight), silent, int32_t(k), p});
     }
+
+    // Genes go in blocks, every cluster over a block before the next block,
+    // so that the block's posteriors stay in the cache between the steps.
+    // Each gene still sees the clusters in group order, and every sum over
+    // the genes (the responsibilities of a cluster, of the noise) still
+    // adds them in gene order: the values are those of whole-line passes.
+    constexpr uint32_t kv_block = 256;
+    double* logtotal = totaldensities;
+    double rnoise = 0.0;
+    std::vector<double> r(groupcount, 0.0);
+    for (uint32_t b0 = 0; b0 < n; b0 += kv_block) {
+        const uint32_t b1 = std::min(n, b0 + kv_block);
+        // Weighted log-densities and the per-gene log totals.
+        double top[kv_block], sum[kv_block];
+        for (uint32_t i = b0; i < b1; ++i) {
+            top[i - b0] = lq;
+            sum[i - b0] = lq == neginf ? 0.0 : 1.0;
+        }
+        for (const column& c : columns) {
+            double* post = c.z->posterior;
+            for (uint32_t i = b0; i < b1; ++i) {
+                const double e = post[i] = c.silent ? neginf : c.lw + c.line[i];
+                if (e == neginf || std::isnan(e)) continue;
+                double& t = top[i - b0];
+                double& u = sum[i - b0];
+                if (e <= t) {
+                    u = addtologsum(u, e - t);
+                } else {
+                    u = u * expornothing(t - e) + 1.0;
+                    t = e;
+                }
+            }
+        }
+        for (uint32_t i = b0; i < b1; ++i)
+            logtotal[i] = top[i - b0] == neginf ? neginf : top[i - b0] + std::log(sum[i - b0]);
+        // Responsibilities and their sums.
+        for (uint32_t i = b0; i < b1; ++i) {
+            noiseresp[i] = logtotal[i] == neginf || lq == neginf ? 0.0 : expornothing(lq - logtotal[i]);
+            rnoise += noiseresp[i];
+        }
+        for (const column& c : columns) {
+            double* post = c.z->posterior;
+            // A local sum: through the vector every addition would wait on
+            // the store of the one before (the posteriors might alias it).
+            double rp = r[c.p];
+            for (uint32_t i = b0; i < b1; ++i) {
+                double& v = post[i];
+                v = logtotal[i] == neginf || v == neginf ? 0.0 : expornothing(v - logtotal[i]);
+                rp += v;
+            }
+            r[c.p] = rp;
+        }
+    }
+    double t = gmixnoisemode == 1 ? rnoise : 0.0;
+    for (const column& c : columns) t += r[c.p];
     const double s = t > 1e-300 ? 1.0 / t : 1e300;
 
-    // Mixing weights; posteriors rescaled to the new weights.
+    // Mixing weights; posteriors rescaled to the new weights (a cluster of
+    // no weight gets none: scale 0 stands for "cleared").
     noiseweight = s * rnoise;
     change = std::fabs(noiseweight - old);
-    for (uint32_t p = 0; p < groupcount; ++p) {
-        zm2info* z = zinfo(grouporder[p].grp->number);
-        if (!z || !z->posterior) continue;
+    thread_local std::vector<double> scales;
+    thread_local std::vector<uint8_t> cleared;
+    scales.assign(columns.size(), 1.0);
+    cleared.assign(columns.size(), 0);
+    for (size_t c = 0; c < columns.size(); ++c) {
+        zm2info* z = columns[c].z;
         const double w = z->weight;
         if (w >= 1e-299) {
-            const double wk = s * r[p];
+            const double wk = s * r[columns[c].p];
             change = std::max(change, std::fabs(w - wk));
-            const double scale = w > 1e-300 ? wk / w : 1e300;
-            for (uint32_t i = 0; i < n; ++i) z->posterior[i] *= scale;
+            scales[c] = w > 1e-300 ? wk / w : 1e300;
             z->weight = wk;
         } else {
-            std::fill(z->posterior, z->posterior + n, 0.0);
+            cleared[c] = 1;
         }
     }
 
-    // Best and second cluster of every gene.
-    for (uint32_t i = 0; i < n; ++i) rec[i] = {0.0, G, 0.0, G};
-    for (uint32_t p = 0; p < groupcount; ++p) {
-        const int32_t k = int32_t(grouporder[p].grp->number);
-        zm2info* z = zinfo(uint32_t(k));
-        if (!z || !z->posterior) continue;
-        for (uint32_t i = 0; i < n; ++i) {
-            const double v = z->posterior[i];
-            if (v > rec[i].bestvalue) {
-                rec[i].secondvalue = rec[i].bestvalue;
-                rec[i].second = rec[i].best;
-                if (outgid) outgid[i] = {rec[i].bestvalue, rec[i].best};
-                rec[i].bestvalue = v;
-                rec[i].best = k;
-            } else if (v > rec[i].secondvalue) {
-                rec[i].secondvalue = v;
-                rec[i].second = k;
-                if (outgid) outgid[i] = {v, k};
+    // Best and second cluster of every gene, block by block as above.
+    for (uint32_t b0 = 0; b0 < n; b0 += kv_block) {
+        const uint32_t b1 = std::min(n, b0 + kv_block);
+        for (uint32_t i = b0; i < b1; ++i) rec[i] = {0.0, G, 0.0, G};
+        for (size_t c = 0; c < columns.size(); ++c) {
+            double* post = columns[c].z->posterior;
+            const int32_t k = columns[c].k;
+            const double scale = scales[c];
+            const bool clear = cleared[c] != 0;
+            for (uint32_t i = b0; i < b1; ++i) {
+                if (clear)
+                    post[i] = 0.0;
+                else
+                    post[i] *= scale;
+                const double v = post[i];
+                if (v > rec[i].bestvalue) {
+                    rec[i].secondvalue = rec[i].bestvalue;
+                    rec[i].second = rec[i].best;
+                    if (outgid) outgid[i] = {rec[i].bestvalue, rec[i].best};
+                    rec[i].bestvalue = v;
+                    rec[i].best = k;
+                } else if (v > rec[i].secondvalue) {
+                    rec[i].secondvalue = v;
+                    rec[i].second = k;
+                    if (outgid) outgid[i] = {v, k};
+                }
             }
         }
+        if (refine)
+            for (uint32_t i = b0; i < b1; ++i)
+                if (rec[i].best != int32_t(groupof[i])) {
+                    rec[i].secondvalue = rec[i].bestvalue;
+                    rec[i].second = rec[i].best;
+                    if (outgid) outgid[i] = {rec[i].bestvalue, rec[i].best};
+                }
     }
-    if (refine)
-        for (uint32_t i = 0; i < n; ++i)
-            if (rec[i].best != int32_t(groupof[i])) {
-                rec[i].secondvalue = rec[i].bestvalue;
-                rec[i].second = rec[i].best;
-                if (outgid) outgid[i] = {rec[i].bestvalue, rec[i].best};
-            }
 }
 
 void zm2indi::nearestgroupof(assignrecord* records, uint32_t round) {

@@ -44,8 +44,9 @@ void cleartouched(zm2indi& z) {
 
 // Takes the grouping back from the scratch copy (the move was tried after
 // `begintrial`); the cached lines of the clusters the failed move touched
-// described other members - except a distance line the cache gives back
-// because the cluster's centre is again the one it was computed from.
+// described other members - except a line the cache gives back because the
+// cluster's centre (a Gaussian line: its centre, variances and offset) is
+// again, bit for bit, what it was computed from.
 //
 // The scratch and the individual were equal when the move was tried, and
 // under the classic criterion a cluster's statistics change during a move
@@ -54,7 +55,15 @@ void cleartouched(zm2indi& z) {
 // number, in both holds what the copy would write: the copy leaves it
 // (with the group capacity far above the cluster count these are most of
 // the copy).
-void restorefrom(zm2indi& z, chipindi* scratch) {
+//
+// With `samestart` the individual was equal to the scratch, statistics
+// included, when the trial began (the local search copies one into the
+// other before every move): the copy then leaves the cache to the trial's
+// end, which drops only the lines of groups the move changed, and gives back
+// those whose statistics the copy restored.  Without it (the mild mutation
+// goes on from groupings the k-means made equal to the scratch's, not from
+// copies, so its statistics may differ in the last bits) every line goes.
+void restorefrom(zm2indi& z, chipindi* scratch, bool samestart) {
     thread_local std::vector<uint32_t> touched;
     thread_local std::vector<zm2info*> kept;
     touched.clear();
@@ -76,13 +85,16 @@ void restorefrom(zm2indi& z, chipindi* scratch) {
             kept.push_back(zi);
         }
     }
-    z.copyfromgroupoide(scratch);
+    if (samestart) {
+        z.revertto(scratch);
+    } else {
+        z.copyfromgroupoide(scratch);
+        if (z.cache) z.cache->endtrial(&z);
+    }
     // Every mark was taken by the copy; none may outlive it.
     for (zm2info* zi : kept) zi->keptbycopy = 0;
-    if (z.cache) {
-        z.cache->endtrial(&z);
+    if (z.cache)
         for (uint32_t g : touched) z.cache->dropunlesscentre(g, &z);
-    }
 }
 
 // A move of gene o to cluster t (G: the noise) that can be made.
@@ -173,7 +185,7 @@ bool zm2indi::localsearch() {
             cleartouched(*this);
             return 1;
         }
-        restorefrom(*this, scratch);
+        restorefrom(*this, scratch, true);
         return aborting() ? -1 : 0;
     };
 
@@ -275,6 +287,6 @@ void zm2indi::mildmutate2() {
             nearestgroups();
             return;
         }
-        restorefrom(*this, scratch);
+        restorefrom(*this, scratch, false);
     }
 }

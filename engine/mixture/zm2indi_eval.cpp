@@ -2,6 +2,7 @@
 // distance cache fills a mixture individual's lines.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -35,7 +36,7 @@ struct logsum {
     void add(double e) {
         if (e == neginf || std::isnan(e)) return;
         if (e <= top) {
-            sum += expornothing(e - top);
+            sum = addtologsum(sum, e - top);
         } else {
             sum = sum * expornothing(top - e) + 1.0;
             top = e;
@@ -77,6 +78,22 @@ bool gaussianlogdensityline(chipindidata* indi, chipinfo* info, float* line, uin
     return true;
 }
 
+// What `gaussianlogdensityline` reads of the cluster: the centre, the
+// variances, the offset, and which centre it is.
+uint32_t gaussianlinekey(chipindidata* indi, chipinfo* info, float* key, uint32_t room) {
+    auto* z = zm2infoof(info);
+    const uint32_t d = curmatrix.nbrmeasures;
+    if (!z || !z->valid || !indi->distprofiles || room < 2 * d + 3) return 0;
+    if (indi->correlated && z->cov && z->invcov) return 0;
+    const float* centre = indi->arcsinevalues ? z->mean.asinmean : z->mean.mean;
+    if (!centre || !z->variances) return 0;
+    std::memcpy(key, centre, sizeof(float) * d);
+    std::memcpy(key + d, z->variances, sizeof(float) * d);
+    std::memcpy(key + 2 * d, &z->logoffset, sizeof(double));
+    key[2 * d + 2] = indi->arcsinevalues ? 1.0f : 0.0f;
+    return 2 * d + 3;
+}
+
 float countdensity(chipindidata* indi, chipinfo* info, uint32_t i) {
     auto* z = zm2infoof(info);
     if (!z || !z->mean.mean || !indi->distprofiles || i >= indi->objectcount()) return 0.0f;
@@ -91,6 +108,7 @@ float countdensity(chipindidata* indi, chipinfo* info, uint32_t i) {
 void zm2indi::installdensityhooks() {
     g2omodel.logdensity = gaussianlogdensity;
     g2omodel.logdensityline = gaussianlogdensityline;
+    g2omodel.linekey = gaussianlinekey;
     g2omodel.countloglikelihood = countdensity;
     // A clustering project keeps the noise settings of a mixture model, so
     // that reading it back skips the noise estimation.

@@ -36,6 +36,7 @@
 #pragma once
 
 #include <atomic>
+#include <cmath>
 
 #include <cstdint>
 
@@ -54,8 +55,15 @@ void diagonallogdensity(float* out, const float* mean, const float* variances, c
 // e^x, with the arguments at or below -760 (whose exponential is 0, below
 // the smallest subnormal) answered without the library's underflow path,
 // which the log-sums of genes far from most clusters would take at nearly
-// every term.
-double expornothing(double x);
+// every term.  Inline: the log-sums call it for every gene and cluster.
+inline double expornothing(double x) { return x <= -760.0 ? 0.0 : std::exp(x); }
+
+// sum + e^x for a running log-sum's sum (at least 1: its largest term is
+// 1) and x <= 0.  Below x = -38, e^x < 2^-54, less than half a unit in the
+// last place of any sum of at least 1, so the addition rounds back to the
+// sum itself: the exponential is not taken, the result is the same to the
+// bit.  Most terms of a gene's log-sum lie that far below its largest.
+inline double addtologsum(double sum, double x) { return x < -38.0 ? sum : sum + expornothing(x); }
 
 // The same for the genes `genes[0..count)`: out[genes[k]] gets the log-density
 // of profiles[genes[k]], each equal to diagonallogdensity's to the last bit.

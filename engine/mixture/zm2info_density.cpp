@@ -150,9 +150,145 @@ void fourdiagonal(float* out, const uint32_t* genes, float* const* profiles, con
 }  // namespace
 #endif
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZM_AVXTILES 1
+#include <immintrin.h>
+namespace {
+
+// Genes per tile of the wide kernel: four vectors of four lanes.
+constexpr uint32_t kv_tilegenes = 16;
+
+// One experiment of four lanes, as `pairstep` does it for two.  The target
+// has no fused multiply-add, so the compiler cannot contract the scalar
+// loop's separate roundings.
+template <bool testmissing>
+__attribute__((target("avx"))) inline void quadstep(__m256d s, __m256d x, __m256d m, __m256d v,
+                                                    __m256d meanmissing, __m256d& sum, __m256d& product,
+                                                    __m256d& skipped, int* exponent) {
+    const __m256d y = _mm256_mul_pd(s, _mm256_sub_pd(x, m));
+    const __m256d t = _mm256_div_pd(_mm256_mul_pd(y, y), v);
+    if (!testmissing) {
+        sum = _mm256_add_pd(sum, t);
+        return;
+    }
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d skip = _mm256_or_pd(_mm256_cmp_pd(x, _mm256_set1_pd(double(kv_missing)), _CMP_EQ_OQ), meanmissing);
+    sum = _mm256_add_pd(sum, _mm256_andnot_pd(skip, t));
+    skipped = _mm256_add_pd(skipped, _mm256_and_pd(skip, one));
+    product = _mm256_mul_pd(product, _mm256_blendv_pd(v, one, skip));
+    const __m256d out = _mm256_or_pd(_mm256_cmp_pd(product, _mm256_set1_pd(0x1p-500), _CMP_LT_OQ),
+                                     _mm256_cmp_pd(product, _mm256_set1_pd(0x1p500), _CMP_GT_OQ));
+    if (__builtin_expect(_mm256_movemask_pd(out) != 0, 0)) {
+        alignas(32) double lane[4];
+        _mm256_store_pd(lane, product);
+        for (int l = 0; l < 4; ++l) {
+            if (lane[l] < 0x1p-500 || lane[l] > 0x1p500) {
+                int k = 0;
+                lane[l] = std::frexp(lane[l], &k);
+                exponent[l] += k;
+            }
+        }
+        product = _mm256_load_pd(lane);
+    }
+}
+
+// Experiment j of four profiles.
+__attribute__((target("avx"))) inline __m256d fourvalues(const float* const* p, uint32_t j) {
+    return _mm256_cvtps_pd(_mm_setr_ps(p[0][j], p[1][j], p[2][j], p[3][j]));
+}
+
+// Sixteen genes' log-densities at once, four to a vector.  Every lane runs
+// the scalar loop's operations in its order, as `fourdiagonal` does, so each
+// result is the scalar one to the last bit; four independent vectors keep
+// the divider busy.  (Copying the profiles into an experiment-major tile
+// first was slower than the scattered loads.)
+template <bool testmissing>
+__attribute__((target("avx"))) void sixteendiagonal(float* out, const uint32_t* genes, float* const* profiles,
+                                                    const float* mean, const float* variances, double offset) {
+    const uint32_t d = curmatrix.nbrmeasures;
+    const float* p[kv_tilegenes];
+    for (uint32_t l = 0; l < kv_tilegenes; ++l) p[l] = profiles[genes[l]];
+    const __m256d s = _mm256_set1_pd(gmixmodel.scalefactor);
+    const __m256d missing = _mm256_set1_pd(double(kv_missing));
+    // Named accumulators, not arrays: they stay in registers.
+    __m256d sum0 = _mm256_setzero_pd(), sum1 = sum0, sum2 = sum0, sum3 = sum0;
+    __m256d product0 = _mm256_set1_pd(1.0), product1 = product0, product2 = product0, product3 = product0;
+    __m256d skipped0 = _mm256_setzero_pd(), skipped1 = skipped0, skipped2 = skipped0, skipped3 = skipped0;
+    int exponent[kv_tilegenes] = {};
+    for (uint32_t j = 0; j < d; ++j) {
+        const __m256d m = _mm256_set1_pd(double(mean[j]));
+        const __m256d v = _mm256_set1_pd(double(variances[j]));
+        const __m256d meanmissing = _mm256_cmp_pd(m, missing, _CMP_EQ_OQ);
+        quadstep<testmissing>(s, fourvalues(p + 0, j), m, v, meanmissing, sum0, product0, skipped0, exponent);
+        quadstep<testmissing>(s, fourvalues(p + 4, j), m, v, meanmissing, sum1, product1, skipped1, exponent + 4);
+        quadstep<testmissing>(s, fourvalues(p + 8, j), m, v, meanmissing, sum2, product2, skipped2, exponent + 8);
+        quadstep<testmissing>(s, fourvalues(p + 12, j), m, v, meanmissing, sum3, product3, skipped3, exponent + 12);
+    }
+    alignas(32) double sums[kv_tilegenes], products[kv_tilegenes], skips[kv_tilegenes];
+    _mm256_store_pd(sums, sum0);
+    _mm256_store_pd(sums + 4, sum1);
+    _mm256_store_pd(sums + 8, sum2);
+    _mm256_store_pd(sums + 12, sum3);
+    _mm256_store_pd(products, product0);
+    _mm256_store_pd(products + 4, product1);
+    _mm256_store_pd(products + 8, product2);
+    _mm256_store_pd(products + 12, product3);
+    _mm256_store_pd(skips, skipped0);
+    _mm256_store_pd(skips + 4, skipped1);
+    _mm256_store_pd(skips + 8, skipped2);
+    _mm256_store_pd(skips + 12, skipped3);
+    for (uint32_t l = 0; l < kv_tilegenes; ++l) {
+        float& o = out[genes[l]];
+        if (skips[l] == 0.0) {
+            o = float(-0.5 * sums[l] - offset);
+            continue;
+        }
+        const double logvar = std::log(products[l]) + double(exponent[l]) * std::log(2.0);
+        o = float(-0.5 * sums[l] - 0.5 * (logvar + double(d - uint32_t(skips[l])) * ln2pi));
+    }
+}
+
+// Asks for the profiles of the genes of the next tile while the current one
+// is computed: the profiles lie apart, one allocation per gene, and the
+// computation is otherwise held up by their loads.
+inline void prefetchtile(const uint32_t* genes, uint32_t count, float* const* profiles, uint32_t d) {
+    for (uint32_t l = 0; l < count; ++l) {
+        const char* p = reinterpret_cast<const char*>(profiles[genes[l]]);
+        const char* end = p + sizeof(float) * size_t(d);
+        for (; p < end; p += 64) __builtin_prefetch(p);
+        __builtin_prefetch(end - 1);
+    }
+}
+
+// Whether the processor and the system run AVX (asked once; the features
+// are read first, as a check before constructors run requires).
+bool hasavx() {
+    static const bool yes = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx") != 0;
+    }();
+    return yes;
+}
+
+}  // namespace
+#endif
+
 void diagonallogdensities(float* out, const uint32_t* genes, uint32_t count, float* const* profiles,
                           const float* mean, const float* variances, double offset) {
     uint32_t k = 0;
+#ifdef ZM_AVXTILES
+    if (count >= kv_tilegenes && hasavx()) {
+        const uint32_t d = curmatrix.nbrmeasures;
+        prefetchtile(genes, kv_tilegenes, profiles, d);
+        for (; k + kv_tilegenes <= count; k += kv_tilegenes) {
+            prefetchtile(genes + k + kv_tilegenes, std::min(kv_tilegenes, count - k - kv_tilegenes), profiles, d);
+            if (completedata)
+                sixteendiagonal<false>(out, genes + k, profiles, mean, variances, offset);
+            else
+                sixteendiagonal<true>(out, genes + k, profiles, mean, variances, offset);
+        }
+    }
+#endif
 #ifdef __SSE2__
     if (completedata)
         for (; k + 4 <= count; k += 4) fourdiagonal<false>(out, genes + k, profiles, mean, variances, offset);
@@ -222,8 +358,6 @@ void countloglikelihood(float* out, const float* mean, const float* /*variances*
     }
     *out = float(sum);
 }
-
-double expornothing(double x) { return x <= -760.0 ? 0.0 : std::exp(x); }
 
 double lnfactorial(double x) {
     if (!(x > 1.0)) return 0.0;

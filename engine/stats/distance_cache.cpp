@@ -105,7 +105,8 @@ void G2Obuff::allocate(bool* result, uint32_t n, instance* instptr, bool variant
     if (!(drops = allocarray<uint32_t>(n)) || !(trialdrops = allocarray<uint32_t>(n)))
         return fail("Cannot allocate lineused vector.");
     if (!(used = allocarray<uint8_t>(L))) return fail("Cannot allocate used vector.");
-    if (!(asideof = allocarray<int32_t>(L)) || !(centrekept = allocarray<uint8_t>(L)))
+    if (!(asideof = allocarray<int32_t>(L)) || !(centrekept = allocarray<uint8_t>(L)) ||
+        !(keylength = allocarray<uint32_t>(L)))
         return fail("Cannot allocate used vector.");
     for (uint32_t k = 0; k < L; ++k) asideof[k] = -1;
     if (!(buffer = allocarray<float*>(L))) return fail("Cannot allocate buffer vector.");
@@ -155,8 +156,11 @@ void G2Obuff::release() {
     freearray(used);
     freearray(asideof);
     freearray(centrekept);
+    freearray(keylength);
     freearray(centres);
+    freearray(keyscratch);
     centrelength = 0;
+    keystride = 0;
     trialopen = 0;
     freearray(donewithvars);
     freearray(hasempties);
@@ -216,21 +220,70 @@ float* G2Obuff::claimline(uint32_t g) {
     return nullptr;
 }
 
-void G2Obuff::notecentre(uint32_t k, const float* centre) {
-    if (!centrekept || k >= nbrlines) return;
+bool G2Obuff::ensurekeys() {
     const uint32_t m = curmatrix.nbrmeasures;
-    centrekept[k] = 0;
-    if (!centre || m == 0) return;
-    if (centrelength != m) {
-        // A new dataset shape: no kept centre is of this length.
-        std::free(centres);
-        centres = static_cast<float*>(std::malloc(sizeof(float) * size_t(m) * nbrlines));
-        centrelength = centres ? m : 0;
-        std::memset(centrekept, 0, nbrlines);
-        if (!centres) return;
+    if (centrelength == m && centres && keyscratch) return true;
+    // A new dataset shape: no kept key is of this length.
+    std::free(centres);
+    std::free(keyscratch);
+    const uint32_t stride = 2 * m + 4;
+    centres = static_cast<float*>(std::malloc(sizeof(float) * size_t(stride) * nbrlines));
+    keyscratch = static_cast<float*>(std::malloc(sizeof(float) * stride));
+    if (centrekept) std::memset(centrekept, 0, nbrlines);
+    if (!centres || !keyscratch) {
+        freearray(centres);
+        freearray(keyscratch);
+        centrelength = keystride = 0;
+        return false;
     }
-    std::memcpy(centres + size_t(k) * m, centre, sizeof(float) * m);
+    centrelength = m;
+    keystride = stride;
+    return true;
+}
+
+uint32_t G2Obuff::linekey(uint32_t g, chipinfo* info, chipindidata* indi) {
+    if (!info || !indi || g >= nbrobj || curmatrix.nbrmeasures == 0 || !ensurekeys()) return 0;
+    if (!indi->gaussianeval) {
+        const float* centre = classiccentre(info, indi);
+        if (!centre) return 0;
+        std::memcpy(keyscratch, centre, sizeof(float) * centrelength);
+        return centrelength;
+    }
+    // A singleton's line holds its member, not a density.
+    const group& grp = indi->grouping->groups[g];
+    if (sagemode || !g2omodel.linekey || (grp.count < 2 && !ordinarygaussian(indi, g))) return 0;
+    return g2omodel.linekey(indi, info, keyscratch, keystride);
+}
+
+void G2Obuff::notekey(uint32_t k, const float* key, uint32_t len) {
+    if (!centrekept || k >= nbrlines) return;
+    centrekept[k] = 0;
+    if (len == 0 || !ensurekeys() || len > keystride) return;
+    if (key != keyscratch) std::memcpy(keyscratch, key, sizeof(float) * len);
+    std::memcpy(centres + size_t(k) * keystride, keyscratch, sizeof(float) * len);
+    keylength[k] = len;
     centrekept[k] = 1;
+}
+
+bool G2Obuff::keymatches(uint32_t k, uint32_t len) const {
+    return len != 0 && centrekept && centrekept[k] && keylength[k] == len && !hasempties[k] && centres &&
+           std::memcmp(keyscratch, centres + size_t(k) * keystride, sizeof(float) * len) == 0;
+}
+
+float* G2Obuff::takeaside(uint32_t g, chipinfo* info, chipindidata* indi) {
+    if (!asideof) return nullptr;
+    bool any = false;
+    for (uint32_t k = 0; k < nbrlines && !any; ++k) any = asideof[k] == int32_t(g);
+    if (!any) return nullptr;
+    const uint32_t len = linekey(g, info, indi);
+    for (uint32_t k = 0; len && k < nbrlines; ++k) {
+        if (asideof[k] != int32_t(g) || !keymatches(k, len)) continue;
+        // Still marked used: it only changes hands back.
+        asideof[k] = -1;
+        linepos[g] = int32_t(k);
+        return index[g] = buffer[k];
+    }
+    return nullptr;
 }
 
 void G2Obuff::freeasideall() {
@@ -252,14 +305,17 @@ float* G2Obuff::getline(uint32_t g, chipindidata* indi, bool allowdefault) {
         if (!hasempties[k]) return index[g];
         fill(index[g], g, indi, true);
         hasempties[k] = 0;
-        notecentre(uint32_t(k), nullptr);
+        notekey(uint32_t(k), nullptr, 0);
         return index[g];
     }
     const bool cacheable = g < nbrobj && (g2omodel.cacheall || indi->grouping->groups[g].count >= 2);
     if (cacheable) {
+        if (trialopen && indi->gaussianeval)
+            if (float* line = takeaside(g, info, indi)) return line;
         if (float* line = claimline(g)) {
             fill(line, g, indi, false);
-            notecentre(uint32_t(linepos[g]), classiccentre(info, indi));
+            const uint32_t k = uint32_t(linepos[g]);
+            notekey(k, keyscratch, linekey(g, info, indi));
             return line;
         }
     }
@@ -354,7 +410,7 @@ void G2Obuff::prefetchlines(const uint32_t* groups, uint32_t count, chipindidata
         if (!centre) continue;
         float* line = claimline(g);
         if (!line) break;  // every line taken: the rest go through `getline`
-        notecentre(uint32_t(linepos[g]), centre);
+        notekey(uint32_t(linepos[g]), centre, curmatrix.nbrmeasures);
         lines[k] = line;
         centres[k] = centre;
         if (++k == kv_batch) {
@@ -368,11 +424,7 @@ void G2Obuff::prefetchlines(const uint32_t* groups, uint32_t count, chipindidata
 void G2Obuff::dropunlesscentre(uint32_t g, chipindidata* indi) {
     if (g >= nbrobj || !index || !index[g]) return;
     const int32_t k = linepos[g];
-    const uint32_t m = centrelength;
-    const float* centre = classiccentre(infoof(indi, g), indi);
-    if (k >= 0 && centre && centrekept[k] && !hasempties[k] && m == curmatrix.nbrmeasures &&
-        std::memcmp(centre, centres + size_t(k) * m, sizeof(float) * m) == 0)
-        return;
+    if (k >= 0 && keymatches(uint32_t(k), linekey(g, infoof(indi, g), indi))) return;
     dropline(g);
 }
 
@@ -384,25 +436,27 @@ void G2Obuff::begintrial() {
 }
 
 void G2Obuff::endtrial(chipindidata* indi) {
-    trialopen = 0;
     if (epoch != trialepoch || !drops) {
+        trialopen = 0;
         dropall();
         return;
     }
+    // The lines of the groups changed during the trial go aside too (still
+    // in the trial): the one a group holds now may be what its restored
+    // statistics give.
     for (uint32_t g = 0; g < nbrobj; ++g)
         if (drops[g] != trialdrops[g]) dropline(g);
-    const uint32_t m = centrelength;
+    trialopen = 0;
     for (uint32_t k = 0; asideof && k < nbrlines; ++k) {
         const int32_t owner = asideof[k];
         if (owner < 0) continue;
         asideof[k] = -1;
         used[k] = 0;
         const uint32_t g = uint32_t(owner);
-        chipinfo* info = infoof(indi, g);
-        const float* centre = classiccentre(info, indi);
-        if (index[g] || !centre || !centrekept[k] || m != curmatrix.nbrmeasures ||
-            indi->grouping->groups[g].count < 2 || std::memcmp(centre, centres + size_t(k) * m, sizeof(float) * m) != 0)
-            continue;
+        if (index[g]) continue;
+        const uint32_t count = indi->grouping->groups[g].count;
+        const bool cacheable = indi->gaussianeval ? g2omodel.cacheall || count >= 2 : count >= 2;
+        if (!cacheable || !keymatches(k, linekey(g, infoof(indi, g), indi))) continue;
         used[k] = 1;
         linepos[g] = int32_t(k);
         linedgroups = std::max(linedgroups, g + 1);

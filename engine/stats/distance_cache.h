@@ -62,6 +62,13 @@ struct g2omodeltable {
     // Count-data mode: the log-likelihood of object i under the group (the
     // cache negates it when the Gaussian evaluation is off).  Default: 0.
     float (*countloglikelihood)(chipindidata* indi, chipinfo* info, uint32_t i) = nullptr;
+    // Optional, under Gaussian evaluation: writes to `key` (room for `room`
+    // floats) every value of the group's statistics its line is a function
+    // of - besides the individual's profiles and the model constants, which
+    // stay during a run - and answers their count; 0 when the statistics
+    // are not valid or the line depends on more (such a line is never
+    // reused).  Two lines filled under equal keys, bit for bit, are equal.
+    uint32_t (*linekey)(chipindidata* indi, chipinfo* info, float* key, uint32_t room) = nullptr;
 };
 extern g2omodeltable g2omodel;
 
@@ -122,16 +129,20 @@ public:
     // the same centre, bit for bit, and stay.
     //
     // Lines dropped during the trial are not freed at once but set aside
-    // with the centre they were computed from; `endtrial` gives a group back
-    // the set-aside line whose centre equals its centre after the revert,
-    // bit for bit, so a rejected move costs no recomputation of the lines it
-    // touched.  Set-aside lines are reused only when no line is free; the
-    // next `begintrial` (a kept move) frees them.  Classic distance lines
-    // only: Gaussian lines depend on more than the centre.
+    // with the key they were computed from (a classic line's centre; a
+    // Gaussian line's statistics as `g2omodel.linekey` names them);
+    // `endtrial` gives a group back the set-aside line whose key equals its
+    // key after the revert, bit for bit, so a rejected move costs no
+    // recomputation of the lines it touched.  During the trial a Gaussian
+    // line asked for again is taken from the set-aside ones when its key
+    // matches (a cluster whose statistics come back to what they were, as
+    // when the fit sends a moved gene home).  Set-aside lines are otherwise
+    // reused only when no line is free; the next `begintrial` (a kept move)
+    // frees them.
     void begintrial();
     void endtrial(chipindidata* indi);
-    // Drops group g's line unless it is a classic distance line computed
-    // from a centre equal, bit for bit, to g's centre now.
+    // Drops group g's line unless it was computed from a key equal, bit for
+    // bit, to g's key now.
     void dropunlesscentre(uint32_t g, chipindidata* indi);
     // The entry of object i in group g's line, computed without touching the
     // cache; with the Gaussian evaluation off always `profiledistance`
@@ -163,21 +174,38 @@ private:
     // Fills `line` for every object (only kv_missing entries with `refill`).
     void fill(float* line, uint32_t g, chipindidata* indi, bool refill);
 
-    // Notes that line k now holds the distances from `centre` (M values),
-    // or (null) that it holds something else.
-    void notecentre(uint32_t k, const float* centre);
+    // The values group g's line is a function of, written to `keyscratch`
+    // (the classic centre, or the Gaussian statistics), and their count; 0
+    // when the line is not told by such values.
+    uint32_t linekey(uint32_t g, chipinfo* info, chipindidata* indi);
+    // Notes that line k now holds what `key` (len values) determines, or
+    // (len 0) that it holds something else.
+    void notekey(uint32_t k, const float* key, uint32_t len);
+    // Line k's noted key equals the first len values of `keyscratch`.
+    bool keymatches(uint32_t k, uint32_t len) const;
+    // Makes the key storage for the dataset's shape; false when short of
+    // memory.
+    bool ensurekeys();
+    // A line set aside for group g during this trial whose key equals g's
+    // key now, given back to g; null when none.
+    float* takeaside(uint32_t g, chipinfo* info, chipindidata* indi);
     // Frees every set-aside line.
     void freeasideall();
 
     uint8_t refreshing = 0;  // a statistics refresh is under way
     uint8_t trialopen = 0;   // between `begintrial` and `endtrial`
     // Per line: the group whose line was set aside there (-1 none), whether
-    // `centres` holds the centre it was computed from, and those centres
-    // (L x `centrelength` floats, made at the first trial).
+    // `centres` holds the key it was computed from and that key's length,
+    // and those keys (L x `keystride` floats, made at the first key; a
+    // Gaussian key needs about twice the experiment count, M being
+    // `centrelength`).  `keyscratch` holds a key being compared.
     int32_t* asideof = nullptr;
     uint8_t* centrekept = nullptr;
+    uint32_t* keylength = nullptr;
     float* centres = nullptr;
+    float* keyscratch = nullptr;
     uint32_t centrelength = 0;
+    uint32_t keystride = 0;
     // Per group, how often its line was dropped (whether it had one or
     // not), and the counts at `begintrial`; `epoch` counts `dropall`.
     uint32_t* drops = nullptr;

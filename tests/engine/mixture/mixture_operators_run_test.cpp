@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "engine/core/quicksort.h"
 #include "engine/mixture/mixture_moves.h"
 #include "engine/clustering/project_reader.h"
+#include "engine/stats/distance_cache.h"
 #include "engine/stats/result_window_parts.h"
 #include "engine/mixture/zm2indi.h"
 #include "engine/mixture/zm2info.h"
@@ -203,6 +205,50 @@ TEST(MixtureOperatorRuns, LocalSearchKeepsOnlyImprovements) {
             EXPECT_DOUBLE_EQ(valueof(a), before);
         }
         EXPECT_TRUE(w.host.worked("Loc<-" + std::to_string(before)));
+    }
+}
+
+// The distance cache keeps the lines of clusters a rejected move put back
+// and gives back set-aside ones whose statistics return: every line it
+// holds after the local search and the other operators must be what the
+// clusters' statistics now give, entry by entry, and the criterion the
+// same, to the bit, as when every line is computed afresh.
+TEST(MixtureOperatorRuns, CachedLinesStayThoseOfTheCurrentStatistics) {
+    for (uint32_t seed : {23u, 29u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        mixworld w;
+        ASSERT_TRUE(w.load(fourblobs(seed), 4));
+        zm2indi* a = w.member(0);
+        threadrandstate[0] = seed * 31u;
+        ASSERT_TRUE(a->initialize(0));
+        std::mt19937 rng(seed);
+        for (int step = 0; step < 24; ++step) {
+            SCOPED_TRACE("step " + std::to_string(step));
+            switch (rng() % 4) {
+                case 0: a->mutate(); break;
+                case 1: a->mildmutate2(); break;
+                default: a->localsearch(); break;
+            }
+            a->markchanged(255);
+            a->getfitness();
+            const double kept = valueof(a);
+            G2Obuff* cache = a->cache;
+            ASSERT_NE(cache, nullptr);
+            for (uint32_t g = 0; g <= a->groupcapacity; ++g) {
+                const float* line = cache->index[g];
+                if (!line) continue;
+                for (uint32_t i = 0; i < a->nbrobj; ++i) {
+                    const float fresh = cache->objdistance(g, i, a);
+                    ASSERT_EQ(std::memcmp(&line[i], &fresh, sizeof fresh), 0)
+                        << "group " << g << " gene " << i << ": " << line[i] << " vs " << fresh;
+                }
+            }
+            a->dropdistancecache();
+            a->markchanged(255);
+            a->getfitness();
+            const double fresh = valueof(a);
+            EXPECT_EQ(std::memcmp(&kept, &fresh, sizeof fresh), 0) << kept << " vs " << fresh;
+        }
     }
 }
 

@@ -172,6 +172,11 @@ TEST(MixtureDensity, LinesOfDiagonalDensitiesEqualTheSingleGeneOnesToTheBit) {
         {"tiny variances renormalised", 400, false, 1.0, 1e-4f, 1e-3f, 0.01, -1, 9},
         {"huge variances renormalised", 400, false, 1.0, 1e3f, 1e4f, 0.01, 11, 10},
         {"fewer genes than a block", 12, false, 1.0, 0.5f, 1.5f, 0.1, -1, 3},
+        // Enough genes for the wide blocks of sixteen, with their remainder.
+        {"complete data, wide blocks", 64, true, 1.3, 0.1f, 3.0f, 0.0, -1, 53},
+        {"tiny variances renormalised, wide blocks", 400, false, 1.0, 1e-4f, 1e-3f, 0.01, -1, 37},
+        {"huge variances renormalised, wide blocks", 400, false, 1.0, 1e3f, 1e4f, 0.01, 11, 35},
+        {"many missing, wide blocks", 50, false, 0.7, 0.2f, 2.0f, 0.3, 5, 70},
     };
     std::mt19937 rng(18);
     for (const item& it : items) {
