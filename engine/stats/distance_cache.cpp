@@ -281,6 +281,7 @@ float* G2Obuff::takeaside(uint32_t g, chipinfo* info, chipindidata* indi) {
         // Still marked used: it only changes hands back.
         asideof[k] = -1;
         linepos[g] = int32_t(k);
+        linedgroups = std::max(linedgroups, g + 1);
         return index[g] = buffer[k];
     }
     return nullptr;
