@@ -364,7 +364,10 @@ void zm2indi::splitgroup() {
         const std::vector<uint32_t> members(groups[a].run, groups[a].run + groups[a].count);
         clearchangedmarks(*this);
         bulkmove = 1;
-        for (uint32_t m : members) l->addobject(m);
+        {
+            batchedmoves batch(this, members.size());
+            for (uint32_t m : members) l->addobject(m);
+        }
         bulkmove = 0;
         recomputechangedmeans();
         refreshnearest(*this);
@@ -434,7 +437,10 @@ void zm2indi::splitgroup() {
             clearchangedmarks(*this);
             bulkmove = 1;
             group* fresh = grouporder[groupcount].grp;
-            for (uint32_t c : candidates) fresh->addobject(c);
+            {
+                batchedmoves batch(this, candidates.size());
+                for (uint32_t c : candidates) fresh->addobject(c);
+            }
             bulkmove = 0;
             recomputechangedmeans();
             // The new cluster starts with its share of the genes (its
@@ -498,8 +504,13 @@ int32_t zm2indi::repairafterinject(groupoide* donor, groupoide* receiver) {
         if (!parent || parent->nbrobj != N || !parent->groupof) return;
         clearchangedmarks(*this);
         bulkmove = 1;
-        for (uint32_t i = 0; i < N; ++i)
-            if (parent->groupof[i] == parent->groupcapacity && groupof[i] != G) phantom()->addobject(i);
+        {
+            size_t moves = 0;
+            for (uint32_t i = 0; i < N; ++i) moves += parent->groupof[i] == parent->groupcapacity && groupof[i] != G;
+            batchedmoves batch(this, moves);
+            for (uint32_t i = 0; i < N; ++i)
+                if (parent->groupof[i] == parent->groupcapacity && groupof[i] != G) phantom()->addobject(i);
+        }
         bulkmove = 0;
         recomputechangedmeans();
     };
