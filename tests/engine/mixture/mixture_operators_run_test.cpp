@@ -234,7 +234,9 @@ TEST(MixtureOperatorRuns, CachedLinesStayThoseOfTheCurrentStatistics) {
             const double kept = valueof(a);
             G2Obuff* cache = a->cache;
             ASSERT_NE(cache, nullptr);
-            for (uint32_t g = 0; g <= a->groupcapacity; ++g) {
+            // The cache's index has an entry per group number below its
+            // object count (the phantom's number may be that count).
+            for (uint32_t g = 0; g <= a->groupcapacity && g < cache->nbrobj; ++g) {
                 const float* line = cache->index[g];
                 if (!line) continue;
                 for (uint32_t i = 0; i < a->nbrobj; ++i) {
