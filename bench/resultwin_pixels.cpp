@@ -2,7 +2,8 @@
 // under a table of view settings (profile scaling, curves, envelope or
 // means, selected genes, heat-row heights, scrolling, closest-clusters
 // columns, segment bands, the three modes) and prints one FNV-1a digest of
-// every window's pixels per setting.  Two builds that print the same lines
+// every window's pixels per setting ("varies" for a window whose pixels
+// change from one paint to the next, such as one showing the time).  Two builds that print the same lines
 // painted the same pixels: the check to run before and after a change to
 // the painting code that must not change what it paints.
 //
@@ -105,10 +106,23 @@ int run(const zm_bench::shape& sh, const char* label) {
         setcurrentclusterof(c, int32_t(largest->number));
         if (resultparts.genescroll) resultparts.genescroll->SetTotal(clusterpanelsheight(c));
         if (resultparts.genescroll) resultparts.genescroll->SetOffset(s.scroll);
-        resultview.closestrefresh = 1;
-        chipgraphdisplay(c);
-        for (int32_t i = 0; i < zm_bench::windowhost::count; ++i)
-            std::printf("%s | %s | window %d | %016llx\n", label, s.name, i, (unsigned long long)digest(host.dc(i)));
+        // Painted twice: a window whose pixels differ between the two (a
+        // clock on the information tabs) is reported as varying.
+        uint64_t first[zm_bench::windowhost::count];
+        for (int32_t pass = 0; pass < 2; ++pass) {
+            resultview.closestrefresh = 1;
+            chipgraphdisplay(c);
+            for (int32_t i = 0; i < zm_bench::windowhost::count; ++i) {
+                const uint64_t d = digest(host.dc(i));
+                if (pass == 0) {
+                    first[i] = d;
+                } else if (d == first[i]) {
+                    std::printf("%s | %s | window %d | %016llx\n", label, s.name, i, (unsigned long long)d);
+                } else {
+                    std::printf("%s | %s | window %d | varies\n", label, s.name, i);
+                }
+            }
+        }
     }
     forgetdisplayedsolution();
     return 0;
