@@ -110,8 +110,11 @@ bool device_context::allocate(int32_t width, int32_t height) {
     release();
     surface_ = s;
     cr_ = cr;
+    data_ = cairo_image_surface_get_data(s);
+    pitch_ = static_cast<size_t>(cairo_image_surface_get_stride(s));
     width_ = width;
     height_ = height;
+    update_visible();
     font_ready_ = 0xFFFFFFFFu;
     clear(0xFFFFFF);
     return true;
@@ -122,18 +125,19 @@ void device_context::release() {
     if (surface_) cairo_surface_destroy(surface_);
     cr_ = nullptr;
     surface_ = nullptr;
+    data_ = nullptr;
+    pitch_ = 0;
 }
 
 bool device_context::resize(int32_t width, int32_t height) {
     return allocate(std::max(width, 1), std::max(height, 1));
 }
 
-int32_t device_context::stride() const { return cairo_image_surface_get_stride(surface_); }
+int32_t device_context::stride() const { return static_cast<int32_t>(pitch_); }
 
 uint32_t* device_context::row(int32_t y) {
     if (y < 0 || y >= height_) return nullptr;
-    return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface_) +
-                                       static_cast<size_t>(y) * static_cast<size_t>(stride()));
+    return row_at(y);
 }
 
 const uint32_t* device_context::row(int32_t y) const {
@@ -230,11 +234,13 @@ void device_context::set_font_style(uint32_t bits) { font_style_ = bits & 0xFu; 
 void device_context::set_clip(const rect& r) {
     clipped_ = true;
     clip_ = r;
+    update_visible();
 }
 
 void device_context::clear_clip() {
     clipped_ = false;
     clip_ = rect{0, 0, 0, 0};
+    update_visible();
 }
 
 bool device_context::get_clip(rect* r) const {
@@ -242,7 +248,7 @@ bool device_context::get_clip(rect* r) const {
     return clipped_;
 }
 
-rect device_context::visible() const {
+void device_context::update_visible() {
     rect v{0, 0, width_, height_};
     if (clipped_) {
         v.left = std::max(v.left, clip_.left);
@@ -250,7 +256,7 @@ rect device_context::visible() const {
         v.right = std::min(v.right, clip_.right);
         v.bottom = std::min(v.bottom, clip_.bottom);
     }
-    return v;
+    visible_ = v;
 }
 
 bool device_context::prepare_font() {

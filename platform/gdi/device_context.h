@@ -27,6 +27,7 @@
 // frees it; the engine only draws on it.  One thread at a time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -176,9 +177,16 @@ private:
     void brush_span(int64_t x0, int64_t x1, int64_t y);
     void draw_line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t rgb);
     bool prepare_font();
-    rect visible() const;  // clip intersected with the surface
+    rect visible() const { return visible_; }  // clip intersected with the surface
+    void update_visible();
+    uint32_t* row_at(int64_t y) { return reinterpret_cast<uint32_t*>(data_ + static_cast<size_t>(y) * pitch_); }
 
     cairo_surface_t* surface_ = nullptr;
+    // The surface's pixels and row pitch, kept from its allocation so that
+    // the rasterisers reach a row without asking cairo at every pixel.
+    uint8_t* data_ = nullptr;
+    size_t pitch_ = 0;
+    rect visible_{0, 0, 0, 0};
     cairo_t* cr_ = nullptr;
     int32_t width_ = 0;
     int32_t height_ = 0;
