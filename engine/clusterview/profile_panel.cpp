@@ -1,8 +1,10 @@
 #include "engine/clusterview/profile_panel.h"
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "engine/clusterview/cluster_display.h"
@@ -34,29 +36,43 @@ bool isunclassified(chipindi* indi, const group* g) { return g == indi->phantom(
 
 // The data scale: 1 / (1.05 x the largest absolute prepared value).
 float datascale() {
-    float m = 0.0f;
+    // The largest absolute value is found on the bit patterns: with the
+    // sign bit cleared, finite floats order as their patterns do, so an
+    // integer maximum (which the compiler keeps in vector registers) picks
+    // the same value.  A missing value, an infinity or a NaN is left out.
+    constexpr uint32_t finite = 0x7F7FFFFFu;  // FLT_MAX
+    const uint32_t missing = std::bit_cast<uint32_t>(kv_missing);
+    uint32_t m = 0;
     const uint32_t n = curmatrix.nbrmeasures;
     for (const objdatatype* rec : curmatrix.objdata) {
         if (!rec || !rec->data) continue;
         const float* v = rec->data;
-        // Without branches, so that the loop runs in vector registers: a
-        // missing value, an infinity or a NaN leaves m as it is.
+        uint32_t rowmax = 0;
         for (uint32_t e = 0; e < n; ++e) {
-            const float a = std::fabs(v[e]);
-            const bool use = (v[e] != kv_missing) & (a <= FLT_MAX) & (a > m);
-            m = use ? a : m;
+            uint32_t bits;
+            std::memcpy(&bits, v + e, sizeof bits);
+            const uint32_t a = bits & 0x7FFFFFFFu;
+            const uint32_t use = (bits != missing) & (a <= finite) ? a : 0u;
+            rowmax = use > rowmax ? use : rowmax;
         }
+        m = rowmax > m ? rowmax : m;
     }
-    return m > 0.0f ? 1.0f / (1.05f * m) : 1.0f;
+    const float largest = std::bit_cast<float>(m);
+    return largest > 0.0f ? 1.0f / (1.05f * largest) : 1.0f;
 }
 
-// The data scale of the paint under way (see datascalebracket), else 0.
+// The data scale of the paint under way (see datascalebracket): taken at
+// its first use inside the outermost bracket (0 until then), so that a
+// paint that draws no profile never reads the data.
 float bracketscale = 0.0f;
+int32_t bracketdepth = 0;
 
 float normscale() {
     const float s = chipview.maxvalue;
     if (s > 0.0f && std::isfinite(s)) return s;
-    return bracketscale > 0.0f ? bracketscale : datascale();
+    if (bracketdepth == 0) return datascale();
+    if (bracketscale <= 0.0f) bracketscale = datascale();
+    return bracketscale;
 }
 
 bool multipleselection() {
@@ -129,11 +145,10 @@ void drawcaption(chipindi* indi, const panelgeometry& g, const group* cur) {
 
 float normprofilescale() { return normscale(); }
 
-datascalebracket::datascalebracket() : outer(bracketscale <= 0.0f) {
-    if (outer) bracketscale = datascale();
-}
+datascalebracket::datascalebracket() : outer(bracketdepth == 0) { ++bracketdepth; }
 
 datascalebracket::~datascalebracket() {
+    --bracketdepth;
     if (outer) bracketscale = 0.0f;
 }
 
