@@ -38,13 +38,16 @@ bool isunclassified(chipindi* indi, const group* g) { return g == indi->phantom(
 float datascale() {
     // The largest absolute value is found on the bit patterns: with the
     // sign bit cleared, finite floats order as their patterns do, so an
-    // integer maximum (which the compiler keeps in vector registers) picks
-    // the same value.  A missing value, an infinity or a NaN is left out.
+    // integer maximum without branches picks the same value.  A missing
+    // value, an infinity or a NaN is left out.
     constexpr uint32_t finite = 0x7F7FFFFFu;  // FLT_MAX
     const uint32_t missing = std::bit_cast<uint32_t>(kv_missing);
     uint32_t m = 0;
     const uint32_t n = curmatrix.nbrmeasures;
-    for (const objdatatype* rec : curmatrix.objdata) {
+    const std::vector<objdatatype*>& recs = curmatrix.objdata;
+    const size_t count = recs.size();
+    for (size_t i = 0; i < count; ++i) {
+        const objdatatype* rec = recs[i];
         if (!rec || !rec->data) continue;
         const float* v = rec->data;
         uint32_t rowmax = 0;

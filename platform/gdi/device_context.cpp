@@ -157,7 +157,7 @@ void device_context::set_pixel(int32_t x, int32_t y, uint32_t rgb) {
 
 void device_context::clear(uint32_t colour) {
     const uint32_t rgb = rgb_from_colorref(colour);
-    for (int32_t y = 0; y < height_; ++y) std::fill_n(row(y), width_, rgb);
+    for (int32_t y = 0; y < height_; ++y) fill_pixels(row(y), row(y) + width_, rgb);
 }
 
 void device_context::copy_out(const rect& r, uint32_t* pixels) const {

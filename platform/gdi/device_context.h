@@ -56,6 +56,22 @@ constexpr uint32_t pixel_from_16(uint16_t p, int32_t depth) {
     return (r << 16) | (g << 8) | b;
 }
 
+// Sets pixels first..last-1 to `rgb`.  Wide spans are the bulk of a
+// window's repaint (backgrounds, panels, table rows): they are stored 16
+// bytes at a time instead of one pixel at a time.
+inline void fill_pixels(uint32_t* first, uint32_t* last, uint32_t rgb) {
+    typedef uint32_t block __attribute__((vector_size(16)));
+    const block b = {rgb, rgb, rgb, rgb};
+    for (; last - first >= 16; first += 16) {
+        __builtin_memcpy(first, &b, sizeof b);
+        __builtin_memcpy(first + 4, &b, sizeof b);
+        __builtin_memcpy(first + 8, &b, sizeof b);
+        __builtin_memcpy(first + 12, &b, sizeof b);
+    }
+    for (; last - first >= 4; first += 4) __builtin_memcpy(first, &b, sizeof b);
+    for (; first < last; ++first) *first = rgb;
+}
+
 struct point {
     int32_t x;
     int32_t y;

@@ -51,7 +51,7 @@ void device_context::hspan(int64_t x0, int64_t x1, int64_t y, uint32_t rgb) {
     x1 = std::min<int64_t>(x1, v.right);
     if (x0 >= x1) return;
     uint32_t* const r = row_at(y);
-    std::fill(r + x0, r + x1, rgb);
+    fill_pixels(r + x0, r + x1, rgb);
 }
 
 void device_context::brush_span(int64_t x0, int64_t x1, int64_t y) {
@@ -120,7 +120,7 @@ void device_context::draw_line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, u
         const int64_t a = sm > 0 ? m0 + ifirst : m0 - ilast, b = sm > 0 ? m0 + ilast : m0 - ifirst;
         if (xmajor) {
             uint32_t* const r = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(n0) * pitch);
-            std::fill(r + a, r + b + 1, rgb);
+            fill_pixels(r + a, r + b + 1, rgb);
         } else {
             uint8_t* p = base + static_cast<size_t>(a) * pitch + static_cast<size_t>(n0) * sizeof(uint32_t);
             for (int64_t y = a; y <= b; ++y, p += pitch) *reinterpret_cast<uint32_t*>(p) = rgb;
@@ -196,7 +196,7 @@ void device_context::rectangle(int32_t left, int32_t top, int32_t right, int32_t
         uint32_t* const row = row_at(y);
         if (leftside) row[l] = ink;
         if (rightside) row[r - 1] = ink;
-        if (fill) std::fill(row + f0, row + f1, paint);
+        if (fill) fill_pixels(row + f0, row + f1, paint);
     }
 }
 

@@ -188,4 +188,30 @@ TEST(GdiRectangleRaster, EveryBoxOfTheGridMatchesTheRingAndFillRule) {
     }
 }
 
+// Wide fills go in blocks: every start and length around the block sizes
+// paints exactly its pixels, through rectangles, horizontal lines and the
+// whole-surface clear.
+TEST(GdiFill, EverySpanPaintsExactlyItsPixels) {
+    constexpr int32_t width = 48;
+    gdi::device_context dc(width, 4);
+    for (int32_t start = 0; start < 5; ++start)
+        for (int32_t length = 0; start + length <= width; ++length) {
+            dc.clear(white);
+            dc.select_pen(gdi::create_pen(0x0000FF));
+            dc.select_brush(gdi::create_solid_brush(0x00FF00));
+            dc.rectangle(start - 1, 0, start + length + 1, 3);  // inside of row 1: start..start+length-1
+            dc.move_to(start, 3);
+            dc.line_to(start + length, 3);
+            for (int32_t x = 0; x < width; ++x) {
+                const bool in = x >= start && x < start + length;
+                const bool ring = x == start - 1 || x == start + length;
+                ASSERT_EQ(dc.pixel(x, 1), in ? 0x00FF00u : ring ? 0xFF0000u : white) << start << " " << length << " " << x;
+                ASSERT_EQ(dc.pixel(x, 3), in ? 0xFF0000u : white) << start << " " << length << " " << x;
+            }
+        }
+    dc.clear(0x123456);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < width; ++x) ASSERT_EQ(dc.pixel(x, y), 0x563412u);
+}
+
 }  // namespace
