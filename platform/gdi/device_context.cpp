@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace plat::gdi {
 namespace {
@@ -54,6 +55,13 @@ std::string latin1_to_utf8(std::string_view text) {
     return out;
 }
 
+// The glyphs of one drawing, moved to its origin (one thread draws on a
+// context at a time; the buffer only saves an allocation per text).
+std::vector<cairo_glyph_t>& moved_glyphs() {
+    thread_local std::vector<cairo_glyph_t> glyphs;
+    return glyphs;
+}
+
 }  // namespace
 
 pen create_pen(uint32_t colour) { return pen{colour & 0xFFFFFFu}; }
@@ -86,6 +94,19 @@ bool hatch_bit(hatch_style hatch, int32_t x, int32_t y) {
     return false;
 }
 
+// A text laid out at the origin: its bytes, the font style, the advance the
+// drawing uses and the glyphs.  `movable` when every glyph sits on whole
+// pixels, so that glyphs moved by whole pixels are exactly the ones cairo
+// lays out at the new origin.
+struct device_context::text_layout {
+    std::string text;  // the bytes as given
+    uint32_t style = 0xFFFFFFFFu;
+    std::string utf8;
+    int32_t width = 0;
+    bool movable = false;
+    std::vector<cairo_glyph_t> glyphs;
+};
+
 device_context::device_context(int32_t width, int32_t height) {
     if (!allocate(std::max(width, 1), std::max(height, 1))) {
         // Keep a usable (if tiny) surface so that every call stays safe.
@@ -116,6 +137,7 @@ bool device_context::allocate(int32_t width, int32_t height) {
     height_ = height;
     update_visible();
     font_ready_ = 0xFFFFFFFFu;
+    layout_.reset();
     clear(0xFFFFFF);
     return true;
 }
@@ -281,13 +303,37 @@ bool device_context::prepare_font() {
     return true;
 }
 
-int32_t device_context::text_width(std::string_view text) {
-    const std::string utf8 = latin1_to_utf8(text);
-    if (utf8.empty() || !prepare_font()) return 0;
+const device_context::text_layout& device_context::layout(std::string_view text) {
+    if (!layout_) layout_ = std::make_unique<text_layout>();
+    text_layout& t = *layout_;
+    if (t.style == font_ready_ && t.text == text) return t;
+    t.text.assign(text);
+    t.style = font_ready_;
+    t.utf8 = latin1_to_utf8(text);
+    t.width = 0;
+    t.movable = false;
+    t.glyphs.clear();
+    if (t.utf8.empty()) return t;
     cairo_text_extents_t e;
-    cairo_text_extents(cr_, utf8.c_str(), &e);
-    if (!std::isfinite(e.x_advance)) return 0;
-    return static_cast<int32_t>(std::lround(e.x_advance));
+    cairo_text_extents(cr_, t.utf8.c_str(), &e);
+    t.width = std::isfinite(e.x_advance) ? static_cast<int32_t>(std::lround(e.x_advance)) : 0;
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    if (cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(cr_), 0.0, 0.0, t.utf8.data(),
+                                         static_cast<int>(t.utf8.size()), &glyphs, &count, nullptr, nullptr,
+                                         nullptr) == CAIRO_STATUS_SUCCESS) {
+        t.glyphs.assign(glyphs, glyphs + count);
+        t.movable = std::all_of(t.glyphs.begin(), t.glyphs.end(), [](const cairo_glyph_t& g) {
+            return std::fabs(g.x) < 1e9 && std::fabs(g.y) < 1e9 && g.x == std::floor(g.x) && g.y == std::floor(g.y);
+        });
+    }
+    cairo_glyph_free(glyphs);
+    return t;
+}
+
+int32_t device_context::text_width(std::string_view text) {
+    if (!prepare_font()) return 0;
+    return layout(text).width;
 }
 
 int32_t device_context::text_height() {
@@ -296,11 +342,10 @@ int32_t device_context::text_height() {
 }
 
 void device_context::text_out(int32_t x, int32_t y, std::string_view text) {
-    const std::string utf8 = latin1_to_utf8(text);
-    if (utf8.empty() || !prepare_font()) return;
-    cairo_text_extents_t e;
-    cairo_text_extents(cr_, utf8.c_str(), &e);
-    const int32_t width = std::isfinite(e.x_advance) ? static_cast<int32_t>(std::lround(e.x_advance)) : 0;
+    if (!prepare_font()) return;
+    const text_layout& t = layout(text);
+    if (t.utf8.empty()) return;
+    const int32_t width = t.width;
     const int32_t cell = static_cast<int32_t>(font_height_);
     const int32_t ascent = static_cast<int32_t>(font_ascent_);
 
@@ -317,8 +362,20 @@ void device_context::text_out(int32_t x, int32_t y, std::string_view text) {
         cairo_clip(cr_);
         const uint32_t c = text_colour_;
         cairo_set_source_rgb(cr_, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0);
-        cairo_move_to(cr_, x, static_cast<double>(y) + ascent);
-        cairo_show_text(cr_, utf8.c_str());
+        if (t.movable) {
+            // The glyphs laid out once, moved to this origin.
+            std::vector<cairo_glyph_t>& moved = moved_glyphs();
+            moved.assign(t.glyphs.begin(), t.glyphs.end());
+            const double dx = x, dy = static_cast<double>(y) + ascent;
+            for (cairo_glyph_t& g : moved) {
+                g.x += dx;
+                g.y += dy;
+            }
+            cairo_show_glyphs(cr_, moved.data(), static_cast<int>(moved.size()));
+        } else {
+            cairo_move_to(cr_, x, static_cast<double>(y) + ascent);
+            cairo_show_text(cr_, t.utf8.c_str());
+        }
         cairo_restore(cr_);
         cairo_surface_flush(surface_);
     }

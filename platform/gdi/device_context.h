@@ -29,6 +29,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 typedef struct _cairo_surface cairo_surface_t;
@@ -193,6 +194,9 @@ private:
     void brush_span(int64_t x0, int64_t x1, int64_t y);
     void draw_line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t rgb);
     bool prepare_font();
+    struct text_layout;
+    // The glyphs and advance of `text` in the current font (prepared).
+    const text_layout& layout(std::string_view text);
     rect visible() const { return visible_; }  // clip intersected with the surface
     void update_visible();
     uint32_t* row_at(int64_t y) { return reinterpret_cast<uint32_t*>(data_ + static_cast<size_t>(y) * pitch_); }
@@ -213,6 +217,9 @@ private:
     bk_mode bk_mode_ = bk_mode::opaque;
     uint32_t font_style_ = 0;
     uint32_t font_ready_ = 0xFFFFFFFFu;  // style the cairo font is set up for
+    // The last text laid out: painters draw one text several times in a
+    // row (halos, doubled strokes), each time only moved.
+    std::unique_ptr<text_layout> layout_;
     double font_ascent_ = 0;
     double font_height_ = 0;
     bool clipped_ = false;

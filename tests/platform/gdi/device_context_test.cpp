@@ -383,6 +383,51 @@ TEST(GdiText, StylesChangeTheLookAndLatin1BytesAreDrawn) {
     EXPECT_EQ(dc.text_width("ab\0cd"), dc.text_width("ab"));
 }
 
+// A text drawn again, moved, in another style, after another text or after
+// a resize looks as it does drawn once on a fresh context: nothing of an
+// earlier drawing's layout is carried into the next.
+TEST(GdiText, EachDrawingMatchesTheSameDrawingOnAFreshContext) {
+    struct step {
+        const char* text;
+        int32_t x, y;
+        uint32_t style;
+        int32_t resize;  // a new width before the drawing, or 0
+    };
+    const step steps[] = {
+        {"Max 1.25", 3, 2, 0, 0},
+        {"Max 1.25", 4, 3, 0, 0},
+        {"Max 1.25", -2, -4, 0, 0},
+        {"Max 1.25", 10, 1, gdi::font_bold, 0},
+        {"Max 1.2", 10, 1, gdi::font_bold, 0},
+        {"Max 1.25", 10, 1, gdi::font_italic | gdi::font_underline, 0},
+        {"Cluster \xE9t\xE9", 1, 5, 0, 0},
+        {"Cluster \xE9t\xE9", 1, 5, 0, 160},
+        {"Cluster \xE9t\xE9", 2, 6, gdi::font_strikeout, 0},
+        {"", 0, 0, 0, 0},
+        {"W", 150, 3, 0, 0},
+    };
+    gdi::device_context dc(200, 24);
+    dc.set_bk_mode(gdi::bk_mode::transparent);
+    for (const step& s : steps) {
+        SCOPED_TRACE(std::string(s.text) + " at " + std::to_string(s.x) + "," + std::to_string(s.y));
+        if (s.resize) {
+            ASSERT_TRUE(dc.resize(s.resize, 24));
+        }
+        dc.clear(white);
+        dc.set_font_style(s.style);
+        dc.text_out(s.x, s.y, s.text);
+        gdi::device_context fresh(dc.width(), 24);
+        fresh.set_bk_mode(gdi::bk_mode::transparent);
+        fresh.set_font_style(s.style);
+        fresh.text_out(s.x, s.y, s.text);
+        EXPECT_EQ(dc.text_width(s.text), fresh.text_width(s.text));
+        int32_t differ = 0;
+        for (int32_t y = 0; y < 24; ++y)
+            for (int32_t x = 0; x < dc.width(); ++x) differ += dc.pixel(x, y) != fresh.pixel(x, y);
+        EXPECT_EQ(differ, 0);
+    }
+}
+
 TEST(GdiText, OpaqueModeFillsTheCellTransparentModeDoesNot) {
     gdi::device_context dc(100, 30);
     dc.clear(green);
