@@ -103,12 +103,20 @@ void device_context::draw_line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, u
     if (ifirst > ilast) return;
     // off(i) = floor((2 i minor + major) / (2 major)), carried from step to
     // step: the remainder grows by 2 minor <= 2 major, so at most one carry.
-    // The first offset needs 128 bits; the remainder and the step stay below
+    // The first offset may need 128 bits; the remainder and the step stay below
     // 2 major, which 64 bits hold for any 32-bit coordinates.
     const int64_t den = 2 * major;
-    const i128 first = i128{2} * ifirst * minor + major;
-    int64_t off = static_cast<int64_t>(first / den);
-    int64_t rem = static_cast<int64_t>(first % den);
+    int64_t off, rem;
+    if (ifirst < (int64_t{1} << 28) && minor < (int64_t{1} << 33)) {
+        // The usual case, on screen: 64 bits hold the product.
+        const int64_t first = 2 * ifirst * minor + major;
+        off = first / den;
+        rem = first % den;
+    } else {
+        const i128 first = i128{2} * ifirst * minor + major;
+        off = static_cast<int64_t>(first / den);
+        rem = static_cast<int64_t>(first % den);
+    }
     const int64_t step = 2 * minor;
     uint8_t* const base = data_;
     const size_t pitch = pitch_;
