@@ -44,11 +44,8 @@ float datascale() {
     const uint32_t missing = std::bit_cast<uint32_t>(kv_missing);
     uint32_t m = 0;
     const uint32_t n = curmatrix.nbrmeasures;
-    const std::vector<objdatatype*>& recs = curmatrix.objdata;
-    const size_t count = recs.size();
-    for (size_t i = 0; i < count; ++i) {
-        const objdatatype* rec = recs[i];
-        if (!rec || !rec->data) continue;
+    auto take = [&](const objdatatype* rec) {
+        if (!rec || !rec->data) return;
         const float* v = rec->data;
         uint32_t rowmax = 0;
         for (uint32_t e = 0; e < n; ++e) {
@@ -59,7 +56,21 @@ float datascale() {
             rowmax = use > rowmax ? use : rowmax;
         }
         m = rowmax > m ? rowmax : m;
+    };
+    // The record table has room for the largest dataset and is mostly empty
+    // beyond the genes read: blocks of empty entries are passed over by one
+    // test of their pointers or'ed together.
+    const std::vector<objdatatype*>& recs = curmatrix.objdata;
+    const size_t count = recs.size();
+    constexpr size_t block = 64;
+    size_t i = 0;
+    for (; i + block <= count; i += block) {
+        uintptr_t any = 0;
+        for (size_t k = 0; k < block; ++k) any |= reinterpret_cast<uintptr_t>(recs[i + k]);
+        if (any == 0) continue;
+        for (size_t k = 0; k < block; ++k) take(recs[i + k]);
     }
+    for (; i < count; ++i) take(recs[i]);
     const float largest = std::bit_cast<float>(m);
     return largest > 0.0f ? 1.0f / (1.05f * largest) : 1.0f;
 }

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "engine/clusterview/profile_panel.h"
@@ -55,6 +56,15 @@ TEST(NormScale, LargestAbsolutePresentFiniteValueOfTheData) {
             const datascalebracket nested;
             EXPECT_EQ(normprofilescale(), want);
         }
+    }
+    // A record anywhere in the table counts, the last slot included.
+    for (size_t slot : {size_t(70), size_t(4097), curmatrix.objdata.size() - 1}) {
+        SCOPED_TRACE(slot);
+        ASSERT_EQ(curmatrix.objdata[slot], nullptr);
+        curmatrix.objdata[0]->data[1] = -7.0f;
+        std::swap(curmatrix.objdata[0], curmatrix.objdata[slot]);
+        EXPECT_EQ(normprofilescale(), 1.0f / (1.05f * 7.0f));
+        std::swap(curmatrix.objdata[0], curmatrix.objdata[slot]);
     }
     // A scale set by the user holds whatever the data.
     chipview.maxvalue = 0.4f;
