@@ -44,11 +44,27 @@ float datascale() {
     const uint32_t missing = std::bit_cast<uint32_t>(kv_missing);
     uint32_t m = 0;
     const uint32_t n = curmatrix.nbrmeasures;
+    // Four values at a time: the patterns kept (below 2^31) compare alike
+    // as signed and as unsigned numbers.
+    typedef int32_t quad __attribute__((vector_size(16)));
+    const quad signmask = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
+    const quad top = {int32_t(finite), int32_t(finite), int32_t(finite), int32_t(finite)};
+    const quad gone = {int32_t(missing), int32_t(missing), int32_t(missing), int32_t(missing)};
     auto take = [&](const objdatatype* rec) {
         if (!rec || !rec->data) return;
         const float* v = rec->data;
+        quad best = {0, 0, 0, 0};
+        uint32_t e = 0;
+        for (; e + 4 <= n; e += 4) {
+            quad bits;
+            std::memcpy(&bits, v + e, sizeof bits);
+            const quad a = bits & signmask;
+            const quad use = (bits != gone) & (a <= top) ? a : quad{0, 0, 0, 0};
+            best = use > best ? use : best;
+        }
         uint32_t rowmax = 0;
-        for (uint32_t e = 0; e < n; ++e) {
+        for (int32_t lane = 0; lane < 4; ++lane) rowmax = std::max(rowmax, uint32_t(best[lane]));
+        for (; e < n; ++e) {
             uint32_t bits;
             std::memcpy(&bits, v + e, sizeof bits);
             const uint32_t a = bits & 0x7FFFFFFFu;

@@ -20,13 +20,14 @@ using namespace zm_chip_test;
 TEST(NormScale, LargestAbsolutePresentFiniteValueOfTheData) {
     runhost host;
     chipworld world(4, 0);
-    const auto profiles = clusters({{0.1f, 0.2f, -0.1f}, {-0.2f, 0.1f, 0.3f}}, 3, 0.01f, 5u);
+    const auto profiles = clusters({{0.1f, 0.2f, -0.1f, 0.0f, 0.1f, 0.2f}, {-0.2f, 0.1f, 0.3f, 0.1f, 0.0f, -0.1f}}, 3, 0.01f, 5u);
     ASSERT_TRUE(world.loadprofiles(profiles, 2));
-    ASSERT_EQ(curmatrix.nbrmeasures, 3u);
+    // Six experiments: values are read four at a time and the last two alone.
+    ASSERT_EQ(curmatrix.nbrmeasures, 6u);
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
     struct scale_case {
         const char* name;
-        std::vector<float> values;  // put into the first genes, row by row
+        std::vector<float> values;  // put into the first genes, six a gene
         float largest;              // 0: the scale is 1
     };
     const scale_case cases[] = {
@@ -35,6 +36,8 @@ TEST(NormScale, LargestAbsolutePresentFiniteValueOfTheData) {
         {"missing value left out", {kv_missing, 0.75f, 0.25f}, 0.75f},
         {"its negative counts", {-kv_missing, 0.75f, 0.25f}, kv_missing},
         {"infinities and NaN left out", {inf, -inf, nan, 1.5f, -nan, 0.5f}, 1.5f},
+        {"largest among the last two", {0.1f, 0.2f, 0.3f, 0.4f, -9.0f, kv_missing}, 9.0f},
+        {"largest in a later gene", {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.0f, 0.0f, 4.5f, inf}, 4.5f},
         {"the largest finite float", {FLT_MAX, -1.0f, 2.0f}, FLT_MAX},
         {"only zeros", {0.0f, -0.0f, 0.0f}, 0.0f},
         {"only a tiny value", {0.0f, 1e-40f, -0.0f}, 1e-40f},
@@ -46,7 +49,7 @@ TEST(NormScale, LargestAbsolutePresentFiniteValueOfTheData) {
         // Every value of the data set to 0, then the case's values.
         for (objdatatype* rec : curmatrix.objdata)
             for (uint32_t e = 0; rec && rec->data && e < curmatrix.nbrmeasures; ++e) rec->data[e] = 0.0f;
-        for (size_t i = 0; i < c.values.size(); ++i) curmatrix.objdata[i / 3]->data[i % 3] = c.values[i];
+        for (size_t i = 0; i < c.values.size(); ++i) curmatrix.objdata[i / 6]->data[i % 6] = c.values[i];
         const float want = c.largest > 0.0f ? 1.0f / (1.05f * c.largest) : 1.0f;
         EXPECT_EQ(normprofilescale(), want);
         {
