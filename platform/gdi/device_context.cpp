@@ -138,6 +138,8 @@ bool device_context::allocate(int32_t width, int32_t height) {
     update_visible();
     font_ready_ = 0xFFFFFFFFu;
     layout_.reset();
+    cairo_clip_set_ = false;
+    cairo_source_ = 0xFFFFFFFFu;
     clear(0xFFFFFF);
     return true;
 }
@@ -357,11 +359,22 @@ void device_context::text_out(int32_t x, int32_t y, std::string_view text) {
     const rect v = visible();
     if (v.right > v.left && v.bottom > v.top) {
         cairo_surface_mark_dirty(surface_);
-        cairo_save(cr_);
-        cairo_rectangle(cr_, v.left, v.top, v.right - v.left, v.bottom - v.top);
-        cairo_clip(cr_);
+        // The cairo context keeps the clip and the colour of the last text:
+        // most texts of a paint share both.
+        if (!cairo_clip_set_ || cairo_clip_.left != v.left || cairo_clip_.top != v.top ||
+            cairo_clip_.right != v.right || cairo_clip_.bottom != v.bottom) {
+            cairo_reset_clip(cr_);
+            cairo_new_path(cr_);
+            cairo_rectangle(cr_, v.left, v.top, v.right - v.left, v.bottom - v.top);
+            cairo_clip(cr_);
+            cairo_clip_ = v;
+            cairo_clip_set_ = true;
+        }
         const uint32_t c = text_colour_;
-        cairo_set_source_rgb(cr_, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0);
+        if (cairo_source_ != c) {
+            cairo_set_source_rgb(cr_, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0);
+            cairo_source_ = c;
+        }
         if (t.movable) {
             // The glyphs laid out once, moved to this origin.
             std::vector<cairo_glyph_t>& moved = moved_glyphs();
@@ -375,8 +388,8 @@ void device_context::text_out(int32_t x, int32_t y, std::string_view text) {
         } else {
             cairo_move_to(cr_, x, static_cast<double>(y) + ascent);
             cairo_show_text(cr_, t.utf8.c_str());
+            cairo_new_path(cr_);
         }
-        cairo_restore(cr_);
         cairo_surface_flush(surface_);
     }
 

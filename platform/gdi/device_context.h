@@ -220,6 +220,11 @@ private:
     // The last text laid out: painters draw one text several times in a
     // row (halos, doubled strokes), each time only moved.
     std::unique_ptr<text_layout> layout_;
+    // The clip and the source colour (COLORREF, or all ones for none)
+    // set in `cr_` by the last text.
+    bool cairo_clip_set_ = false;
+    rect cairo_clip_{0, 0, 0, 0};
+    uint32_t cairo_source_ = 0xFFFFFFFFu;
     double font_ascent_ = 0;
     double font_height_ = 0;
     bool clipped_ = false;

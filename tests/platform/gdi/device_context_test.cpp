@@ -383,15 +383,17 @@ TEST(GdiText, StylesChangeTheLookAndLatin1BytesAreDrawn) {
     EXPECT_EQ(dc.text_width("ab\0cd"), dc.text_width("ab"));
 }
 
-// A text drawn again, moved, in another style, after another text or after
-// a resize looks as it does drawn once on a fresh context: nothing of an
-// earlier drawing's layout is carried into the next.
+// A text drawn again, moved, in another style, after another text, after a
+// resize or under another clip looks as it does drawn once on a fresh
+// context: nothing of an earlier drawing's layout, clip or colour is carried
+// into the next.
 TEST(GdiText, EachDrawingMatchesTheSameDrawingOnAFreshContext) {
     struct step {
         const char* text;
         int32_t x, y;
         uint32_t style;
         int32_t resize;  // a new width before the drawing, or 0
+        int32_t clipright = 0;  // a clip of columns 0..clipright-1, or none
     };
     const step steps[] = {
         {"Max 1.25", 3, 2, 0, 0},
@@ -405,6 +407,11 @@ TEST(GdiText, EachDrawingMatchesTheSameDrawingOnAFreshContext) {
         {"Cluster \xE9t\xE9", 2, 6, gdi::font_strikeout, 0},
         {"", 0, 0, 0, 0},
         {"W", 150, 3, 0, 0},
+        {"Clipped halfway", 2, 4, 0, 0, 30},
+        {"Clipped halfway", 3, 4, 0, 0, 30},
+        {"Clipped halfway", 3, 4, 0, 0, 0},
+        {"Clipped halfway", 3, 4, 0, 0, 41},
+        {"Clipped halfway", 3, 4, 0, 0, 0},
     };
     gdi::device_context dc(200, 24);
     dc.set_bk_mode(gdi::bk_mode::transparent);
@@ -415,10 +422,15 @@ TEST(GdiText, EachDrawingMatchesTheSameDrawingOnAFreshContext) {
         }
         dc.clear(white);
         dc.set_font_style(s.style);
+        if (s.clipright)
+            dc.set_clip(gdi::rect{0, 0, s.clipright, 24});
+        else
+            dc.clear_clip();
         dc.text_out(s.x, s.y, s.text);
         gdi::device_context fresh(dc.width(), 24);
         fresh.set_bk_mode(gdi::bk_mode::transparent);
         fresh.set_font_style(s.style);
+        if (s.clipright) fresh.set_clip(gdi::rect{0, 0, s.clipright, 24});
         fresh.text_out(s.x, s.y, s.text);
         EXPECT_EQ(dc.text_width(s.text), fresh.text_width(s.text));
         int32_t differ = 0;
