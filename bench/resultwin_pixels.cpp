@@ -1,9 +1,10 @@
 // The pixel digest of the result window: paints the clustering result view
 // under a table of view settings (profile scaling, curves, envelope or
 // means, selected genes, heat-row heights, scrolling, closest-clusters
-// columns, segment bands, the three modes) and prints one FNV-1a digest of
-// every window's pixels per setting ("varies" for a window whose pixels
-// change from one paint to the next, such as one showing the time).  Two builds that print the same lines
+// columns, segment bands, the three modes), then the progress charts of a
+// run, and prints one FNV-1a digest of every window's pixels per setting
+// ("varies" for a window whose pixels change from one paint to the next,
+// such as one showing the time).  Two builds that print the same lines
 // painted the same pixels: the check to run before and after a change to
 // the painting code that must not change what it paints.
 //
@@ -18,6 +19,7 @@
 #include "engine/clusterview/cluster_display.h"
 #include "engine/clusterview/cluster_panels.h"
 #include "engine/clusterview/main_window_layout.h"
+#include "engine/graphics/task_curves.h"
 #include "engine/stats/result_window_parts.h"
 
 namespace {
@@ -67,6 +69,18 @@ int run(const zm_bench::shape& sh, const char* label) {
     chipview.mode2d = 0;
     clusterwinsize(c, 0, 1200, 900, false);
     clusterwinsize(c, kv_winclosest, 1000, 500, false);
+    // A run's progress charts: the cost, the population's best, mean and
+    // worst and the ages over 60 generations.
+    if (auto* inst = dynamic_cast<chipinstance*>(c->inst)) {
+        for (int32_t k = 0; k < 60; ++k) {
+            const float cost = 100.0f - 0.7f * float(k) + float(k % 7);
+            const float spread[3] = {cost, cost + 3.0f + float(k % 5), cost + 9.0f};
+            const float ages[2] = {float(k % 13), float(k / 3)};
+            if (inst->taskcurves[0]) inst->taskcurves[0]->AddValues(&cost);
+            if (inst->taskcurves[1]) inst->taskcurves[1]->AddValues(spread);
+            if (inst->taskcurves[2]) inst->taskcurves[2]->AddValues(ages);
+        }
+    }
     const group* largest = c->groupat(0);
     for (uint32_t p = 1; p < c->groupcount; ++p)
         if (c->groupat(p)->count > largest->count) largest = c->groupat(p);
@@ -112,6 +126,10 @@ int run(const zm_bench::shape& sh, const char* label) {
         for (int32_t pass = 0; pass < 2; ++pass) {
             resultview.closestrefresh = 1;
             chipgraphdisplay(c);
+            // The status repaint between two new best solutions.
+            clusterprogressonly = 1;
+            chipgraphdisplay(c);
+            clusterprogressonly = 0;
             for (int32_t i = 0; i < zm_bench::windowhost::count; ++i) {
                 const uint64_t d = digest(host.dc(i));
                 if (pass == 0) {
