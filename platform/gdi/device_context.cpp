@@ -343,6 +343,59 @@ int32_t device_context::text_height() {
     return static_cast<int32_t>(font_height_);
 }
 
+void device_context::prepare_cairo_text(const rect& v) {
+    // The cairo context keeps the clip and the colour of the last text:
+    // most texts of a paint share both.
+    if (!cairo_clip_set_ || cairo_clip_.left != v.left || cairo_clip_.top != v.top || cairo_clip_.right != v.right ||
+        cairo_clip_.bottom != v.bottom) {
+        cairo_reset_clip(cr_);
+        cairo_new_path(cr_);
+        cairo_rectangle(cr_, v.left, v.top, v.right - v.left, v.bottom - v.top);
+        cairo_clip(cr_);
+        cairo_clip_ = v;
+        cairo_clip_set_ = true;
+    }
+    const uint32_t c = text_colour_;
+    if (cairo_source_ != c) {
+        cairo_set_source_rgb(cr_, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0);
+        cairo_source_ = c;
+    }
+}
+
+void device_context::text_out_copies(const point* corners, int32_t count, std::string_view text) {
+    if (!corners || count <= 0 || !prepare_font()) return;
+    const text_layout& t = layout(text);
+    if (t.utf8.empty()) return;
+    // Glyph pixels are all or nothing in the one colour, so copies drawn
+    // together cover the union of the copies drawn one by one.  An opaque
+    // background box would cover the copies before it: drawn one by one.
+    if (bk_mode_ == bk_mode::opaque || !t.movable) {
+        for (int32_t k = 0; k < count; ++k) text_out(corners[k].x, corners[k].y, text);
+        return;
+    }
+    const int32_t width = t.width;
+    const int32_t ascent = static_cast<int32_t>(font_ascent_);
+    const rect v = visible();
+    if (v.right > v.left && v.bottom > v.top) {
+        cairo_surface_mark_dirty(surface_);
+        prepare_cairo_text(v);
+        std::vector<cairo_glyph_t>& moved = moved_glyphs();
+        moved.clear();
+        for (int32_t k = 0; k < count; ++k) {
+            const double dx = corners[k].x, dy = static_cast<double>(corners[k].y) + ascent;
+            for (const cairo_glyph_t& g : t.glyphs) moved.push_back(cairo_glyph_t{g.index, g.x + dx, g.y + dy});
+        }
+        cairo_show_glyphs(cr_, moved.data(), static_cast<int>(moved.size()));
+        cairo_surface_flush(surface_);
+    }
+    const uint32_t rgb = rgb_from_colorref(text_colour_);
+    for (int32_t k = 0; k < count; ++k) {
+        const int64_t x = corners[k].x, y = corners[k].y;
+        if (font_style_ & font_underline) hspan(x, x + width, y + ascent + 1, rgb);
+        if (font_style_ & font_strikeout) hspan(x, x + width, y + ascent - (ascent * 3) / 10, rgb);
+    }
+}
+
 void device_context::text_out(int32_t x, int32_t y, std::string_view text) {
     if (!prepare_font()) return;
     const text_layout& t = layout(text);
@@ -359,22 +412,7 @@ void device_context::text_out(int32_t x, int32_t y, std::string_view text) {
     const rect v = visible();
     if (v.right > v.left && v.bottom > v.top) {
         cairo_surface_mark_dirty(surface_);
-        // The cairo context keeps the clip and the colour of the last text:
-        // most texts of a paint share both.
-        if (!cairo_clip_set_ || cairo_clip_.left != v.left || cairo_clip_.top != v.top ||
-            cairo_clip_.right != v.right || cairo_clip_.bottom != v.bottom) {
-            cairo_reset_clip(cr_);
-            cairo_new_path(cr_);
-            cairo_rectangle(cr_, v.left, v.top, v.right - v.left, v.bottom - v.top);
-            cairo_clip(cr_);
-            cairo_clip_ = v;
-            cairo_clip_set_ = true;
-        }
-        const uint32_t c = text_colour_;
-        if (cairo_source_ != c) {
-            cairo_set_source_rgb(cr_, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0);
-            cairo_source_ = c;
-        }
+        prepare_cairo_text(v);
         if (t.movable) {
             // The glyphs laid out once, moved to this origin.
             std::vector<cairo_glyph_t>& moved = moved_glyphs();

@@ -179,6 +179,9 @@ public:
     void polygon(const point* points, int32_t count);
     // Text with its top-left corner at (x, y).
     void text_out(int32_t x, int32_t y, std::string_view text);
+    // The same as `text_out` at each of `count` corners in turn (a halo, a
+    // doubled stroke), drawn together when that paints the same pixels.
+    void text_out_copies(const point* corners, int32_t count, std::string_view text);
     // Width in pixels of `text` in the current font (the advance the drawing
     // uses, so that text drawn after it starts where this ends).
     int32_t text_width(std::string_view text);
@@ -197,6 +200,8 @@ private:
     struct text_layout;
     // The glyphs and advance of `text` in the current font (prepared).
     const text_layout& layout(std::string_view text);
+    // Sets the clip and source colour of `cr_` for a text inside `v`.
+    void prepare_cairo_text(const rect& v);
     rect visible() const { return visible_; }  // clip intersected with the surface
     void update_visible();
     uint32_t* row_at(int64_t y) { return reinterpret_cast<uint32_t*>(data_ + static_cast<size_t>(y) * pitch_); }

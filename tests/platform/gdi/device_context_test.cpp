@@ -440,6 +440,52 @@ TEST(GdiText, EachDrawingMatchesTheSameDrawingOnAFreshContext) {
     }
 }
 
+// Copies of a text drawn together paint what the copies drawn one by one
+// paint: halos, doubled strokes, far-apart and clipped copies, every style,
+// in both background modes.
+TEST(GdiText, CopiesDrawnTogetherMatchTheCopiesDrawnOneByOne) {
+    const std::vector<gdi::point> halo = {{9, 7}, {12, 7}, {10, 8}, {10, 6}, {11, 8}, {11, 6}};
+    const std::vector<gdi::point> doubled = {{30, 2}, {31, 2}};
+    const std::vector<gdi::point> scattered = {{-20, -3}, {150, 12}, {70, 5}, {70, 5}, {185, 20}};
+    struct copies_case {
+        const char* name;
+        const std::vector<gdi::point>* corners;
+        uint32_t style;
+        gdi::bk_mode mode;
+        bool clipped;
+    };
+    const copies_case cases[] = {
+        {"halo", &halo, 0, gdi::bk_mode::transparent, false},
+        {"halo, bold, clipped", &halo, gdi::font_bold, gdi::bk_mode::transparent, true},
+        {"doubled, underlined and struck out", &doubled, gdi::font_underline | gdi::font_strikeout,
+         gdi::bk_mode::transparent, false},
+        {"scattered, italic, clipped", &scattered, gdi::font_italic, gdi::bk_mode::transparent, true},
+        {"halo, opaque", &halo, 0, gdi::bk_mode::opaque, false},
+        {"scattered, opaque, clipped", &scattered, gdi::font_underline, gdi::bk_mode::opaque, true},
+    };
+    for (const copies_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gdi::device_context together(200, 30), apart(200, 30);
+        for (gdi::device_context* dc : {&together, &apart}) {
+            dc->set_font_style(c.style);
+            dc->set_bk_mode(c.mode);
+            dc->set_bk_colour(0x00FFFF);
+            dc->set_text_colour(0x804020);
+            if (c.clipped) dc->set_clip(gdi::rect{11, 4, 160, 18});
+        }
+        together.text_out_copies(c.corners->data(), int32_t(c.corners->size()), "Gq 12.5%");
+        for (const gdi::point& p : *c.corners) apart.text_out(p.x, p.y, "Gq 12.5%");
+        int32_t differ = 0, inked = 0;
+        for (int32_t y = 0; y < 30; ++y)
+            for (int32_t x = 0; x < 200; ++x) {
+                differ += together.pixel(x, y) != apart.pixel(x, y);
+                inked += apart.pixel(x, y) != white;
+            }
+        EXPECT_EQ(differ, 0);
+        EXPECT_GT(inked, 0);
+    }
+}
+
 TEST(GdiText, OpaqueModeFillsTheCellTransparentModeDoesNot) {
     gdi::device_context dc(100, 30);
     dc.clear(green);
