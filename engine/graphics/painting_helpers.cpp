@@ -154,8 +154,8 @@ void grbuttonface(int32_t a, int32_t y, int32_t w, const char* text, int32_t sty
             if (e <= 0) hostcb.setgrclipping(b + 3, y - 3, a - 3, y + d - 7);
             grsetcolor(s.owntext ? s.text : textcolour);
             const int32_t ty = y + (d >> 1) - 11;
-            grouttext(b + e + 4, ty, text);
-            grouttext(b + e + 5, ty, text);
+            const int32_t xs[2] = {b + e + 4, b + e + 5}, ys[2] = {ty, ty};
+            grouttextcopies(xs, ys, 2, text);
         }
     }
     hostcb.setgrclipping(cl, ct, cr, cb);
