@@ -3,13 +3,19 @@
 //   - the heat-map mode's panes with every curve of the largest cluster
 //     (about 700 genes), full and fast (the drawing during a resize);
 //   - the cluster panels and the profile panel alone;
-//   - the 2D view, full and fast (the drawing during a drag).
+//   - the 2D view, full and fast (the drawing during a drag);
+//   - the whole repaint a run asks for when its best solution improves
+//     (`chipgraphdisplay`: header, panes, footer and the closest-clusters
+//     window at 1000 x 500 beside window 0), on 2,000 genes x 20 experiments
+//     in 8 clusters (the shape of the whole-run figures) and on the large dataset,
+//     and the status repaint between two improvements (progress charts only).
 // The dataset is loaded and clustered by one k-means refinement first.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 
 #include "bench_world.h"
+#include "resultwin_host.h"
 #include "engine/clusterview/cluster_display.h"
 #include "engine/clusterview/cluster_panels.h"
 #include "engine/clusterview/main_window_layout.h"
@@ -22,6 +28,7 @@
 namespace {
 
 using zm_bench::klarge;
+using zm_bench::krun;
 using zm_bench::world;
 
 plat::gdi::device_context* window = nullptr;
@@ -111,6 +118,59 @@ void view2d(benchmark::State& state) {
     state.SetLabel(fast ? "fast" : "full, hulls");
 }
 BENCHMARK(view2d)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The repaint of a new best solution with every window of the result view
+// on its own device context, clipping as the program's host applies it.
+struct repaintworld {
+    world w;
+    zm_bench::windowhost host{1200, 900, 1000, 500};
+    chipindi* c = nullptr;
+
+    explicit repaintworld(const zm_bench::shape& sh) : w(0, 2, sh) {
+        if (!w.loaded) return;
+        host.select(0);
+        installclusterview();
+        c = w.member(0);
+        c->initialize(0);
+        resultlayout.splitx = 300;
+        resultlayout.splity = 450;
+        chipview.mode2d = 0;
+        forgetdisplayedsolution();
+        clusterwinsize(c, 0, 1200, 900, false);
+        clusterwinsize(c, kv_winclosest, 1000, 500, false);
+        host.select(0);
+        chipgraphdisplay(c);
+    }
+};
+
+void fullrepaint(benchmark::State& state) {
+    repaintworld r(state.range(0) ? klarge : krun);
+    if (!r.c) {
+        state.SkipWithError("dataset not loaded");
+        return;
+    }
+    for (auto _ : state) {
+        resultview.closestrefresh = 1;
+        chipgraphdisplay(r.c);
+    }
+    state.SetLabel(r.w.describe());
+}
+BENCHMARK(fullrepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void statusrepaint(benchmark::State& state) {
+    repaintworld r(state.range(0) ? klarge : krun);
+    if (!r.c) {
+        state.SkipWithError("dataset not loaded");
+        return;
+    }
+    for (auto _ : state) {
+        clusterprogressonly = 1;
+        chipgraphdisplay(r.c);
+        clusterprogressonly = 0;
+    }
+    state.SetLabel(r.w.describe());
+}
+BENCHMARK(statusrepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

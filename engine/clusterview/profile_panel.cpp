@@ -1,8 +1,10 @@
 #include "engine/clusterview/profile_panel.h"
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "engine/clusterview/cluster_display.h"
@@ -34,29 +36,73 @@ bool isunclassified(chipindi* indi, const group* g) { return g == indi->phantom(
 
 // The data scale: 1 / (1.05 x the largest absolute prepared value).
 float datascale() {
-    float m = 0.0f;
+    // The largest absolute value is found on the bit patterns: with the
+    // sign bit cleared, finite floats order as their patterns do, so an
+    // integer maximum without branches picks the same value.  A missing
+    // value, an infinity or a NaN is left out.
+    constexpr uint32_t finite = 0x7F7FFFFFu;  // FLT_MAX
+    const uint32_t missing = std::bit_cast<uint32_t>(kv_missing);
+    uint32_t m = 0;
     const uint32_t n = curmatrix.nbrmeasures;
-    for (const objdatatype* rec : curmatrix.objdata) {
-        if (!rec || !rec->data) continue;
+    // Four values at a time: the patterns kept (below 2^31) compare alike
+    // as signed and as unsigned numbers.
+    typedef int32_t quad __attribute__((vector_size(16)));
+    const quad signmask = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
+    const quad top = {int32_t(finite), int32_t(finite), int32_t(finite), int32_t(finite)};
+    const quad gone = {int32_t(missing), int32_t(missing), int32_t(missing), int32_t(missing)};
+    auto take = [&](const objdatatype* rec) {
+        if (!rec || !rec->data) return;
         const float* v = rec->data;
-        // Without branches, so that the loop runs in vector registers: a
-        // missing value, an infinity or a NaN leaves m as it is.
-        for (uint32_t e = 0; e < n; ++e) {
-            const float a = std::fabs(v[e]);
-            const bool use = (v[e] != kv_missing) & (a <= FLT_MAX) & (a > m);
-            m = use ? a : m;
+        quad best = {0, 0, 0, 0};
+        uint32_t e = 0;
+        for (; e + 4 <= n; e += 4) {
+            quad bits;
+            std::memcpy(&bits, v + e, sizeof bits);
+            const quad a = bits & signmask;
+            const quad use = (bits != gone) & (a <= top) ? a : quad{0, 0, 0, 0};
+            best = use > best ? use : best;
         }
+        uint32_t rowmax = 0;
+        for (int32_t lane = 0; lane < 4; ++lane) rowmax = std::max(rowmax, uint32_t(best[lane]));
+        for (; e < n; ++e) {
+            uint32_t bits;
+            std::memcpy(&bits, v + e, sizeof bits);
+            const uint32_t a = bits & 0x7FFFFFFFu;
+            const uint32_t use = (bits != missing) & (a <= finite) ? a : 0u;
+            rowmax = use > rowmax ? use : rowmax;
+        }
+        m = rowmax > m ? rowmax : m;
+    };
+    // The record table has room for the largest dataset and is mostly empty
+    // beyond the genes read: blocks of empty entries are passed over by one
+    // test of their pointers or'ed together.
+    const std::vector<objdatatype*>& recs = curmatrix.objdata;
+    const size_t count = recs.size();
+    constexpr size_t block = 64;
+    size_t i = 0;
+    for (; i + block <= count; i += block) {
+        uintptr_t any = 0;
+        for (size_t k = 0; k < block; ++k) any |= reinterpret_cast<uintptr_t>(recs[i + k]);
+        if (any == 0) continue;
+        for (size_t k = 0; k < block; ++k) take(recs[i + k]);
     }
-    return m > 0.0f ? 1.0f / (1.05f * m) : 1.0f;
+    for (; i < count; ++i) take(recs[i]);
+    const float largest = std::bit_cast<float>(m);
+    return largest > 0.0f ? 1.0f / (1.05f * largest) : 1.0f;
 }
 
-// The data scale of the paint under way (see datascalebracket), else 0.
+// The data scale of the paint under way (see datascalebracket): taken at
+// its first use inside the outermost bracket (0 until then), so that a
+// paint that draws no profile never reads the data.
 float bracketscale = 0.0f;
+int32_t bracketdepth = 0;
 
 float normscale() {
     const float s = chipview.maxvalue;
     if (s > 0.0f && std::isfinite(s)) return s;
-    return bracketscale > 0.0f ? bracketscale : datascale();
+    if (bracketdepth == 0) return datascale();
+    if (bracketscale <= 0.0f) bracketscale = datascale();
+    return bracketscale;
 }
 
 bool multipleselection() {
@@ -129,11 +175,10 @@ void drawcaption(chipindi* indi, const panelgeometry& g, const group* cur) {
 
 float normprofilescale() { return normscale(); }
 
-datascalebracket::datascalebracket() : outer(bracketscale <= 0.0f) {
-    if (outer) bracketscale = datascale();
-}
+datascalebracket::datascalebracket() : outer(bracketdepth == 0) { ++bracketdepth; }
 
 datascalebracket::~datascalebracket() {
+    --bracketdepth;
     if (outer) bracketscale = 0.0f;
 }
 

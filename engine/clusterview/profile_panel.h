@@ -35,7 +35,10 @@ float profilescale(chipindi* indi);
 // The Norm scale (`maxvalue`, or the data scale while none was set).
 float normprofilescale();
 // Holds the data scale for one paint of several parts (strip, panels,
-// columns): it reads every value of the data, so it is taken once.
+// columns): it reads every value of the data, so it is taken once, at the
+// first use inside the outermost bracket (a paint of the progress charts
+// alone never takes it).  Brackets nest; the data must not change while
+// one is held.
 class datascalebracket {
 public:
     datascalebracket();

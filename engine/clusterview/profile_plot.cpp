@@ -32,8 +32,8 @@ void solidrect(int32_t l, int32_t t, int32_t r, int32_t b, uint32_t pen, uint32_
 
 void twice(int32_t x, int32_t y, const char* text, uint32_t colour) {
     grsetcolor(colour);
-    grouttext(x, y, text);
-    grouttext(x + 1, y, text);
+    const int32_t xs[2] = {x, x + 1}, ys[2] = {y, y};
+    grouttextcopies(xs, ys, 2, text);
 }
 
 void drawplotaxes(const panelgeometry& g, uint32_t colour) {

@@ -87,6 +87,18 @@ void grouttext(int32_t x, int32_t y, const char* text) {
     grenv.hdc->set_bk_mode(previous);
 }
 
+void grouttextcopies(const int32_t* x, const int32_t* y, int32_t count, const char* text) {
+    if (!text || !x || !y || count <= 0 || !grenv.hdc) return;
+    constexpr int32_t most = 16;
+    plat::gdi::point corners[most];
+    const int32_t n = std::min(count, most);
+    for (int32_t k = 0; k < n; ++k) corners[k] = plat::gdi::point{x[k], y[k]};
+    const auto previous = grenv.hdc->set_bk_mode(plat::gdi::bk_mode::transparent);
+    grenv.hdc->text_out_copies(corners, n, text);
+    grenv.hdc->set_bk_mode(previous);
+    for (int32_t k = n; k < count; ++k) grouttext(x[k], y[k], text);
+}
+
 void grline(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     if (!grenv.hdc) return;
     grenv.hdc->move_to(x1, y1);

@@ -91,6 +91,8 @@ void grsetfill(int32_t style, uint32_t colour);
 // Writes the 8-bit text with its top-left corner at (x, y), transparently, in
 // the pen colour and the device context's font.
 void grouttext(int32_t x, int32_t y, const char* text);
+// `grouttext` at each of `count` corners (x[k], y[k]) in turn.
+void grouttextcopies(const int32_t* x, const int32_t* y, int32_t count, const char* text);
 
 // ---- Primitives ------------------------------------------------------------
 

@@ -91,16 +91,12 @@ void pressface(int32_t a, int32_t y, int32_t w, const char* label, int32_t style
 }  // namespace
 
 void grhalotext(int32_t x, int32_t y, const char* text, bool light) {
+    const int32_t hx[6] = {x - 1, x + 2, x, x, x + 1, x + 1}, hy[6] = {y - 3, y - 3, y - 2, y - 4, y - 2, y - 4};
     grsetcolor(light ? 0xC0C0C0 : 0x404040);
-    grouttext(x - 1, y - 3, text);
-    grouttext(x + 2, y - 3, text);
-    grouttext(x, y - 2, text);
-    grouttext(x, y - 4, text);
-    grouttext(x + 1, y - 2, text);
-    grouttext(x + 1, y - 4, text);
+    grouttextcopies(hx, hy, 6, text);
+    const int32_t fx[2] = {x, x + 1}, fy[2] = {y - 3, y - 3};
     grsetcolor(light ? 0x000000 : 0xFFFFFF);
-    grouttext(x, y - 3, text);
-    grouttext(x + 1, y - 3, text);
+    grouttextcopies(fx, fy, 2, text);
 }
 
 void grgradientpanel(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t) {
@@ -158,8 +154,8 @@ void grbuttonface(int32_t a, int32_t y, int32_t w, const char* text, int32_t sty
             if (e <= 0) hostcb.setgrclipping(b + 3, y - 3, a - 3, y + d - 7);
             grsetcolor(s.owntext ? s.text : textcolour);
             const int32_t ty = y + (d >> 1) - 11;
-            grouttext(b + e + 4, ty, text);
-            grouttext(b + e + 5, ty, text);
+            const int32_t xs[2] = {b + e + 4, b + e + 5}, ys[2] = {ty, ty};
+            grouttextcopies(xs, ys, 2, text);
         }
     }
     hostcb.setgrclipping(cl, ct, cr, cb);

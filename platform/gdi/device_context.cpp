@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace plat::gdi {
 namespace {
@@ -54,6 +55,13 @@ std::string latin1_to_utf8(std::string_view text) {
     return out;
 }
 
+// The glyphs of one drawing, moved to its origin (one thread draws on a
+// context at a time; the buffer only saves an allocation per text).
+std::vector<cairo_glyph_t>& moved_glyphs() {
+    thread_local std::vector<cairo_glyph_t> glyphs;
+    return glyphs;
+}
+
 }  // namespace
 
 pen create_pen(uint32_t colour) { return pen{colour & 0xFFFFFFu}; }
@@ -86,6 +94,19 @@ bool hatch_bit(hatch_style hatch, int32_t x, int32_t y) {
     return false;
 }
 
+// A text laid out at the origin: its bytes, the font style, the advance the
+// drawing uses and the glyphs.  `movable` when every glyph sits on whole
+// pixels, so that glyphs moved by whole pixels are exactly the ones cairo
+// lays out at the new origin.
+struct device_context::text_layout {
+    std::string text;  // the bytes as given
+    uint32_t style = 0xFFFFFFFFu;
+    std::string utf8;
+    int32_t width = 0;
+    bool movable = false;
+    std::vector<cairo_glyph_t> glyphs;
+};
+
 device_context::device_context(int32_t width, int32_t height) {
     if (!allocate(std::max(width, 1), std::max(height, 1))) {
         // Keep a usable (if tiny) surface so that every call stays safe.
@@ -110,9 +131,15 @@ bool device_context::allocate(int32_t width, int32_t height) {
     release();
     surface_ = s;
     cr_ = cr;
+    data_ = cairo_image_surface_get_data(s);
+    pitch_ = static_cast<size_t>(cairo_image_surface_get_stride(s));
     width_ = width;
     height_ = height;
+    update_visible();
     font_ready_ = 0xFFFFFFFFu;
+    layout_.reset();
+    cairo_clip_set_ = false;
+    cairo_source_ = 0xFFFFFFFFu;
     clear(0xFFFFFF);
     return true;
 }
@@ -122,18 +149,19 @@ void device_context::release() {
     if (surface_) cairo_surface_destroy(surface_);
     cr_ = nullptr;
     surface_ = nullptr;
+    data_ = nullptr;
+    pitch_ = 0;
 }
 
 bool device_context::resize(int32_t width, int32_t height) {
     return allocate(std::max(width, 1), std::max(height, 1));
 }
 
-int32_t device_context::stride() const { return cairo_image_surface_get_stride(surface_); }
+int32_t device_context::stride() const { return static_cast<int32_t>(pitch_); }
 
 uint32_t* device_context::row(int32_t y) {
     if (y < 0 || y >= height_) return nullptr;
-    return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface_) +
-                                       static_cast<size_t>(y) * static_cast<size_t>(stride()));
+    return row_at(y);
 }
 
 const uint32_t* device_context::row(int32_t y) const {
@@ -153,7 +181,7 @@ void device_context::set_pixel(int32_t x, int32_t y, uint32_t rgb) {
 
 void device_context::clear(uint32_t colour) {
     const uint32_t rgb = rgb_from_colorref(colour);
-    for (int32_t y = 0; y < height_; ++y) std::fill_n(row(y), width_, rgb);
+    for (int32_t y = 0; y < height_; ++y) fill_pixels(row(y), row(y) + width_, rgb);
 }
 
 void device_context::copy_out(const rect& r, uint32_t* pixels) const {
@@ -230,11 +258,13 @@ void device_context::set_font_style(uint32_t bits) { font_style_ = bits & 0xFu; 
 void device_context::set_clip(const rect& r) {
     clipped_ = true;
     clip_ = r;
+    update_visible();
 }
 
 void device_context::clear_clip() {
     clipped_ = false;
     clip_ = rect{0, 0, 0, 0};
+    update_visible();
 }
 
 bool device_context::get_clip(rect* r) const {
@@ -242,7 +272,7 @@ bool device_context::get_clip(rect* r) const {
     return clipped_;
 }
 
-rect device_context::visible() const {
+void device_context::update_visible() {
     rect v{0, 0, width_, height_};
     if (clipped_) {
         v.left = std::max(v.left, clip_.left);
@@ -250,7 +280,7 @@ rect device_context::visible() const {
         v.right = std::min(v.right, clip_.right);
         v.bottom = std::min(v.bottom, clip_.bottom);
     }
-    return v;
+    visible_ = v;
 }
 
 bool device_context::prepare_font() {
@@ -275,13 +305,37 @@ bool device_context::prepare_font() {
     return true;
 }
 
-int32_t device_context::text_width(std::string_view text) {
-    const std::string utf8 = latin1_to_utf8(text);
-    if (utf8.empty() || !prepare_font()) return 0;
+const device_context::text_layout& device_context::layout(std::string_view text) {
+    if (!layout_) layout_ = std::make_unique<text_layout>();
+    text_layout& t = *layout_;
+    if (t.style == font_ready_ && t.text == text) return t;
+    t.text.assign(text);
+    t.style = font_ready_;
+    t.utf8 = latin1_to_utf8(text);
+    t.width = 0;
+    t.movable = false;
+    t.glyphs.clear();
+    if (t.utf8.empty()) return t;
     cairo_text_extents_t e;
-    cairo_text_extents(cr_, utf8.c_str(), &e);
-    if (!std::isfinite(e.x_advance)) return 0;
-    return static_cast<int32_t>(std::lround(e.x_advance));
+    cairo_text_extents(cr_, t.utf8.c_str(), &e);
+    t.width = std::isfinite(e.x_advance) ? static_cast<int32_t>(std::lround(e.x_advance)) : 0;
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    if (cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(cr_), 0.0, 0.0, t.utf8.data(),
+                                         static_cast<int>(t.utf8.size()), &glyphs, &count, nullptr, nullptr,
+                                         nullptr) == CAIRO_STATUS_SUCCESS) {
+        t.glyphs.assign(glyphs, glyphs + count);
+        t.movable = std::all_of(t.glyphs.begin(), t.glyphs.end(), [](const cairo_glyph_t& g) {
+            return std::fabs(g.x) < 1e9 && std::fabs(g.y) < 1e9 && g.x == std::floor(g.x) && g.y == std::floor(g.y);
+        });
+    }
+    cairo_glyph_free(glyphs);
+    return t;
+}
+
+int32_t device_context::text_width(std::string_view text) {
+    if (!prepare_font()) return 0;
+    return layout(text).width;
 }
 
 int32_t device_context::text_height() {
@@ -289,12 +343,64 @@ int32_t device_context::text_height() {
     return static_cast<int32_t>(font_height_);
 }
 
+void device_context::prepare_cairo_text(const rect& v) {
+    // The cairo context keeps the clip and the colour of the last text:
+    // most texts of a paint share both.
+    if (!cairo_clip_set_ || cairo_clip_.left != v.left || cairo_clip_.top != v.top || cairo_clip_.right != v.right ||
+        cairo_clip_.bottom != v.bottom) {
+        cairo_reset_clip(cr_);
+        cairo_new_path(cr_);
+        cairo_rectangle(cr_, v.left, v.top, v.right - v.left, v.bottom - v.top);
+        cairo_clip(cr_);
+        cairo_clip_ = v;
+        cairo_clip_set_ = true;
+    }
+    const uint32_t c = text_colour_;
+    if (cairo_source_ != c) {
+        cairo_set_source_rgb(cr_, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0);
+        cairo_source_ = c;
+    }
+}
+
+void device_context::text_out_copies(const point* corners, int32_t count, std::string_view text) {
+    if (!corners || count <= 0 || !prepare_font()) return;
+    const text_layout& t = layout(text);
+    if (t.utf8.empty()) return;
+    // Glyph pixels are all or nothing in the one colour, so copies drawn
+    // together cover the union of the copies drawn one by one.  An opaque
+    // background box would cover the copies before it: drawn one by one.
+    if (bk_mode_ == bk_mode::opaque || !t.movable) {
+        for (int32_t k = 0; k < count; ++k) text_out(corners[k].x, corners[k].y, text);
+        return;
+    }
+    const int32_t width = t.width;
+    const int32_t ascent = static_cast<int32_t>(font_ascent_);
+    const rect v = visible();
+    if (v.right > v.left && v.bottom > v.top) {
+        cairo_surface_mark_dirty(surface_);
+        prepare_cairo_text(v);
+        std::vector<cairo_glyph_t>& moved = moved_glyphs();
+        moved.clear();
+        for (int32_t k = 0; k < count; ++k) {
+            const double dx = corners[k].x, dy = static_cast<double>(corners[k].y) + ascent;
+            for (const cairo_glyph_t& g : t.glyphs) moved.push_back(cairo_glyph_t{g.index, g.x + dx, g.y + dy});
+        }
+        cairo_show_glyphs(cr_, moved.data(), static_cast<int>(moved.size()));
+        cairo_surface_flush(surface_);
+    }
+    const uint32_t rgb = rgb_from_colorref(text_colour_);
+    for (int32_t k = 0; k < count; ++k) {
+        const int64_t x = corners[k].x, y = corners[k].y;
+        if (font_style_ & font_underline) hspan(x, x + width, y + ascent + 1, rgb);
+        if (font_style_ & font_strikeout) hspan(x, x + width, y + ascent - (ascent * 3) / 10, rgb);
+    }
+}
+
 void device_context::text_out(int32_t x, int32_t y, std::string_view text) {
-    const std::string utf8 = latin1_to_utf8(text);
-    if (utf8.empty() || !prepare_font()) return;
-    cairo_text_extents_t e;
-    cairo_text_extents(cr_, utf8.c_str(), &e);
-    const int32_t width = std::isfinite(e.x_advance) ? static_cast<int32_t>(std::lround(e.x_advance)) : 0;
+    if (!prepare_font()) return;
+    const text_layout& t = layout(text);
+    if (t.utf8.empty()) return;
+    const int32_t width = t.width;
     const int32_t cell = static_cast<int32_t>(font_height_);
     const int32_t ascent = static_cast<int32_t>(font_ascent_);
 
@@ -306,14 +412,22 @@ void device_context::text_out(int32_t x, int32_t y, std::string_view text) {
     const rect v = visible();
     if (v.right > v.left && v.bottom > v.top) {
         cairo_surface_mark_dirty(surface_);
-        cairo_save(cr_);
-        cairo_rectangle(cr_, v.left, v.top, v.right - v.left, v.bottom - v.top);
-        cairo_clip(cr_);
-        const uint32_t c = text_colour_;
-        cairo_set_source_rgb(cr_, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0);
-        cairo_move_to(cr_, x, static_cast<double>(y) + ascent);
-        cairo_show_text(cr_, utf8.c_str());
-        cairo_restore(cr_);
+        prepare_cairo_text(v);
+        if (t.movable) {
+            // The glyphs laid out once, moved to this origin.
+            std::vector<cairo_glyph_t>& moved = moved_glyphs();
+            moved.assign(t.glyphs.begin(), t.glyphs.end());
+            const double dx = x, dy = static_cast<double>(y) + ascent;
+            for (cairo_glyph_t& g : moved) {
+                g.x += dx;
+                g.y += dy;
+            }
+            cairo_show_glyphs(cr_, moved.data(), static_cast<int>(moved.size()));
+        } else {
+            cairo_move_to(cr_, x, static_cast<double>(y) + ascent);
+            cairo_show_text(cr_, t.utf8.c_str());
+            cairo_new_path(cr_);
+        }
         cairo_surface_flush(surface_);
     }
 

@@ -27,7 +27,9 @@
 // frees it; the engine only draws on it.  One thread at a time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 typedef struct _cairo_surface cairo_surface_t;
@@ -53,6 +55,22 @@ constexpr uint32_t pixel_from_16(uint16_t p, int32_t depth) {
     const uint32_t g = depth == 15 ? ((p >> 5) & 0x1F) << 3 : ((p >> 5) & 0x3F) << 2;
     const uint32_t b = (p & 0x1F) << 3;
     return (r << 16) | (g << 8) | b;
+}
+
+// Sets pixels first..last-1 to `rgb`.  Wide spans are the bulk of a
+// window's repaint (backgrounds, panels, table rows): they are stored 16
+// bytes at a time instead of one pixel at a time.
+inline void fill_pixels(uint32_t* first, uint32_t* last, uint32_t rgb) {
+    typedef uint32_t block __attribute__((vector_size(16)));
+    const block b = {rgb, rgb, rgb, rgb};
+    for (; last - first >= 16; first += 16) {
+        __builtin_memcpy(first, &b, sizeof b);
+        __builtin_memcpy(first + 4, &b, sizeof b);
+        __builtin_memcpy(first + 8, &b, sizeof b);
+        __builtin_memcpy(first + 12, &b, sizeof b);
+    }
+    for (; last - first >= 4; first += 4) __builtin_memcpy(first, &b, sizeof b);
+    for (; first < last; ++first) *first = rgb;
 }
 
 struct point {
@@ -161,6 +179,9 @@ public:
     void polygon(const point* points, int32_t count);
     // Text with its top-left corner at (x, y).
     void text_out(int32_t x, int32_t y, std::string_view text);
+    // The same as `text_out` at each of `count` corners in turn (a halo, a
+    // doubled stroke), drawn together when that paints the same pixels.
+    void text_out_copies(const point* corners, int32_t count, std::string_view text);
     // Width in pixels of `text` in the current font (the advance the drawing
     // uses, so that text drawn after it starts where this ends).
     int32_t text_width(std::string_view text);
@@ -176,9 +197,21 @@ private:
     void brush_span(int64_t x0, int64_t x1, int64_t y);
     void draw_line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t rgb);
     bool prepare_font();
-    rect visible() const;  // clip intersected with the surface
+    struct text_layout;
+    // The glyphs and advance of `text` in the current font (prepared).
+    const text_layout& layout(std::string_view text);
+    // Sets the clip and source colour of `cr_` for a text inside `v`.
+    void prepare_cairo_text(const rect& v);
+    rect visible() const { return visible_; }  // clip intersected with the surface
+    void update_visible();
+    uint32_t* row_at(int64_t y) { return reinterpret_cast<uint32_t*>(data_ + static_cast<size_t>(y) * pitch_); }
 
     cairo_surface_t* surface_ = nullptr;
+    // The surface's pixels and row pitch, kept from its allocation so that
+    // the rasterisers reach a row without asking cairo at every pixel.
+    uint8_t* data_ = nullptr;
+    size_t pitch_ = 0;
+    rect visible_{0, 0, 0, 0};
     cairo_t* cr_ = nullptr;
     int32_t width_ = 0;
     int32_t height_ = 0;
@@ -189,6 +222,14 @@ private:
     bk_mode bk_mode_ = bk_mode::opaque;
     uint32_t font_style_ = 0;
     uint32_t font_ready_ = 0xFFFFFFFFu;  // style the cairo font is set up for
+    // The last text laid out: painters draw one text several times in a
+    // row (halos, doubled strokes), each time only moved.
+    std::unique_ptr<text_layout> layout_;
+    // The clip and the source colour (COLORREF, or all ones for none)
+    // set in `cr_` by the last text.
+    bool cairo_clip_set_ = false;
+    rect cairo_clip_{0, 0, 0, 0};
+    uint32_t cairo_source_ = 0xFFFFFFFFu;
     double font_ascent_ = 0;
     double font_height_ = 0;
     bool clipped_ = false;

@@ -39,18 +39,19 @@ constexpr int64_t max_ellipse_size = int64_t{1} << 26;
 }  // namespace
 
 void device_context::plot(int64_t x, int64_t y, uint32_t rgb) {
-    const rect v = visible();
+    const rect& v = visible_;
     if (x < v.left || x >= v.right || y < v.top || y >= v.bottom) return;
-    row(static_cast<int32_t>(y))[x] = rgb;
+    row_at(y)[x] = rgb;
 }
 
 void device_context::hspan(int64_t x0, int64_t x1, int64_t y, uint32_t rgb) {
-    const rect v = visible();
+    const rect& v = visible_;
     if (y < v.top || y >= v.bottom) return;
     x0 = std::max<int64_t>(x0, v.left);
     x1 = std::min<int64_t>(x1, v.right);
     if (x0 >= x1) return;
-    std::fill(row(static_cast<int32_t>(y)) + x0, row(static_cast<int32_t>(y)) + x1, rgb);
+    uint32_t* const r = row_at(y);
+    fill_pixels(r + x0, r + x1, rgb);
 }
 
 void device_context::brush_span(int64_t x0, int64_t x1, int64_t y) {
@@ -59,11 +60,11 @@ void device_context::brush_span(int64_t x0, int64_t x1, int64_t y) {
         case brush::kind::solid: hspan(x0, x1, y, rgb_from_colorref(brush_.colour)); return;
         case brush::kind::hatched: break;
     }
-    const rect v = visible();
+    const rect& v = visible_;
     if (y < v.top || y >= v.bottom) return;
     x0 = std::max<int64_t>(x0, v.left);
     x1 = std::min<int64_t>(x1, v.right);
-    uint32_t* r = row(static_cast<int32_t>(y));
+    uint32_t* r = row_at(y);
     const uint32_t ink = rgb_from_colorref(brush_.colour);
     const uint32_t gap = rgb_from_colorref(bk_colour_);
     const bool opaque = bk_mode_ == bk_mode::opaque;
@@ -83,7 +84,7 @@ void device_context::draw_line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, u
     const int64_t dx = x1 - x0, dy = y1 - y0;
     const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
     if (adx == 0 && ady == 0) return;
-    const rect v = visible();
+    const rect v = visible_;
     if (v.right <= v.left || v.bottom <= v.top) return;
 
     const bool xmajor = adx >= ady;
@@ -102,23 +103,66 @@ void device_context::draw_line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, u
     if (ifirst > ilast) return;
     // off(i) = floor((2 i minor + major) / (2 major)), carried from step to
     // step: the remainder grows by 2 minor <= 2 major, so at most one carry.
-    const i128 den = i128{2} * major;
-    const i128 first = i128{2} * ifirst * minor + major;
-    int64_t off = static_cast<int64_t>(first / den);
-    i128 rem = first % den;
-    const i128 step = i128{2} * minor;
-    uint8_t* const base = reinterpret_cast<uint8_t*>(row(0));
-    const size_t pitch = static_cast<size_t>(stride());
-    for (int64_t i = ifirst; i <= ilast; ++i) {
-        const int64_t m = m0 + sm * i, n = n0 + sn * off;
-        if (n >= nlo && n <= nhi) {
-            const int64_t x = xmajor ? m : n, y = xmajor ? n : m;
-            reinterpret_cast<uint32_t*>(base + static_cast<size_t>(y) * pitch)[x] = rgb;
+    // The first offset may need 128 bits; the remainder and the step stay below
+    // 2 major, which 64 bits hold for any 32-bit coordinates.
+    const int64_t den = 2 * major;
+    int64_t off, rem;
+    if (ifirst < (int64_t{1} << 28) && minor < (int64_t{1} << 33)) {
+        // The usual case, on screen: 64 bits hold the product.
+        const int64_t first = 2 * ifirst * minor + major;
+        off = first / den;
+        rem = first % den;
+    } else {
+        const i128 first = i128{2} * ifirst * minor + major;
+        off = static_cast<int64_t>(first / den);
+        rem = static_cast<int64_t>(first % den);
+    }
+    const int64_t step = 2 * minor;
+    uint8_t* const base = data_;
+    const size_t pitch = pitch_;
+
+    if (minor == 0) {
+        // Axis-parallel: one row span or one column walk, the other
+        // coordinate fixed.
+        if (n0 < nlo || n0 > nhi) return;
+        const int64_t a = sm > 0 ? m0 + ifirst : m0 - ilast, b = sm > 0 ? m0 + ilast : m0 - ifirst;
+        if (xmajor) {
+            uint32_t* const r = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(n0) * pitch);
+            fill_pixels(r + a, r + b + 1, rgb);
+        } else {
+            uint8_t* p = base + static_cast<size_t>(a) * pitch + static_cast<size_t>(n0) * sizeof(uint32_t);
+            for (int64_t y = a; y <= b; ++y, p += pitch) *reinterpret_cast<uint32_t*>(p) = rgb;
         }
+        return;
+    }
+
+    // The minor coordinate moves monotonically, so the steps whose minor
+    // coordinate is visible form one run: skip the steps before it and stop
+    // after it instead of testing every pixel.
+    int64_t i = ifirst;
+    int64_t n = n0 + sn * off;
+    auto advance = [&] {
         rem += step;
         if (rem >= den) {
             rem -= den;
-            ++off;
+            n += sn;
+        }
+    };
+    while (i <= ilast && (n < nlo || n > nhi)) {
+        // Before the visible run, or already past it (then nothing shows).
+        if ((sn > 0 && n > nhi) || (sn < 0 && n < nlo)) return;
+        advance();
+        ++i;
+    }
+    if (xmajor) {
+        for (; i <= ilast && n >= nlo && n <= nhi; ++i) {
+            reinterpret_cast<uint32_t*>(base + static_cast<size_t>(n) * pitch)[m0 + sm * i] = rgb;
+            advance();
+        }
+    } else {
+        for (; i <= ilast && n >= nlo && n <= nhi; ++i) {
+            reinterpret_cast<uint32_t*>(base + static_cast<size_t>(m0 + sm * i) * pitch)[n] = rgb;
+            advance();
         }
     }
 }
@@ -137,12 +181,30 @@ void device_context::rectangle(int32_t left, int32_t top, int32_t right, int32_t
     const uint32_t ink = rgb_from_colorref(pen_.colour);
     hspan(l, r, t, ink);
     if (b - 1 > t) hspan(l, r, b - 1, ink);
-    const rect v = visible();
+    const rect& v = visible_;
     const int64_t y0 = std::max<int64_t>(t + 1, v.top), y1 = std::min<int64_t>(b - 1, v.bottom);
+    if (y0 >= y1) return;
+    // The side columns and the inside span of a row are the same for every
+    // row: cut them to the visible columns once.
+    const bool leftside = l >= v.left && l < v.right;
+    const bool rightside = r - 1 > l && r - 1 >= v.left && r - 1 < v.right;
+    if (brush_.type == brush::kind::hatched) {
+        for (int64_t y = y0; y < y1; ++y) {
+            uint32_t* const row = row_at(y);
+            if (leftside) row[l] = ink;
+            if (rightside) row[r - 1] = ink;
+            brush_span(l + 1, r - 1, y);
+        }
+        return;
+    }
+    const int64_t f0 = std::max<int64_t>(l + 1, v.left), f1 = std::min<int64_t>(r - 1, v.right);
+    const bool fill = brush_.type == brush::kind::solid && f0 < f1;
+    const uint32_t paint = rgb_from_colorref(brush_.colour);
     for (int64_t y = y0; y < y1; ++y) {
-        plot(l, y, ink);
-        if (r - 1 > l) plot(r - 1, y, ink);
-        brush_span(l + 1, r - 1, y);
+        uint32_t* const row = row_at(y);
+        if (leftside) row[l] = ink;
+        if (rightside) row[r - 1] = ink;
+        if (fill) fill_pixels(row + f0, row + f1, paint);
     }
 }
 

@@ -383,6 +383,109 @@ TEST(GdiText, StylesChangeTheLookAndLatin1BytesAreDrawn) {
     EXPECT_EQ(dc.text_width("ab\0cd"), dc.text_width("ab"));
 }
 
+// A text drawn again, moved, in another style, after another text, after a
+// resize or under another clip looks as it does drawn once on a fresh
+// context: nothing of an earlier drawing's layout, clip or colour is carried
+// into the next.
+TEST(GdiText, EachDrawingMatchesTheSameDrawingOnAFreshContext) {
+    struct step {
+        const char* text;
+        int32_t x, y;
+        uint32_t style;
+        int32_t resize;  // a new width before the drawing, or 0
+        int32_t clipright = 0;  // a clip of columns 0..clipright-1, or none
+    };
+    const step steps[] = {
+        {"Max 1.25", 3, 2, 0, 0},
+        {"Max 1.25", 4, 3, 0, 0},
+        {"Max 1.25", -2, -4, 0, 0},
+        {"Max 1.25", 10, 1, gdi::font_bold, 0},
+        {"Max 1.2", 10, 1, gdi::font_bold, 0},
+        {"Max 1.25", 10, 1, gdi::font_italic | gdi::font_underline, 0},
+        {"Cluster \xE9t\xE9", 1, 5, 0, 0},
+        {"Cluster \xE9t\xE9", 1, 5, 0, 160},
+        {"Cluster \xE9t\xE9", 2, 6, gdi::font_strikeout, 0},
+        {"", 0, 0, 0, 0},
+        {"W", 150, 3, 0, 0},
+        {"Clipped halfway", 2, 4, 0, 0, 30},
+        {"Clipped halfway", 3, 4, 0, 0, 30},
+        {"Clipped halfway", 3, 4, 0, 0, 0},
+        {"Clipped halfway", 3, 4, 0, 0, 41},
+        {"Clipped halfway", 3, 4, 0, 0, 0},
+    };
+    gdi::device_context dc(200, 24);
+    dc.set_bk_mode(gdi::bk_mode::transparent);
+    for (const step& s : steps) {
+        SCOPED_TRACE(std::string(s.text) + " at " + std::to_string(s.x) + "," + std::to_string(s.y));
+        if (s.resize) {
+            ASSERT_TRUE(dc.resize(s.resize, 24));
+        }
+        dc.clear(white);
+        dc.set_font_style(s.style);
+        if (s.clipright)
+            dc.set_clip(gdi::rect{0, 0, s.clipright, 24});
+        else
+            dc.clear_clip();
+        dc.text_out(s.x, s.y, s.text);
+        gdi::device_context fresh(dc.width(), 24);
+        fresh.set_bk_mode(gdi::bk_mode::transparent);
+        fresh.set_font_style(s.style);
+        if (s.clipright) fresh.set_clip(gdi::rect{0, 0, s.clipright, 24});
+        fresh.text_out(s.x, s.y, s.text);
+        EXPECT_EQ(dc.text_width(s.text), fresh.text_width(s.text));
+        int32_t differ = 0;
+        for (int32_t y = 0; y < 24; ++y)
+            for (int32_t x = 0; x < dc.width(); ++x) differ += dc.pixel(x, y) != fresh.pixel(x, y);
+        EXPECT_EQ(differ, 0);
+    }
+}
+
+// Copies of a text drawn together paint what the copies drawn one by one
+// paint: halos, doubled strokes, far-apart and clipped copies, every style,
+// in both background modes.
+TEST(GdiText, CopiesDrawnTogetherMatchTheCopiesDrawnOneByOne) {
+    const std::vector<gdi::point> halo = {{9, 7}, {12, 7}, {10, 8}, {10, 6}, {11, 8}, {11, 6}};
+    const std::vector<gdi::point> doubled = {{30, 2}, {31, 2}};
+    const std::vector<gdi::point> scattered = {{-20, -3}, {150, 12}, {70, 5}, {70, 5}, {185, 20}};
+    struct copies_case {
+        const char* name;
+        const std::vector<gdi::point>* corners;
+        uint32_t style;
+        gdi::bk_mode mode;
+        bool clipped;
+    };
+    const copies_case cases[] = {
+        {"halo", &halo, 0, gdi::bk_mode::transparent, false},
+        {"halo, bold, clipped", &halo, gdi::font_bold, gdi::bk_mode::transparent, true},
+        {"doubled, underlined and struck out", &doubled, gdi::font_underline | gdi::font_strikeout,
+         gdi::bk_mode::transparent, false},
+        {"scattered, italic, clipped", &scattered, gdi::font_italic, gdi::bk_mode::transparent, true},
+        {"halo, opaque", &halo, 0, gdi::bk_mode::opaque, false},
+        {"scattered, opaque, clipped", &scattered, gdi::font_underline, gdi::bk_mode::opaque, true},
+    };
+    for (const copies_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gdi::device_context together(200, 30), apart(200, 30);
+        for (gdi::device_context* dc : {&together, &apart}) {
+            dc->set_font_style(c.style);
+            dc->set_bk_mode(c.mode);
+            dc->set_bk_colour(0x00FFFF);
+            dc->set_text_colour(0x804020);
+            if (c.clipped) dc->set_clip(gdi::rect{11, 4, 160, 18});
+        }
+        together.text_out_copies(c.corners->data(), int32_t(c.corners->size()), "Gq 12.5%");
+        for (const gdi::point& p : *c.corners) apart.text_out(p.x, p.y, "Gq 12.5%");
+        int32_t differ = 0, inked = 0;
+        for (int32_t y = 0; y < 30; ++y)
+            for (int32_t x = 0; x < 200; ++x) {
+                differ += together.pixel(x, y) != apart.pixel(x, y);
+                inked += apart.pixel(x, y) != white;
+            }
+        EXPECT_EQ(differ, 0);
+        EXPECT_GT(inked, 0);
+    }
+}
+
 TEST(GdiText, OpaqueModeFillsTheCellTransparentModeDoesNot) {
     gdi::device_context dc(100, 30);
     dc.clear(green);
