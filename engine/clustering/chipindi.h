@@ -38,9 +38,9 @@
 
 #include <atomic>
 #include <cstdint>
-#include <vector>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "engine/core/groupoide.h"
 #include "engine/stats/chipindi_data.h"

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <limits>
 #include <new>
-#include <optional>
 #include <vector>
 
 #include "engine/core/engine_flags.h"
@@ -80,6 +79,14 @@ namespace {
 
 bool aborted() { return abortflag.load() || fastabortflag.load(); }
 
+// The objects whose record names another group than their own, in object
+// order.
+void listdiffering(const assignrecord* records, const uint32_t* groupof, uint32_t n, std::vector<uint32_t>& out) {
+    out.clear();
+    for (uint32_t o = 0; o < n; ++o)
+        if (uint32_t(records[o].group) != groupof[o]) out.push_back(o);
+}
+
 // A buffer of the thread work when it is large enough, else a local one.
 template <typename T>
 T* workbuffer(T* given, uint32_t capacity, uint32_t n, std::vector<T>& local) {
@@ -143,9 +150,7 @@ void chipindi::nearestgroupof(assignrecord* records, uint32_t) {
 void chipindi::movetonearest(assignrecord* records, const uint32_t* newsizes) {
     thread_local std::vector<uint32_t> threaddiffering;
     std::vector<uint32_t>& differing = threaddiffering;
-    differing.clear();
-    for (uint32_t o = 0; o < nbrobj; ++o)
-        if (uint32_t(records[o].group) != groupof[o]) differing.push_back(o);
+    listdiffering(records, groupof.get(), nbrobj, differing);
     movelisted(records, newsizes, differing);
 }
 
@@ -158,26 +163,27 @@ void chipindi::movelisted(assignrecord* records, const uint32_t* newsizes, const
     // stay as they are): the passes visit those, in object order.
     size_t moves = 0;
     for (const uint32_t o : differing) moves += uint32_t(records[o].group) <= G;
-    // Many moves are laid out in the object table once, at the end.
-    std::optional<batchedmoves> batch(std::in_place, this, moves);
-    // A pass that moves nothing ends the step; each pass that moves
-    // something leaves fewer objects to move, so the passes are bounded.
-    bool moved = true;
-    while (moved && !aborted()) {
-        moved = false;
-        for (const uint32_t o : differing) {
-            const uint32_t target = uint32_t(records[o].group);
-            const uint32_t current = groupof[o];
-            if (target == current || target > G) continue;
-            // The last member of a group that still expects members waits,
-            // so that the group is not closed under its new members.
-            if (current != G && groups[current].count == 1 && newsizes[current] != 0) continue;
-            groups[target].addobject(o);
-            ++movedobjects;
-            moved = true;
+    {
+        // Many moves are laid out in the object table once, at the end.
+        batchedmoves batch(this, moves);
+        // A pass that moves nothing ends the step; each pass that moves
+        // something leaves fewer objects to move, so the passes are bounded.
+        bool moved = true;
+        while (moved && !aborted()) {
+            moved = false;
+            for (const uint32_t o : differing) {
+                const uint32_t target = uint32_t(records[o].group);
+                const uint32_t current = groupof[o];
+                if (target == current || target > G) continue;
+                // The last member of a group that still expects members waits,
+                // so that the group is not closed under its new members.
+                if (current != G && groups[current].count == 1 && newsizes[current] != 0) continue;
+                groups[target].addobject(o);
+                ++movedobjects;
+                moved = true;
+            }
         }
     }
-    batch.reset();
     bulkmove = 0;
     recomputechangedmeans();
 }
@@ -279,9 +285,7 @@ uint32_t chipindi::kmeans(uint32_t presetcount, bool, bool saveseeds, bool keeps
         if (rebuilding >= 0)
             for (uint32_t o = 0; o < N; ++o)
                 if (groupof[o] != G && groupof[o] != uint32_t(rebuilding)) records[o].group = int32_t(groupof[o]);
-        differing.clear();
-        for (uint32_t o = 0; o < N; ++o)
-            if (uint32_t(records[o].group) != groupof[o]) differing.push_back(o);
+        listdiffering(records, groupof.get(), N, differing);
         if (differing.empty()) {
             converged = true;
             break;

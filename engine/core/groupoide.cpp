@@ -349,7 +349,7 @@ uint32_t groupoide::insert(group* g, uint32_t o, const char* notice) {
     // The receiving group's member set changes too.
     g->entry->hash = 0;
 
-    if (batching) return result | insertinbatch(g, h, o);
+    if (batchstate) return result | insertinbatch(g, h, o);
 
     const uint32_t hstart = runstart(h);
     const uint32_t x = hstart + positions[o];  // o's place now
@@ -454,7 +454,7 @@ uint32_t groupoide::batchsolemember(const group* h) const {
 }
 
 void groupoide::beginmoves() {
-    if (batching || !grouporder) return;
+    if (batchstate || !grouporder) return;
     groupmovebatch& b = threadbatch();
     if (b.owner) return;
     const uint32_t G = groupcapacity;
@@ -470,13 +470,11 @@ void groupoide::beginmoves() {
         b.firstcount[i] = groups[i].count;
     }
     batchstate = &b;
-    batching = 1;
 }
 
 void groupoide::endmoves() {
-    if (!batching) return;
+    if (!batchstate) return;
     groupmovebatch& b = *batchstate;
-    batching = 0;
     batchstate = nullptr;
     b.owner = nullptr;
     if (b.logobject.empty()) return;

@@ -266,7 +266,7 @@ public:
     // between the two runs, so many moves cost the table many times over.
     void beginmoves();
     void endmoves();
-    bool movingbatch() const { return batching != 0; }
+    bool movingbatch() const { return batchstate != nullptr; }
 
     group* phantom() const { return &groups[groupcapacity]; }
     group* groupat(uint32_t position) const { return grouporder[position].grp; }
@@ -286,7 +286,6 @@ public:
     std::unique_ptr<groupcontents[]> grouporder;         // G + 1, by position
     std::unique_ptr<uint32_t[]> groupof;                 // per object, its group number
     uint8_t clearing = 0;              // set while `clear` runs
-    uint8_t batching = 0;              // between `beginmoves` and `endmoves`
 
 private:
     friend struct group;

@@ -581,6 +581,17 @@ void finishcorrelation(float* out, lanes& r, const lanes& f, const lanes& e, con
         if (!rows[l]) out[l] = kv_missing;
 }
 
+// The Euclidean distances of one tile's lanes from their sums (rows: the
+// tile's genes, null where there is none).
+void finisheuclidean(float* out, lanes& s, const lanemask& shared, uint32_t count, const float* const* rows) {
+    if (count == kv_tile) {
+        rootlanes(s);
+        for (uint32_t l = 0; l < kv_tile; ++l) out[l] = shared[l] && rows[l] ? s[l] : kv_missing;
+    } else {
+        for (uint32_t l = 0; l < count; ++l) out[l] = rows[l] ? euclideanof(s[l], shared[l] != 0) : kv_missing;
+    }
+}
+
 // One tile's distances from every centre into lines[c][at ..], the tile
 // laid out in `values` / `present` (rows: its genes; whole[c], for the first
 // 64 centres, whether centre c is complete).
@@ -589,8 +600,6 @@ void tilelines(float* const* lines, uint32_t at, const float* const* centres, ui
                uint32_t count, uint32_t m, bool unit) {
     lanes a, b, x;
     lanemask shared;
-    bool absentlanes = false;
-    for (uint32_t l = 0; l < count; ++l) absentlanes |= !rows[l];
     for (uint32_t c = 0; c < ncentres; ++c) {
         float* out = lines[c] + at;
         const float* centre = centres[c];
@@ -604,15 +613,7 @@ void tilelines(float* const* lines, uint32_t at, const float* const* centres, ui
             finishcorrelation(out, a, b, x, shared, count, rows);
         } else {
             euclideansums(a, shared, centre, values, present, m, plain);
-            if (count == kv_tile) {
-                rootlanes(a);
-                for (uint32_t l = 0; l < kv_tile; ++l) out[l] = shared[l] ? a[l] : kv_missing;
-            } else {
-                for (uint32_t l = 0; l < count; ++l) out[l] = euclideanof(a[l], shared[l] != 0);
-            }
-            if (absentlanes)
-                for (uint32_t l = 0; l < count; ++l)
-                    if (!rows[l]) out[l] = kv_missing;
+            finisheuclidean(out, a, shared, count, rows);
         }
     }
 }
@@ -769,12 +770,10 @@ void profiledistancesof(float* out, const float* centre, const uint32_t* objects
     uint32_t gathered = 0;
     auto finish = [&]() {
         float done[kv_tile];
-        if (unit) {
+        if (unit)
             finishcorrelation(done, r, f, e, shared, gathered, rows);
-        } else {
-            rootlanes(r);
-            for (uint32_t l = 0; l < gathered; ++l) done[l] = shared[l] && rows[l] ? r[l] : kv_missing;
-        }
+        else
+            finisheuclidean(done, r, shared, gathered, rows);
         for (uint32_t l = 0; l < gathered; ++l) out[at[l]] = done[l];
         gathered = 0;
     };
