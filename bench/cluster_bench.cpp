@@ -6,12 +6,17 @@
 //     afresh, then the update step);
 //   - a whole k-means refinement from random seeds;
 //   - one full evaluation (every group's line and spread computed afresh);
+//   - the distance kernels of a local search, with and without AVX-512;
+//   - one evaluation with its local-search pass, alone and with 31 idle
+//     slave threads taking chunks of its per-gene loops;
 //   - a whole run of 50 generations with 0, 8 and 32 slave threads, on
 //     2,000 genes x 20 experiments in 10 clusters (each local search of a
 //     run refines by k-means after every tried move, so the large dataset
 //     would take hours).
 // The datasets are written once into a private temporary folder.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 #include "bench_world.h"
 #include "engine/stats/profile_distance.h"
@@ -81,13 +86,52 @@ void fullevaluation(benchmark::State& state) {
 }
 BENCHMARK(fullevaluation)->Unit(benchmark::kMillisecond);
 
+// The distance kernels a local search spends most of its time in, on data
+// with 2 % missing values, with the wide (AVX-512) kernels (argument 1) or
+// without them (0): the two lines of the clusters a kept move changed, over
+// every gene, and one cluster's spread after a tried move, the distances
+// from its centre to its members.
+void distancekernels(benchmark::State& state, bool members) {
+    const bool wide = state.range(0) != 0;
+    world w(0, 2, zm_bench::kmissing);
+    if (!w.loaded) {
+        state.SkipWithError(w.error.c_str());
+        return;
+    }
+    if (profilewidekernels(wide) != wide) {
+        state.SkipWithError("no AVX-512 on this processor");
+        return;
+    }
+    chipindi* c = w.member(0);
+    c->initialize(0);
+    c->claimthreaddata();
+    const uint32_t n = c->nbrobj;
+    const float* centres[2] = {c->infoat(0)->mean.mean, c->infoat(1)->mean.mean};
+    std::vector<float> first(n), second(n);
+    float* lines[2] = {first.data(), second.data()};
+    const group* g = c->grouporder[0].grp;
+    for (auto _ : state) {
+        if (members)
+            profiledistancesof(first.data(), centres[0], g->run, g->count, c->distprofiles, n);
+        else
+            profiledistancelines(lines, centres, 2, c->distprofiles, n);
+        benchmark::DoNotOptimize(first.data());
+    }
+    profilewidekernels(true);
+    state.SetLabel(w.describe() + (members ? ", " + std::to_string(g->count) + " members" : ""));
+}
+BENCHMARK_CAPTURE(distancekernels, twolines, false)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(distancekernels, members, true)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
 // One evaluation and the local-search pass that follows it in every
 // generation, on data with 2 % missing values, from a clustering refined by
 // k-means; argument 1 settles the tried moves by bounds (the default), 0 by
 // whole distance lines.
 void evaluationwithlocalsearch(benchmark::State& state) {
     chipindi::boundedtrials = uint8_t(state.range(0));
-    world w(0, 2, zm_bench::kmissing);
+    // Idle slave threads take chunks of the evaluation's per-gene loops.
+    const uint32_t slaves = uint32_t(state.range(1));
+    world w(slaves, std::max<uint32_t>(2, slaves), zm_bench::kmissing);
     if (!w.loaded) {
         state.SkipWithError(w.error.c_str());
         return;
@@ -112,7 +156,8 @@ void evaluationwithlocalsearch(benchmark::State& state) {
 }
 // One iteration: the clustering is put back, but the random draws go on,
 // so a second pass would try other moves than the first.
-BENCHMARK(evaluationwithlocalsearch)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(evaluationwithlocalsearch)
+    ->Args({0, 0})->Args({1, 0})->Args({1, 31})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void run50generations(benchmark::State& state) { zm_bench::rungenerations(state, false, 50); }
 BENCHMARK(run50generations)->Arg(0)->Arg(8)->Arg(32)->Iterations(1)->Unit(benchmark::kSecond);

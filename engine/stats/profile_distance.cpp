@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <type_traits>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "engine/core/help_board.h"
 #include "engine/data/gene_matrix.h"
@@ -386,6 +391,147 @@ void euclideansums(lanes& sum, lanemask& shared, const float* c, const lanes* va
     ZM_HALVES(halfmask, shared)[1] = h1;
 }
 
+// The same sums for up to two tile and centre pairs at once under AVX-512,
+// lane for lane those of `euclideansums`.  A laid-out step's present bits
+// are the lane mask of a masked add as they stand, so a masked lane keeps
+// its sum without a blend on the sum's chain of dependent additions; the
+// second pair's independent chain fills the adder's latency.  The same
+// operations in the same order: the same bits.
+// The rounding-mode forms keep the compiler from fusing a multiplication
+// and an addition.  Picked at run time (`widekernelson`).
+#if defined(__x86_64__)
+#define ZM_HAVE_WIDE 1
+constexpr int kv_asis = _MM_FROUND_CUR_DIRECTION;
+constexpr __mmask16 kv_all = 0xFFFF;
+// (The masked forms name every operand: the unmasked ones start from an
+// undefined register, which the compiler warns about.  So do the gathers
+// and the insertion below.)
+__attribute__((target("avx512f"))) inline __m512 squared(__m512 d) {
+    return _mm512_mask_mul_round_ps(d, kv_all, d, d, kv_asis);
+}
+// One step of one pair: experiment j of the tile against the centre.
+__attribute__((target("avx512f"), always_inline)) inline void widestep(__m512& s, __mmask16& h, float cj,
+                                                                        const lanes& v, lanebits bits, bool plain) {
+    const __m512 d = _mm512_sub_ps(_mm512_loadu_ps(&v[0]), _mm512_set1_ps(cj));
+    if (plain) {
+        s = _mm512_mask_add_round_ps(s, kv_all, s, squared(d), kv_asis);
+    } else {
+        // A missing centre value counts for no lane.
+        const __mmask16 p = _cvtu32_mask16(ismissing(cj) ? 0u : uint32_t(bits));
+        s = _mm512_mask_add_round_ps(s, p, s, squared(d), kv_asis);
+        h = _kor_mask16(h, p);
+    }
+}
+
+template <uint32_t J>
+__attribute__((target("avx512f"))) void euclideanwide(lanes* sum, lanemask* shared, const float* const* c,
+                                                      const lanes* const* values, const lanebits* const* present,
+                                                      uint32_t m, bool plain) {
+    static_assert(J == 1 || J == 2);
+    __m512 s0 = _mm512_setzero_ps(), s1 = _mm512_setzero_ps();
+    __mmask16 h0 = 0, h1 = 0;
+    const float *c0 = c[0], *c1 = c[J - 1];
+    const lanes *v0 = values[0], *v1 = values[J - 1];
+    if (plain) {
+        for (uint32_t j = 0; j < m; ++j) {
+            widestep(s0, h0, c0[j], v0[j], 0, true);
+            if constexpr (J == 2) widestep(s1, h1, c1[j], v1[j], 0, true);
+        }
+        if (m > 0) h0 = h1 = kv_all;
+    } else {
+        const lanebits *p0 = present[0], *p1 = present[J - 1];
+        for (uint32_t j = 0; j < m; ++j) {
+            widestep(s0, h0, c0[j], v0[j], p0[j], false);
+            if constexpr (J == 2) widestep(s1, h1, c1[j], v1[j], p1[j], false);
+        }
+    }
+    _mm512_storeu_ps(&sum[0][0], s0);
+    _mm512_storeu_si512(&shared[0][0], _mm512_maskz_set1_epi32(h0, -1));
+    if constexpr (J == 2) {
+        _mm512_storeu_ps(&sum[1][0], s1);
+        _mm512_storeu_si512(&shared[1][0], _mm512_maskz_set1_epi32(h1, -1));
+    }
+}
+
+// The sums of up to sixteen rows (null: no gene) from one centre, lane for
+// lane those of the rows laid out in a tile and summed by `euclideansums`:
+// each step gathers the sixteen rows' values of one experiment.  Listed
+// genes lie scattered over the laid-out tiles, one or two a tile; a tile's
+// sums for each would read sixteen genes' values to use one.
+__attribute__((target("avx512f"))) void euclideanrows(lanes& sum, lanemask& shared, const float* c,
+                                                      const float* const* rows, uint32_t m) {
+    const bool tested = !completedata;
+    // Absent lanes read a row of their own: zeros when nothing is tested,
+    // else missing throughout (it then counts for no lane).
+    const float* absent = tested ? kv_absent.missing : kv_absent.zeros;
+    const float* base = rows[0] ? rows[0] : absent;
+    alignas(64) int64_t offsets[kv_tile];
+    alignas(64) int32_t near[kv_tile];
+    bool close = true;  // every row within 2 GB of the first: one gather a step
+    for (uint32_t l = 0; l < kv_tile; ++l) {
+        offsets[l] = int64_t(reinterpret_cast<uintptr_t>(rows[l] ? rows[l] : absent)) -
+                     int64_t(reinterpret_cast<uintptr_t>(base));
+        close = close && offsets[l] >= INT32_MIN && offsets[l] <= INT32_MAX;
+        near[l] = int32_t(offsets[l]);
+    }
+    const __m512i low = _mm512_load_si512(offsets), high = _mm512_load_si512(offsets + 8);
+    const __m512i within = _mm512_load_si512(near);
+    const __m512 missing = _mm512_set1_ps(kv_missing);
+    __m512 s = _mm512_setzero_ps();
+    __mmask16 h = 0;
+    for (uint32_t j = 0; j < m; ++j) {
+        const float cj = c[j];
+        if (tested && ismissing(cj)) continue;
+        __m512 x;
+        if (close) {
+            x = _mm512_mask_i32gather_ps(_mm512_setzero_ps(), kv_all, within, base + j, 1);
+        } else {
+            const __m256 a = _mm512_mask_i64gather_ps(_mm256_setzero_ps(), 0xFF, low, base + j, 1);
+            const __m256 b = _mm512_mask_i64gather_ps(_mm256_setzero_ps(), 0xFF, high, base + j, 1);
+            const __m512d lowhalf = _mm512_maskz_insertf64x4(0xFF, _mm512_setzero_pd(), _mm256_castps_pd(a), 0);
+            x = _mm512_castpd_ps(_mm512_maskz_insertf64x4(0xFF, lowhalf, _mm256_castps_pd(b), 1));
+        }
+        const __mmask16 p = tested ? _mm512_cmp_ps_mask(x, missing, _CMP_NEQ_UQ) : kv_all;
+        const __m512 d = _mm512_sub_ps(x, _mm512_set1_ps(cj));
+        s = _mm512_mask_add_round_ps(s, p, s, squared(d), kv_asis);
+        h = _kor_mask16(h, p);
+    }
+    _mm512_storeu_ps(&sum[0], s);
+    _mm512_storeu_si512(&shared[0], _mm512_maskz_set1_epi32(m > 0 ? h : 0, -1));
+}
+#endif
+
+// Whether the wide kernels run: AVX-512 found at start, unless a test or
+// benchmark turned them off to compare.
+bool widekernelson = [] {
+#if defined(ZM_HAVE_WIDE)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") != 0;
+#else
+    return false;
+#endif
+}();
+bool wideavailable = widekernelson;
+
+// One tile's Euclidean sums (`euclideansums`), by the wide kernel when on.
+void euclideanone(lanes& sum, lanemask& shared, const float* c, const lanes* values, const lanebits* present,
+                  uint32_t m, bool plain) {
+#if defined(ZM_HAVE_WIDE)
+    if (widekernelson) return euclideanwide<1>(&sum, &shared, &c, &values, &present, m, plain);
+#endif
+    euclideansums(sum, shared, c, values, present, m, plain);
+}
+
+// Two tiles' sums, each from its own centre: tile k's steps in values[k]
+// (and present[k]); plain when both may run without masks.
+void euclideantwo(lanes* sum, lanemask* shared, const float* const* c, const lanes* const* values,
+                  const lanebits* const* present, uint32_t m, bool plain) {
+#if defined(ZM_HAVE_WIDE)
+    if (widekernelson) return euclideanwide<2>(sum, shared, c, values, present, m, plain);
+#endif
+    for (uint32_t k = 0; k < 2; ++k) euclideansums(sum[k], shared[k], c[k], values[k], present[k], m, plain);
+}
+
 // Every lane's root side by side: the float root of a float is the float
 // rounding of its double root (the double carries more than twice the
 // float's digits), so this is what `euclideanof` gives lane by lane.  The
@@ -600,19 +746,35 @@ void tilelines(float* const* lines, uint32_t at, const float* const* centres, ui
                uint32_t count, uint32_t m, bool unit) {
     lanes a, b, x;
     lanemask shared;
-    for (uint32_t c = 0; c < ncentres; ++c) {
+    auto plainfor = [&](uint32_t c) {
+        return completedata || (tilecomplete && (c < 64 ? whole[c] : centrecomplete(centres[c], m)));
+    };
+    uint32_t c = 0;
+    if (!unit && widekernelson) {
+        // Two centres at a time over the tile.
+        lanes sums[2];
+        lanemask shares[2];
+        const lanes* const tiles[2] = {values, values};
+        const lanebits* const masks[2] = {present, present};
+        for (; c + 2 <= ncentres && centres[c] && centres[c + 1]; c += 2) {
+            euclideantwo(sums, shares, centres + c, tiles, masks, m, plainfor(c) && plainfor(c + 1));
+            finisheuclidean(lines[c] + at, sums[0], shares[0], count, rows);
+            finisheuclidean(lines[c + 1] + at, sums[1], shares[1], count, rows);
+        }
+    }
+    for (; c < ncentres; ++c) {
         float* out = lines[c] + at;
         const float* centre = centres[c];
         if (!centre) {
             for (uint32_t l = 0; l < count; ++l) out[l] = kv_missing;
             continue;
         }
-        const bool plain = completedata || (tilecomplete && (c < 64 ? whole[c] : centrecomplete(centre, m)));
+        const bool plain = plainfor(c);
         if (unit) {
             correlationsums(a, b, x, shared, centre, values, present, m, plain);
             finishcorrelation(out, a, b, x, shared, count, rows);
         } else {
-            euclideansums(a, shared, centre, values, present, m, plain);
+            euclideanone(a, shared, centre, values, present, m, plain);
             finisheuclidean(out, a, shared, count, rows);
         }
     }
@@ -719,12 +881,38 @@ void layoutprofiles(const float* const* table, uint32_t n) {
     layouttable.store(table, std::memory_order_release);
 }
 
+bool profilewidekernels(bool on) {
+    widekernelson = on && wideavailable;
+    return widekernelson;
+}
+
 uint64_t profileregistrations() { return registrations.load(std::memory_order_acquire); }
 
 void profiledistancesof(float* out, const float* centre, const uint32_t* objects, uint32_t count,
                         const float* const* profiles, uint32_t n) {
     if (count == 0) return;
     const uint32_t m = curmatrix.nbrmeasures;
+#if defined(ZM_HAVE_WIDE)
+    if (widekernelson && centre && !curmatrix.unitnormactive) {
+        // Sixteen listed genes at a time, from their rows.
+        const float* rows[kv_tile];
+        lanes sum;
+        lanemask shared;
+        for (uint32_t k0 = 0; k0 < count; k0 += kv_tile) {
+            const uint32_t here = std::min(kv_tile, count - k0);
+            for (uint32_t l = 0; l < kv_tile; ++l)
+                rows[l] = l < here && objects[k0 + l] < n ? profiles[objects[k0 + l]] : nullptr;
+            euclideanrows(sum, shared, centre, rows, m);
+            finisheuclidean(out + k0, sum, shared, here, rows);
+        }
+        pendingcount += count;
+        if (pendingcount >= kv_countbatch) {
+            distancecount.fetch_add(pendingcount, std::memory_order_relaxed);
+            pendingcount = 0;
+        }
+        return;
+    }
+#endif
     // Without the layout: the objects' rows laid out in tiles of their own.
     auto ownrows = [&]() {
         thread_local std::vector<const float*> rows;
@@ -782,6 +970,40 @@ void profiledistancesof(float* out, const float* centre, const uint32_t* objects
     tilesums* const sumsat = sums.get();
     uint32_t* const stampat = stamps.data();
     const uint32_t now = stamp;
+    // The tiles asked for, each once, in the order first asked.
+    thread_local std::vector<uint32_t> asked;
+    asked.clear();
+    for (uint32_t k = 0; k < count; ++k) {
+        const uint32_t o = objects[k];
+        if (o >= laid->n || stampat[o / kv_tile] == now) continue;
+        stampat[o / kv_tile] = now;
+        asked.push_back(o / kv_tile);
+    }
+    auto plainat = [&](uint32_t t) { return completedata || (laid->tilecomplete[t] != 0 && whole); };
+    size_t q = 0;
+    if (!unit && widekernelson) {
+        lanes twosums[2];
+        lanemask twoshared[2];
+        const float* const twocentres[2] = {centre, centre};
+        for (; q + 2 <= asked.size(); q += 2) {
+            const uint32_t t0 = asked[q], t1 = asked[q + 1];
+            const lanes* const tiles[2] = {laid->valuesat(t0), laid->valuesat(t1)};
+            const lanebits* const masks[2] = {laid->presentat(t0), laid->presentat(t1)};
+            euclideantwo(twosums, twoshared, twocentres, tiles, masks, m, plainat(t0) && plainat(t1));
+            sumsat[t0].r = twosums[0];
+            sumsat[t0].shared = twoshared[0];
+            sumsat[t1].r = twosums[1];
+            sumsat[t1].shared = twoshared[1];
+        }
+    }
+    for (; q < asked.size(); ++q) {
+        const uint32_t t = asked[q];
+        tilesums& ts = sumsat[t];
+        if (unit)
+            correlationsums(ts.r, ts.f, ts.e, ts.shared, centre, laid->valuesat(t), laid->presentat(t), m, plainat(t));
+        else
+            euclideanone(ts.r, ts.shared, centre, laid->valuesat(t), laid->presentat(t), m, plainat(t));
+    }
     for (uint32_t k = 0; k < count; ++k) {
         const uint32_t o = objects[k];
         if (o >= laid->n) {
@@ -789,15 +1011,7 @@ void profiledistancesof(float* out, const float* centre, const uint32_t* objects
             continue;
         }
         const uint32_t t = o / kv_tile, l = o % kv_tile;
-        tilesums& ts = sumsat[t];
-        if (stampat[t] != now) {
-            stampat[t] = now;
-            const bool plain = completedata || (laid->tilecomplete[t] != 0 && whole);
-            if (unit)
-                correlationsums(ts.r, ts.f, ts.e, ts.shared, centre, laid->valuesat(t), laid->presentat(t), m, plain);
-            else
-                euclideansums(ts.r, ts.shared, centre, laid->valuesat(t), laid->presentat(t), m, plain);
-        }
+        const tilesums& ts = sumsat[t];
         r[gathered] = ts.r[l];
         if (unit) {
             f[gathered] = ts.f[l];
@@ -922,6 +1136,21 @@ void profiledistancelines(float* const* lines, const float* const* centres, uint
                     finishcorrelation(out, rp[0], fp[0], ep[0], hp[0], kv_tile, profiles + i0);
                     finishcorrelation(out + kv_tile, rp[1], fp[1], ep[1], hp[1], kv_tile, profiles + i0 + kv_tile);
                 }
+            }
+        }
+        if (laid && !unit && widekernelson && ncentres == 1 && centres[0]) {
+            // One centre: two laid-out tiles at a time.
+            lanes sums[2];
+            lanemask shares[2];
+            const float* const twocentres[2] = {centres[0], centres[0]};
+            for (; i0 + 2 * kv_tile <= to; i0 += 2 * kv_tile) {
+                const uint32_t t = i0 / kv_tile;
+                const lanes* const tiles[2] = {laid->valuesat(t), laid->valuesat(t + 1)};
+                const lanebits* const masks[2] = {laid->presentat(t), laid->presentat(t + 1)};
+                const bool plain = completedata || (whole[0] && laid->tilecomplete[t] && laid->tilecomplete[t + 1]);
+                euclideantwo(sums, shares, twocentres, tiles, masks, m, plain);
+                finisheuclidean(lines[0] + i0, sums[0], shares[0], kv_tile, profiles + i0);
+                finisheuclidean(lines[0] + i0 + kv_tile, sums[1], shares[1], kv_tile, profiles + i0 + kv_tile);
             }
         }
         for (; i0 < to; i0 += kv_tile) onetile(i0);

@@ -74,3 +74,9 @@ void layoutprofiles(const float* const* table, uint32_t n);
 // How many times `layoutprofiles` was called: results kept from a table's
 // distances stay valid only while this count is unchanged.
 uint64_t profileregistrations();
+
+// The line and listed-gene distances run wider kernels where the processor
+// has AVX-512 (the same bits).  Off (or back on where available) for tests
+// and benchmarks that compare the two; whether the wide kernels now run.
+// Not while distances are being computed.
+bool profilewidekernels(bool on);

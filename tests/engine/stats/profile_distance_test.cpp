@@ -225,8 +225,17 @@ TEST(ProfileDistance, CountsItsCalls) {
 // The tiled lines must give every pair exactly the single-pair value, so
 // that clusterings do not depend on which path measured a distance: each
 // setting, missing patterns (none, scattered, whole rows and centre
-// experiments), a gene count that leaves a partial tile, null profiles.
-TEST(ProfileDistance, LinesEqualSinglePairsBitForBit) {
+// experiments), a gene count that leaves a partial tile, null profiles;
+// with the wide kernels and without them.
+class ProfileDistanceKernels : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (profilewidekernels(GetParam()) != GetParam()) GTEST_SKIP() << "no AVX-512 on this processor";
+    }
+    void TearDown() override { profilewidekernels(true); }
+};
+
+TEST_P(ProfileDistanceKernels, LinesEqualSinglePairsBitForBit) {
     datasettings keep;
     struct item {
         const char* what;
@@ -239,6 +248,8 @@ TEST(ProfileDistance, LinesEqualSinglePairsBitForBit) {
         {"correlation complete", 1, 0, 1, 0.0}, {"correlation missing", 1, 0, 0, 0.05},
         {"arccos complete", 1, 1, 1, 0.0},      {"arccos sparse", 1, 1, 0, 0.6},
     };
+    // Five centres: pairs and one alone; 53 genes: tile pairs, a tile
+    // alone and a partial tile.
     const uint32_t m = 37, n = 53, k = 5;
     for (const item& c : items) {
         curmatrix.unitnormactive = c.unit;
@@ -266,6 +277,11 @@ TEST(ProfileDistance, LinesEqualSinglePairsBitForBit) {
         if (!c.complete) std::fill(rows[3].begin(), rows[3].end(), M);
         std::vector<const float*> table(n), centretable(k);
         for (uint32_t i = 0; i < n; ++i) table[i] = i == 11 ? nullptr : rows[i].data();
+        // One row in a block of its own, as the allocator maps large
+        // blocks: far from the other rows' small ones.
+        std::vector<float> block(size_t(1) << 22);
+        std::copy(rows[40].begin(), rows[40].end(), block.end() - m);
+        table[40] = &*(block.end() - m);
         for (uint32_t j = 0; j < k; ++j) centretable[j] = centres[j].data();
         // Laid out as it goes, then from the registered table's layout: all
         // centres at once, one alone, and fewer genes than the table holds
@@ -303,3 +319,6 @@ TEST(ProfileDistance, LinesEqualSinglePairsBitForBit) {
         layoutprofiles(nullptr, 0);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kernels, ProfileDistanceKernels, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "wide" : "narrow"; });
