@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "engine/data/gene_matrix.h"
 #include "engine/stats/profile_distance.h"
 #include "engine/data/run_settings.h"
@@ -83,9 +87,76 @@ void sumlanes(const uint32_t* members, uint32_t n, const float* const* table, ui
         }
 }
 
+#if defined(__x86_64__)
+// The same sums under AVX-512: up to eight vectors of sixteen experiments
+// side by side, from j0 over `width` experiments (more than 16 * (Q - 1)),
+// in one pass over the members' rows.  A masked add leaves a lane's sum as
+// it was, as the select does; the rounding-mode form keeps the compiler
+// from merging anything into it.
+template <int Q>
+__attribute__((target("avx512f"))) void sumwide(const uint32_t* members, uint32_t n, const float* const* table,
+                                                uint32_t j0, uint32_t width, bool tested, float* sums,
+                                                uint32_t* counts) {
+    constexpr __mmask16 all = 0xFFFF;
+    const uint32_t tail = width - 16 * (Q - 1);
+    const __mmask16 last = tail >= 16 ? all : __mmask16((1u << tail) - 1);
+    const __m512 missing = _mm512_set1_ps(kv_missing);
+    const __m512i one = _mm512_set1_epi32(1);
+    __m512 s[Q];
+    __m512i c[Q];
+#pragma GCC unroll 8
+    for (int q = 0; q < Q; ++q) {
+        s[q] = _mm512_setzero_ps();
+        c[q] = _mm512_setzero_si512();
+    }
+    for (uint32_t k = 0; k < n; ++k) {
+        const float* v = table[members[k]] + j0;
+#pragma GCC unroll 8
+        for (int q = 0; q < Q; ++q) {
+            const __mmask16 in = q == Q - 1 ? last : all;
+            const __m512 x = _mm512_maskz_loadu_ps(in, v + 16 * q);
+            const __mmask16 h = tested ? _mm512_mask_cmp_ps_mask(in, x, missing, _CMP_NEQ_UQ) : in;
+            s[q] = _mm512_mask_add_round_ps(s[q], h, s[q], x, _MM_FROUND_CUR_DIRECTION);
+            c[q] = _mm512_mask_add_epi32(c[q], h, c[q], one);
+        }
+    }
+#pragma GCC unroll 8
+    for (int q = 0; q < Q; ++q) {
+        const __mmask16 in = q == Q - 1 ? last : all;
+        _mm512_mask_storeu_ps(sums + j0 + 16 * q, in, s[q]);
+        // Untested sums count nothing here: the caller sets every member.
+        _mm512_mask_storeu_epi32(counts + j0 + 16 * q, in, tested ? c[q] : _mm512_setzero_si512());
+    }
+}
+
+// All m experiments, 128 at a time.
+void summemberswide(const uint32_t* members, uint32_t n, const float* const* table, uint32_t m, bool tested,
+                    float* sums, uint32_t* counts) {
+    for (uint32_t j0 = 0; j0 < m; j0 += 128) {
+        const uint32_t width = std::min<uint32_t>(128, m - j0);
+        switch ((width + 15) / 16) {
+            case 1: sumwide<1>(members, n, table, j0, width, tested, sums, counts); break;
+            case 2: sumwide<2>(members, n, table, j0, width, tested, sums, counts); break;
+            case 3: sumwide<3>(members, n, table, j0, width, tested, sums, counts); break;
+            case 4: sumwide<4>(members, n, table, j0, width, tested, sums, counts); break;
+            case 5: sumwide<5>(members, n, table, j0, width, tested, sums, counts); break;
+            case 6: sumwide<6>(members, n, table, j0, width, tested, sums, counts); break;
+            case 7: sumwide<7>(members, n, table, j0, width, tested, sums, counts); break;
+            default: sumwide<8>(members, n, table, j0, width, tested, sums, counts); break;
+        }
+    }
+}
+#endif
+
 }  // namespace
 
 void meantype::summembers(const uint32_t* members, uint32_t n, const float* const* table) {
+#if defined(__x86_64__)
+    if (profilewidekernelson() && length > 0) {
+        summemberswide(members, n, table, length, !completedata, mean, counts);
+        return;
+    }
+#endif
     // Sixteen experiments at a time, then the last groups of four in one
     // more pass, then the last few experiments one at a time: a short
     // profile (a dozen experiments) is summed in registers as well.

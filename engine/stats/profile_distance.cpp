@@ -886,6 +886,8 @@ bool profilewidekernels(bool on) {
     return widekernelson;
 }
 
+bool profilewidekernelson() { return widekernelson; }
+
 uint64_t profileregistrations() { return registrations.load(std::memory_order_acquire); }
 
 void profiledistancesof(float* out, const float* centre, const uint32_t* objects, uint32_t count,

@@ -80,3 +80,6 @@ uint64_t profileregistrations();
 // and benchmarks that compare the two; whether the wide kernels now run.
 // Not while distances are being computed.
 bool profilewidekernels(bool on);
+// Whether they run now (the cluster means' member sums follow the same
+// choice).
+bool profilewidekernelson();

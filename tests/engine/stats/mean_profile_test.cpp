@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/stats/profile_distance.h"
 #include "tests/support/cluster_testkit.h"
 
 using namespace zm_cluster_test;
@@ -159,15 +160,27 @@ TEST(MeanProfile, ArcsineTakesTheBoundOutsideAndKeepsMissingValues) {
 }
 
 // The sums run over the members in their order whatever the profile length
-// (blocks of sixteen, the last groups of four, single experiments): every
-// length from 1 to 37, with and without missing values, gives bit for bit
-// the sums and counts of one member after another, a missing value leaving
-// the sum as it was.
-TEST(MeanProfile, MemberSumsAreSequentialAtEveryLength) {
+// (blocks of sixteen, the last groups of four, single experiments; with the
+// wide kernels vectors of sixteen, the last one partly used, 128 at a
+// time): every length from 1 to 37 and longer ones about those steps, with
+// and without missing values, give bit for bit the sums and counts of one
+// member after another, a missing value leaving the sum as it was.
+class MeanProfileKernels : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (profilewidekernels(GetParam()) != GetParam()) GTEST_SKIP() << "no AVX-512 on this processor";
+    }
+    void TearDown() override { profilewidekernels(true); }
+};
+
+TEST_P(MeanProfileKernels, MemberSumsAreSequentialAtEveryLength) {
     datasettings keep;
     sagemode = 0;
+    std::vector<uint32_t> lengths;
+    for (uint32_t m = 1; m <= 37; ++m) lengths.push_back(m);
+    for (uint32_t m : {100u, 127u, 128u, 129u, 200u, 511u}) lengths.push_back(m);
     for (const bool complete : {false, true}) {
-        for (uint32_t m = 1; m <= 37; ++m) {
+        for (uint32_t m : lengths) {
             auto p = randomprofiles(23, m, complete ? 0.0 : 0.2, false, 100 + m);
             // A -0 first value: sequential sums from +0 turn it into +0.
             p[5][0] = -0.0f;
@@ -195,3 +208,6 @@ TEST(MeanProfile, MemberSumsAreSequentialAtEveryLength) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kernels, MeanProfileKernels, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "wide" : "narrow"; });
