@@ -217,6 +217,44 @@ void chipindi::nearestgroups() {
     // Lines a tried move left uncomputed are computed in one pass rather
     // than entry by entry below.
     prefetchgrouplines(false);
+    // With every candidate's line in the cache, its entries are read from
+    // the lines directly, as `groupentry` reads them.
+    thread_local std::vector<const float*> lines;
+    thread_local std::vector<int32_t> numbers;
+    lines.clear();
+    numbers.clear();
+    bool direct = cache && cache->index && !cache->memberentries;
+    for (uint32_t p = 0; direct && p < groupcount; ++p) {
+        const group* g = grouporder[p].grp;
+        if (g->count < 2) continue;
+        const float* line = g->number < cache->nbrobj ? cache->index[g->number] : nullptr;
+        direct = line != nullptr;
+        lines.push_back(line);
+        numbers.push_back(int32_t(g->number));
+    }
+    if (direct) {
+        const size_t candidates = lines.size();
+        for (uint32_t o = 0; o < nbrobj; ++o) {
+            if (outgid[o].group != -1) continue;
+            const uint32_t own = groupof[o];
+            if (own == G || groups[own].count < 2) continue;
+            // Strictly smaller replaces: the first in group order wins ties.
+            double best = kv_missing;
+            int32_t bestgroup = -1;
+            for (size_t q = 0; q < candidates; ++q) {
+                const double d = lines[q][o];
+                if (d < best && numbers[q] != int32_t(own)) {
+                    best = d;
+                    bestgroup = numbers[q];
+                }
+            }
+            if (bestgroup >= 0) {
+                outgid[o].distance = best;
+                outgid[o].group = bestgroup;
+            }
+        }
+        return;
+    }
     for (uint32_t o = 0; o < nbrobj; ++o) {
         if (outgid[o].group != -1) continue;
         const uint32_t own = groupof[o];
