@@ -5,10 +5,6 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 #include "engine/core/help_board.h"
 #include "engine/data/gene_matrix.h"
 #include "engine/stats/profile_distance.h"
@@ -161,36 +157,6 @@ double trialbounds::budgetof(uint32_t o) const {
     return room > 0.0 ? geneleast[o] * std::sin(std::min(room, pi / 2)) : -1.0;
 }
 
-namespace {
-
-#if defined(__x86_64__)
-// The two smallest entries of sixteen genes' rows of k entries (gene l's at
-// rows[l * k]) and the position of the first, lane for lane as the scan of
-// one row takes them: strictly smaller entries replace, NaN never does.
-__attribute__((target("avx512f"))) void twosmallest(const float* rows, uint32_t k, float* first, float* second,
-                                                    int32_t* at) {
-    const __mmask16 all = 0xFFFF;
-    const __m512i starts = _mm512_mullo_epi32(
-        _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15), _mm512_set1_epi32(int32_t(k)));
-    __m512 a = _mm512_set1_ps(unreached), b = _mm512_set1_ps(unreached);
-    __m512i where = _mm512_set1_epi32(-1);
-    for (uint32_t p = 0; p < k; ++p) {
-        const __m512 d = _mm512_mask_i32gather_ps(_mm512_setzero_ps(), all, starts, rows + p, 4);
-        const __mmask16 below = _mm512_cmp_ps_mask(d, a, _CMP_LT_OQ);
-        const __mmask16 between = _mm512_mask_cmp_ps_mask(__mmask16(~below), d, b, _CMP_LT_OQ);
-        b = _mm512_mask_mov_ps(b, below, a);
-        b = _mm512_mask_mov_ps(b, between, d);
-        a = _mm512_mask_mov_ps(a, below, d);
-        where = _mm512_mask_mov_epi32(where, below, _mm512_set1_epi32(int32_t(p)));
-    }
-    _mm512_storeu_ps(first, a);
-    _mm512_storeu_ps(second, b);
-    _mm512_storeu_si512(at, where);
-}
-#endif
-
-}  // namespace
-
 void trialbounds::take(metric kind, const float* const* lines, const uint32_t* numbers, const float* const* centres,
                        uint32_t k, uint32_t n, uint32_t m, uint32_t capacity, const float* const* profiles,
                        uint64_t profilekey) {
@@ -243,31 +209,8 @@ void trialbounds::take(metric kind, const float* const* lines, const uint32_t* n
         if (slacklimit > kv_unitslack) return;
     }
     // Gene by gene, each writing its own entries: shared with idle slaves.
-    const bool wide = profilewidekernelson() && k > 0;
     forgeneranges(n, 256, 2 * uint64_t(n) * k, [&](uint32_t from, uint32_t to) {
-        auto settle = [&](uint32_t o, float a, float b, int32_t at) {
-            // Bit for bit the same two entries give the same budget.
-            const bool same = !everygene && at == firstgroup[o] && std::memcmp(&a, &first[o], sizeof a) == 0 &&
-                              std::memcmp(&b, &second[o], sizeof b) == 0;
-            if (same) return;
-            first[o] = a;
-            second[o] = b;
-            firstgroup[o] = at;
-            if (everygene && kind != metric::euclidean) genefacts(o);
-            budget[o] = budgetof(o);
-        };
-        uint32_t o = from;
-#if defined(__x86_64__)
-        if (wide) {
-            float a[16], b[16];
-            int32_t at[16];
-            for (; o + 16 <= to; o += 16) {
-                twosmallest(rows.data() + size_t(o) * k, k, a, b, at);
-                for (uint32_t l = 0; l < 16; ++l) settle(o + l, a[l], b[l], at[l] < 0 ? -1 : int32_t(numbers[at[l]]));
-            }
-        }
-#endif
-        for (; o < to; ++o) {
+        for (uint32_t o = from; o < to; ++o) {
             const float* row = rows.data() + size_t(o) * k;
             float a = unreached, b = unreached;
             int32_t at = -1;
@@ -281,7 +224,15 @@ void trialbounds::take(metric kind, const float* const* lines, const uint32_t* n
                     b = d;
                 }
             }
-            settle(o, a, b, at);
+            // Bit for bit the same two entries give the same budget.
+            const bool same = !everygene && at == firstgroup[o] && std::memcmp(&a, &first[o], sizeof a) == 0 &&
+                              std::memcmp(&b, &second[o], sizeof b) == 0;
+            if (same) continue;
+            first[o] = a;
+            second[o] = b;
+            firstgroup[o] = at;
+            if (everygene && kind != metric::euclidean) genefacts(o);
+            budget[o] = budgetof(o);
         }
     });
     held = true;
