@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/stats/profile_distance.h"
 #include "tests/support/cluster_testkit.h"
+#include "tests/support/kernel_choice.h"
 
 using namespace zm_cluster_test;
 
@@ -165,13 +165,7 @@ TEST(MeanProfile, ArcsineTakesTheBoundOutsideAndKeepsMissingValues) {
 // time): every length from 1 to 37 and longer ones about those steps, with
 // and without missing values, give bit for bit the sums and counts of one
 // member after another, a missing value leaving the sum as it was.
-class MeanProfileKernels : public ::testing::TestWithParam<bool> {
-protected:
-    void SetUp() override {
-        if (profilewidekernels(GetParam()) != GetParam()) GTEST_SKIP() << "no AVX-512 on this processor";
-    }
-    void TearDown() override { profilewidekernels(true); }
-};
+class MeanProfileKernels : public zm_kernel_test::KernelChoice {};
 
 TEST_P(MeanProfileKernels, MemberSumsAreSequentialAtEveryLength) {
     datasettings keep;
@@ -209,5 +203,4 @@ TEST_P(MeanProfileKernels, MemberSumsAreSequentialAtEveryLength) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, MeanProfileKernels, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "wide" : "narrow"; });
+ZM_BOTH_KERNELS(MeanProfileKernels);

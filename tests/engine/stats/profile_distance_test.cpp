@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/cluster_testkit.h"
+#include "tests/support/kernel_choice.h"
 #include "engine/data/run_settings.h"
 
 using namespace zm_cluster_test;
@@ -227,13 +228,7 @@ TEST(ProfileDistance, CountsItsCalls) {
 // setting, missing patterns (none, scattered, whole rows and centre
 // experiments), a gene count that leaves a partial tile, null profiles;
 // with the wide kernels and without them.
-class ProfileDistanceKernels : public ::testing::TestWithParam<bool> {
-protected:
-    void SetUp() override {
-        if (profilewidekernels(GetParam()) != GetParam()) GTEST_SKIP() << "no AVX-512 on this processor";
-    }
-    void TearDown() override { profilewidekernels(true); }
-};
+class ProfileDistanceKernels : public zm_kernel_test::KernelChoice {};
 
 TEST_P(ProfileDistanceKernels, LinesEqualSinglePairsBitForBit) {
     datasettings keep;
@@ -320,5 +315,4 @@ TEST_P(ProfileDistanceKernels, LinesEqualSinglePairsBitForBit) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, ProfileDistanceKernels, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "wide" : "narrow"; });
+ZM_BOTH_KERNELS(ProfileDistanceKernels);
