@@ -4,7 +4,8 @@
 // their default (classic) criterion, as the program clusters:
 //   - one k-means round (assignment over the 30 distance lines computed
 //     afresh, then the update step);
-//   - a whole k-means refinement from random seeds;
+//   - a whole k-means refinement from random seeds, alone and with 31 idle
+//     slave threads;
 //   - one full evaluation (every group's line and spread computed afresh);
 //   - the distance kernels of a local search, with and without AVX-512;
 //   - one evaluation with its local-search pass, alone and with 31 idle
@@ -51,9 +52,10 @@ void kmeansround(benchmark::State& state) {
 BENCHMARK(kmeansround)->Unit(benchmark::kMillisecond);
 
 // A whole k-means refinement from random seeds, as each initialisation
-// runs it.
+// runs it; argument: idle slave threads that take chunks of its loops.
 void kmeansfromseeds(benchmark::State& state) {
-    world w(0, 2, klarge);
+    const uint32_t slaves = uint32_t(state.range(0));
+    world w(slaves, std::max<uint32_t>(2, slaves), klarge);
     if (!w.loaded) {
         state.SkipWithError(w.error.c_str());
         return;
@@ -66,7 +68,7 @@ void kmeansfromseeds(benchmark::State& state) {
     }
     state.SetLabel(w.describe());
 }
-BENCHMARK(kmeansfromseeds)->Iterations(2)->Unit(benchmark::kSecond);
+BENCHMARK(kmeansfromseeds)->Arg(0)->Arg(31)->Iterations(20)->Unit(benchmark::kSecond);
 
 void fullevaluation(benchmark::State& state) {
     world w(0, 2, klarge);

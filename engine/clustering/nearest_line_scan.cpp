@@ -3,6 +3,8 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/core/help_board.h"
+
 namespace {
 
 const float unreached = std::numeric_limits<float>::infinity();
@@ -33,13 +35,21 @@ inline void takeinorder(nearestlinescan::ranked& r, float d, int32_t p) {
 
 template <bool withsecond>
 void nearestlinescan::fullscan(const float* const* lines, uint32_t k, uint32_t n) {
+    // Each gene's answers are its own: chunks of genes are shared with idle
+    // slave threads.
+    forgeneranges(n, 256, 2 * uint64_t(n) * k,
+                  [&](uint32_t from, uint32_t to) { fullscanrange<withsecond>(lines, k, from, to); });
+}
+
+template <bool withsecond>
+void nearestlinescan::fullscanrange(const float* const* lines, uint32_t k, uint32_t from, uint32_t to) {
     // Eight genes at a time, in two vectors of four (the width every x86-64
     // processor has), without a branch per entry.  A strict "smaller" keeps
     // the first line of equal entries in front, for both ranks.
     typedef float four __attribute__((vector_size(4 * sizeof(float))));
     typedef int32_t fourint __attribute__((vector_size(4 * sizeof(int32_t))));
-    uint32_t o0 = 0;
-    for (; o0 + 8 <= n; o0 += 8) {
+    uint32_t o0 = from;
+    for (; o0 + 8 <= to; o0 += 8) {
         four b[2], s[2];
         fourint at[2], sat[2];
         for (int h = 0; h < 2; ++h) {
@@ -69,7 +79,7 @@ void nearestlinescan::fullscan(const float* const* lines, uint32_t k, uint32_t n
             std::memcpy(&secondat[o0 + 4 * h], &sat[h], sizeof sat[h]);
         }
     }
-    for (uint32_t o = o0; o < n; ++o) {
+    for (uint32_t o = o0; o < to; ++o) {
         ranked r = {unreached, none, unreached, none};
         for (uint32_t p = 0; p < k; ++p) takeinorder(r, lines[p][o], int32_t(p));
         if (withsecond) {

@@ -73,6 +73,9 @@ private:
     // line is found (and the second arrays are left as they are).
     template <bool withsecond>
     void fullscan(const float* const* lines, uint32_t k, uint32_t n);
+    // The same over the genes from .. to - 1.
+    template <bool withsecond>
+    void fullscanrange(const float* const* lines, uint32_t k, uint32_t from, uint32_t to);
     ranked load(uint32_t o) const { return {firstvalue[o], firstat[o], secondvalue[o], secondat[o]}; }
     void store(uint32_t o, const ranked& r) {
         firstvalue[o] = r.best;

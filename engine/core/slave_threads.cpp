@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "engine/core/engine_flags.h"
@@ -32,6 +33,11 @@ namespace {
 // sooner than a sleeping thread is woken.  So a waiter looks for a short
 // while before it goes to sleep; the sleep is the same wait as always.
 constexpr auto spinfor = std::chrono::microseconds(50);
+// An idle slave looks out for posted loops longer: a running job posts its
+// next loop within a millisecond or so, and a slave woken from sleep comes
+// too late to take part in a loop of that length.  Only while every slave
+// has a processor of its own: more would take turns with the working ones.
+constexpr auto idlespin = std::chrono::microseconds(3000);
 
 inline void cpurelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -42,8 +48,8 @@ inline void cpurelax() {
 }
 
 template <typename F>
-bool spinuntil(F&& ready) {
-    const auto end = std::chrono::steady_clock::now() + spinfor;
+bool spinuntil(F&& ready, std::chrono::microseconds spin = spinfor) {
+    const auto end = std::chrono::steady_clock::now() + spin;
     do {
         for (int i = 0; i < 32; ++i) {
             if (ready()) return true;
@@ -263,7 +269,9 @@ void idle(pyxathread& self) {
         bool helped = false;
         while (!jobin() && !self.thread.suspended() && helpone()) helped = true;
         if (helped) continue;
-        if (spinuntil([&] { return jobin() || posted.load(std::memory_order_relaxed) != seen; })) continue;
+        static const uint32_t processors = std::max(1u, std::thread::hardware_concurrency());
+        const auto lookout = helpers.load(std::memory_order_relaxed) < processors ? idlespin : spinfor;
+        if (spinuntil([&] { return jobin() || posted.load(std::memory_order_relaxed) != seen; }, lookout)) continue;
         std::atomic<plat::thread::event*>& mine = sleepers[self.number - 1];
         mine.store(&self.go, std::memory_order_seq_cst);
         // A task posted since the last look is seen here; a later one
