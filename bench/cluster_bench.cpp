@@ -10,6 +10,7 @@
 //   - the distance kernels of a local search, with and without AVX-512;
 //   - one evaluation with its local-search pass, alone and with 31 idle
 //     slave threads taking chunks of its per-gene loops;
+//   - one mutation as a generation's mutation job runs it, likewise;
 //   - a whole run of 50 generations with 0, 8 and 32 slave threads, on
 //     2,000 genes x 20 experiments in 10 clusters (each local search of a
 //     run refines by k-means after every tried move, so the large dataset
@@ -160,6 +161,39 @@ void evaluationwithlocalsearch(benchmark::State& state) {
 // so a second pass would try other moves than the first.
 BENCHMARK(evaluationwithlocalsearch)
     ->Args({0, 0})->Args({1, 0})->Args({1, 31})->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One mutation as a generation's mutation job runs it (a mild mutation or
+// a split and merge, k-means, the local-search pass and the evaluation), on
+// a clustering refined by k-means; argument: idle slave threads.  Each
+// iteration starts from the same clustering, the draws going on.
+void mutation(benchmark::State& state) {
+    const uint32_t slaves = uint32_t(state.range(0));
+    world w(slaves, std::max<uint32_t>(2, slaves), zm_bench::kmissing);
+    if (!w.loaded) {
+        state.SkipWithError(w.error.c_str());
+        return;
+    }
+    chipindi* c = w.member(0);
+    chipindi* saved = w.member(1);
+    c->initialize(0);
+    c->claimthreaddata();
+    c->kmeans(0, true, false, false, false, false, false, 0);
+    c->getfitness();
+    saved->copyfromchipindi(c);
+    for (auto _ : state) {
+        state.PauseTiming();
+        // As a member reaches its mutation: evaluated, its nearest other
+        // groups known, in a worker with no distance line yet.
+        zm_bench::restartfrom(c, saved);
+        c->getfitness();
+        c->nearestgroups();
+        c->dropdistancecache();
+        state.ResumeTiming();
+        c->mutate();
+    }
+    state.SetLabel(zm_bench::withcriterion(w, c));
+}
+BENCHMARK(mutation)->Arg(0)->Arg(31)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void run50generations(benchmark::State& state) { zm_bench::rungenerations(state, false, 50); }
 BENCHMARK(run50generations)->Arg(0)->Arg(8)->Arg(32)->Iterations(1)->Unit(benchmark::kSecond);
