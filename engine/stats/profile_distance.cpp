@@ -398,7 +398,7 @@ void euclideansums(lanes& sum, lanemask& shared, const float* c, const lanes* va
 // second pair's independent chain fills the adder's latency.  The same
 // operations in the same order: the same bits.
 // The rounding-mode forms keep the compiler from fusing a multiplication
-// and an addition.  Picked at run time (`widekernelson`).
+// and an addition.  Picked at run time (`widekernelsrun`).
 #if defined(__x86_64__)
 #define ZM_HAVE_WIDE 1
 constexpr int kv_asis = _MM_FROUND_CUR_DIRECTION;
@@ -501,9 +501,10 @@ __attribute__((target("avx512f"))) void euclideanrows(lanes& sum, lanemask& shar
 }
 #endif
 
-// Whether the wide kernels run: AVX-512 found at start, unless a test or
-// benchmark turned them off to compare.
-bool widekernelson = [] {
+// Whether the processor has AVX-512, and whether the wide kernels run: on
+// where it has, unless a test or benchmark turned them off to compare.
+// (Read by every thread; set only while no distance is computed.)
+const bool wideavailable = [] {
 #if defined(ZM_HAVE_WIDE)
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx512f") != 0;
@@ -511,13 +512,14 @@ bool widekernelson = [] {
     return false;
 #endif
 }();
-bool wideavailable = widekernelson;
+std::atomic<bool> widekernels{wideavailable};
+inline bool widekernelsrun() { return widekernels.load(std::memory_order_relaxed); }
 
 // One tile's Euclidean sums (`euclideansums`), by the wide kernel when on.
 void euclideanone(lanes& sum, lanemask& shared, const float* c, const lanes* values, const lanebits* present,
                   uint32_t m, bool plain) {
 #if defined(ZM_HAVE_WIDE)
-    if (widekernelson) return euclideanwide<1>(&sum, &shared, &c, &values, &present, m, plain);
+    if (widekernelsrun()) return euclideanwide<1>(&sum, &shared, &c, &values, &present, m, plain);
 #endif
     euclideansums(sum, shared, c, values, present, m, plain);
 }
@@ -527,7 +529,7 @@ void euclideanone(lanes& sum, lanemask& shared, const float* c, const lanes* val
 void euclideantwo(lanes* sum, lanemask* shared, const float* const* c, const lanes* const* values,
                   const lanebits* const* present, uint32_t m, bool plain) {
 #if defined(ZM_HAVE_WIDE)
-    if (widekernelson) return euclideanwide<2>(sum, shared, c, values, present, m, plain);
+    if (widekernelsrun()) return euclideanwide<2>(sum, shared, c, values, present, m, plain);
 #endif
     for (uint32_t k = 0; k < 2; ++k) euclideansums(sum[k], shared[k], c[k], values[k], present[k], m, plain);
 }
@@ -750,7 +752,7 @@ void tilelines(float* const* lines, uint32_t at, const float* const* centres, ui
         return completedata || (tilecomplete && (c < 64 ? whole[c] : centrecomplete(centres[c], m)));
     };
     uint32_t c = 0;
-    if (!unit && widekernelson) {
+    if (!unit && widekernelsrun()) {
         // Two centres at a time over the tile.
         lanes sums[2];
         lanemask shares[2];
@@ -882,11 +884,11 @@ void layoutprofiles(const float* const* table, uint32_t n) {
 }
 
 bool profilewidekernels(bool on) {
-    widekernelson = on && wideavailable;
-    return widekernelson;
+    widekernels.store(on && wideavailable, std::memory_order_relaxed);
+    return widekernelsrun();
 }
 
-bool profilewidekernelson() { return widekernelson; }
+bool profilewidekernelson() { return widekernelsrun(); }
 
 uint64_t profileregistrations() { return registrations.load(std::memory_order_acquire); }
 
@@ -895,7 +897,7 @@ void profiledistancesof(float* out, const float* centre, const uint32_t* objects
     if (count == 0) return;
     const uint32_t m = curmatrix.nbrmeasures;
 #if defined(ZM_HAVE_WIDE)
-    if (widekernelson && centre && !curmatrix.unitnormactive) {
+    if (widekernelsrun() && centre && !curmatrix.unitnormactive) {
         // Sixteen listed genes at a time, from their rows.
         const float* rows[kv_tile];
         lanes sum;
@@ -983,7 +985,7 @@ void profiledistancesof(float* out, const float* centre, const uint32_t* objects
     }
     auto plainat = [&](uint32_t t) { return completedata || (laid->tilecomplete[t] != 0 && whole); };
     size_t q = 0;
-    if (!unit && widekernelson) {
+    if (!unit && widekernelsrun()) {
         lanes twosums[2];
         lanemask twoshared[2];
         const float* const twocentres[2] = {centre, centre};
@@ -1140,7 +1142,7 @@ void profiledistancelines(float* const* lines, const float* const* centres, uint
                 }
             }
         }
-        if (laid && !unit && widekernelson && ncentres == 1 && centres[0]) {
+        if (laid && !unit && widekernelsrun() && ncentres == 1 && centres[0]) {
             // One centre: two laid-out tiles at a time.
             lanes sums[2];
             lanemask shares[2];
