@@ -427,29 +427,38 @@ template <uint32_t J>
 __attribute__((target("avx512f"))) void euclideanwide(lanes* sum, lanemask* shared, const float* const* c,
                                                       const lanes* const* values, const lanebits* const* present,
                                                       uint32_t m, bool plain) {
-    static_assert(J == 1 || J == 2);
-    __m512 s0 = _mm512_setzero_ps(), s1 = _mm512_setzero_ps();
-    __mmask16 h0 = 0, h1 = 0;
-    const float *c0 = c[0], *c1 = c[J - 1];
-    const lanes *v0 = values[0], *v1 = values[J - 1];
+    static_assert(J == 1 || J == 2 || J == 4);
+    __m512 s[J];
+    __mmask16 h[J];
+    const float* cs[J];
+    const lanes* vs[J];
+    const lanebits* ps[J];
+#pragma GCC unroll 4
+    for (uint32_t k = 0; k < J; ++k) {
+        s[k] = _mm512_setzero_ps();
+        h[k] = 0;
+        cs[k] = c[k];
+        vs[k] = values[k];
+        ps[k] = plain ? nullptr : present[k];
+    }
     if (plain) {
         for (uint32_t j = 0; j < m; ++j) {
-            widestep(s0, h0, c0[j], v0[j], 0, true);
-            if constexpr (J == 2) widestep(s1, h1, c1[j], v1[j], 0, true);
+#pragma GCC unroll 4
+            for (uint32_t k = 0; k < J; ++k) widestep(s[k], h[k], cs[k][j], vs[k][j], 0, true);
         }
-        if (m > 0) h0 = h1 = kv_all;
+        if (m > 0)
+#pragma GCC unroll 4
+            for (uint32_t k = 0; k < J; ++k) h[k] = kv_all;
     } else {
-        const lanebits *p0 = present[0], *p1 = present[J - 1];
         for (uint32_t j = 0; j < m; ++j) {
-            widestep(s0, h0, c0[j], v0[j], p0[j], false);
-            if constexpr (J == 2) widestep(s1, h1, c1[j], v1[j], p1[j], false);
+#pragma GCC unroll 4
+            for (uint32_t k = 0; k < J; ++k) widestep(s[k], h[k], cs[k][j], vs[k][j], ps[k][j], false);
         }
     }
-    _mm512_storeu_ps(&sum[0][0], s0);
-    _mm512_storeu_si512(&shared[0][0], _mm512_maskz_set1_epi32(h0, -1));
-    if constexpr (J == 2) {
-        _mm512_storeu_ps(&sum[1][0], s1);
-        _mm512_storeu_si512(&shared[1][0], _mm512_maskz_set1_epi32(h1, -1));
+#pragma GCC unroll 4
+    for (uint32_t k = 0; k < J; ++k) {
+        _mm512_storeu_ps(&sum[k][0], s[k]);
+        _mm512_storeu_si512(&shared[k][0], _mm512_maskz_set1_epi32(h[k], -1));
     }
 }
 
@@ -524,14 +533,19 @@ void euclideanone(lanes& sum, lanemask& shared, const float* c, const lanes* val
     euclideansums(sum, shared, c, values, present, m, plain);
 }
 
-// Two tiles' sums, each from its own centre: tile k's steps in values[k]
-// (and present[k]); plain when both may run without masks.
+// J tiles' sums (two or four), each from its own centre: tile k's steps in
+// values[k] (and present[k]); plain when all may run without masks.
+template <uint32_t J>
+void euclideanmany(lanes* sum, lanemask* shared, const float* const* c, const lanes* const* values,
+                   const lanebits* const* present, uint32_t m, bool plain) {
+#if defined(ZM_HAVE_WIDE)
+    if (widekernelsrun()) return euclideanwide<J>(sum, shared, c, values, present, m, plain);
+#endif
+    for (uint32_t k = 0; k < J; ++k) euclideansums(sum[k], shared[k], c[k], values[k], present[k], m, plain);
+}
 void euclideantwo(lanes* sum, lanemask* shared, const float* const* c, const lanes* const* values,
                   const lanebits* const* present, uint32_t m, bool plain) {
-#if defined(ZM_HAVE_WIDE)
-    if (widekernelsrun()) return euclideanwide<2>(sum, shared, c, values, present, m, plain);
-#endif
-    for (uint32_t k = 0; k < 2; ++k) euclideansums(sum[k], shared[k], c[k], values[k], present[k], m, plain);
+    euclideanmany<2>(sum, shared, c, values, present, m, plain);
 }
 
 // Every lane's root side by side: the float root of a float is the float
@@ -731,7 +745,24 @@ void finishcorrelation(float* out, lanes& r, const lanes& f, const lanes& e, con
 
 // The Euclidean distances of one tile's lanes from their sums (rows: the
 // tile's genes, null where there is none).
+#if defined(ZM_HAVE_WIDE)
+// A whole tile's roots and marks in one pass under AVX-512 (the vector
+// root rounds as the scalar one).
+__attribute__((target("avx512f"))) void finishwide(float* out, const lanes& s, const lanemask& shared,
+                                                   const float* const* rows) {
+    uint32_t genes = 0;
+    for (uint32_t l = 0; l < kv_tile; ++l) genes |= uint32_t(rows[l] != nullptr) << l;
+    const __mmask16 keep = _mm512_mask_test_epi32_mask(_cvtu32_mask16(genes), _mm512_loadu_si512(&shared[0]),
+                                                      _mm512_set1_epi32(-1));
+    const __m512 roots = _mm512_mask_sqrt_round_ps(_mm512_set1_ps(kv_missing), keep, _mm512_loadu_ps(&s[0]), kv_asis);
+    _mm512_storeu_ps(out, roots);
+}
+#endif
+
 void finisheuclidean(float* out, lanes& s, const lanemask& shared, uint32_t count, const float* const* rows) {
+#if defined(ZM_HAVE_WIDE)
+    if (count == kv_tile && widekernelsrun()) return finishwide(out, s, shared, rows);
+#endif
     if (count == kv_tile) {
         rootlanes(s);
         for (uint32_t l = 0; l < kv_tile; ++l) out[l] = shared[l] && rows[l] ? s[l] : kv_missing;
@@ -753,16 +784,22 @@ void tilelines(float* const* lines, uint32_t at, const float* const* centres, ui
     };
     uint32_t c = 0;
     if (!unit && widekernelsrun()) {
-        // Two centres at a time over the tile.
-        lanes sums[2];
-        lanemask shares[2];
-        const lanes* const tiles[2] = {values, values};
-        const lanebits* const masks[2] = {present, present};
-        for (; c + 2 <= ncentres && centres[c] && centres[c + 1]; c += 2) {
-            euclideantwo(sums, shares, centres + c, tiles, masks, m, plainfor(c) && plainfor(c + 1));
-            finisheuclidean(lines[c] + at, sums[0], shares[0], count, rows);
-            finisheuclidean(lines[c + 1] + at, sums[1], shares[1], count, rows);
-        }
+        // Four centres at a time over the tile, then two.
+        lanes sums[4];
+        lanemask shares[4];
+        const lanes* const tiles[4] = {values, values, values, values};
+        const lanebits* const masks[4] = {present, present, present, present};
+        auto some = [&](auto many, uint32_t k) {
+            for (uint32_t q = 0; q < k; ++q)
+                if (!centres[c + q]) return false;
+            bool plain = true;
+            for (uint32_t q = 0; q < k; ++q) plain = plain && plainfor(c + q);
+            many(sums, shares, centres + c, tiles, masks, m, plain);
+            for (uint32_t q = 0; q < k; ++q) finisheuclidean(lines[c + q] + at, sums[q], shares[q], count, rows);
+            return true;
+        };
+        while (c + 4 <= ncentres && some(euclideanmany<4>, 4)) c += 4;
+        while (c + 2 <= ncentres && some(euclideanmany<2>, 2)) c += 2;
     }
     for (; c < ncentres; ++c) {
         float* out = lines[c] + at;

@@ -243,9 +243,9 @@ TEST_P(ProfileDistanceKernels, LinesEqualSinglePairsBitForBit) {
         {"correlation complete", 1, 0, 1, 0.0}, {"correlation missing", 1, 0, 0, 0.05},
         {"arccos complete", 1, 1, 1, 0.0},      {"arccos sparse", 1, 1, 0, 0.6},
     };
-    // Five centres: pairs and one alone; 53 genes: tile pairs, a tile
+    // Seven centres: four, two and one alone; 53 genes: tile pairs, a tile
     // alone and a partial tile.
-    const uint32_t m = 37, n = 53, k = 5;
+    const uint32_t m = 37, n = 53, k = 7;
     for (const item& c : items) {
         curmatrix.unitnormactive = c.unit;
         arccosmode = c.arccos;
