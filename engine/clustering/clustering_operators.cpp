@@ -478,6 +478,27 @@ void chipindi::mildmutate2() {
             resetnearest(o);
         }
     }
+    // Each gene's distance to its own group: from the group's line when
+    // the cache holds one, else a group's members at a time - each the
+    // distance `groupentry` computes for the pair.
+    thread_local std::vector<float> owndistance;
+    thread_local std::vector<uint8_t> ownknown;
+    owndistance.resize(N ? N : 1);
+    ownknown.assign(N ? N : 1, 0);
+    thread_local std::vector<float> members;
+    for (uint32_t p = 0; cache && !gaussianeval && distprofiles && p < groupcount; ++p) {
+        const group* g = grouporder[p].grp;
+        if (g->count == 0 || (cache->index && g->number < cache->nbrobj && cache->index[g->number])) continue;
+        const chipinfo* ci = infoof(g->number);
+        const float* centre = ci ? (arcsinevalues ? ci->mean.asinmean : ci->mean.mean) : nullptr;
+        if (!centre) continue;
+        members.resize(g->count);
+        profiledistancesof(members.data(), centre, g->run, g->count, distprofiles, N);
+        for (uint32_t k = 0; k < g->count; ++k) {
+            owndistance[g->run[k]] = members[k];
+            ownknown[g->run[k]] = 1;
+        }
+    }
     std::vector<searchrecord> local;
     searchrecord* recs = workbuffer(work.search, work.capacity, N, local);
     for (uint32_t o = 0; o < N; ++o) {
@@ -486,7 +507,7 @@ void chipindi::mildmutate2() {
         r.current = groupof[o];
         r.nearest = outgid[o].group;
         const double out = outgid[o].distance;
-        const double in = r.current == G ? 0.0 : double(groupentry(r.current, o));
+        const double in = r.current == G ? 0.0 : double(ownknown[o] ? owndistance[o] : groupentry(r.current, o));
         r.ratio = out + in < 1e-7 ? 0.0 : (out - in) / (out + in);
     }
     // The order is total (objects differ) while every ratio is a number:
