@@ -28,10 +28,11 @@
 namespace helpboard {
 
 // Work is counted in multiply-adds, or what costs about as much.  A chunk
-// shared with slaves holds about kv_chunkwork of it (a hundred microseconds
-// or more, well above what waking a slave and handing over cost); a loop of
-// less than two such chunks runs on the calling thread alone.
-constexpr uint64_t kv_chunkwork = uint64_t(1) << 18;
+// shared with slaves holds about kv_chunkwork of it (some tens of
+// microseconds: idle slaves look out for posted loops, so a chunk changes
+// hands in about a microsecond); a loop of less than two such chunks runs
+// on the calling thread alone.
+constexpr uint64_t kv_chunkwork = uint64_t(1) << 16;
 constexpr uint64_t kv_minwork = 2 * kv_chunkwork;
 
 using chunkbody = void (*)(void* context, uint32_t from, uint32_t to);
