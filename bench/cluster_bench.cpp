@@ -126,6 +126,20 @@ void distancekernels(benchmark::State& state, bool members) {
 BENCHMARK_CAPTURE(distancekernels, twolines, false)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(distancekernels, members, true)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
+// Member 0 of w refined by k-means from its first start; null (the
+// benchmark skipped) when the dataset did not load.
+chipindi* refinedmember(benchmark::State& state, world& w) {
+    if (!w.loaded) {
+        state.SkipWithError(w.error.c_str());
+        return nullptr;
+    }
+    chipindi* c = w.member(0);
+    c->initialize(0);
+    c->claimthreaddata();
+    c->kmeans(0, true, false, false, false, false, false, 0);
+    return c;
+}
+
 // One evaluation and the local-search pass that follows it in every
 // generation, on data with 2 % missing values, from a clustering refined by
 // k-means; argument 1 settles the tried moves by bounds (the default), 0 by
@@ -135,15 +149,9 @@ void evaluationwithlocalsearch(benchmark::State& state) {
     // Idle slave threads take chunks of the evaluation's per-gene loops.
     const uint32_t slaves = uint32_t(state.range(1));
     world w(slaves, std::max<uint32_t>(2, slaves), zm_bench::kmissing);
-    if (!w.loaded) {
-        state.SkipWithError(w.error.c_str());
-        return;
-    }
-    chipindi* c = w.member(0);
+    chipindi* c = refinedmember(state, w);
+    if (!c) return;
     chipindi* saved = w.member(1);
-    c->initialize(0);
-    c->claimthreaddata();
-    c->kmeans(0, true, false, false, false, false, false, 0);
     saved->copyfromchipindi(c);
     resetdistancecount();
     for (auto _ : state) {
@@ -169,15 +177,9 @@ BENCHMARK(evaluationwithlocalsearch)
 void mutation(benchmark::State& state) {
     const uint32_t slaves = uint32_t(state.range(0));
     world w(slaves, std::max<uint32_t>(2, slaves), zm_bench::kmissing);
-    if (!w.loaded) {
-        state.SkipWithError(w.error.c_str());
-        return;
-    }
-    chipindi* c = w.member(0);
+    chipindi* c = refinedmember(state, w);
+    if (!c) return;
     chipindi* saved = w.member(1);
-    c->initialize(0);
-    c->claimthreaddata();
-    c->kmeans(0, true, false, false, false, false, false, 0);
     c->getfitness();
     saved->copyfromchipindi(c);
     for (auto _ : state) {

@@ -63,6 +63,22 @@ void diagonallogdensity(float* out, const float* mean, const float* variances, c
         *out = float(-0.5 * sum - 0.5 * (logvar + double(d - skipped) * ln2pi));
 }
 
+namespace {
+
+// Lanes of a running product of variances that left [2^-500, 2^500] are
+// brought back to [0.5, 1), their powers of two kept in `exponent`.
+[[maybe_unused]] void rescalelanes(double* lane, int* exponent, int lanes) {
+    for (int l = 0; l < lanes; ++l) {
+        if (lane[l] < 0x1p-500 || lane[l] > 0x1p500) {
+            int k = 0;
+            lane[l] = std::frexp(lane[l], &k);
+            exponent[l] += k;
+        }
+    }
+}
+
+}  // namespace
+
 #ifdef __SSE2__
 namespace {
 
@@ -88,13 +104,7 @@ inline void pairstep(__m128d s, __m128d x, __m128d m, __m128d v, __m128d meanmis
     if (__builtin_expect(_mm_movemask_pd(out) != 0, 0)) {
         alignas(16) double lane[2];
         _mm_store_pd(lane, product);
-        for (int l = 0; l < 2; ++l) {
-            if (lane[l] < 0x1p-500 || lane[l] > 0x1p500) {
-                int k = 0;
-                lane[l] = std::frexp(lane[l], &k);
-                exponent[l] += k;
-            }
-        }
+        rescalelanes(lane, exponent, 2);
         product = _mm_load_pd(lane);
     }
 }
@@ -181,13 +191,7 @@ __attribute__((target("avx"))) inline void quadstep(__m256d s, __m256d x, __m256
     if (__builtin_expect(_mm256_movemask_pd(out) != 0, 0)) {
         alignas(32) double lane[4];
         _mm256_store_pd(lane, product);
-        for (int l = 0; l < 4; ++l) {
-            if (lane[l] < 0x1p-500 || lane[l] > 0x1p500) {
-                int k = 0;
-                lane[l] = std::frexp(lane[l], &k);
-                exponent[l] += k;
-            }
-        }
+        rescalelanes(lane, exponent, 4);
         product = _mm256_load_pd(lane);
     }
 }
