@@ -12,6 +12,8 @@
 //     2,000 genes x 20 experiments in 10 clusters.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "bench_world.h"
 
 namespace {
@@ -62,6 +64,33 @@ void evaluationwithlocalsearch(benchmark::State& state) {
     state.SetLabel(zm_bench::withcriterion(w, c));
 }
 BENCHMARK(evaluationwithlocalsearch)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One fast assignment pass (responsibilities, mixing weights, every gene's
+// best and second cluster) over the cached lines of a refined start:
+// 20,000 x 100 (2 % missing) in 30 clusters, and 2,000 x 20 in 10.  Each
+// pass starts from the same weights.
+void fastpass(benchmark::State& state) {
+    world w(0, 2, state.range(0) ? ksmall : zm_bench::kmissing, true);
+    if (!w.loaded) {
+        state.SkipWithError(w.error.c_str());
+        return;
+    }
+    auto* z = dynamic_cast<zm2indi*>(w.member(0));
+    z->initialize(0);
+    z->claimthreaddata();
+    std::vector<double> weights(z->groupcount);
+    for (uint32_t p = 0; p < z->groupcount; ++p) weights[p] = z->zinfo(z->grouporder[p].grp->number)->weight;
+    const double noise = z->noiseweight;
+    std::vector<assignrecord> records(z->nbrobj);
+    for (auto _ : state) {
+        for (uint32_t p = 0; p < z->groupcount; ++p) z->zinfo(z->grouporder[p].grp->number)->weight = weights[p];
+        z->noiseweight = noise;
+        z->nearestgroupof(records.data(), 0);
+        benchmark::DoNotOptimize(records.data());
+    }
+    state.SetLabel(w.describe());
+}
+BENCHMARK(fastpass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The passes of the last fit, from its "EM %3u" work-log line.
 unsigned empasses = 0;

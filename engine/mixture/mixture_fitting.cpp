@@ -76,7 +76,6 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
         double lw;
         bool silent;
         int32_t k;
-        size_t p;
     };
     thread_local std::vector<column> columns;
     thread_local std::vector<std::vector<float>> copies;
@@ -93,8 +92,40 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
             line = copies[copied++].data();
         }
         const bool silent = !line || z->weight <= 0.0 || (sagemode && z->weight < 1e-100);
-        columns.push_back({z, line, silent ? neginf : std::log(z->weight), silent, int32_t(k), p});
+        columns.push_back({z, line, silent ? neginf : std::log(z->weight), silent, int32_t(k)});
     }
+    const size_t C = columns.size();
+
+    // Most of a gene's responsibilities are too small to change anything:
+    // beside its own cluster's, the others lie e^-40 and further below.  The
+    // exponentials that cannot change a result are not taken; every value
+    // kept is the one the plain formulas give, to the bit.
+    //  - A log-sum's new largest term e rescales the sum u: u e^(t - e) + 1.
+    //    With u at most the count of terms (each at most 1) and t - e below
+    //    `far`, the product is below 2^-54 and the sum rounds to 1.
+    //  - A responsibility below 2^-54 times the cluster's running sum
+    //    (which only grows) rounds away in the addition; `cut` is a log of
+    //    that bound, taken again whenever the sum has doubled.
+    //  - Only the two largest responsibilities of a gene (after rescaling)
+    //    are kept as its best and second; the others are ranked in log
+    //    space, and only those that may reach the second place are taken.
+    // The posterior vectors keep the log responsibilities ln r_k(i) for
+    // this; `taken` holds r_k(i) where it was taken and -1 where not.
+    const double far = -38.0 - std::log(double(C) + 2.0);
+    struct runningsum {
+        double sum = 0.0;
+        double mark = 0.0;  // the sum when `cut` was taken
+        double cut = neginf;
+        void add(double v) {
+            sum += v;
+            if (sum >= 2.0 * mark) {
+                mark = sum;
+                cut = std::log(sum) - 37.5;
+            }
+        }
+    };
+    thread_local std::vector<runningsum> sums;
+    sums.assign(C, runningsum{});
 
     // Genes go in blocks, every cluster over a block before the next block,
     // so that the block's posteriors stay in the cache between the steps.
@@ -103,8 +134,7 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
     // adds them in gene order: the values are those of whole-line passes.
     constexpr uint32_t kv_block = 256;
     double* logtotal = totaldensities;
-    double rnoise = 0.0;
-    std::vector<double> r(groupcount, 0.0);
+    runningsum rnoise;
     for (uint32_t b0 = 0; b0 < n; b0 += kv_block) {
         const uint32_t b1 = std::min(n, b0 + kv_block);
         // Weighted log-densities and the per-gene log totals.
@@ -123,91 +153,133 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
                 if (e <= t) {
                     u = addtologsum(u, e - t);
                 } else {
-                    u = u * expornothing(t - e) + 1.0;
+                    const double x = t - e;
+                    u = x < far ? 1.0 : u * expornothing(x) + 1.0;
                     t = e;
                 }
             }
         }
         for (uint32_t i = b0; i < b1; ++i)
             logtotal[i] = top[i - b0] == neginf ? neginf : top[i - b0] + std::log(sum[i - b0]);
-        // Responsibilities and their sums.
-        for (uint32_t i = b0; i < b1; ++i) {
-            noiseresp[i] = logtotal[i] == neginf || lq == neginf ? 0.0 : expornothing(lq - logtotal[i]);
-            rnoise += noiseresp[i];
-        }
-        for (const column& c : columns) {
-            double* post = c.z->posterior;
-            // A local sum: through the vector every addition would wait on
-            // the store of the one before (the posteriors might alias it).
-            double rp = r[c.p];
+        // Responsibilities and their sums.  Nothing reads the noise's after
+        // the pass (EM takes its own), so only their sum is formed.
+        if (lq != neginf)
+            for (uint32_t i = b0; i < b1; ++i) {
+                if (logtotal[i] == neginf) continue;
+                const double x = lq - logtotal[i];
+                if (!(x < rnoise.cut)) rnoise.add(expornothing(x));
+            }
+        for (size_t ci = 0; ci < C; ++ci) {
+            double* post = columns[ci].z->posterior;
+            // A local copy: through the vector every addition would wait
+            // on the store of the one before (the posteriors might alias it).
+            runningsum rs = sums[ci];
             for (uint32_t i = b0; i < b1; ++i) {
                 double& v = post[i];
-                v = logtotal[i] == neginf || v == neginf ? 0.0 : expornothing(v - logtotal[i]);
-                rp += v;
+                if (logtotal[i] == neginf || v == neginf) {
+                    v = neginf;
+                    continue;
+                }
+                v -= logtotal[i];
+                if (!(v < rs.cut)) rs.add(expornothing(v));
             }
-            r[c.p] = rp;
+            sums[ci] = rs;
         }
     }
-    double t = gmixnoisemode == 1 ? rnoise : 0.0;
-    for (const column& c : columns) t += r[c.p];
+    double t = gmixnoisemode == 1 ? rnoise.sum : 0.0;
+    for (size_t c = 0; c < C; ++c) t += sums[c].sum;
     const double s = t > 1e-300 ? 1.0 / t : 1e300;
 
-    // Mixing weights; posteriors rescaled to the new weights (a cluster of
-    // no weight gets none: scale 0 stands for "cleared").
-    noiseweight = s * rnoise;
+    // Mixing weights; the responsibilities' scales to the new weights (a
+    // cluster of no weight gets none: its responsibilities count as 0).
+    noiseweight = s * rnoise.sum;
     change = std::fabs(noiseweight - old);
-    thread_local std::vector<double> scales;
+    thread_local std::vector<double> scales, logscales;
     thread_local std::vector<uint8_t> cleared;
-    scales.assign(columns.size(), 1.0);
-    cleared.assign(columns.size(), 0);
-    for (size_t c = 0; c < columns.size(); ++c) {
+    scales.assign(C, 1.0);
+    logscales.assign(C, 0.0);
+    cleared.assign(C, 0);
+    for (size_t c = 0; c < C; ++c) {
         zm2info* z = columns[c].z;
         const double w = z->weight;
         if (w >= 1e-299) {
-            const double wk = s * r[columns[c].p];
+            const double wk = s * sums[c].sum;
             change = std::max(change, std::fabs(w - wk));
             scales[c] = w > 1e-300 ? wk / w : 1e300;
+            logscales[c] = std::log(scales[c]);
             z->weight = wk;
         } else {
             cleared[c] = 1;
         }
     }
 
-    // Best and second cluster of every gene, block by block as above.
+    // Best and second cluster of every gene: the rescaled responsibilities
+    // in group order, a larger one taking the best place and pushing the
+    // best to the second, one between them taking the second.  The outcome
+    // is the first largest and the first largest of the others, so a
+    // responsibility below the final second changes nothing.  Their logs
+    // (within 1e-12 of the values' logs) pick out those at most 1e-9 below
+    // the second largest; a gene whose second largest is near the subnormal
+    // range, or whose largest near overflow, takes all.
+    const uint32_t none = uint32_t(C);
     for (uint32_t b0 = 0; b0 < n; b0 += kv_block) {
         const uint32_t b1 = std::min(n, b0 + kv_block);
-        for (uint32_t i = b0; i < b1; ++i) rec[i] = {0.0, G, 0.0, G};
-        for (size_t c = 0; c < columns.size(); ++c) {
-            double* post = columns[c].z->posterior;
-            const int32_t k = columns[c].k;
-            const double scale = scales[c];
-            const bool clear = cleared[c] != 0;
-            for (uint32_t i = b0; i < b1; ++i) {
-                if (clear)
-                    post[i] = 0.0;
-                else
-                    post[i] *= scale;
-                const double v = post[i];
-                if (v > rec[i].bestvalue) {
-                    rec[i].secondvalue = rec[i].bestvalue;
-                    rec[i].second = rec[i].best;
-                    if (outgid) outgid[i] = {rec[i].bestvalue, rec[i].best};
-                    rec[i].bestvalue = v;
-                    rec[i].best = k;
-                } else if (v > rec[i].secondvalue) {
-                    rec[i].secondvalue = v;
-                    rec[i].second = k;
-                    if (outgid) outgid[i] = {v, k};
-                }
+        // Per gene the three largest logs, and the columns of the two
+        // largest (a NaN is passed over, as the comparisons pass it over).
+        double first[kv_block], second[kv_block], third[kv_block];
+        uint32_t firstc[kv_block], secondc[kv_block];
+        for (uint32_t l = 0; l < b1 - b0; ++l) {
+            first[l] = second[l] = third[l] = neginf;
+            firstc[l] = secondc[l] = none;
+        }
+        for (uint32_t c = 0; c < C; ++c) {
+            if (cleared[c]) continue;
+            const double* post = columns[c].z->posterior + b0;
+            const double ls = logscales[c];
+            for (uint32_t l = 0; l < b1 - b0; ++l) {
+                const double a = post[l] + ls;
+                const bool top = first[l] < a, mid = second[l] < a;
+                third[l] = std::max(third[l], std::min(a, second[l]));
+                second[l] = std::max(second[l], std::min(a, first[l]));
+                secondc[l] = top ? firstc[l] : (mid ? c : secondc[l]);
+                first[l] = std::max(first[l], a);
+                firstc[l] = top ? c : firstc[l];
             }
         }
-        if (refine)
-            for (uint32_t i = b0; i < b1; ++i)
-                if (rec[i].best != int32_t(groupof[i])) {
-                    rec[i].secondvalue = rec[i].bestvalue;
-                    rec[i].second = rec[i].best;
-                    if (outgid) outgid[i] = {rec[i].bestvalue, rec[i].best};
+        for (uint32_t i = b0; i < b1; ++i) {
+            const uint32_t l = i - b0;
+            fitrecord& g = rec[i];
+            g = {0.0, G, 0.0, G};
+            auto offer = [&](uint32_t c) {
+                const double v = expornothing(columns[c].z->posterior[i]) * scales[c];
+                if (v > g.bestvalue) {
+                    g.secondvalue = g.bestvalue;
+                    g.second = g.best;
+                    g.bestvalue = v;
+                    g.best = columns[c].k;
+                } else if (v > g.secondvalue) {
+                    g.secondvalue = v;
+                    g.second = columns[c].k;
                 }
+            };
+            const double a2 = second[l];
+            const bool all = first[l] > 700.0 || (a2 < -700.0 && a2 != neginf);
+            if (!all && (a2 == neginf || third[l] < a2 - 1e-9)) {
+                // Only the two largest can be the best and the second.
+                const uint32_t c1 = std::min(firstc[l], secondc[l]), c2 = std::max(firstc[l], secondc[l]);
+                if (c1 != none) offer(c1);
+                if (c2 != none) offer(c2);
+            } else {
+                for (uint32_t c = 0; c < C; ++c)
+                    if (!cleared[c]) offer(c);
+            }
+            if (outgid && g.best != G) outgid[i] = {g.secondvalue, g.second};
+            if (refine && g.best != int32_t(groupof[i])) {
+                g.secondvalue = g.bestvalue;
+                g.second = g.best;
+                if (outgid) outgid[i] = {g.bestvalue, g.best};
+            }
+        }
     }
 }
 

@@ -139,7 +139,7 @@ public:
     float* emvariances = nullptr;
     float* emmeans = nullptr;
     double weight = 1.0;           // mixing weight
-    double* posterior = nullptr;   // per gene the EM posterior (borrowed from thread work)
+    double* posterior = nullptr;   // per gene the EM posterior, after a fast pass its log (thread work)
     double logoffset = 0.0;        // 1/2 ln det + 1/2 d ln 2 pi, subtracted from every log-density
     double offsetaccu = 0.0;       // working value of recompute
     double posteriorsum = 0.0;     // sum of `posterior` in the last EM pass

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/engine_flags.h"
@@ -74,7 +75,7 @@ TEST(MixtureKmeans, FastPassWeightsEqualADirectComputation) {
     for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(rec[i].group, i < 3 ? 0 : 1) << i;
 }
 
-TEST(MixtureKmeans, FastPassPosteriorsFollowTheNewWeights) {
+TEST(MixtureKmeans, FastPassRecordsHoldResponsibilitiesScaledToTheNewWeights) {
     datasettings keep;
     completedata = 1;
     sagemode = 0;
@@ -99,11 +100,163 @@ TEST(MixtureKmeans, FastPassPosteriorsFollowTheNewWeights) {
         r1 += resp1[x];
     }
     std::vector<assignrecord> rec(6);
+    ASSERT_NE(w.indi->outgid, nullptr);
     w.indi->nearestgroupof(rec.data(), 0);
-    // Each responsibility scaled by new weight / old weight.
+    // Each responsibility scaled by new weight / old weight: the larger is
+    // the gene's best, the other its second (the nearest-other record).
     for (uint32_t i = 0; i < 6; ++i) {
-        EXPECT_NEAR(w.indi->zinfo(0)->posterior[i], resp0[i] * (r0 / 6) / w0, 1e-6) << i;
-        EXPECT_NEAR(w.indi->zinfo(1)->posterior[i], resp1[i] * (r1 / 6) / w1, 1e-6) << i;
+        const double a = resp0[i] * (r0 / 6) / w0, b = resp1[i] * (r1 / 6) / w1;
+        EXPECT_EQ(rec[i].group, a > b ? 0 : 1) << i;
+        EXPECT_NEAR(rec[i].distance, std::max(a, b), 1e-6) << i;
+        EXPECT_EQ(w.indi->outgid[i].group, a > b ? 1 : 0) << i;
+        EXPECT_NEAR(w.indi->outgid[i].distance, std::min(a, b), 1e-6) << i;
+    }
+}
+
+// The fast pass takes only the exponentials that can change a result; its
+// records, nearest-other records, weights and change must be those of the
+// plain formulas to the bit.  The genes include ones about as near to two
+// clusters, two clusters of the same values and weights (every gene's
+// responsibilities to them tie exactly, so group order decides), outliers
+// whose second cluster lies at every distance (down to responsibilities in
+// the subnormal range and below), a cluster whose weight is too small to
+// keep and one of no weight.
+TEST(MixtureKmeans, FastPassEqualsThePlainFormulasBitForBit) {
+    for (uint8_t noise : {uint8_t(0), uint8_t(1)}) {
+        SCOPED_TRACE(noise ? "with the noise" : "without the noise");
+        datasettings keep;
+        completedata = 1;
+        sagemode = 0;
+        std::vector<uint32_t> truth;
+        const std::vector<std::vector<float>> centres = {{0, 0}, {0, 0}, {0, 6}, {6, 6}, {3, 3}, {20, 20}};
+        auto p = blobs(centres, 30, 17, &truth);
+        // Cluster 1 holds the values of cluster 0.
+        std::copy(p.begin(), p.begin() + 30, p.begin() + 30);
+        // Midway between clusters 2 and 3.
+        for (float x : {2.9f, 3.0f, 3.1f}) p.push_back({x, 6.0f}), truth.push_back(2);
+        // Unassigned outliers along a ray: their second clusters'
+        // responsibilities run from ordinary values down through the
+        // subnormal range to 0.
+        for (uint32_t k = 0; k < 60; ++k) p.push_back({-1.0f - 0.5f * float(k), 8.0f + 2.5f * float(k)}), truth.push_back(99);
+        dataset d(p, false);
+        const uint32_t n = uint32_t(p.size());
+        fitworld w(d, 8, uint32_t(centres.size()), noise);
+        zm2indi& z = *w.indi;
+        for (uint32_t i = 0; i < n; ++i)
+            if (truth[i] < centres.size()) z.groups[truth[i]].addobject(i);
+        const double weights[] = {0.25, 0.25, 0.15, 0.25, 1e-300, 0.0};
+        for (uint32_t c = 0; c < centres.size(); ++c) z.zinfo(c)->weight = weights[c];
+        z.noiseweight = noise ? 0.1 : 0.0;
+        z.noisedensity = 1e-4;
+        ASSERT_NE(z.outgid, nullptr);
+
+        uint32_t subnormalseconds = 0, ties = 0;
+        for (uint32_t round = 0; round < 3; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            // The plain formulas over the lines the pass reads.
+            struct col {
+                std::vector<float> line;
+                double w, lw;
+                bool silent;
+                int32_t k;
+            };
+            std::vector<col> cols;
+            for (uint32_t q = 0; q < z.groupcount; ++q) {
+                const uint32_t k = z.grouporder[q].grp->number;
+                const float* line = w.cache.getline(k, &z, true);
+                ASSERT_NE(line, nullptr);
+                const double wk = z.zinfo(k)->weight;
+                const bool silent = wk <= 0.0;
+                cols.push_back({std::vector<float>(line, line + n), wk, silent ? -INFINITY : std::log(wk), silent, int32_t(k)});
+            }
+            const double inf = INFINITY;
+            const double q = noise ? z.noiseweight * z.noisedensity : 0.0;
+            const double lq = q > 0.0 ? std::log(q) : -inf;
+            std::vector<std::vector<double>> resp(cols.size(), std::vector<double>(n));
+            std::vector<double> rsum(cols.size(), 0.0);
+            double rnoise = 0.0;
+            for (uint32_t i = 0; i < n; ++i) {
+                double t = lq, u = lq == -inf ? 0.0 : 1.0;
+                for (const col& c : cols) {
+                    const double e = c.silent ? -inf : c.lw + c.line[i];
+                    if (e == -inf || std::isnan(e)) continue;
+                    if (e <= t) {
+                        u = u + expornothing(e - t);
+                    } else {
+                        u = u * expornothing(t - e) + 1.0;
+                        t = e;
+                    }
+                }
+                const double l = t == -inf ? -inf : t + std::log(u);
+                rnoise += l == -inf || lq == -inf ? 0.0 : expornothing(lq - l);
+                for (size_t c = 0; c < cols.size(); ++c) {
+                    const double e = cols[c].silent ? -inf : cols[c].lw + cols[c].line[i];
+                    resp[c][i] = l == -inf || e == -inf ? 0.0 : expornothing(e - l);
+                    rsum[c] += resp[c][i];
+                }
+            }
+            double total = noise ? rnoise : 0.0;
+            for (double r : rsum) total += r;
+            const double s = total > 1e-300 ? 1.0 / total : 1e300;
+            const double noiseweight = s * rnoise;
+            double change = std::fabs(noiseweight - z.noiseweight);
+            std::vector<double> newweights(cols.size()), scales(cols.size(), 1.0);
+            std::vector<bool> cleared(cols.size(), false);
+            for (size_t c = 0; c < cols.size(); ++c) {
+                newweights[c] = cols[c].w;
+                if (cols[c].w >= 1e-299) {
+                    newweights[c] = s * rsum[c];
+                    change = std::max(change, std::fabs(cols[c].w - newweights[c]));
+                    scales[c] = cols[c].w > 1e-300 ? newweights[c] / cols[c].w : 1e300;
+                } else {
+                    cleared[c] = true;
+                }
+            }
+            const int32_t G = int32_t(z.groupcapacity);
+            std::vector<zm2indi::fitrecord> want(n, {0.0, G, 0.0, G});
+            for (uint32_t i = 0; i < n; ++i) {
+                zm2indi::fitrecord& g = want[i];
+                double values[8];
+                for (size_t c = 0; c < cols.size(); ++c) {
+                    const double v = values[c] = cleared[c] ? 0.0 : resp[c][i] * scales[c];
+                    if (v > g.bestvalue) {
+                        g.secondvalue = g.bestvalue;
+                        g.second = g.best;
+                        g.bestvalue = v;
+                        g.best = cols[c].k;
+                    } else if (v > g.secondvalue) {
+                        g.secondvalue = v;
+                        g.second = cols[c].k;
+                    }
+                }
+                if (g.secondvalue > 0.0 && g.secondvalue < 0x1p-1000) ++subnormalseconds;
+                for (size_t a = 0; a < cols.size(); ++a)
+                    for (size_t b = a + 1; b < cols.size(); ++b)
+                        if (values[a] > 0.0 && values[a] == values[b]) ++ties;
+            }
+
+            std::vector<outgidtype> before(z.outgid, z.outgid + n);
+            std::vector<assignrecord> got(n);
+            z.nearestgroupof(got.data(), round);
+            uint32_t wrong = 0;
+            for (uint32_t i = 0; i < n; ++i) {
+                const outgidtype expected = want[i].best == G ? before[i] : outgidtype{want[i].secondvalue, want[i].second};
+                const bool same = got[i].group == want[i].best && std::memcmp(&got[i].distance, &want[i].bestvalue, 8) == 0 &&
+                                  z.outgid[i].group == expected.group &&
+                                  std::memcmp(&z.outgid[i].distance, &expected.distance, 8) == 0;
+                if (!same && ++wrong <= 5)
+                    ADD_FAILURE() << "gene " << i << ": best " << got[i].group << " " << got[i].distance << " second "
+                                  << z.outgid[i].group << " " << z.outgid[i].distance << ", plainly " << want[i].best
+                                  << " " << want[i].bestvalue << " " << expected.group << " " << expected.distance;
+            }
+            EXPECT_EQ(wrong, 0u);
+            EXPECT_EQ(z.noiseweight, noiseweight);
+            EXPECT_EQ(z.change, change);
+            for (size_t c = 0; c < cols.size(); ++c) EXPECT_EQ(z.zinfo(uint32_t(cols[c].k))->weight, newweights[c]) << c;
+        }
+        // The fixture reaches the cases it is made for.
+        EXPECT_GT(subnormalseconds, 0u);
+        EXPECT_GT(ties, 0u);
     }
 }
 
