@@ -110,7 +110,8 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
     //    are kept as its best and second; the others are ranked in log
     //    space, and only those that may reach the second place are taken.
     // The posterior vectors keep the log responsibilities ln r_k(i) for
-    // this; `taken` holds r_k(i) where it was taken and -1 where not.
+    // this; the first two a gene's sums took are kept beside it (`kept`),
+    // so that its best and second rarely take an exponential again.
     const double far = -38.0 - std::log(double(C) + 2.0);
     struct runningsum {
         double sum = 0.0;
@@ -126,6 +127,12 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
     };
     thread_local std::vector<runningsum> sums;
     sums.assign(C, runningsum{});
+    struct keptpair {
+        uint32_t c[2];
+        double r[2];
+    };
+    thread_local std::vector<keptpair> kept;
+    kept.resize(n);
 
     // Genes go in blocks, every cluster over a block before the next block,
     // so that the block's posteriors stay in the cache between the steps.
@@ -169,6 +176,7 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
                 const double x = lq - logtotal[i];
                 if (!(x < rnoise.cut)) rnoise.add(expornothing(x));
             }
+        for (uint32_t i = b0; i < b1; ++i) kept[i].c[0] = kept[i].c[1] = uint32_t(C);
         for (size_t ci = 0; ci < C; ++ci) {
             double* post = columns[ci].z->posterior;
             // A local copy: through the vector every addition would wait
@@ -181,7 +189,12 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
                     continue;
                 }
                 v -= logtotal[i];
-                if (!(v < rs.cut)) rs.add(expornothing(v));
+                if (v < rs.cut) continue;
+                const double r = expornothing(v);
+                rs.add(r);
+                keptpair& k = kept[i];
+                const int slot = k.c[0] == C ? 0 : 1;
+                if (k.c[slot] == C) k.c[slot] = uint32_t(ci), k.r[slot] = r;
             }
             sums[ci] = rs;
         }
@@ -251,7 +264,11 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
             fitrecord& g = rec[i];
             g = {0.0, G, 0.0, G};
             auto offer = [&](uint32_t c) {
-                const double v = expornothing(columns[c].z->posterior[i]) * scales[c];
+                const keptpair& k = kept[i];
+                const double r = k.c[0] == c   ? k.r[0]
+                                 : k.c[1] == c ? k.r[1]
+                                               : expornothing(columns[c].z->posterior[i]);
+                const double v = r * scales[c];
                 if (v > g.bestvalue) {
                     g.secondvalue = g.bestvalue;
                     g.second = g.best;
