@@ -28,6 +28,10 @@
 #include "engine/mixture/zm2info.h"
 #include "engine/mixture/zm2instance.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr double neginf = -std::numeric_limits<double>::infinity();
@@ -43,6 +47,210 @@ struct fitwork {
 thread_local fitwork threadfitwork;
 
 bool aborting() { return abortflag.load() || fastabortflag.load(); }
+
+// A cluster's running sum of responsibilities over the genes in order, with
+// the log bound below which a responsibility rounds away in the addition
+// (see `zm2indi::fastpass`).
+struct runningsum {
+    double sum = 0.0;
+    double mark = 0.0;  // the sum when `cut` was taken
+    double cut = neginf;
+    void add(double v) {
+        sum += v;
+        if (sum >= 2.0 * mark) {
+            mark = sum;
+            cut = std::log(sum) - 37.5;
+        }
+    }
+};
+
+// The first two responsibilities a gene's sums took: columns (C: none) and
+// values.
+struct keptpair {
+    uint32_t c[2];
+    double r[2];
+};
+
+// A responsibility taken for column ci of gene i: into the cluster's sum,
+// and kept beside the gene while it has room.
+inline void takeresponsibility(runningsum& rs, keptpair& k, uint32_t ci, uint32_t none, double x) {
+    const double r = expornothing(x);
+    rs.add(r);
+    const int slot = k.c[0] == none ? 0 : 1;
+    if (k.c[slot] == none) k.c[slot] = ci, k.r[slot] = r;
+}
+
+// The steps of a fast pass over one column and `count` genes of a block
+// (post, line, logtotal and kept at the block's first gene; top, sum and
+// the rank arrays per block).  Each has a plain form and, where the
+// processor has AVX-512, a wide one that gives the same bits: every lane
+// runs the plain form's comparisons, and the lanes that take an
+// exponential run its arithmetic one at a time.
+
+// The column's weighted log-densities into `post` and the genes' running
+// log-sums (largest term `top`, sum of the terms' exponentials over it).
+void logsumstep(double* post, const float* line, double lw, bool silent, double* top, double* sum, uint32_t count,
+                double far) {
+    for (uint32_t l = 0; l < count; ++l) {
+        const double e = post[l] = silent ? neginf : lw + line[l];
+        if (e == neginf || std::isnan(e)) continue;
+        double& t = top[l];
+        double& u = sum[l];
+        if (e <= t) {
+            u = addtologsum(u, e - t);
+        } else {
+            const double x = t - e;
+            u = x < far ? 1.0 : u * expornothing(x) + 1.0;
+            t = e;
+        }
+    }
+}
+
+// The log responsibilities ln r = post - logtotal into `post` (-inf for
+// none), those not below the sum's bound taken in gene order.
+void responsibilitystep(double* post, const double* logtotal, runningsum& rs, keptpair* kept, uint32_t ci,
+                        uint32_t none, uint32_t count) {
+    for (uint32_t l = 0; l < count; ++l) {
+        double& v = post[l];
+        if (logtotal[l] == neginf || v == neginf) {
+            v = neginf;
+            continue;
+        }
+        v -= logtotal[l];
+        if (!(v < rs.cut)) takeresponsibility(rs, kept[l], ci, none, v);
+    }
+}
+
+// Per gene the three largest of post + ls and the columns of the two
+// largest (a NaN passed over, as the comparisons pass it over).
+void rankstep(const double* post, double ls, uint32_t c, double* first, double* second, double* third,
+              uint64_t* firstc, uint64_t* secondc, uint32_t count) {
+    for (uint32_t l = 0; l < count; ++l) {
+        const double a = post[l] + ls;
+        const bool top = first[l] < a, mid = second[l] < a;
+        third[l] = std::max(third[l], std::min(a, second[l]));
+        second[l] = std::max(second[l], std::min(a, first[l]));
+        secondc[l] = top ? firstc[l] : (mid ? c : secondc[l]);
+        first[l] = std::max(first[l], a);
+        firstc[l] = top ? c : firstc[l];
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZM_WIDEFIT 1
+
+// The log-sum lanes that take an exponential (bits), in the plain
+// arithmetic: kept out of the wide code, where the compiler may fuse the
+// multiply and the add.
+__attribute__((noinline)) void logsumlanes(uint32_t bits, uint32_t lebits, const double* d, const double* x,
+                                           double* u) {
+    for (; bits; bits &= bits - 1) {
+        const int l = __builtin_ctz(bits);
+        if (lebits >> l & 1u)
+            u[l] = u[l] + expornothing(d[l]);
+        else
+            u[l] = u[l] * expornothing(x[l]) + 1.0;
+    }
+}
+
+__attribute__((target("avx512f"))) void logsumstepwide(double* post, const float* line, double lw, bool silent,
+                                                        double* top, double* sum, uint32_t count, double far) {
+    const __m512d minf = _mm512_set1_pd(neginf), lws = _mm512_set1_pd(lw);
+    const __m512d lowest = _mm512_set1_pd(-38.0), fars = _mm512_set1_pd(far), one = _mm512_set1_pd(1.0);
+    alignas(64) double d[8], x[8];
+    for (uint32_t l = 0; l < count; l += 8) {
+        const uint32_t left = count - l;
+        const __mmask8 in = left >= 8 ? __mmask8(0xFF) : __mmask8((1u << left) - 1);
+        __m512d e = minf;
+        if (!silent) {
+            __m256 v;
+            if (left >= 8) {
+                v = _mm256_loadu_ps(line + l);
+            } else {
+                alignas(32) float rest[8] = {};
+                std::copy(line + l, line + count, rest);
+                v = _mm256_load_ps(rest);
+            }
+            e = _mm512_add_pd(lws, _mm512_maskz_cvtps_pd(0xFF, v));
+        }
+        _mm512_mask_storeu_pd(post + l, in, e);
+        const __m512d t = _mm512_maskz_loadu_pd(in, top + l);
+        __m512d u = _mm512_maskz_loadu_pd(in, sum + l);
+        const __mmask8 valid = in & _mm512_cmp_pd_mask(e, minf, _CMP_NEQ_OQ);
+        const __mmask8 le = valid & _mm512_cmp_pd_mask(e, t, _CMP_LE_OQ);
+        const __mmask8 newtop = valid & ~le;
+        const __m512d de = _mm512_sub_pd(e, t), xe = _mm512_sub_pd(t, e);
+        const __mmask8 lenear = le & _mm512_cmp_pd_mask(de, lowest, _CMP_NLT_UQ);
+        const __mmask8 topfar = newtop & _mm512_cmp_pd_mask(xe, fars, _CMP_LT_OQ);
+        u = _mm512_mask_mov_pd(u, topfar, one);
+        _mm512_mask_storeu_pd(top + l, newtop, e);
+        const uint32_t exps = uint32_t(lenear) | uint32_t(newtop & ~topfar);
+        if (exps) {
+            _mm512_store_pd(d, de);
+            _mm512_store_pd(x, xe);
+            alignas(64) double us[8];
+            _mm512_store_pd(us, u);
+            logsumlanes(exps, lenear, d, x, us);
+            u = _mm512_load_pd(us);
+        }
+        _mm512_mask_storeu_pd(sum + l, in, u);
+    }
+}
+
+__attribute__((target("avx512f"))) void responsibilitystepwide(double* post, const double* logtotal,
+                                                                runningsum& rs, keptpair* kept, uint32_t ci,
+                                                                uint32_t none, uint32_t count) {
+    const __m512d minf = _mm512_set1_pd(neginf);
+    alignas(64) double x[8];
+    for (uint32_t l = 0; l < count; l += 8) {
+        const uint32_t left = count - l;
+        const __mmask8 in = left >= 8 ? __mmask8(0xFF) : __mmask8((1u << left) - 1);
+        const __m512d p = _mm512_maskz_loadu_pd(in, post + l), lt = _mm512_maskz_loadu_pd(in, logtotal + l);
+        const __mmask8 none8 = _mm512_cmp_pd_mask(lt, minf, _CMP_EQ_OQ) | _mm512_cmp_pd_mask(p, minf, _CMP_EQ_OQ);
+        const __m512d v = _mm512_mask_mov_pd(_mm512_sub_pd(p, lt), none8, minf);
+        _mm512_mask_storeu_pd(post + l, in, v);
+        // Against the bound as it stood at the vector's first gene: a later
+        // gene may take one that the raised bound would have left, which
+        // adds what the plain sum adds.
+        uint32_t bits = in & ~none8 & _mm512_cmp_pd_mask(v, _mm512_set1_pd(rs.cut), _CMP_NLT_UQ);
+        if (!bits) continue;
+        _mm512_store_pd(x, v);
+        for (; bits; bits &= bits - 1) {
+            const int k = __builtin_ctz(bits);
+            takeresponsibility(rs, kept[l + k], ci, none, x[k]);
+        }
+    }
+}
+
+__attribute__((target("avx512f"))) void rankstepwide(const double* post, double ls, uint32_t c, double* first,
+                                                      double* second, double* third, uint64_t* firstc,
+                                                      uint64_t* secondc, uint32_t count) {
+    const __m512d lss = _mm512_set1_pd(ls);
+    const __m512i cs = _mm512_set1_epi64(int64_t(c));
+    for (uint32_t l = 0; l < count; l += 8) {
+        const uint32_t left = count - l;
+        const __mmask8 in = left >= 8 ? __mmask8(0xFF) : __mmask8((1u << left) - 1);
+        const __m512d a = _mm512_add_pd(_mm512_maskz_loadu_pd(in, post + l), lss);
+        __m512d f = _mm512_maskz_loadu_pd(in, first + l), s2 = _mm512_maskz_loadu_pd(in, second + l);
+        __m512d s3 = _mm512_maskz_loadu_pd(in, third + l);
+        __m512i fc = _mm512_maskz_loadu_epi64(in, firstc + l), sc = _mm512_maskz_loadu_epi64(in, secondc + l);
+        const __mmask8 top = _mm512_cmp_pd_mask(f, a, _CMP_LT_OQ), mid = _mm512_cmp_pd_mask(s2, a, _CMP_LT_OQ);
+        // std::min(a, b) = b < a ? b : a; std::max(a, b) = a < b ? b : a.
+        const __m512d m3 = _mm512_mask_mov_pd(a, mid, s2);
+        s3 = _mm512_mask_mov_pd(s3, _mm512_cmp_pd_mask(s3, m3, _CMP_LT_OQ), m3);
+        const __m512d m2 = _mm512_mask_mov_pd(a, top, f);
+        s2 = _mm512_mask_mov_pd(s2, _mm512_cmp_pd_mask(s2, m2, _CMP_LT_OQ), m2);
+        sc = _mm512_mask_mov_epi64(_mm512_mask_mov_epi64(sc, mid, cs), top, fc);
+        f = _mm512_mask_mov_pd(f, top, a);
+        fc = _mm512_mask_mov_epi64(fc, top, cs);
+        _mm512_mask_storeu_pd(first + l, in, f);
+        _mm512_mask_storeu_pd(second + l, in, s2);
+        _mm512_mask_storeu_pd(third + l, in, s3);
+        _mm512_mask_storeu_epi64(firstc + l, in, fc);
+        _mm512_mask_storeu_epi64(secondc + l, in, sc);
+    }
+}
+#endif
 
 }  // namespace
 
@@ -95,6 +303,8 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
         columns.push_back({z, line, silent ? neginf : std::log(z->weight), silent, int32_t(k)});
     }
     const size_t C = columns.size();
+    // The wide steps follow the distance kernels' choice.
+    [[maybe_unused]] const bool wide = profilewidekernelson();
 
     // Most of a gene's responsibilities are too small to change anything:
     // beside its own cluster's, the others lie e^-40 and further below.  The
@@ -113,24 +323,8 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
     // this; the first two a gene's sums took are kept beside it (`kept`),
     // so that its best and second rarely take an exponential again.
     const double far = -38.0 - std::log(double(C) + 2.0);
-    struct runningsum {
-        double sum = 0.0;
-        double mark = 0.0;  // the sum when `cut` was taken
-        double cut = neginf;
-        void add(double v) {
-            sum += v;
-            if (sum >= 2.0 * mark) {
-                mark = sum;
-                cut = std::log(sum) - 37.5;
-            }
-        }
-    };
     thread_local std::vector<runningsum> sums;
     sums.assign(C, runningsum{});
-    struct keptpair {
-        uint32_t c[2];
-        double r[2];
-    };
     thread_local std::vector<keptpair> kept;
     kept.resize(n);
 
@@ -151,20 +345,14 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
             sum[i - b0] = lq == neginf ? 0.0 : 1.0;
         }
         for (const column& c : columns) {
-            double* post = c.z->posterior;
-            for (uint32_t i = b0; i < b1; ++i) {
-                const double e = post[i] = c.silent ? neginf : c.lw + c.line[i];
-                if (e == neginf || std::isnan(e)) continue;
-                double& t = top[i - b0];
-                double& u = sum[i - b0];
-                if (e <= t) {
-                    u = addtologsum(u, e - t);
-                } else {
-                    const double x = t - e;
-                    u = x < far ? 1.0 : u * expornothing(x) + 1.0;
-                    t = e;
-                }
+#ifdef ZM_WIDEFIT
+            if (wide) {
+                logsumstepwide(c.z->posterior + b0, c.line ? c.line + b0 : nullptr, c.lw, c.silent, top, sum, b1 - b0,
+                               far);
+                continue;
             }
+#endif
+            logsumstep(c.z->posterior + b0, c.line ? c.line + b0 : nullptr, c.lw, c.silent, top, sum, b1 - b0, far);
         }
         for (uint32_t i = b0; i < b1; ++i)
             logtotal[i] = top[i - b0] == neginf ? neginf : top[i - b0] + std::log(sum[i - b0]);
@@ -178,24 +366,16 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
             }
         for (uint32_t i = b0; i < b1; ++i) kept[i].c[0] = kept[i].c[1] = uint32_t(C);
         for (size_t ci = 0; ci < C; ++ci) {
-            double* post = columns[ci].z->posterior;
             // A local copy: through the vector every addition would wait
             // on the store of the one before (the posteriors might alias it).
             runningsum rs = sums[ci];
-            for (uint32_t i = b0; i < b1; ++i) {
-                double& v = post[i];
-                if (logtotal[i] == neginf || v == neginf) {
-                    v = neginf;
-                    continue;
-                }
-                v -= logtotal[i];
-                if (v < rs.cut) continue;
-                const double r = expornothing(v);
-                rs.add(r);
-                keptpair& k = kept[i];
-                const int slot = k.c[0] == C ? 0 : 1;
-                if (k.c[slot] == C) k.c[slot] = uint32_t(ci), k.r[slot] = r;
-            }
+            double* post = columns[ci].z->posterior + b0;
+#ifdef ZM_WIDEFIT
+            if (wide)
+                responsibilitystepwide(post, logtotal + b0, rs, kept.data() + b0, uint32_t(ci), uint32_t(C), b1 - b0);
+            else
+#endif
+                responsibilitystep(post, logtotal + b0, rs, kept.data() + b0, uint32_t(ci), uint32_t(C), b1 - b0);
             sums[ci] = rs;
         }
     }
@@ -238,9 +418,9 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
     for (uint32_t b0 = 0; b0 < n; b0 += kv_block) {
         const uint32_t b1 = std::min(n, b0 + kv_block);
         // Per gene the three largest logs, and the columns of the two
-        // largest (a NaN is passed over, as the comparisons pass it over).
+        // largest.
         double first[kv_block], second[kv_block], third[kv_block];
-        uint32_t firstc[kv_block], secondc[kv_block];
+        uint64_t firstc[kv_block], secondc[kv_block];
         for (uint32_t l = 0; l < b1 - b0; ++l) {
             first[l] = second[l] = third[l] = neginf;
             firstc[l] = secondc[l] = none;
@@ -248,16 +428,13 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
         for (uint32_t c = 0; c < C; ++c) {
             if (cleared[c]) continue;
             const double* post = columns[c].z->posterior + b0;
-            const double ls = logscales[c];
-            for (uint32_t l = 0; l < b1 - b0; ++l) {
-                const double a = post[l] + ls;
-                const bool top = first[l] < a, mid = second[l] < a;
-                third[l] = std::max(third[l], std::min(a, second[l]));
-                second[l] = std::max(second[l], std::min(a, first[l]));
-                secondc[l] = top ? firstc[l] : (mid ? c : secondc[l]);
-                first[l] = std::max(first[l], a);
-                firstc[l] = top ? c : firstc[l];
+#ifdef ZM_WIDEFIT
+            if (wide) {
+                rankstepwide(post, logscales[c], c, first, second, third, firstc, secondc, b1 - b0);
+                continue;
             }
+#endif
+            rankstep(post, logscales[c], c, first, second, third, firstc, secondc, b1 - b0);
         }
         for (uint32_t i = b0; i < b1; ++i) {
             const uint32_t l = i - b0;
@@ -283,7 +460,8 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
             const bool all = first[l] > 700.0 || (a2 < -700.0 && a2 != neginf);
             if (!all && (a2 == neginf || third[l] < a2 - 1e-9)) {
                 // Only the two largest can be the best and the second.
-                const uint32_t c1 = std::min(firstc[l], secondc[l]), c2 = std::max(firstc[l], secondc[l]);
+                const uint32_t c1 = uint32_t(std::min(firstc[l], secondc[l]));
+                const uint32_t c2 = uint32_t(std::max(firstc[l], secondc[l]));
                 if (c1 != none) offer(c1);
                 if (c2 != none) offer(c2);
             } else {

@@ -8,6 +8,7 @@
 
 #include "engine/core/engine_flags.h"
 #include "engine/core/messages.h"
+#include "tests/support/kernel_choice.h"
 #include "tests/support/mixture_testkit.h"
 
 using namespace zm_cluster_test;
@@ -120,8 +121,12 @@ TEST(MixtureKmeans, FastPassRecordsHoldResponsibilitiesScaledToTheNewWeights) {
 // responsibilities to them tie exactly, so group order decides), outliers
 // whose second cluster lies at every distance (down to responsibilities in
 // the subnormal range and below), a cluster whose weight is too small to
-// keep and one of no weight.
-TEST(MixtureKmeans, FastPassEqualsThePlainFormulasBitForBit) {
+// keep and one of no weight; more genes than a block, not a whole number of
+// vectors.  Both with the wide steps and without them.
+class FastPassKernels : public zm_kernel_test::KernelChoice {};
+
+TEST_P(FastPassKernels, EqualThePlainFormulasBitForBit) {
+    uint32_t subnormalseconds = 0, ties = 0;
     for (uint8_t noise : {uint8_t(0), uint8_t(1)}) {
         SCOPED_TRACE(noise ? "with the noise" : "without the noise");
         datasettings keep;
@@ -129,9 +134,10 @@ TEST(MixtureKmeans, FastPassEqualsThePlainFormulasBitForBit) {
         sagemode = 0;
         std::vector<uint32_t> truth;
         const std::vector<std::vector<float>> centres = {{0, 0}, {0, 0}, {0, 6}, {6, 6}, {3, 3}, {20, 20}};
-        auto p = blobs(centres, 30, 17, &truth);
+        const uint32_t size = 40;
+        auto p = blobs(centres, size, 17, &truth);
         // Cluster 1 holds the values of cluster 0.
-        std::copy(p.begin(), p.begin() + 30, p.begin() + 30);
+        std::copy(p.begin(), p.begin() + size, p.begin() + size);
         // Midway between clusters 2 and 3.
         for (float x : {2.9f, 3.0f, 3.1f}) p.push_back({x, 6.0f}), truth.push_back(2);
         // Unassigned outliers along a ray: their second clusters'
@@ -150,7 +156,6 @@ TEST(MixtureKmeans, FastPassEqualsThePlainFormulasBitForBit) {
         z.noisedensity = 1e-4;
         ASSERT_NE(z.outgid, nullptr);
 
-        uint32_t subnormalseconds = 0, ties = 0;
         for (uint32_t round = 0; round < 3; ++round) {
             SCOPED_TRACE("round " + std::to_string(round));
             // The plain formulas over the lines the pass reads.
@@ -254,11 +259,13 @@ TEST(MixtureKmeans, FastPassEqualsThePlainFormulasBitForBit) {
             EXPECT_EQ(z.change, change);
             for (size_t c = 0; c < cols.size(); ++c) EXPECT_EQ(z.zinfo(uint32_t(cols[c].k))->weight, newweights[c]) << c;
         }
-        // The fixture reaches the cases it is made for.
-        EXPECT_GT(subnormalseconds, 0u);
-        EXPECT_GT(ties, 0u);
     }
+    // The fixture reaches the cases it is made for.
+    EXPECT_GT(subnormalseconds, 0u);
+    EXPECT_GT(ties, 0u);
 }
+
+ZM_BOTH_KERNELS(FastPassKernels);
 
 TEST(MixtureKmeans, FittedGroupingKeepsClustersAndNormalisesWeights) {
     datasettings keep;
