@@ -33,12 +33,16 @@ double plaindensity(double e) {
 struct logsum {
     double top = neginf;
     double sum = 0.0;  // sum of exp(term - top)
-    void add(double e) {
+    // `far`: below it a new largest term's rescale of the sum, sum e^(top -
+    // e) + 1, rounds to 1 (with the sum at most the count of terms, as the
+    // fast pass bounds it), so the exponential is not taken.
+    void add(double e, double far) {
         if (e == neginf || std::isnan(e)) return;
         if (e <= top) {
             sum = addtologsum(sum, e - top);
         } else {
-            sum = sum * expornothing(top - e) + 1.0;
+            const double x = top - e;
+            sum = x < far ? 1.0 : sum * expornothing(x) + 1.0;
             top = e;
         }
     }
@@ -139,6 +143,30 @@ FITTYPE* zm2indi::evaluate() {
     if (owndensities) std::fill(owndensities, owndensities + n, 0.0);
     thread_local std::vector<logsum> total;
     total.assign(n, logsum{});
+    const double far = -38.0 - std::log(double(groupcount) + 3.0);
+    // The best other cluster's density is the first largest of the others'
+    // plaindensity(e), in group order.  It is kept by its log-density: a
+    // term well away from the kept one (within the range where the
+    // exponential keeps every such difference) is decided on the logs, one
+    // nearer or outside that range on the densities themselves; the
+    // density is taken once at the end.
+    thread_local std::vector<double> otherlog;
+    if (bestother) otherlog.assign(n, neginf);
+    auto offerother = [&](uint32_t i, double e, int32_t k) {
+        const double b = otherlog[i];
+        const bool plain = e > -700.0 && e < 590.0 && (b == neginf || (b > -700.0 && b < 590.0));
+        bool better;
+        if (plain && (b == neginf || e > b + 1e-9))
+            better = true;
+        else if (plain && e < b - 1e-9)
+            better = false;
+        else
+            better = plaindensity(e) > (b == neginf ? 0.0 : plaindensity(b));
+        if (better) {
+            otherlog[i] = e;
+            bestother[i].group = k;
+        }
+    };
 
     const double s = gmixmodel.scalefactor;
     const uint32_t d = curmatrix.nbrmeasures;
@@ -178,21 +206,23 @@ FITTYPE* zm2indi::evaluate() {
                 }
                 e = lw - 0.5 * q - slowconst;
             }
-            total[i].add(e);
-            const double pd = plaindensity(e);
+            total[i].add(e, far);
             if (groupof[i] == k) {
-                if (owndensities) owndensities[i] = pd;
-            } else if (bestother && pd > bestother[i].density) {
-                bestother[i] = {pd, int32_t(k)};
+                if (owndensities) owndensities[i] = plaindensity(e);
+            } else if (bestother) {
+                offerother(i, e, int32_t(k));
             }
         }
     }
+    if (bestother)
+        for (uint32_t i = 0; i < n; ++i)
+            if (otherlog[i] != neginf) bestother[i].density = plaindensity(otherlog[i]);
 
     if (gmixnoisemode == 1) {
         const double q = noiseweight * noisedensity;
         const double lq = q > 0.0 ? std::log(q) : neginf;
         for (uint32_t i = 0; i < n; ++i) {
-            total[i].add(lq);
+            total[i].add(lq, far);
             if (groupof[i] == phantom) {
                 if (owndensities) owndensities[i] = q;
             } else if (bestother && q > bestother[i].density) {

@@ -114,15 +114,42 @@ TEST(MixtureKmeans, FastPassRecordsHoldResponsibilitiesScaledToTheNewWeights) {
     }
 }
 
+// Genes that reach the corner cases of the mixture's shortcuts: ones about
+// as near to two clusters, two clusters of the same values and weights
+// (every gene's responsibilities and densities to them tie exactly, so
+// group order decides), outliers whose second cluster lies at every
+// distance (down to responsibilities in the subnormal range and below), a
+// cluster whose weight is too small to keep and one of no weight; more
+// genes than a fast-pass block, not a whole number of vectors.
+struct hardcase {
+    std::vector<std::vector<float>> points;
+    std::vector<uint32_t> truth;  // 99: unassigned
+    static constexpr uint32_t clusters = 6;
+    hardcase() {
+        const std::vector<std::vector<float>> centres = {{0, 0}, {0, 0}, {0, 6}, {6, 6}, {3, 3}, {20, 20}};
+        const uint32_t size = 40;
+        points = blobs(centres, size, 17, &truth);
+        // Cluster 1 holds the values of cluster 0.
+        std::copy(points.begin(), points.begin() + size, points.begin() + size);
+        // Midway between clusters 2 and 3.
+        for (float x : {2.9f, 3.0f, 3.1f}) points.push_back({x, 6.0f}), truth.push_back(2);
+        // Unassigned outliers along a ray.
+        for (uint32_t k = 0; k < 60; ++k)
+            points.push_back({-1.0f - 0.5f * float(k), 8.0f + 2.5f * float(k)}), truth.push_back(99);
+    }
+    void place(zm2indi& z, uint8_t noise) const {
+        for (uint32_t i = 0; i < truth.size(); ++i)
+            if (truth[i] < clusters) z.groups[truth[i]].addobject(i);
+        const double weights[clusters] = {0.25, 0.25, 0.15, 0.25, 1e-300, 0.0};
+        for (uint32_t c = 0; c < clusters; ++c) z.zinfo(c)->weight = weights[c];
+        z.noiseweight = noise ? 0.1 : 0.0;
+        z.noisedensity = 1e-4;
+    }
+};
+
 // The fast pass takes only the exponentials that can change a result; its
 // records, nearest-other records, weights and change must be those of the
-// plain formulas to the bit.  The genes include ones about as near to two
-// clusters, two clusters of the same values and weights (every gene's
-// responsibilities to them tie exactly, so group order decides), outliers
-// whose second cluster lies at every distance (down to responsibilities in
-// the subnormal range and below), a cluster whose weight is too small to
-// keep and one of no weight; more genes than a block, not a whole number of
-// vectors.  Both with the wide steps and without them.
+// plain formulas to the bit, with the wide steps and without them.
 class FastPassKernels : public zm_kernel_test::KernelChoice {};
 
 TEST_P(FastPassKernels, EqualThePlainFormulasBitForBit) {
@@ -132,28 +159,12 @@ TEST_P(FastPassKernels, EqualThePlainFormulasBitForBit) {
         datasettings keep;
         completedata = 1;
         sagemode = 0;
-        std::vector<uint32_t> truth;
-        const std::vector<std::vector<float>> centres = {{0, 0}, {0, 0}, {0, 6}, {6, 6}, {3, 3}, {20, 20}};
-        const uint32_t size = 40;
-        auto p = blobs(centres, size, 17, &truth);
-        // Cluster 1 holds the values of cluster 0.
-        std::copy(p.begin(), p.begin() + size, p.begin() + size);
-        // Midway between clusters 2 and 3.
-        for (float x : {2.9f, 3.0f, 3.1f}) p.push_back({x, 6.0f}), truth.push_back(2);
-        // Unassigned outliers along a ray: their second clusters'
-        // responsibilities run from ordinary values down through the
-        // subnormal range to 0.
-        for (uint32_t k = 0; k < 60; ++k) p.push_back({-1.0f - 0.5f * float(k), 8.0f + 2.5f * float(k)}), truth.push_back(99);
-        dataset d(p, false);
-        const uint32_t n = uint32_t(p.size());
-        fitworld w(d, 8, uint32_t(centres.size()), noise);
+        const hardcase h;
+        dataset d(h.points, false);
+        const uint32_t n = uint32_t(h.points.size());
+        fitworld w(d, 8, hardcase::clusters, noise);
         zm2indi& z = *w.indi;
-        for (uint32_t i = 0; i < n; ++i)
-            if (truth[i] < centres.size()) z.groups[truth[i]].addobject(i);
-        const double weights[] = {0.25, 0.25, 0.15, 0.25, 1e-300, 0.0};
-        for (uint32_t c = 0; c < centres.size(); ++c) z.zinfo(c)->weight = weights[c];
-        z.noiseweight = noise ? 0.1 : 0.0;
-        z.noisedensity = 1e-4;
+        h.place(z, noise);
         ASSERT_NE(z.outgid, nullptr);
 
         for (uint32_t round = 0; round < 3; ++round) {
@@ -266,6 +277,104 @@ TEST_P(FastPassKernels, EqualThePlainFormulasBitForBit) {
 }
 
 ZM_BOTH_KERNELS(FastPassKernels);
+
+// The evaluation decides the best other cluster on the log-densities where
+// they are far enough apart and takes the far rescales of its log-sums
+// without the exponential: criterion, per-gene worths, own densities and
+// best others must be those of the plain formulas to the bit.
+TEST(MixtureCriterion, EvaluationEqualsThePlainFormulasBitForBit) {
+    uint32_t ties = 0;
+    for (uint8_t noise : {uint8_t(0), uint8_t(1)}) {
+        SCOPED_TRACE(noise ? "with the noise" : "without the noise");
+        datasettings keep;
+        completedata = 1;
+        sagemode = 0;
+        const hardcase h;
+        dataset d(h.points, false);
+        const uint32_t n = uint32_t(h.points.size());
+        fitworld w(d, 8, hardcase::clusters, noise);
+        zm2indi& z = *w.indi;
+        h.place(z, noise);
+        ASSERT_NE(z.bestother, nullptr);
+        ASSERT_NE(z.owndensities, nullptr);
+        ASSERT_NE(z.objworth, nullptr);
+        for (uint32_t round = 0; round < 2; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            const double inf = INFINITY;
+            auto plaindensity = [](double e) { return e > 600.0 ? 1e300 : (e < -600.0 ? 0.0 : std::exp(e)); };
+            std::vector<double> top(n, -inf), sum(n, 0.0), own(n, 0.0);
+            std::vector<bestothertype> other(n, bestothertype{0.0, 0});
+            auto add = [&](uint32_t i, double e) {
+                if (e == -inf || std::isnan(e)) return;
+                if (e <= top[i]) {
+                    sum[i] = sum[i] + expornothing(e - top[i]);
+                } else {
+                    sum[i] = sum[i] * expornothing(top[i] - e) + 1.0;
+                    top[i] = e;
+                }
+            };
+            for (uint32_t q = 0; q < z.groupcount; ++q) {
+                const uint32_t k = z.grouporder[q].grp->number;
+                const double wk = z.zinfo(k)->weight;
+                const double lw = wk > 0.0 ? std::log(wk) : -inf;
+                const float* line = w.cache.getline(k, &z, true);
+                ASSERT_NE(line, nullptr);
+                for (uint32_t i = 0; i < n; ++i) {
+                    const double e = lw + line[i];
+                    add(i, e);
+                    const double pd = plaindensity(e);
+                    if (z.groupof[i] == k) {
+                        own[i] = pd;
+                    } else if (pd > other[i].density) {
+                        other[i] = {pd, int32_t(k)};
+                    } else if (pd > 0.0 && pd == other[i].density) {
+                        ++ties;
+                    }
+                }
+            }
+            const int32_t G = int32_t(z.groupcapacity);
+            if (noise) {
+                const double q = z.noiseweight * z.noisedensity;
+                for (uint32_t i = 0; i < n; ++i) {
+                    add(i, q > 0.0 ? std::log(q) : -inf);
+                    if (z.groupof[i] == uint32_t(G))
+                        own[i] = q;
+                    else if (q > other[i].density)
+                        other[i] = {q, G};
+                }
+            }
+            double criterion = 0.0;
+            std::vector<double> worth(n);
+            for (uint32_t i = 0; i < n; ++i) {
+                const double l = top[i] == -inf ? -inf : top[i] + std::log(sum[i]);
+                worth[i] = l > kv_gmixmaxlog ? 1e300 : (l == -inf ? 0.0 : std::exp(l));
+                criterion += l == -inf ? -1e30 / double(n) : l;
+            }
+
+            auto* value = dynamic_cast<Dfitness*>(z.evaluate());
+            ASSERT_NE(value, nullptr);
+            EXPECT_EQ(value->value, criterion);
+            uint32_t wrong = 0;
+            for (uint32_t i = 0; i < n; ++i) {
+                const bool same = std::memcmp(&z.objworth[i], &worth[i], 8) == 0 &&
+                                  std::memcmp(&z.owndensities[i], &own[i], 8) == 0 &&
+                                  std::memcmp(&z.bestother[i].density, &other[i].density, 8) == 0 &&
+                                  z.bestother[i].group == other[i].group;
+                if (!same && ++wrong <= 5)
+                    ADD_FAILURE() << "gene " << i << ": worth " << z.objworth[i] << " own " << z.owndensities[i]
+                                  << " other " << z.bestother[i].group << " " << z.bestother[i].density
+                                  << ", plainly " << worth[i] << " " << own[i] << " " << other[i].group << " "
+                                  << other[i].density;
+            }
+            EXPECT_EQ(wrong, 0u);
+            // Next round from the weights a fast pass gives.
+            std::vector<assignrecord> records(n);
+            z.nearestgroupof(records.data(), 0);
+        }
+    }
+    // Equal densities of two clusters (cluster 1 repeats cluster 0).
+    EXPECT_GT(ties, 0u);
+}
 
 TEST(MixtureKmeans, FittedGroupingKeepsClustersAndNormalisesWeights) {
     datasettings keep;
