@@ -24,6 +24,7 @@
 #include "engine/data/gene_matrix.h"
 #include "engine/stats/profile_distance.h"
 #include "engine/data/run_settings.h"
+#include "engine/mixture/log_sums.h"
 #include "engine/mixture/zm2indi.h"
 #include "engine/mixture/zm2info.h"
 #include "engine/mixture/zm2instance.h"
@@ -87,25 +88,6 @@ inline void takeresponsibility(runningsum& rs, keptpair& k, uint32_t ci, uint32_
 // runs the plain form's comparisons, and the lanes that take an
 // exponential run its arithmetic one at a time.
 
-// The column's weighted log-densities into `post` and the genes' running
-// log-sums (largest term `top`, sum of the terms' exponentials over it).
-void logsumstep(double* post, const float* line, double lw, bool silent, double* top, double* sum, uint32_t count,
-                double far) {
-    for (uint32_t l = 0; l < count; ++l) {
-        const double e = post[l] = silent ? neginf : lw + line[l];
-        if (e == neginf || std::isnan(e)) continue;
-        double& t = top[l];
-        double& u = sum[l];
-        if (e <= t) {
-            u = addtologsum(u, e - t);
-        } else {
-            const double x = t - e;
-            u = x < far ? 1.0 : u * expornothing(x) + 1.0;
-            t = e;
-        }
-    }
-}
-
 // The log responsibilities ln r = post - logtotal into `post` (-inf for
 // none), those not below the sum's bound taken in gene order.
 void responsibilitystep(double* post, const double* logtotal, runningsum& rs, keptpair* kept, uint32_t ci,
@@ -138,64 +120,6 @@ void rankstep(const double* post, double ls, uint32_t c, double* first, double* 
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define ZM_WIDEFIT 1
-
-// The log-sum lanes that take an exponential (bits), in the plain
-// arithmetic: kept out of the wide code, where the compiler may fuse the
-// multiply and the add.
-__attribute__((noinline)) void logsumlanes(uint32_t bits, uint32_t lebits, const double* d, const double* x,
-                                           double* u) {
-    for (; bits; bits &= bits - 1) {
-        const int l = __builtin_ctz(bits);
-        if (lebits >> l & 1u)
-            u[l] = u[l] + expornothing(d[l]);
-        else
-            u[l] = u[l] * expornothing(x[l]) + 1.0;
-    }
-}
-
-__attribute__((target("avx512f"))) void logsumstepwide(double* post, const float* line, double lw, bool silent,
-                                                        double* top, double* sum, uint32_t count, double far) {
-    const __m512d minf = _mm512_set1_pd(neginf), lws = _mm512_set1_pd(lw);
-    const __m512d lowest = _mm512_set1_pd(-38.0), fars = _mm512_set1_pd(far), one = _mm512_set1_pd(1.0);
-    alignas(64) double d[8], x[8];
-    for (uint32_t l = 0; l < count; l += 8) {
-        const uint32_t left = count - l;
-        const __mmask8 in = left >= 8 ? __mmask8(0xFF) : __mmask8((1u << left) - 1);
-        __m512d e = minf;
-        if (!silent) {
-            __m256 v;
-            if (left >= 8) {
-                v = _mm256_loadu_ps(line + l);
-            } else {
-                alignas(32) float rest[8] = {};
-                std::copy(line + l, line + count, rest);
-                v = _mm256_load_ps(rest);
-            }
-            e = _mm512_add_pd(lws, _mm512_maskz_cvtps_pd(0xFF, v));
-        }
-        _mm512_mask_storeu_pd(post + l, in, e);
-        const __m512d t = _mm512_maskz_loadu_pd(in, top + l);
-        __m512d u = _mm512_maskz_loadu_pd(in, sum + l);
-        const __mmask8 valid = in & _mm512_cmp_pd_mask(e, minf, _CMP_NEQ_OQ);
-        const __mmask8 le = valid & _mm512_cmp_pd_mask(e, t, _CMP_LE_OQ);
-        const __mmask8 newtop = valid & ~le;
-        const __m512d de = _mm512_sub_pd(e, t), xe = _mm512_sub_pd(t, e);
-        const __mmask8 lenear = le & _mm512_cmp_pd_mask(de, lowest, _CMP_NLT_UQ);
-        const __mmask8 topfar = newtop & _mm512_cmp_pd_mask(xe, fars, _CMP_LT_OQ);
-        u = _mm512_mask_mov_pd(u, topfar, one);
-        _mm512_mask_storeu_pd(top + l, newtop, e);
-        const uint32_t exps = uint32_t(lenear) | uint32_t(newtop & ~topfar);
-        if (exps) {
-            _mm512_store_pd(d, de);
-            _mm512_store_pd(x, xe);
-            alignas(64) double us[8];
-            _mm512_store_pd(us, u);
-            logsumlanes(exps, lenear, d, x, us);
-            u = _mm512_load_pd(us);
-        }
-        _mm512_mask_storeu_pd(sum + l, in, u);
-    }
-}
 
 __attribute__((target("avx512f"))) void responsibilitystepwide(double* post, const double* logtotal,
                                                                 runningsum& rs, keptpair* kept, uint32_t ci,
@@ -322,7 +246,7 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
     // The posterior vectors keep the log responsibilities ln r_k(i) for
     // this; the first two a gene's sums took are kept beside it (`kept`),
     // so that its best and second rarely take an exponential again.
-    const double far = -38.0 - std::log(double(C) + 2.0);
+    const double far = farrescale(uint32_t(C) + 1);
     thread_local std::vector<runningsum> sums;
     sums.assign(C, runningsum{});
     thread_local std::vector<keptpair> kept;
@@ -345,14 +269,8 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
             sum[i - b0] = lq == neginf ? 0.0 : 1.0;
         }
         for (const column& c : columns) {
-#ifdef ZM_WIDEFIT
-            if (wide) {
-                logsumstepwide(c.z->posterior + b0, c.line ? c.line + b0 : nullptr, c.lw, c.silent, top, sum, b1 - b0,
-                               far);
-                continue;
-            }
-#endif
-            logsumstep(c.z->posterior + b0, c.line ? c.line + b0 : nullptr, c.lw, c.silent, top, sum, b1 - b0, far);
+            logsumcolumn(c.z->posterior + b0, c.line ? c.line + b0 : nullptr, c.lw, c.silent, top, sum, b1 - b0, far,
+                         wide);
         }
         for (uint32_t i = b0; i < b1; ++i)
             logtotal[i] = top[i - b0] == neginf ? neginf : top[i - b0] + std::log(sum[i - b0]);

@@ -13,6 +13,7 @@
 #include "engine/data/gene_matrix.h"
 #include "engine/stats/profile_distance.h"
 #include "engine/data/run_settings.h"
+#include "engine/mixture/log_sums.h"
 #include "engine/mixture/zm2indi.h"
 #include "engine/mixture/zm2info.h"
 #include "engine/mixture/zm2instance.h"
@@ -28,26 +29,6 @@ double plaindensity(double e) {
     if (e < -600.0) return 0.0;
     return std::exp(e);
 }
-
-// Running log-sum-exp of one gene's weighted log-densities.
-struct logsum {
-    double top = neginf;
-    double sum = 0.0;  // sum of exp(term - top)
-    // `far`: below it a new largest term's rescale of the sum, sum e^(top -
-    // e) + 1, rounds to 1 (with the sum at most the count of terms, as the
-    // fast pass bounds it), so the exponential is not taken.
-    void add(double e, double far) {
-        if (e == neginf || std::isnan(e)) return;
-        if (e <= top) {
-            sum = addtologsum(sum, e - top);
-        } else {
-            const double x = top - e;
-            sum = x < far ? 1.0 : sum * expornothing(x) + 1.0;
-            top = e;
-        }
-    }
-    double value() const { return top == neginf ? neginf : top + std::log(sum); }
-};
 
 float gaussianlogdensity(chipindidata* indi, chipinfo* info, uint32_t i, const float* owncentre) {
     auto* z = zm2infoof(info);
@@ -141,9 +122,14 @@ FITTYPE* zm2indi::evaluate() {
     if (genedetail && logdensities) std::fill(logdensities, logdensities + n, 0.0);
     if (bestother) std::fill(bestother, bestother + n, bestothertype{0.0, 0});
     if (owndensities) std::fill(owndensities, owndensities + n, 0.0);
-    thread_local std::vector<logsum> total;
-    total.assign(n, logsum{});
-    const double far = -38.0 - std::log(double(groupcount) + 3.0);
+    // Per gene the log-sum of its weighted densities over the clusters in
+    // group order, then the noise.
+    thread_local std::vector<double> tops, sums, terms;
+    tops.assign(n, neginf);
+    sums.assign(n, 0.0);
+    terms.resize(n);
+    const double far = farrescale(groupcount + 1);
+    const bool wide = profilewidekernelson();
     // The best other cluster's density is the first largest of the others'
     // plaindensity(e), in group order.  It is kept by its log-density: a
     // term well away from the kept one (within the range where the
@@ -190,11 +176,10 @@ FITTYPE* zm2indi::evaluate() {
             for (uint32_t j = 0; j < d; ++j) slowconst += 0.5 * std::log(double(z->emvariances[j]));
             slowconst += gmixmodel.halflognormaliser;
         }
-        for (uint32_t i = 0; i < n; ++i) {
-            double e;
-            if (gaussianeval) {
-                e = lw + line[i];
-            } else {
+        if (gaussianeval) {
+            logsumcolumn(terms.data(), line, lw, false, tops.data(), sums.data(), n, far, wide);
+        } else {
+            for (uint32_t i = 0; i < n; ++i) {
                 const objdatatype* gene = curmatrix.objdata[i];
                 const float* x = gmixasin ? gene->asindata : gene->data;
                 const double f = gmixasin ? 1.0 : s;
@@ -204,9 +189,12 @@ FITTYPE* zm2indi::evaluate() {
                     const double y = f * (double(x[j]) - z->emmeans[j]);
                     q += y * y / z->emvariances[j];
                 }
-                e = lw - 0.5 * q - slowconst;
+                terms[i] = lw - 0.5 * q - slowconst;
+                addlogterm(tops[i], sums[i], terms[i], far);
             }
-            total[i].add(e, far);
+        }
+        for (uint32_t i = 0; i < n; ++i) {
+            const double e = terms[i];
             if (groupof[i] == k) {
                 if (owndensities) owndensities[i] = plaindensity(e);
             } else if (bestother) {
@@ -222,7 +210,7 @@ FITTYPE* zm2indi::evaluate() {
         const double q = noiseweight * noisedensity;
         const double lq = q > 0.0 ? std::log(q) : neginf;
         for (uint32_t i = 0; i < n; ++i) {
-            total[i].add(lq, far);
+            addlogterm(tops[i], sums[i], lq, far);
             if (groupof[i] == phantom) {
                 if (owndensities) owndensities[i] = q;
             } else if (bestother && q > bestother[i].density) {
@@ -234,7 +222,7 @@ FITTYPE* zm2indi::evaluate() {
     double sum = 0.0;
     double lowestlog = HUGE_VAL;
     for (uint32_t i = 0; i < n; ++i) {
-        const double l = total[i].value();
+        const double l = logsumvalue(tops[i], sums[i]);
         if (objworth) objworth[i] = l > kv_gmixmaxlog ? 1e300 : (l == neginf ? 0.0 : std::exp(l));
         if (l == neginf) {
             // No component explains the gene at all.
@@ -247,7 +235,7 @@ FITTYPE* zm2indi::evaluate() {
     if (genedetail && logdensities) {
         const double fill = lowestlog == HUGE_VAL ? 1e300 : lowestlog;
         for (uint32_t i = 0; i < n; ++i) {
-            const double l = total[i].value();
+            const double l = logsumvalue(tops[i], sums[i]);
             logdensities[i] = l == neginf ? fill : l;
         }
         if (owndensities && n > 0) {

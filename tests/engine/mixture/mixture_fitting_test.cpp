@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "engine/core/engine_flags.h"
@@ -145,6 +146,21 @@ struct hardcase {
         z.noiseweight = noise ? 0.1 : 0.0;
         z.noisedensity = 1e-4;
     }
+    // Runs body(world, noise) over the case placed, without the noise and
+    // with it.
+    static void eachnoise(const std::function<void(fitworld&, uint8_t)>& body) {
+        for (uint8_t noise : {uint8_t(0), uint8_t(1)}) {
+            SCOPED_TRACE(noise ? "with the noise" : "without the noise");
+            datasettings keep;
+            completedata = 1;
+            sagemode = 0;
+            const hardcase h;
+            dataset d(h.points, false);
+            fitworld w(d, 8, clusters, noise);
+            h.place(*w.indi, noise);
+            body(w, noise);
+        }
+    }
 };
 
 // The fast pass takes only the exponentials that can change a result; its
@@ -154,17 +170,9 @@ class FastPassKernels : public zm_kernel_test::KernelChoice {};
 
 TEST_P(FastPassKernels, EqualThePlainFormulasBitForBit) {
     uint32_t subnormalseconds = 0, ties = 0;
-    for (uint8_t noise : {uint8_t(0), uint8_t(1)}) {
-        SCOPED_TRACE(noise ? "with the noise" : "without the noise");
-        datasettings keep;
-        completedata = 1;
-        sagemode = 0;
-        const hardcase h;
-        dataset d(h.points, false);
-        const uint32_t n = uint32_t(h.points.size());
-        fitworld w(d, 8, hardcase::clusters, noise);
+    hardcase::eachnoise([&](fitworld& w, uint8_t noise) {
         zm2indi& z = *w.indi;
-        h.place(z, noise);
+        const uint32_t n = z.nbrobj;
         ASSERT_NE(z.outgid, nullptr);
 
         for (uint32_t round = 0; round < 3; ++round) {
@@ -270,7 +278,7 @@ TEST_P(FastPassKernels, EqualThePlainFormulasBitForBit) {
             EXPECT_EQ(z.change, change);
             for (size_t c = 0; c < cols.size(); ++c) EXPECT_EQ(z.zinfo(uint32_t(cols[c].k))->weight, newweights[c]) << c;
         }
-    }
+    });
     // The fixture reaches the cases it is made for.
     EXPECT_GT(subnormalseconds, 0u);
     EXPECT_GT(ties, 0u);
@@ -281,20 +289,15 @@ ZM_BOTH_KERNELS(FastPassKernels);
 // The evaluation decides the best other cluster on the log-densities where
 // they are far enough apart and takes the far rescales of its log-sums
 // without the exponential: criterion, per-gene worths, own densities and
-// best others must be those of the plain formulas to the bit.
-TEST(MixtureCriterion, EvaluationEqualsThePlainFormulasBitForBit) {
+// best others must be those of the plain formulas to the bit, with the wide
+// log-sums and without them.
+class EvaluationKernels : public zm_kernel_test::KernelChoice {};
+
+TEST_P(EvaluationKernels, EqualThePlainFormulasBitForBit) {
     uint32_t ties = 0;
-    for (uint8_t noise : {uint8_t(0), uint8_t(1)}) {
-        SCOPED_TRACE(noise ? "with the noise" : "without the noise");
-        datasettings keep;
-        completedata = 1;
-        sagemode = 0;
-        const hardcase h;
-        dataset d(h.points, false);
-        const uint32_t n = uint32_t(h.points.size());
-        fitworld w(d, 8, hardcase::clusters, noise);
+    hardcase::eachnoise([&](fitworld& w, uint8_t noise) {
         zm2indi& z = *w.indi;
-        h.place(z, noise);
+        const uint32_t n = z.nbrobj;
         ASSERT_NE(z.bestother, nullptr);
         ASSERT_NE(z.owndensities, nullptr);
         ASSERT_NE(z.objworth, nullptr);
@@ -371,10 +374,12 @@ TEST(MixtureCriterion, EvaluationEqualsThePlainFormulasBitForBit) {
             std::vector<assignrecord> records(n);
             z.nearestgroupof(records.data(), 0);
         }
-    }
+    });
     // Equal densities of two clusters (cluster 1 repeats cluster 0).
     EXPECT_GT(ties, 0u);
 }
+
+ZM_BOTH_KERNELS(EvaluationKernels);
 
 TEST(MixtureKmeans, FittedGroupingKeepsClustersAndNormalisesWeights) {
     datasettings keep;
