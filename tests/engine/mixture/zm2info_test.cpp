@@ -172,6 +172,10 @@ TEST_P(MixtureDensityKernels, LinesOfDiagonalDensitiesEqualTheSingleGeneOnesToTh
         double missingrate;
         int meanmissing;  // experiment missing in the mean, or -1
         uint32_t genes;
+        // Missing rate of the first eight genes of every sixteen (-1: the
+        // others' rate): lanes of one vector that leave the range on their
+        // own.
+        double lowrate = -1;
     };
     const item items[] = {
         {"complete data", 37, true, 1.0, 0.1f, 3.0f, 0.0, -1, 23},
@@ -189,6 +193,8 @@ TEST_P(MixtureDensityKernels, LinesOfDiagonalDensitiesEqualTheSingleGeneOnesToTh
         // Lanes that leave the range at different steps (and a mean value
         // missing on the way).
         {"renormalised apart, wide blocks", 333, false, 1.1, 1e-5f, 1e-2f, 0.05, 200, 67},
+        {"renormalised in the upper lanes only", 400, false, 1.0, 1e-4f, 1e-3f, 0.02, -1, 48, 0.97},
+        {"renormalised in the lower lanes only", 400, false, 1.0, 1e-4f, 1e-3f, 0.97, 0, 48, 0.0},
         {"2 % missing, wide blocks", 100, false, 1.0, 0.1f, 3.0f, 0.02, -1, 100},
     };
     // Unregisters the table even when an assertion ends the case.
@@ -199,7 +205,7 @@ TEST_P(MixtureDensityKernels, LinesOfDiagonalDensitiesEqualTheSingleGeneOnesToTh
     for (const item& it : items) {
         modelscope scope(it.d, it.complete, it.scale);
         std::uniform_real_distribution<float> var(it.varlow, it.varhigh), value(-3.0f, 3.0f);
-        std::bernoulli_distribution missing(it.missingrate);
+        std::bernoulli_distribution missing(it.missingrate), lowmissing(it.lowrate < 0 ? it.missingrate : it.lowrate);
         std::vector<float> v(it.d), mean(it.d);
         for (uint32_t j = 0; j < it.d; ++j) {
             v[j] = var(rng);
@@ -208,9 +214,9 @@ TEST_P(MixtureDensityKernels, LinesOfDiagonalDensitiesEqualTheSingleGeneOnesToTh
         if (it.meanmissing >= 0) mean[size_t(it.meanmissing)] = M;
         std::vector<std::vector<float>> rows(it.genes, std::vector<float>(it.d));
         std::vector<float*> profiles;
-        for (auto& r : rows) {
-            for (float& x : r) x = missing(rng) ? M : value(rng);
-            profiles.push_back(r.data());
+        for (uint32_t i = 0; i < it.genes; ++i) {
+            for (float& x : rows[i]) x = (i % 16 < 8 ? lowmissing(rng) : missing(rng)) ? M : value(rng);
+            profiles.push_back(rows[i].data());
         }
         // All genes; all but genes 1 and 20 (those tiles then have genes
         // left out); a run from gene 5 on; every other gene, backwards.  The
