@@ -369,62 +369,84 @@ __attribute__((target("avx512f"), always_inline)) inline void octostep(__m512d s
     used = _mm512_mask_add_epi64(used, use, used, _mm512_set1_epi64(1));
 }
 
-// Sixteen genes' log-densities, eight to a vector, from a source of their
-// values experiment by experiment (`laidoutlanes`, `gatheredlanes`): lane
-// for lane the scalar loop, in its order.  The products are checked after
-// every step, and a lane out of range is rescaled at that step, as the
-// scalar loop does.  An experiment missing in the mean is skipped by every
-// lane.
-template <bool testmissing, typename Source>
-__attribute__((target("avx512f"))) void widediagonal(float* out, const uint32_t* genes, const Source& source,
+// T tiles of sixteen genes' log-densities, eight to a vector, each tile's
+// values from its source (`laidoutlanes`, `gatheredlanes`) experiment by
+// experiment: lane for lane the scalar loop, in its order.  The products
+// are checked after every step, and a lane out of range is rescaled at that
+// step, as the scalar loop does.  An experiment missing in the mean is
+// skipped by every lane.  Two tiles' independent vectors keep more
+// divisions in flight than one.
+template <bool testmissing, uint32_t T, typename Source>
+__attribute__((target("avx512f"))) void widediagonal(float* out, const uint32_t* const* genes, const Source* sources,
                                                      const float* mean, const float* variances, double offset) {
+    static_assert(T == 1 || T == 2);
+    constexpr uint32_t V = 2 * T, L = kv_tilegenes * T;
     const uint32_t d = curmatrix.nbrmeasures;
     const __m512d s = _mm512_set1_pd(gmixmodel.scalefactor);
     const __m512d below = _mm512_set1_pd(0x1p-500), above = _mm512_set1_pd(0x1p500);
-    __m512d sum0 = _mm512_setzero_pd(), sum1 = sum0;
-    __m512d product0 = _mm512_set1_pd(1.0), product1 = product0;
-    __m512i used0 = _mm512_setzero_si512(), used1 = used0;
-    alignas(64) int exponent[kv_tilegenes] = {};
+    __m512d sum[V], product[V];
+    __m512i used[V];
+#pragma GCC unroll 4
+    for (uint32_t q = 0; q < V; ++q) {
+        sum[q] = _mm512_setzero_pd();
+        product[q] = _mm512_set1_pd(1.0);
+        used[q] = _mm512_setzero_si512();
+    }
+    alignas(64) int exponent[L] = {};
     for (uint32_t j = 0; j < d; ++j) {
         if (testmissing && ismissing(mean[j])) continue;
         const __m512d m = _mm512_set1_pd(double(mean[j]));
         const __m512d v = _mm512_set1_pd(double(variances[j]));
-        __m256 x0, x1;
-        const uint32_t bits = source.at(j, x0, x1);
-        octostep<testmissing>(s, x0, m, v, __mmask8(bits), sum0, product0, used0);
-        octostep<testmissing>(s, x1, m, v, __mmask8(bits >> 8), sum1, product1, used1);
+#pragma GCC unroll 2
+        for (uint32_t t = 0; t < T; ++t) {
+            __m256 x0, x1;
+            const uint32_t bits = sources[t].at(j, x0, x1);
+            octostep<testmissing>(s, x0, m, v, __mmask8(bits), sum[2 * t], product[2 * t], used[2 * t]);
+            octostep<testmissing>(s, x1, m, v, __mmask8(bits >> 8), sum[2 * t + 1], product[2 * t + 1],
+                                  used[2 * t + 1]);
+        }
         if (!testmissing) continue;
-        const uint32_t out0 = _mm512_cmp_pd_mask(product0, below, _CMP_LT_OQ) |
-                              _mm512_cmp_pd_mask(product0, above, _CMP_GT_OQ);
-        const uint32_t out1 = _mm512_cmp_pd_mask(product1, below, _CMP_LT_OQ) |
-                              _mm512_cmp_pd_mask(product1, above, _CMP_GT_OQ);
-        if (__builtin_expect((out0 | out1) != 0, 0)) {
-            alignas(64) double lane[kv_tilegenes];
-            _mm512_store_pd(lane, product0);
-            _mm512_store_pd(lane + 8, product1);
-            rescalelanes(lane, exponent, int(kv_tilegenes));
-            product0 = _mm512_load_pd(lane);
-            product1 = _mm512_load_pd(lane + 8);
+        // Each vector's lanes out of range, eight bits a vector.
+        uint64_t far = 0;
+#pragma GCC unroll 4
+        for (uint32_t q = 0; q < V; ++q)
+            far |= uint64_t(_mm512_cmp_pd_mask(product[q], below, _CMP_LT_OQ) |
+                            _mm512_cmp_pd_mask(product[q], above, _CMP_GT_OQ))
+                   << (8 * q);
+        if (__builtin_expect(far != 0, 0)) {
+            // Only the vectors with a lane out of range go through memory.
+#pragma GCC unroll 4
+            for (uint32_t q = 0; q < V; ++q) {
+                if (((far >> (8 * q)) & 0xFF) == 0) continue;
+                alignas(64) double lane[8];
+                _mm512_store_pd(lane, product[q]);
+                rescalelanes(lane, exponent + 8 * q, 8);
+                product[q] = _mm512_load_pd(lane);
+            }
         }
     }
-    alignas(64) double sums[kv_tilegenes], products[kv_tilegenes];
-    alignas(64) int64_t used[kv_tilegenes];
-    _mm512_store_pd(sums, sum0);
-    _mm512_store_pd(sums + 8, sum1);
-    _mm512_store_pd(products, product0);
-    _mm512_store_pd(products + 8, product1);
-    _mm512_store_si512(used, used0);
-    _mm512_store_si512(used + 8, used1);
-    finishlanes(out, genes, kv_tilegenes, sums, products, used, exponent, offset, testmissing);
+    alignas(64) double sums[L], products[L];
+    alignas(64) int64_t counts[L];
+#pragma GCC unroll 4
+    for (uint32_t q = 0; q < V; ++q) {
+        _mm512_store_pd(sums + 8 * q, sum[q]);
+        _mm512_store_pd(products + 8 * q, product[q]);
+        _mm512_store_si512(counts + 8 * q, used[q]);
+    }
+    for (uint32_t t = 0; t < T; ++t) {
+        const uint32_t at = kv_tilegenes * t;
+        finishlanes(out, genes[t], kv_tilegenes, sums + at, products + at, counts + at, exponent + at, offset,
+                    testmissing);
+    }
 }
 
-template <typename Source>
-void widediagonalof(float* out, const uint32_t* genes, const Source& source, const float* mean,
+template <uint32_t T, typename Source>
+void widediagonalof(float* out, const uint32_t* const* genes, const Source* sources, const float* mean,
                     const float* variances, double offset) {
     if (completedata)
-        widediagonal<false>(out, genes, source, mean, variances, offset);
+        widediagonal<false, T>(out, genes, sources, mean, variances, offset);
     else
-        widediagonal<true>(out, genes, source, mean, variances, offset);
+        widediagonal<true, T>(out, genes, sources, mean, variances, offset);
 }
 
 }  // namespace
@@ -446,6 +468,10 @@ void diagonallogdensities(float* out, const uint32_t* genes, uint32_t count, flo
         uint32_t leftcount = count;
         if (profiletilelayout(laid, profiles, last + 1) && laid.m == curmatrix.nbrmeasures) {
             const uint32_t d = laid.m;
+            // Tiles two at a time, as found.
+            laidoutlanes sources[2];
+            const uint32_t* at[2];
+            uint32_t held = 0;
             for (uint32_t q = 0; q < count;) {
                 const uint32_t g = genes[q];
                 bool tile = g % kv_tilegenes == 0 && g + kv_tilegenes <= laid.rows && q + kv_tilegenes <= count;
@@ -456,17 +482,31 @@ void diagonallogdensities(float* out, const uint32_t* genes, uint32_t count, flo
                     continue;
                 }
                 const size_t t = g / kv_tilegenes;
-                const laidoutlanes source{laid.values + t * d * kv_tilegenes, laid.present ? laid.present + t * d : nullptr};
-                widediagonalof(out, genes + q, source, mean, variances, offset);
+                sources[held] = {laid.values + t * d * kv_tilegenes, laid.present ? laid.present + t * d : nullptr};
+                at[held] = genes + q;
+                if (++held == 2) {
+                    widediagonalof<2>(out, at, sources, mean, variances, offset);
+                    held = 0;
+                }
                 q += kv_tilegenes;
             }
+            if (held) widediagonalof<1>(out, at, sources, mean, variances, offset);
             left = rest.data();
             leftcount = uint32_t(rest.size());
         }
-        const float* rows[kv_tilegenes];
-        for (; k + kv_tilegenes <= leftcount; k += kv_tilegenes) {
+        const float* rows[2 * kv_tilegenes];
+        for (; k + 2 * kv_tilegenes <= leftcount; k += 2 * kv_tilegenes) {
+            for (uint32_t l = 0; l < 2 * kv_tilegenes; ++l) rows[l] = profiles[left[k + l]];
+            const gatheredlanes sources[2] = {gatheredlanes(rows), gatheredlanes(rows + kv_tilegenes)};
+            const uint32_t* at[2] = {left + k, left + k + kv_tilegenes};
+            widediagonalof<2>(out, at, sources, mean, variances, offset);
+        }
+        if (k + kv_tilegenes <= leftcount) {
             for (uint32_t l = 0; l < kv_tilegenes; ++l) rows[l] = profiles[left[k + l]];
-            widediagonalof(out, left + k, gatheredlanes(rows), mean, variances, offset);
+            const gatheredlanes source(rows);
+            const uint32_t* at = left + k;
+            widediagonalof<1>(out, &at, &source, mean, variances, offset);
+            k += kv_tilegenes;
         }
         genes = left;
         count = leftcount;
