@@ -3,9 +3,8 @@
 #include "engine/mixture/zm2info.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <vector>
 
 #ifdef __SSE2__
@@ -352,8 +351,10 @@ struct gatheredlanes {
 
 // One experiment of eight lanes: the scalar loop's step on each lane where
 // `use` is set, nothing on the others (their sums, products and counts stay
-// as they were: a masked operation, not an added zero).  No product here
-// feeds a sum, so nothing can be fused; the division stays one.
+// as they were: a masked operation, not an added zero).  The sums are added
+// by the rounding-mode forms, which the compiler never fuses with a
+// multiplication; the division stays one.
+constexpr int kv_asis = _MM_FROUND_CUR_DIRECTION;
 template <bool testmissing>
 __attribute__((target("avx512f"), always_inline)) inline void octostep(__m512d s, __m256 x, __m512d m, __m512d v,
                                                                        __mmask8 use, __m512d& sum, __m512d& product,
@@ -361,10 +362,10 @@ __attribute__((target("avx512f"), always_inline)) inline void octostep(__m512d s
     const __m512d y = _mm512_mul_pd(s, _mm512_sub_pd(_mm512_maskz_cvtps_pd(0xFF, x), m));
     const __m512d t = _mm512_div_pd(_mm512_mul_pd(y, y), v);
     if (!testmissing) {
-        sum = _mm512_add_pd(sum, t);
+        sum = _mm512_mask_add_round_pd(sum, __mmask8(0xFF), sum, t, kv_asis);
         return;
     }
-    sum = _mm512_mask_add_pd(sum, use, sum, t);
+    sum = _mm512_mask_add_round_pd(sum, use, sum, t, kv_asis);
     product = _mm512_mask_mul_pd(product, use, product, v);
     used = _mm512_mask_add_epi64(used, use, used, _mm512_set1_epi64(1));
 }
