@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+#include <sys/mman.h>
+
 #include "tests/support/cluster_testkit.h"
 #include "tests/support/kernel_choice.h"
 #include "engine/core/matrix.h"
@@ -256,6 +258,49 @@ TEST_P(MixtureDensityKernels, LinesOfDiagonalDensitiesEqualTheSingleGeneOnesToTh
         }
     }
 }
+TEST_P(MixtureDensityKernels, LinesOverRowsFarApartEqualTheSingleGeneOnes) {
+    // Rows more than 2 GB apart (from two pages of one reservation 4 GB
+    // long) are gathered by 64-bit offsets; the values must be the same.
+    constexpr size_t apart = size_t(4) << 30, page = 1 << 16;
+    void* reserved = mmap(nullptr, apart + page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (reserved == MAP_FAILED) GTEST_SKIP() << "no 4 GB of address space";
+    struct unmapping {
+        void* at;
+        size_t bytes;
+        ~unmapping() { munmap(at, bytes); }
+    } unmap{reserved, apart + page};
+    char* near = static_cast<char*>(reserved);
+    char* far = near + apart;
+    ASSERT_EQ(mprotect(near, page, PROT_READ | PROT_WRITE), 0);
+    ASSERT_EQ(mprotect(far, page, PROT_READ | PROT_WRITE), 0);
+    const uint32_t d = 60, n = 40;
+    modelscope scope(d, false, 1.2);
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> var(1e-3f, 1e-2f), value(-3.0f, 3.0f);
+    std::bernoulli_distribution missing(0.1);
+    std::vector<float> v(d), mean(d);
+    for (uint32_t j = 0; j < d; ++j) {
+        v[j] = var(rng);
+        mean[j] = value(rng);
+    }
+    mean[17] = M;
+    // Every third gene's row in the far page.
+    std::vector<float*> profiles(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        profiles[i] = reinterpret_cast<float*>((i % 3 == 2 ? far : near) + size_t(i) * d * sizeof(float));
+        for (uint32_t j = 0; j < d; ++j) profiles[i][j] = missing(rng) ? M : value(rng);
+    }
+    std::vector<uint32_t> genes(n);
+    for (uint32_t i = 0; i < n; ++i) genes[i] = n - 1 - i;
+    std::vector<float> line(n, M);
+    diagonallogdensities(line.data(), genes.data(), n, profiles.data(), mean.data(), v.data(), 0.5);
+    for (uint32_t i = 0; i < n; ++i) {
+        float single = M;
+        diagonallogdensity(&single, mean.data(), v.data(), profiles[i], 0.5);
+        EXPECT_EQ(std::memcmp(&line[i], &single, sizeof single), 0) << "gene " << i << ": " << line[i] << " vs " << single;
+    }
+}
+
 ZM_BOTH_KERNELS(MixtureDensityKernels);
 
 TEST(MixtureDensity, ExpWithoutUnderflowIsTheLibrarysExp) {
