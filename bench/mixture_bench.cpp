@@ -6,6 +6,8 @@
 //   - one evaluation with the local-search pass after it, on the same shape
 //     with 2 % missing values (the classic criterion's figure beside it is
 //     cluster_bench's `evaluationwithlocalsearch`);
+//   - one cluster's line of diagonal log-densities over every gene, with
+//     and without the wide kernels;
 //   - one EM fit with diagonal variances, started from the clusters'
 //     statistics (the passes it took are reported);
 //   - a whole run of 20 generations with 0, 8 and 32 slave threads, on
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "bench_world.h"
+#include "engine/stats/profile_distance.h"
 
 namespace {
 
@@ -91,6 +94,48 @@ void fastpass(benchmark::State& state) {
     state.SetLabel(w.describe());
 }
 BENCHMARK(fastpass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One cluster's diagonal log-densities over every gene (what a local
+// search recomputes for each cluster a kept move changed) on 20,000 x 100
+// with 2 % missing values: with the wide (AVX-512) kernels (first argument
+// 1) or without them (0); the wide ones over the registered table, read
+// from its laid-out tiles (second argument 1), or over a copy of its row
+// pointers, gathered row by row (0).
+void densityline(benchmark::State& state) {
+    const bool wide = state.range(0) != 0, laidout = state.range(1) != 0;
+    world w(0, 2, zm_bench::kmissing, true);
+    if (!w.loaded) {
+        state.SkipWithError(w.error.c_str());
+        return;
+    }
+    if (profilewidekernels(wide) != wide) {
+        state.SkipWithError("no AVX-512 on this processor");
+        return;
+    }
+    auto* z = dynamic_cast<zm2indi*>(w.member(0));
+    z->initialize(0);
+    z->claimthreaddata();
+    zm2info* info = z->zinfo(z->grouporder[0].grp->number);
+    if (!info->valid) info->recompute();
+    const uint32_t n = z->nbrobj;
+    std::vector<uint32_t> genes(n);
+    for (uint32_t i = 0; i < n; ++i) genes[i] = i;
+    std::vector<float*> copy(z->distprofiles, z->distprofiles + n);
+    float* const* rows = laidout ? z->distprofiles : copy.data();
+    profiletiles tiles;
+    if (wide && laidout && !profiletilelayout(tiles, rows, n)) {
+        state.SkipWithError("the profile table has no layout");
+        return;
+    }
+    std::vector<float> line(n);
+    for (auto _ : state) {
+        diagonallogdensities(line.data(), genes.data(), n, rows, info->mean.mean, info->variances, info->logoffset);
+        benchmark::DoNotOptimize(line.data());
+    }
+    profilewidekernels(true);
+    state.SetLabel(w.describe());
+}
+BENCHMARK(densityline)->Args({1, 1})->Args({1, 0})->Args({0, 1})->Unit(benchmark::kMicrosecond);
 
 // The passes of the last fit, from its "EM %3u" work-log line.
 unsigned empasses = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #ifdef __SSE2__
@@ -274,6 +275,181 @@ bool hasavx() {
     return yes;
 }
 
+// ---- sixteen lanes under AVX-512 -----------------------------------------------------
+
+// Every lane's result from its sums, the product of its used variances (and
+// that product's powers of two) and its count of used experiments, as the
+// scalar loop finishes.  Out of line and compiled for the baseline target:
+// inside the wide kernels the compiler would fuse these multiplications
+// and additions.
+[[gnu::noinline]] void finishlanes(float* out, const uint32_t* genes, uint32_t count, const double* sums,
+                                   const double* products, const int64_t* used, const int* exponent, double offset,
+                                   bool tested) {
+    const uint32_t d = curmatrix.nbrmeasures;
+    for (uint32_t l = 0; l < count; ++l) {
+        float& o = out[genes[l]];
+        if (!tested || uint64_t(used[l]) == d) {
+            o = float(-0.5 * sums[l] - offset);
+            continue;
+        }
+        const double logvar = std::log(products[l]) + double(exponent[l]) * std::log(2.0);
+        o = float(-0.5 * sums[l] - 0.5 * (logvar + double(uint32_t(used[l])) * ln2pi));
+    }
+}
+
+// Experiment j of sixteen genes read from the registered table's layout:
+// one aligned vector and the step's present bits.
+struct laidoutlanes {
+    const float* values;      // the tile's first step
+    const uint16_t* present;  // null: complete data
+    __attribute__((target("avx512f"), always_inline)) inline uint32_t at(uint32_t j, __m256& x0, __m256& x1) const {
+        x0 = _mm256_load_ps(values + size_t(kv_tilegenes) * j);
+        x1 = _mm256_load_ps(values + size_t(kv_tilegenes) * j + 8);
+        return present ? present[j] : 0xFFFFu;
+    }
+};
+
+// Experiment j of sixteen rows anywhere, one gather a step: the rows'
+// offsets from the first as 32-bit indices while they all lie within 2 GB
+// of it, else two gathers by 64-bit offsets.
+struct gatheredlanes {
+    const float* base;
+    __m512i within, low, high;
+    bool close;
+    __attribute__((target("avx512f"))) gatheredlanes(const float* const* rows) : base(rows[0]) {
+        alignas(64) int64_t offsets[kv_tilegenes];
+        alignas(64) int32_t near[kv_tilegenes];
+        close = true;
+        for (uint32_t l = 0; l < kv_tilegenes; ++l) {
+            offsets[l] = int64_t(reinterpret_cast<uintptr_t>(rows[l])) - int64_t(reinterpret_cast<uintptr_t>(base));
+            close = close && offsets[l] >= INT32_MIN && offsets[l] <= INT32_MAX;
+            near[l] = int32_t(offsets[l]);
+        }
+        within = _mm512_load_si512(near);
+        low = _mm512_load_si512(offsets);
+        high = _mm512_load_si512(offsets + 8);
+    }
+    // (The masked forms name every operand: the unmasked ones start from an
+    // undefined register, which the compiler warns about.)
+    __attribute__((target("avx512f"), always_inline)) inline uint32_t at(uint32_t j, __m256& x0, __m256& x1) const {
+        __m512 x;
+        if (close) {
+            x = _mm512_mask_i32gather_ps(_mm512_setzero_ps(), __mmask16(0xFFFF), within, base + j, 1);
+        } else {
+            const __m256 a = _mm512_mask_i64gather_ps(_mm256_setzero_ps(), __mmask8(0xFF), low, base + j, 1);
+            const __m256 b = _mm512_mask_i64gather_ps(_mm256_setzero_ps(), __mmask8(0xFF), high, base + j, 1);
+            const __m512d lowhalf = _mm512_maskz_insertf64x4(0xFF, _mm512_setzero_pd(), _mm256_castps_pd(a), 0);
+            x = _mm512_castpd_ps(_mm512_maskz_insertf64x4(0xFF, lowhalf, _mm256_castps_pd(b), 1));
+        }
+        x0 = _mm256_castpd_ps(_mm512_maskz_extractf64x4_pd(0xF, _mm512_castps_pd(x), 0));
+        x1 = _mm256_castpd_ps(_mm512_maskz_extractf64x4_pd(0xF, _mm512_castps_pd(x), 1));
+        // A missing value is computed with and then not used, as in the
+        // narrower kernels.
+        return _cvtmask16_u32(_mm512_cmp_ps_mask(x, _mm512_set1_ps(kv_missing), _CMP_NEQ_UQ));
+    }
+};
+
+// One experiment of eight lanes: the scalar loop's step on each lane where
+// `use` is set, nothing on the others (their sums, products and counts stay
+// as they were: a masked operation, not an added zero).  The sums are added
+// by the rounding-mode forms, which the compiler never fuses with a
+// multiplication; the division stays one.
+constexpr int kv_asis = _MM_FROUND_CUR_DIRECTION;
+template <bool testmissing>
+__attribute__((target("avx512f"), always_inline)) inline void octostep(__m512d s, __m256 x, __m512d m, __m512d v,
+                                                                       __mmask8 use, __m512d& sum, __m512d& product,
+                                                                       __m512i& used) {
+    const __m512d y = _mm512_mul_pd(s, _mm512_sub_pd(_mm512_maskz_cvtps_pd(0xFF, x), m));
+    const __m512d t = _mm512_div_pd(_mm512_mul_pd(y, y), v);
+    if (!testmissing) {
+        sum = _mm512_mask_add_round_pd(sum, __mmask8(0xFF), sum, t, kv_asis);
+        return;
+    }
+    sum = _mm512_mask_add_round_pd(sum, use, sum, t, kv_asis);
+    product = _mm512_mask_mul_pd(product, use, product, v);
+    used = _mm512_mask_add_epi64(used, use, used, _mm512_set1_epi64(1));
+}
+
+// T tiles of sixteen genes' log-densities, eight to a vector, each tile's
+// values from its source (`laidoutlanes`, `gatheredlanes`) experiment by
+// experiment: lane for lane the scalar loop, in its order.  The products
+// are checked after every step, and a lane out of range is rescaled at that
+// step, as the scalar loop does.  An experiment missing in the mean is
+// skipped by every lane.  Two tiles' independent vectors keep more
+// divisions in flight than one.
+template <bool testmissing, uint32_t T, typename Source>
+__attribute__((target("avx512f"))) void widediagonal(float* out, const uint32_t* const* genes, const Source* sources,
+                                                     const float* mean, const float* variances, double offset) {
+    static_assert(T == 1 || T == 2);
+    constexpr uint32_t V = 2 * T, L = kv_tilegenes * T;
+    const uint32_t d = curmatrix.nbrmeasures;
+    const __m512d s = _mm512_set1_pd(gmixmodel.scalefactor);
+    const __m512d below = _mm512_set1_pd(0x1p-500), above = _mm512_set1_pd(0x1p500);
+    __m512d sum[V], product[V];
+    __m512i used[V];
+#pragma GCC unroll 4
+    for (uint32_t q = 0; q < V; ++q) {
+        sum[q] = _mm512_setzero_pd();
+        product[q] = _mm512_set1_pd(1.0);
+        used[q] = _mm512_setzero_si512();
+    }
+    alignas(64) int exponent[L] = {};
+    for (uint32_t j = 0; j < d; ++j) {
+        if (testmissing && ismissing(mean[j])) continue;
+        const __m512d m = _mm512_set1_pd(double(mean[j]));
+        const __m512d v = _mm512_set1_pd(double(variances[j]));
+#pragma GCC unroll 2
+        for (uint32_t t = 0; t < T; ++t) {
+            __m256 x0, x1;
+            const uint32_t bits = sources[t].at(j, x0, x1);
+            octostep<testmissing>(s, x0, m, v, __mmask8(bits), sum[2 * t], product[2 * t], used[2 * t]);
+            octostep<testmissing>(s, x1, m, v, __mmask8(bits >> 8), sum[2 * t + 1], product[2 * t + 1],
+                                  used[2 * t + 1]);
+        }
+        if (!testmissing) continue;
+        // Each vector's lanes out of range, eight bits a vector.
+        uint64_t far = 0;
+#pragma GCC unroll 4
+        for (uint32_t q = 0; q < V; ++q)
+            far |= uint64_t(_mm512_cmp_pd_mask(product[q], below, _CMP_LT_OQ) |
+                            _mm512_cmp_pd_mask(product[q], above, _CMP_GT_OQ))
+                   << (8 * q);
+        if (__builtin_expect(far != 0, 0)) {
+            // Only the vectors with a lane out of range go through memory.
+#pragma GCC unroll 4
+            for (uint32_t q = 0; q < V; ++q) {
+                if (((far >> (8 * q)) & 0xFF) == 0) continue;
+                alignas(64) double lane[8];
+                _mm512_store_pd(lane, product[q]);
+                rescalelanes(lane, exponent + 8 * q, 8);
+                product[q] = _mm512_load_pd(lane);
+            }
+        }
+    }
+    alignas(64) double sums[L], products[L];
+    alignas(64) int64_t counts[L];
+#pragma GCC unroll 4
+    for (uint32_t q = 0; q < V; ++q) {
+        _mm512_store_pd(sums + 8 * q, sum[q]);
+        _mm512_store_pd(products + 8 * q, product[q]);
+        _mm512_store_si512(counts + 8 * q, used[q]);
+    }
+    for (uint32_t t = 0; t < T; ++t) {
+        const uint32_t at = kv_tilegenes * t;
+        finishlanes(out, genes[t], kv_tilegenes, sums + at, products + at, counts + at, exponent + at, offset,
+                    testmissing);
+    }
+}
+
+template <uint32_t T, typename Source>
+void widediagonalof(float* out, const uint32_t* const* genes, const Source* sources, const float* mean,
+                    const float* variances, double offset) {
+    if (completedata)
+        widediagonal<false, T>(out, genes, sources, mean, variances, offset);
+    else
+        widediagonal<true, T>(out, genes, sources, mean, variances, offset);
+}
+
 }  // namespace
 #endif
 
@@ -281,7 +457,61 @@ void diagonallogdensities(float* out, const uint32_t* genes, uint32_t count, flo
                           const float* mean, const float* variances, double offset) {
     uint32_t k = 0;
 #ifdef ZM_AVXTILES
-    if (count >= kv_tilegenes && hasavx()) {
+    if (count >= kv_tilegenes && profilewidekernelson()) {
+        // Whole tiles of the registered table's layout straight from it;
+        // the other genes sixteen at a time by gathers from their rows.
+        uint32_t last = 0;
+        for (uint32_t q = 0; q < count; ++q) last = std::max(last, genes[q]);
+        profiletiles laid;
+        thread_local std::vector<uint32_t> rest;
+        rest.clear();
+        const uint32_t* left = genes;
+        uint32_t leftcount = count;
+        if (profiletilelayout(laid, profiles, last + 1) && laid.m == curmatrix.nbrmeasures) {
+            const uint32_t d = laid.m;
+            // Tiles two at a time, as found.
+            laidoutlanes sources[2];
+            const uint32_t* at[2];
+            uint32_t held = 0;
+            for (uint32_t q = 0; q < count;) {
+                const uint32_t g = genes[q];
+                bool tile = g % kv_tilegenes == 0 && g + kv_tilegenes <= laid.rows && q + kv_tilegenes <= count;
+                for (uint32_t l = 1; tile && l < kv_tilegenes; ++l) tile = genes[q + l] == g + l;
+                if (!tile) {
+                    rest.push_back(g);
+                    ++q;
+                    continue;
+                }
+                const size_t t = g / kv_tilegenes;
+                sources[held] = {laid.values + t * d * kv_tilegenes, laid.present ? laid.present + t * d : nullptr};
+                at[held] = genes + q;
+                if (++held == 2) {
+                    widediagonalof<2>(out, at, sources, mean, variances, offset);
+                    held = 0;
+                }
+                q += kv_tilegenes;
+            }
+            if (held) widediagonalof<1>(out, at, sources, mean, variances, offset);
+            left = rest.data();
+            leftcount = uint32_t(rest.size());
+        }
+        const float* rows[2 * kv_tilegenes];
+        for (; k + 2 * kv_tilegenes <= leftcount; k += 2 * kv_tilegenes) {
+            for (uint32_t l = 0; l < 2 * kv_tilegenes; ++l) rows[l] = profiles[left[k + l]];
+            const gatheredlanes sources[2] = {gatheredlanes(rows), gatheredlanes(rows + kv_tilegenes)};
+            const uint32_t* at[2] = {left + k, left + k + kv_tilegenes};
+            widediagonalof<2>(out, at, sources, mean, variances, offset);
+        }
+        if (k + kv_tilegenes <= leftcount) {
+            for (uint32_t l = 0; l < kv_tilegenes; ++l) rows[l] = profiles[left[k + l]];
+            const gatheredlanes source(rows);
+            const uint32_t* at = left + k;
+            widediagonalof<1>(out, &at, &source, mean, variances, offset);
+            k += kv_tilegenes;
+        }
+        genes = left;
+        count = leftcount;
+    } else if (count >= kv_tilegenes && hasavx()) {
         const uint32_t d = curmatrix.nbrmeasures;
         prefetchtile(genes, kv_tilegenes, profiles, d);
         for (; k + kv_tilegenes <= count; k += kv_tilegenes) {

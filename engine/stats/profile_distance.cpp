@@ -920,6 +920,17 @@ void layoutprofiles(const float* const* table, uint32_t n) {
     layouttable.store(table, std::memory_order_release);
 }
 
+bool profiletilelayout(profiletiles& out, const float* const* table, uint32_t n) {
+    static_assert(sizeof(lanes) == kv_tile * sizeof(float) && std::is_same_v<lanebits, uint16_t>);
+    const laidouttable* l = layoutfor(table, n, curmatrix.nbrmeasures);
+    if (!l) return false;
+    out.values = reinterpret_cast<const float*>(l->values.get());
+    out.present = l->present.get();
+    out.rows = l->n;
+    out.m = l->m;
+    return true;
+}
+
 bool profilewidekernels(bool on) {
     widekernels.store(on && wideavailable, std::memory_order_relaxed);
     return widekernelsrun();

@@ -71,6 +71,20 @@ void profiledistancesof(float* out, const float* centre, const uint32_t* objects
 // preparation registers its table when it makes it and again whenever it
 // changes a row or frees it.  Not while distances are being computed.
 void layoutprofiles(const float* const* table, uint32_t n);
+// The registered table's layout as the distance lines read it (made now if
+// it was not yet), for other per-gene kernels over the same table: tile t
+// holds genes 16t .. 16t + 15, and its experiment j is the sixteen floats
+// at values + 16 (t m + j) (64-byte aligned; 0 where missing) with the bits
+// present[t m + j] of the genes where it is present (null for complete
+// data).  `rows` rows are laid out.  False (nothing set) when `table` (n
+// rows) is not the registered table or it has no layout.  Any thread, as
+// the lines; the layout stays valid until the next `layoutprofiles`.
+struct profiletiles {
+    const float* values = nullptr;
+    const uint16_t* present = nullptr;
+    uint32_t rows = 0, m = 0;
+};
+bool profiletilelayout(profiletiles& out, const float* const* table, uint32_t n);
 // How many times `layoutprofiles` was called: results kept from a table's
 // distances stay valid only while this count is unchanged.
 uint64_t profileregistrations();

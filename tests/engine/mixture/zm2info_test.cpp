@@ -8,9 +8,13 @@
 #include <random>
 #include <vector>
 
+#include <sys/mman.h>
+
 #include "tests/support/cluster_testkit.h"
+#include "tests/support/kernel_choice.h"
 #include "engine/core/matrix.h"
 #include "engine/mixture/zm2instance.h"
+#include "engine/stats/profile_distance.h"
 
 using namespace zm_cluster_test;
 
@@ -149,11 +153,18 @@ TEST(MixtureDensity, MarginalOverManyExperimentsNeitherUnderflowsNorOverflows) {
     }
 }
 
-TEST(MixtureDensity, LinesOfDiagonalDensitiesEqualTheSingleGeneOnesToTheBit) {
+// Run with the wide (AVX-512) kernels and without them.
+class MixtureDensityKernels : public zm_kernel_test::KernelChoice {};
+
+TEST_P(MixtureDensityKernels, LinesOfDiagonalDensitiesEqualTheSingleGeneOnesToTheBit) {
     // The line routine measures several genes side by side; each value must
     // be the single-gene one exactly, whatever the genes' missing values,
     // the mean's, a product of variances that needs renormalising, or a
-    // gene count that leaves a remainder.
+    // gene count that leaves a remainder.  Each case runs over rows of their
+    // own and over the registered table, whose laid-out tiles the wide
+    // kernels read directly, with gene lists that hold whole tiles, tiles
+    // with genes left out, runs that start inside a tile, and scattered
+    // genes.
     struct item {
         const char* what;
         uint32_t d;
@@ -163,6 +174,10 @@ TEST(MixtureDensity, LinesOfDiagonalDensitiesEqualTheSingleGeneOnesToTheBit) {
         double missingrate;
         int meanmissing;  // experiment missing in the mean, or -1
         uint32_t genes;
+        // Missing rate of the first eight genes of every sixteen (-1: the
+        // others' rate): lanes of one vector that leave the range on their
+        // own.
+        double lowrate = -1;
     };
     const item items[] = {
         {"complete data", 37, true, 1.0, 0.1f, 3.0f, 0.0, -1, 23},
@@ -177,12 +192,22 @@ TEST(MixtureDensity, LinesOfDiagonalDensitiesEqualTheSingleGeneOnesToTheBit) {
         {"tiny variances renormalised, wide blocks", 400, false, 1.0, 1e-4f, 1e-3f, 0.01, -1, 37},
         {"huge variances renormalised, wide blocks", 400, false, 1.0, 1e3f, 1e4f, 0.01, 11, 35},
         {"many missing, wide blocks", 50, false, 0.7, 0.2f, 2.0f, 0.3, 5, 70},
+        // Lanes that leave the range at different steps (and a mean value
+        // missing on the way).
+        {"renormalised apart, wide blocks", 333, false, 1.1, 1e-5f, 1e-2f, 0.05, 200, 67},
+        {"renormalised in the upper lanes only", 400, false, 1.0, 1e-4f, 1e-3f, 0.02, -1, 48, 0.97},
+        {"renormalised in the lower lanes only", 400, false, 1.0, 1e-4f, 1e-3f, 0.97, 0, 48, 0.0},
+        {"2 % missing, wide blocks", 100, false, 1.0, 0.1f, 3.0f, 0.02, -1, 100},
+    };
+    // Unregisters the table even when an assertion ends the case.
+    struct registration {
+        ~registration() { layoutprofiles(nullptr, 0); }
     };
     std::mt19937 rng(18);
     for (const item& it : items) {
         modelscope scope(it.d, it.complete, it.scale);
         std::uniform_real_distribution<float> var(it.varlow, it.varhigh), value(-3.0f, 3.0f);
-        std::bernoulli_distribution missing(it.missingrate);
+        std::bernoulli_distribution missing(it.missingrate), lowmissing(it.lowrate < 0 ? it.missingrate : it.lowrate);
         std::vector<float> v(it.d), mean(it.d);
         for (uint32_t j = 0; j < it.d; ++j) {
             v[j] = var(rng);
@@ -191,32 +216,92 @@ TEST(MixtureDensity, LinesOfDiagonalDensitiesEqualTheSingleGeneOnesToTheBit) {
         if (it.meanmissing >= 0) mean[size_t(it.meanmissing)] = M;
         std::vector<std::vector<float>> rows(it.genes, std::vector<float>(it.d));
         std::vector<float*> profiles;
-        for (auto& r : rows) {
-            for (float& x : r) x = missing(rng) ? M : value(rng);
-            profiles.push_back(r.data());
+        for (uint32_t i = 0; i < it.genes; ++i) {
+            for (float& x : rows[i]) x = (i % 16 < 8 ? lowmissing(rng) : missing(rng)) ? M : value(rng);
+            profiles.push_back(rows[i].data());
         }
-        // Every other gene, backwards, then all of them: the routine writes
-        // only the entries it is given.
-        std::vector<uint32_t> some, all;
+        // All genes; all but genes 1 and 20 (those tiles then have genes
+        // left out); a run from gene 5 on; every other gene, backwards.  The
+        // routine writes only the entries it is given.
+        std::vector<uint32_t> all, holes, fromfive, some;
+        for (uint32_t i = 0; i < it.genes; ++i) {
+            all.push_back(i);
+            if (i != 1 && i != 20) holes.push_back(i);
+            if (i >= 5) fromfive.push_back(i);
+        }
         for (uint32_t i = it.genes; i-- > 0;)
             if (i % 2 == 0) some.push_back(i);
-        for (uint32_t i = 0; i < it.genes; ++i) all.push_back(i);
         const double offset = 1.75;
-        for (const auto* genes : {&some, &all}) {
-            std::vector<float> line(it.genes, M);
-            diagonallogdensities(line.data(), genes->data(), uint32_t(genes->size()), profiles.data(), mean.data(),
-                                 v.data(), offset);
-            std::vector<bool> given(it.genes, false);
-            for (uint32_t i : *genes) given[i] = true;
-            for (uint32_t i = 0; i < it.genes; ++i) {
-                float single = M;
-                if (given[i]) diagonallogdensity(&single, mean.data(), v.data(), profiles[i], offset);
-                EXPECT_EQ(std::memcmp(&line[i], &single, sizeof single), 0)
-                    << it.what << ", gene " << i << ": " << line[i] << " vs " << single;
+        for (const bool registered : {false, true}) {
+            registration unregister;
+            if (registered) {
+                layoutprofiles(profiles.data(), it.genes);
+                profiletiles laid;
+                // Tables of fewer genes than a tile are never laid out.
+                EXPECT_EQ(profiletilelayout(laid, profiles.data(), it.genes), it.genes >= 16) << it.what;
+            }
+            const char* over = registered ? "registered" : "own rows";
+            for (const auto* genes : {&all, &holes, &fromfive, &some}) {
+                std::vector<float> line(it.genes, M);
+                diagonallogdensities(line.data(), genes->data(), uint32_t(genes->size()), profiles.data(),
+                                     mean.data(), v.data(), offset);
+                std::vector<bool> given(it.genes, false);
+                for (uint32_t i : *genes) given[i] = true;
+                for (uint32_t i = 0; i < it.genes; ++i) {
+                    float single = M;
+                    if (given[i]) diagonallogdensity(&single, mean.data(), v.data(), profiles[i], offset);
+                    EXPECT_EQ(std::memcmp(&line[i], &single, sizeof single), 0)
+                        << it.what << ", " << over << ", " << genes->size() << " genes listed, gene " << i << ": "
+                        << line[i] << " vs " << single;
+                }
             }
         }
     }
 }
+TEST_P(MixtureDensityKernels, LinesOverRowsFarApartEqualTheSingleGeneOnes) {
+    // Rows more than 2 GB apart (from two pages of one reservation 4 GB
+    // long) are gathered by 64-bit offsets; the values must be the same.
+    constexpr size_t apart = size_t(4) << 30, page = 1 << 16;
+    void* reserved = mmap(nullptr, apart + page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (reserved == MAP_FAILED) GTEST_SKIP() << "no 4 GB of address space";
+    struct unmapping {
+        void* at;
+        size_t bytes;
+        ~unmapping() { munmap(at, bytes); }
+    } unmap{reserved, apart + page};
+    char* near = static_cast<char*>(reserved);
+    char* far = near + apart;
+    ASSERT_EQ(mprotect(near, page, PROT_READ | PROT_WRITE), 0);
+    ASSERT_EQ(mprotect(far, page, PROT_READ | PROT_WRITE), 0);
+    const uint32_t d = 60, n = 40;
+    modelscope scope(d, false, 1.2);
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> var(1e-3f, 1e-2f), value(-3.0f, 3.0f);
+    std::bernoulli_distribution missing(0.1);
+    std::vector<float> v(d), mean(d);
+    for (uint32_t j = 0; j < d; ++j) {
+        v[j] = var(rng);
+        mean[j] = value(rng);
+    }
+    mean[17] = M;
+    // Every third gene's row in the far page.
+    std::vector<float*> profiles(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        profiles[i] = reinterpret_cast<float*>((i % 3 == 2 ? far : near) + size_t(i) * d * sizeof(float));
+        for (uint32_t j = 0; j < d; ++j) profiles[i][j] = missing(rng) ? M : value(rng);
+    }
+    std::vector<uint32_t> genes(n);
+    for (uint32_t i = 0; i < n; ++i) genes[i] = n - 1 - i;
+    std::vector<float> line(n, M);
+    diagonallogdensities(line.data(), genes.data(), n, profiles.data(), mean.data(), v.data(), 0.5);
+    for (uint32_t i = 0; i < n; ++i) {
+        float single = M;
+        diagonallogdensity(&single, mean.data(), v.data(), profiles[i], 0.5);
+        EXPECT_EQ(std::memcmp(&line[i], &single, sizeof single), 0) << "gene " << i << ": " << line[i] << " vs " << single;
+    }
+}
+
+ZM_BOTH_KERNELS(MixtureDensityKernels);
 
 TEST(MixtureDensity, ExpWithoutUnderflowIsTheLibrarysExp) {
     // The log-sums rely on it to keep their values to the bit: around the
