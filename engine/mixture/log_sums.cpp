@@ -36,7 +36,8 @@ __attribute__((noinline)) void exponentlanes(uint32_t bits, uint32_t lebits, con
 }
 
 __attribute__((target("avx512f"))) void widecolumn(double* terms, const float* line, double lw, bool silent,
-                                                    double* top, double* sum, uint32_t count, double far) {
+                                                    double* top, double* sum, uint32_t count, double far,
+                                                    uint32_t ahead) {
     const __m512d minf = _mm512_set1_pd(neginf), lws = _mm512_set1_pd(lw);
     const __m512d lowest = _mm512_set1_pd(-38.0), fars = _mm512_set1_pd(far), one = _mm512_set1_pd(1.0);
     alignas(64) double d[8], x[8], us[8];
@@ -45,6 +46,8 @@ __attribute__((target("avx512f"))) void widecolumn(double* terms, const float* l
         const __mmask8 in = left >= 8 ? __mmask8(0xFF) : __mmask8((1u << left) - 1);
         __m512d e = minf;
         if (!silent) {
+            // (A prefetch never faults, past the line's end included.)
+            if (ahead) _mm_prefetch(reinterpret_cast<const char*>(line + l + ahead), _MM_HINT_T0);
             __m256 v;
             if (left >= 8) {
                 v = _mm256_loadu_ps(line + l);
@@ -85,14 +88,15 @@ __attribute__((target("avx512f"))) void widecolumn(double* terms, const float* l
 }  // namespace
 
 void logsumcolumn(double* terms, const float* line, double lw, bool silent, double* top, double* sum, uint32_t count,
-                  double far, bool wide) {
+                  double far, bool wide, uint32_t ahead) {
 #ifdef ZM_WIDELOGSUMS
     if (wide) {
-        widecolumn(terms, line, lw, silent, top, sum, count, far);
+        widecolumn(terms, line, lw, silent, top, sum, count, far, ahead);
         return;
     }
 #else
     (void)wide;
+    (void)ahead;
 #endif
     plaincolumn(terms, line, lw, silent, top, sum, count, far);
 }

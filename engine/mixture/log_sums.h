@@ -39,6 +39,8 @@ inline double logsumvalue(double top, double sum) {
 // One cluster's weighted log-densities lw + line[l] (-inf throughout when
 // `silent`) into `terms` and into the `count` genes' log-sums.  `wide`:
 // eight genes to an AVX-512 vector where the processor has it (the same
-// bits; the lanes that take an exponential go one at a time).
+// bits; the lanes that take an exponential go one at a time).  `ahead`: the
+// line's values that many genes on are asked for meanwhile (the caller's
+// next block of genes; 0: none).
 void logsumcolumn(double* terms, const float* line, double lw, bool silent, double* top, double* sum, uint32_t count,
-                  double far, bool wide);
+                  double far, bool wide, uint32_t ahead = 0);

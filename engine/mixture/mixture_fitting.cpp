@@ -148,12 +148,15 @@ __attribute__((target("avx512f"))) void responsibilitystepwide(double* post, con
 
 __attribute__((target("avx512f"))) void rankstepwide(const double* post, double ls, uint32_t c, double* first,
                                                       double* second, double* third, uint64_t* firstc,
-                                                      uint64_t* secondc, uint32_t count) {
+                                                      uint64_t* secondc, uint32_t count, uint32_t ahead) {
     const __m512d lss = _mm512_set1_pd(ls);
     const __m512i cs = _mm512_set1_epi64(int64_t(c));
     for (uint32_t l = 0; l < count; l += 8) {
         const uint32_t left = count - l;
         const __mmask8 in = left >= 8 ? __mmask8(0xFF) : __mmask8((1u << left) - 1);
+        // The column's next block, asked for meanwhile (a prefetch never
+        // faults, past the end included).
+        _mm_prefetch(reinterpret_cast<const char*>(post + l + ahead), _MM_HINT_T0);
         const __m512d a = _mm512_add_pd(_mm512_maskz_loadu_pd(in, post + l), lss);
         __m512d f = _mm512_maskz_loadu_pd(in, first + l), s2 = _mm512_maskz_loadu_pd(in, second + l);
         __m512d s3 = _mm512_maskz_loadu_pd(in, third + l);
@@ -270,7 +273,7 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
         }
         for (const column& c : columns) {
             logsumcolumn(c.z->posterior + b0, c.line ? c.line + b0 : nullptr, c.lw, c.silent, top, sum, b1 - b0, far,
-                         wide);
+                         wide, kv_block);
         }
         for (uint32_t i = b0; i < b1; ++i)
             logtotal[i] = top[i - b0] == neginf ? neginf : top[i - b0] + std::log(sum[i - b0]);
@@ -348,7 +351,7 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
             const double* post = columns[c].z->posterior + b0;
 #ifdef ZM_WIDEFIT
             if (wide) {
-                rankstepwide(post, logscales[c], c, first, second, third, firstc, secondc, b1 - b0);
+                rankstepwide(post, logscales[c], c, first, second, third, firstc, secondc, b1 - b0, kv_block);
                 continue;
             }
 #endif
