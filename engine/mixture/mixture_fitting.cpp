@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -532,10 +533,25 @@ uint32_t zm2indi::kmeans(uint32_t presetcount, bool firstinit, bool saveseeds, b
             // The noise competes with the same denominator as the clusters.
             const double q = noiseweight * noisedensity;
             const double lq = q > 0.0 ? std::log(q) : neginf;
+            constexpr double ln2 = 0.69314718055994530942;
             for (uint32_t i = 0; i < n; ++i) {
                 const double l = totaldensities[i];
-                const double qi = l == neginf || lq == neginf ? 0.0 : expornothing(lq - l);
                 const bool unassigned = groupof[i] == G;
+                // The noise's weighted density matters only above the gene's
+                // second value s; below 2^k <= s it changes nothing, so its
+                // exponential is not taken under k ln 2 (less a margin far
+                // wider than the roundings), and 0 stands in for it.
+                double qi = 0.0;
+                if (l != neginf && lq != neginf) {
+                    const double x = lq - l, s2 = rec[i].secondvalue;
+                    bool below = false;
+                    if (!(refine && unassigned) && s2 >= 0x1p-1000) {
+                        uint64_t bits;
+                        std::memcpy(&bits, &s2, sizeof bits);
+                        below = x < double(int((bits >> 52) & 0x7FF) - 1023) * ln2 - 1e-9;
+                    }
+                    if (!below) qi = expornothing(x);
+                }
                 if (refine && unassigned) {
                     if (outgid) outgid[i] = {rec[i].bestvalue, rec[i].best};
                 } else if (qi > rec[i].bestvalue) {
