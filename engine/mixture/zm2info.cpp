@@ -19,7 +19,66 @@
 #include "engine/data/run_settings.h"
 #include "engine/mixture/zm2instance.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define ZM_WIDEVARIANCES 1
+#endif
+
 namespace {
+
+// Per experiment j the sum of (s (x_j - c_j))^2 over the members' profiles,
+// member by member in their order, and the count of members skipped there
+// (x_j or c_j missing; nothing is skipped with complete data): experiments
+// from `j0` on.
+void variancesums(double* v, uint32_t* misses, const uint32_t* members, uint32_t n, float* const* profiles,
+                  const float* c, double s, uint32_t j0, uint32_t d) {
+    for (uint32_t k = 0; k < n; ++k) {
+        const float* x = profiles[members[k]];
+        for (uint32_t j = j0; j < d; ++j) {
+            if (!completedata && (ismissing(x[j]) || ismissing(c[j]))) {
+                ++misses[j];
+                continue;
+            }
+            const double y = s * (double(x[j]) - c[j]);
+            v[j] += y * y;
+        }
+    }
+}
+
+#ifdef ZM_WIDEVARIANCES
+// The same for whole vectors of eight experiments (returns where they end),
+// each lane the plain loop's steps in its order: the sums are added by the
+// rounding-mode form, which the compiler never fuses with the square.
+__attribute__((target("avx512f"))) uint32_t widevariancesums(double* v, uint32_t* misses, const uint32_t* members,
+                                                              uint32_t n, float* const* profiles, const float* c,
+                                                              double s, uint32_t d) {
+    const uint32_t whole = d / 8 * 8;
+    const __m512d scale = _mm512_set1_pd(s);
+    const __m256 missing = _mm256_set1_ps(kv_missing);
+    for (uint32_t j0 = 0; j0 < whole; j0 += 8) {
+        const __m256 cf = _mm256_loadu_ps(c + j0);
+        const __m512d cj = _mm512_maskz_cvtps_pd(0xFF, cf);
+        const __mmask8 centre = completedata ? __mmask8(0xFF)
+                                             : __mmask8(_mm256_movemask_ps(_mm256_cmp_ps(cf, missing, _CMP_NEQ_UQ)));
+        __m512d sum = _mm512_loadu_pd(v + j0);
+        __m512i skipped = _mm512_setzero_si512();
+        for (uint32_t k = 0; k < n; ++k) {
+            const __m256 xf = _mm256_loadu_ps(profiles[members[k]] + j0);
+            const __mmask8 use =
+                completedata ? __mmask8(0xFF)
+                             : __mmask8(centre & _mm256_movemask_ps(_mm256_cmp_ps(xf, missing, _CMP_NEQ_UQ)));
+            const __m512d y = _mm512_mul_pd(scale, _mm512_sub_pd(_mm512_maskz_cvtps_pd(0xFF, xf), cj));
+            sum = _mm512_mask_add_round_pd(sum, use, sum, _mm512_mul_pd(y, y), _MM_FROUND_CUR_DIRECTION);
+            skipped = _mm512_mask_add_epi64(skipped, __mmask8(~use), skipped, _mm512_set1_epi64(1));
+        }
+        _mm512_storeu_pd(v + j0, sum);
+        alignas(64) int64_t counts[8];
+        _mm512_store_si512(counts, skipped);
+        for (uint32_t l = 0; l < 8; ++l) misses[j0 + l] += uint32_t(counts[l]);
+    }
+    return whole;
+}
+#endif
 
 void copymatrix(double** to, double* const* from, uint32_t n) {
     if (to && from) matcopy(int32_t(n), to, from);
@@ -280,17 +339,12 @@ void zm2info::recomputediagonal(const uint32_t* members, uint32_t n) {
         for (uint32_t j = 0; j < d; ++j) v[j] = defaultvariance(j);
     } else {
         std::vector<uint32_t> misses(d, 0);
-        for (uint32_t k = 0; k < n; ++k) {
-            const float* x = od->distprofiles[members[k]];
-            for (uint32_t j = 0; j < d; ++j) {
-                if (!completedata && (ismissing(x[j]) || ismissing(c[j]))) {
-                    ++misses[j];
-                    continue;
-                }
-                const double y = s * (double(x[j]) - c[j]);
-                v[j] += y * y;
-            }
-        }
+        uint32_t j0 = 0;
+#ifdef ZM_WIDEVARIANCES
+        // Eight experiments to a vector where the distance kernels run wide.
+        if (profilewidekernelson()) j0 = widevariancesums(v.data(), misses.data(), members, n, od->distprofiles, c, s, d);
+#endif
+        variancesums(v.data(), misses.data(), members, n, od->distprofiles, c, s, j0, d);
         double top = 0.0;
         std::vector<uint8_t> fromdata(d, 1);
         for (uint32_t j = 0; j < d; ++j) {

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "tests/support/cluster_testkit.h"
+#include "tests/support/kernel_choice.h"
 #include "engine/core/matrix.h"
 #include "engine/mixture/zm2info.h"
 #include "engine/mixture/zm2instance.h"
@@ -111,6 +115,63 @@ TEST(MixtureStatistics, DiagonalVariancesAgainstDirectComputation) {
         EXPECT_NEAR(z->logoffset, 0.5 * logdet + 1.5 * ln2pi, 1e-5);
     }
 }
+
+// The variance sums run eight experiments to a vector where the wide
+// kernels run; the statistics must be those of the plain loop to the bit:
+// 37 experiments (whole vectors and a tail), missing values scattered, an
+// experiment missing in every member (so in the centre too), members in no
+// particular order, complete data and not, two scale factors.
+class VarianceKernels : public zm_kernel_test::KernelChoice {};
+
+TEST_P(VarianceKernels, DiagonalStatisticsEqualThePlainLoopsToTheBit) {
+    const uint32_t n = 60, d = 37;
+    for (uint8_t complete : {uint8_t(0), uint8_t(1)})
+        for (double s : {1.0, 0.37}) {
+            SCOPED_TRACE(std::string(complete ? "complete" : "missing values") + ", scale " + std::to_string(s));
+            datasettings keep;
+            completedata = complete;
+            sagemode = 0;
+            std::mt19937 rng(5);
+            std::normal_distribution<float> value(0.0f, 3.0f);
+            std::uniform_int_distribution<int> percent(0, 99);
+            std::vector<std::vector<float>> rows(n, std::vector<float>(d));
+            for (uint32_t i = 0; i < n; ++i)
+                for (uint32_t j = 0; j < d; ++j) {
+                    rows[i][j] = value(rng) * float(1 + j % 5);
+                    if (!complete && (percent(rng) < 8 || (j == 33 && i % 2 == 0))) rows[i][j] = M;
+                }
+            dataset data(rows, false);
+            mixworld w(data, 4, false, std::vector<float>(d, 20.0f), s);
+            // The even genes, every third first: the order the members are summed in.
+            for (uint32_t i = 0; i < n; i += 6) w.indi->groups[0].addobject(i);
+            for (uint32_t i = 2; i < n; i += 2)
+                if (i % 6 != 0) w.indi->groups[0].addobject(i);
+            zm2info* z = w.info(0);
+            auto statistics = [&](bool wide) {
+                profilewidekernels(wide);
+                z->valid = 0;
+                z->recompute();
+                EXPECT_EQ(z->valid, 1);
+                std::vector<float> out(z->variances, z->variances + d);
+                out.insert(out.end(), z->stddevs, z->stddevs + d);
+                double offset = z->logoffset;
+                out.push_back(0.0f);
+                std::memcpy(&out.back(), &offset, sizeof(float));
+                out.push_back(0.0f);
+                std::memcpy(&out.back(), reinterpret_cast<const char*>(&offset) + sizeof(float), sizeof(float));
+                return out;
+            };
+            const auto plain = statistics(false);
+            const auto here = statistics(GetParam());
+            ASSERT_EQ(plain.size(), here.size());
+            EXPECT_EQ(std::memcmp(plain.data(), here.data(), plain.size() * sizeof(float)), 0);
+            if (!complete) {
+                EXPECT_TRUE(ismissing(z->mean.mean[33]));
+            }
+        }
+}
+
+ZM_BOTH_KERNELS(VarianceKernels);
 
 TEST(MixtureStatistics, DiagonalFloorsAndDefaults) {
     datasettings keep;
