@@ -219,6 +219,21 @@ inline void restartfrom(chipindi* c, chipindi* saved) {
     for (uint32_t p = 0; p < c->groupcount; ++p) c->infoat(p)->valid = 0;
 }
 
+// Whether a benchmark of the wide (AVX-512) kernels or the narrow ones can
+// run in world w: loaded, and the kernels chosen (the wide ones only where
+// the processor has them); else the state says why it is skipped.
+inline bool readywith(benchmark::State& state, const world& w, bool wide) {
+    if (!w.loaded) {
+        state.SkipWithError(w.error.c_str());
+        return false;
+    }
+    if (profilewidekernels(wide) != wide) {
+        state.SkipWithError("no AVX-512 on this processor");
+        return false;
+    }
+    return true;
+}
+
 // The world's description with the criterion member c ends at: a change of
 // speed alone keeps it.
 inline std::string withcriterion(const world& w, chipindi* c) {

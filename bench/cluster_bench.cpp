@@ -97,14 +97,7 @@ BENCHMARK(fullevaluation)->Unit(benchmark::kMillisecond);
 void distancekernels(benchmark::State& state, bool members) {
     const bool wide = state.range(0) != 0;
     world w(0, 2, zm_bench::kmissing);
-    if (!w.loaded) {
-        state.SkipWithError(w.error.c_str());
-        return;
-    }
-    if (profilewidekernels(wide) != wide) {
-        state.SkipWithError("no AVX-512 on this processor");
-        return;
-    }
+    if (!zm_bench::readywith(state, w, wide)) return;
     chipindi* c = w.member(0);
     c->initialize(0);
     c->claimthreaddata();

@@ -104,14 +104,7 @@ BENCHMARK(fastpass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void densityline(benchmark::State& state) {
     const bool wide = state.range(0) != 0, laidout = state.range(1) != 0;
     world w(0, 2, zm_bench::kmissing, true);
-    if (!w.loaded) {
-        state.SkipWithError(w.error.c_str());
-        return;
-    }
-    if (profilewidekernels(wide) != wide) {
-        state.SkipWithError("no AVX-512 on this processor");
-        return;
-    }
+    if (!zm_bench::readywith(state, w, wide)) return;
     auto* z = dynamic_cast<zm2indi*>(w.member(0));
     z->initialize(0);
     z->claimthreaddata();
