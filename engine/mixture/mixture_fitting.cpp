@@ -232,7 +232,7 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
     }
     const size_t C = columns.size();
     // The wide steps follow the distance kernels' choice.
-    [[maybe_unused]] const bool wide = profilewidekernelson();
+    const bool wide = profilewidekernelson();
 
     // Most of a gene's responsibilities are too small to change anything:
     // beside its own cluster's, the others lie e^-40 and further below.  The
@@ -276,8 +276,7 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
             logsumcolumn(c.z->posterior + b0, c.line ? c.line + b0 : nullptr, c.lw, c.silent, top, sum, b1 - b0, far,
                          wide, kv_block);
         }
-        for (uint32_t i = b0; i < b1; ++i)
-            logtotal[i] = top[i - b0] == neginf ? neginf : top[i - b0] + std::log(sum[i - b0]);
+        for (uint32_t i = b0; i < b1; ++i) logtotal[i] = logsumvalue(top[i - b0], sum[i - b0]);
         // Responsibilities and their sums.  Nothing reads the noise's after
         // the pass (EM takes its own), so only their sum is formed.
         if (lq != neginf)

@@ -78,6 +78,27 @@ namespace {
     }
 }
 
+// Every lane's result from its sum, the product of its used variances (and
+// that product's powers of two) and its count of skipped experiments, as
+// the single-gene routine finishes.  Out of line and compiled for the
+// baseline target: inside the wide kernels the compiler would fuse these
+// multiplications and additions.
+template <typename Count>
+[[gnu::noinline, maybe_unused]] void finishlanes(float* out, const uint32_t* genes, uint32_t count,
+                                                 const double* sums, const double* products, const Count* skipped,
+                                                 const int* exponent, double offset) {
+    const uint32_t d = curmatrix.nbrmeasures;
+    for (uint32_t l = 0; l < count; ++l) {
+        float& o = out[genes[l]];
+        if (skipped[l] == 0) {
+            o = float(-0.5 * sums[l] - offset);
+            continue;
+        }
+        const double logvar = std::log(products[l]) + double(exponent[l]) * std::log(2.0);
+        o = float(-0.5 * sums[l] - 0.5 * (logvar + double(d - uint32_t(skipped[l])) * ln2pi));
+    }
+}
+
 }  // namespace
 
 #ifdef __SSE2__
@@ -147,15 +168,7 @@ void fourdiagonal(float* out, const uint32_t* genes, float* const* profiles, con
     _mm_store_pd(products + 2, productb);
     _mm_store_si128(reinterpret_cast<__m128i*>(skips), skippeda);
     _mm_store_si128(reinterpret_cast<__m128i*>(skips + 2), skippedb);
-    for (int l = 0; l < 4; ++l) {
-        float& o = out[genes[l]];
-        if (skips[l] == 0) {
-            o = float(-0.5 * sums[l] - offset);
-            continue;
-        }
-        const double logvar = std::log(products[l]) + double(exponent[l]) * std::log(2.0);
-        o = float(-0.5 * sums[l] - 0.5 * (logvar + double(d - uint32_t(skips[l])) * ln2pi));
-    }
+    finishlanes(out, genes, 4, sums, products, skips, exponent, offset);
 }
 
 }  // namespace
@@ -242,15 +255,7 @@ __attribute__((target("avx"))) void sixteendiagonal(float* out, const uint32_t* 
     _mm256_store_pd(skips + 4, skipped1);
     _mm256_store_pd(skips + 8, skipped2);
     _mm256_store_pd(skips + 12, skipped3);
-    for (uint32_t l = 0; l < kv_tilegenes; ++l) {
-        float& o = out[genes[l]];
-        if (skips[l] == 0.0) {
-            o = float(-0.5 * sums[l] - offset);
-            continue;
-        }
-        const double logvar = std::log(products[l]) + double(exponent[l]) * std::log(2.0);
-        o = float(-0.5 * sums[l] - 0.5 * (logvar + double(d - uint32_t(skips[l])) * ln2pi));
-    }
+    finishlanes(out, genes, kv_tilegenes, sums, products, skips, exponent, offset);
 }
 
 // Asks for the profiles of the genes of the next tile while the current one
@@ -276,26 +281,6 @@ bool hasavx() {
 }
 
 // ---- sixteen lanes under AVX-512 -----------------------------------------------------
-
-// Every lane's result from its sums, the product of its used variances (and
-// that product's powers of two) and its count of used experiments, as the
-// scalar loop finishes.  Out of line and compiled for the baseline target:
-// inside the wide kernels the compiler would fuse these multiplications
-// and additions.
-[[gnu::noinline]] void finishlanes(float* out, const uint32_t* genes, uint32_t count, const double* sums,
-                                   const double* products, const int64_t* used, const int* exponent, double offset,
-                                   bool tested) {
-    const uint32_t d = curmatrix.nbrmeasures;
-    for (uint32_t l = 0; l < count; ++l) {
-        float& o = out[genes[l]];
-        if (!tested || uint64_t(used[l]) == d) {
-            o = float(-0.5 * sums[l] - offset);
-            continue;
-        }
-        const double logvar = std::log(products[l]) + double(exponent[l]) * std::log(2.0);
-        o = float(-0.5 * sums[l] - 0.5 * (logvar + double(uint32_t(used[l])) * ln2pi));
-    }
-}
 
 // Experiment j of sixteen genes read from the registered table's layout:
 // one aligned vector and the step's present bits.
@@ -434,10 +419,12 @@ __attribute__((target("avx512f"))) void widediagonal(float* out, const uint32_t*
         _mm512_store_pd(products + 8 * q, product[q]);
         _mm512_store_si512(counts + 8 * q, used[q]);
     }
+    // The lanes count the experiments they used; the finish takes those
+    // skipped (none are counted with complete data).
+    for (uint32_t l = 0; l < L; ++l) counts[l] = testmissing ? int64_t(d) - counts[l] : 0;
     for (uint32_t t = 0; t < T; ++t) {
         const uint32_t at = kv_tilegenes * t;
-        finishlanes(out, genes[t], kv_tilegenes, sums + at, products + at, counts + at, exponent + at, offset,
-                    testmissing);
+        finishlanes(out, genes[t], kv_tilegenes, sums + at, products + at, counts + at, exponent + at, offset);
     }
 }
 
