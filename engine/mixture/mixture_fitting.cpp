@@ -104,12 +104,27 @@ void responsibilitystep(double* post, const double* logtotal, runningsum& rs, ke
     }
 }
 
-// Per gene the three largest of post + ls and the columns of the two
-// largest (a NaN passed over, as the comparisons pass it over).
-void rankstep(const double* post, double ls, uint32_t c, double* first, double* second, double* third,
-              uint64_t* firstc, uint64_t* secondc, uint32_t count) {
+// A cluster's log responsibility for a gene, ln r = e - logtotal with e
+// its weighted log-density lw + line value (-inf for none): the value the
+// responsibility step gave, to the bit, formed again from the line, which
+// is half the size of a column of them.
+struct columnterms {
+    const float* line;
+    double lw;
+    bool silent;
+};
+inline double logresponsibility(const columnterms& c, double logtotal, uint32_t i) {
+    const double e = c.silent ? neginf : c.lw + c.line[i];
+    return logtotal == neginf || e == neginf ? neginf : e - logtotal;
+}
+
+// Per gene the three largest of ln r + ls and the columns of the two
+// largest (a NaN passed over, as the comparisons pass it over), for the
+// `count` genes from gene i0 (logtotal and the rank arrays at i0).
+void rankstep(const columnterms& col, const double* logtotal, uint32_t i0, double ls, uint32_t c, double* first,
+              double* second, double* third, uint64_t* firstc, uint64_t* secondc, uint32_t count) {
     for (uint32_t l = 0; l < count; ++l) {
-        const double a = post[l] + ls;
+        const double a = logresponsibility(col, logtotal[l], i0 + l) + ls;
         const bool top = first[l] < a, mid = second[l] < a;
         third[l] = std::max(third[l], std::min(a, second[l]));
         second[l] = std::max(second[l], std::min(a, first[l]));
@@ -147,18 +162,36 @@ __attribute__((target("avx512f"))) void responsibilitystepwide(double* post, con
     }
 }
 
-__attribute__((target("avx512f"))) void rankstepwide(const double* post, double ls, uint32_t c, double* first,
-                                                      double* second, double* third, uint64_t* firstc,
-                                                      uint64_t* secondc, uint32_t count, uint32_t ahead) {
-    const __m512d lss = _mm512_set1_pd(ls);
+__attribute__((target("avx512f"))) void rankstepwide(const columnterms& col, const double* logtotal, uint32_t i0,
+                                                      double ls, uint32_t c, double* first, double* second,
+                                                      double* third, uint64_t* firstc, uint64_t* secondc,
+                                                      uint32_t count, uint32_t ahead) {
+    const __m512d lss = _mm512_set1_pd(ls), minf = _mm512_set1_pd(neginf), lws = _mm512_set1_pd(col.lw);
     const __m512i cs = _mm512_set1_epi64(int64_t(c));
+    const float* line = col.silent ? nullptr : col.line + i0;
     for (uint32_t l = 0; l < count; l += 8) {
         const uint32_t left = count - l;
         const __mmask8 in = left >= 8 ? __mmask8(0xFF) : __mmask8((1u << left) - 1);
-        // The column's next block, asked for meanwhile (a prefetch never
-        // faults, past the end included).
-        _mm_prefetch(reinterpret_cast<const char*>(post + l + ahead), _MM_HINT_T0);
-        const __m512d a = _mm512_add_pd(_mm512_maskz_loadu_pd(in, post + l), lss);
+        // As `logresponsibility` forms it, lane by lane.
+        __m512d e = minf;
+        if (line) {
+            // The line's next block, asked for meanwhile (a prefetch never
+            // faults, past the end included).
+            _mm_prefetch(reinterpret_cast<const char*>(line + l + ahead), _MM_HINT_T0);
+            __m256 v;
+            if (left >= 8) {
+                v = _mm256_loadu_ps(line + l);
+            } else {
+                alignas(32) float rest[8] = {};
+                std::copy(line + l, line + count, rest);
+                v = _mm256_load_ps(rest);
+            }
+            e = _mm512_add_pd(lws, _mm512_maskz_cvtps_pd(0xFF, v));
+        }
+        const __m512d lt = _mm512_maskz_loadu_pd(in, logtotal + l);
+        const __mmask8 none8 = _mm512_cmp_pd_mask(lt, minf, _CMP_EQ_OQ) | _mm512_cmp_pd_mask(e, minf, _CMP_EQ_OQ);
+        const __m512d r = _mm512_mask_mov_pd(_mm512_sub_pd(e, lt), none8, minf);
+        const __m512d a = _mm512_add_pd(r, lss);
         __m512d f = _mm512_maskz_loadu_pd(in, first + l), s2 = _mm512_maskz_loadu_pd(in, second + l);
         __m512d s3 = _mm512_maskz_loadu_pd(in, third + l);
         __m512i fc = _mm512_maskz_loadu_epi64(in, firstc + l), sc = _mm512_maskz_loadu_epi64(in, secondc + l);
@@ -247,9 +280,11 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
     //  - Only the two largest responsibilities of a gene (after rescaling)
     //    are kept as its best and second; the others are ranked in log
     //    space, and only those that may reach the second place are taken.
-    // The posterior vectors keep the log responsibilities ln r_k(i) for
-    // this; the first two a gene's sums took are kept beside it (`kept`),
-    // so that its best and second rarely take an exponential again.
+    // The log responsibilities ln r_k(i) are formed per block of genes, in
+    // scratch that stays in the cache, and formed again from the lines for
+    // the ranking; the first two a gene's sums took are kept beside it
+    // (`kept`), so that its best and second rarely take an exponential
+    // again.  The posterior vectors are not written.
     const double far = farrescale(uint32_t(C) + 1);
     thread_local std::vector<runningsum> sums;
     sums.assign(C, runningsum{});
@@ -263,6 +298,8 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
     // adds them in gene order: the values are those of whole-line passes.
     constexpr uint32_t kv_block = 256;
     double* logtotal = totaldensities;
+    thread_local std::vector<double> blockterms;
+    blockterms.resize(C * kv_block);
     runningsum rnoise;
     for (uint32_t b0 = 0; b0 < n; b0 += kv_block) {
         const uint32_t b1 = std::min(n, b0 + kv_block);
@@ -272,9 +309,10 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
             top[i - b0] = lq;
             sum[i - b0] = lq == neginf ? 0.0 : 1.0;
         }
-        for (const column& c : columns) {
-            logsumcolumn(c.z->posterior + b0, c.line ? c.line + b0 : nullptr, c.lw, c.silent, top, sum, b1 - b0, far,
-                         wide, kv_block);
+        for (size_t ci = 0; ci < C; ++ci) {
+            const column& c = columns[ci];
+            logsumcolumn(blockterms.data() + ci * kv_block, c.line ? c.line + b0 : nullptr, c.lw, c.silent, top, sum,
+                         b1 - b0, far, wide, kv_block);
         }
         for (uint32_t i = b0; i < b1; ++i) logtotal[i] = logsumvalue(top[i - b0], sum[i - b0]);
         // Responsibilities and their sums.  Nothing reads the noise's after
@@ -290,7 +328,7 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
             // A local copy: through the vector every addition would wait
             // on the store of the one before (the posteriors might alias it).
             runningsum rs = sums[ci];
-            double* post = columns[ci].z->posterior + b0;
+            double* post = blockterms.data() + ci * kv_block;
 #ifdef ZM_WIDEFIT
             if (wide)
                 responsibilitystepwide(post, logtotal + b0, rs, kept.data() + b0, uint32_t(ci), uint32_t(C), b1 - b0);
@@ -336,6 +374,9 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
     // the second largest; a gene whose second largest is near the subnormal
     // range, or whose largest near overflow, takes all.
     const uint32_t none = uint32_t(C);
+    thread_local std::vector<columnterms> terms;
+    terms.clear();
+    for (const column& c : columns) terms.push_back({c.line, c.lw, c.silent});
     for (uint32_t b0 = 0; b0 < n; b0 += kv_block) {
         const uint32_t b1 = std::min(n, b0 + kv_block);
         // Per gene the three largest logs, and the columns of the two
@@ -348,14 +389,15 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
         }
         for (uint32_t c = 0; c < C; ++c) {
             if (cleared[c]) continue;
-            const double* post = columns[c].z->posterior + b0;
+            const columnterms& col = terms[c];
 #ifdef ZM_WIDEFIT
             if (wide) {
-                rankstepwide(post, logscales[c], c, first, second, third, firstc, secondc, b1 - b0, kv_block);
+                rankstepwide(col, logtotal + b0, b0, logscales[c], c, first, second, third, firstc, secondc, b1 - b0,
+                             kv_block);
                 continue;
             }
 #endif
-            rankstep(post, logscales[c], c, first, second, third, firstc, secondc, b1 - b0);
+            rankstep(col, logtotal + b0, b0, logscales[c], c, first, second, third, firstc, secondc, b1 - b0);
         }
         for (uint32_t i = b0; i < b1; ++i) {
             const uint32_t l = i - b0;
@@ -365,7 +407,7 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
                 const keptpair& k = kept[i];
                 const double r = k.c[0] == c   ? k.r[0]
                                  : k.c[1] == c ? k.r[1]
-                                               : expornothing(columns[c].z->posterior[i]);
+                                               : expornothing(logresponsibility(terms[c], logtotal[i], i));
                 const double v = r * scales[c];
                 if (v > g.bestvalue) {
                     g.secondvalue = g.bestvalue;
