@@ -31,9 +31,12 @@ inline void addlogterm(double& top, double& sum, double e, double far) {
     }
 }
 
-// The log of a gene's sum of exponentials (-inf for none).
+// The log of a gene's sum of exponentials (-inf for none).  A sum of 1
+// (no other term within reach of the largest) adds ln 1 = +0 without the
+// call: the addition stays, so that a top of -0 gives +0 as before.
 inline double logsumvalue(double top, double sum) {
-    return top == -std::numeric_limits<double>::infinity() ? top : top + std::log(sum);
+    if (top == -std::numeric_limits<double>::infinity()) return top;
+    return top + (sum == 1.0 ? 0.0 : std::log(sum));
 }
 
 // One cluster's weighted log-densities lw + line[l] (-inf throughout when

@@ -55,8 +55,10 @@ void diagonallogdensity(float* out, const float* mean, const float* variances, c
 // e^x, with the arguments at or below -760 (whose exponential is 0, below
 // the smallest subnormal) answered without the library's underflow path,
 // which the log-sums of genes far from most clusters would take at nearly
-// every term.  Inline: the log-sums call it for every gene and cluster.
-inline double expornothing(double x) { return x <= -760.0 ? 0.0 : std::exp(x); }
+// every term; and e^0 = 1 (a gene's only term within reach of its
+// log-sum gives it) without the call.  Inline: the log-sums call it for
+// every gene and cluster.
+inline double expornothing(double x) { return x <= -760.0 ? 0.0 : x == 0.0 ? 1.0 : std::exp(x); }
 
 // sum + e^x for a running log-sum's sum (at least 1: its largest term is
 // 1) and x <= 0.  Below x = -38, e^x < 2^-54, less than half a unit in the
