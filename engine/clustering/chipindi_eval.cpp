@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/clustering/chipindi.h"
+#include "engine/core/help_board.h"
 #include "engine/data/chipinstance.h"
 #include "engine/stats/cluster_statistics.h"
 #include "engine/stats/data_preparation.h"
@@ -112,14 +113,32 @@ void chipindi::recomputemeans(bool witharcsine, bool stats) {
 
 void chipindi::recomputechangedmeans() {
     const bool arcsine = curmatrix.unitnormactive != 0;
+    struct changedmean {
+        chipinfo* info;
+        const group* grp;
+    };
+    thread_local std::vector<changedmean> changedmeans;
+    changedmeans.clear();
+    uint64_t work = 0;
     for (uint32_t p = 0; p < groupcount; ++p) {
         chipinfo* ci = infoat(p);
         if (!ci || !ci->changed) continue;
-        const group* g = grouporder[p].grp;
-        ci->mean.update(g->run, g->count, !arcsine, meanprofiles, g->runstamp);
-        ci->valid = 0;
-        ci->coordsvalid = 0;
-        if (cache) cache->dropline(g->number);
+        changedmeans.push_back({ci, grouporder[p].grp});
+        work += uint64_t(grouporder[p].grp->count) * curmatrix.nbrmeasures;
+    }
+    // Each mean is its own group's, summed over its members in their
+    // order: the groups are shared with idle slave threads, one at a time.
+    const changedmean* at = changedmeans.data();
+    forgeneranges(uint32_t(changedmeans.size()), 1, work, [&](uint32_t from, uint32_t to) {
+        for (uint32_t q = from; q < to; ++q) {
+            const group* g = at[q].grp;
+            at[q].info->mean.update(g->run, g->count, !arcsine, meanprofiles, g->runstamp);
+        }
+    });
+    for (const changedmean& c : changedmeans) {
+        c.info->valid = 0;
+        c.info->coordsvalid = 0;
+        if (cache) cache->dropline(c.grp->number);
     }
 }
 
