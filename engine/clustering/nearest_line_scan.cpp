@@ -1,5 +1,6 @@
 #include "engine/clustering/nearest_line_scan.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -10,6 +11,8 @@ namespace {
 const float unreached = std::numeric_limits<float>::infinity();
 constexpr int32_t none = -1;     // no further line has an entry below +infinity
 constexpr int32_t unknown = -2;  // the second line is not known
+// Genes per block of the incremental merge.
+constexpr uint32_t kv_scanblock = 256;
 
 // Whether entry (d, p) comes before entry (v, q): smaller, or equal and
 // earlier in group order.  Only entries below +infinity are ranked; the
@@ -91,6 +94,71 @@ void nearestlinescan::fullscanrange(const float* const* lines, uint32_t k, uint3
     }
 }
 
+// Genes [from, to) of the incremental merge: the changed lines' entries
+// into what the unchanged ones kept; the genes that need every line go to
+// `pending`.  The entries compared.
+uint64_t nearestlinescan::mergerange(const float* const* lines, uint32_t from, uint32_t to,
+                                     std::vector<uint32_t>& pending) {
+    const uint32_t* cp = changed.data();
+    const uint32_t nchanged = uint32_t(changed.size());
+    const uint8_t* moved = ischanged.data();
+    pending.clear();
+    uint64_t work = 0;
+    for (uint32_t o = from; o < to; ++o) {
+        const ranked r = load(o);
+        // The kept entries on unchanged lines are the first ones of
+        // those lines, in order; a `none` after them says there are no
+        // more.
+        float u[2];
+        int32_t uat[2];
+        int kn = 0;
+        bool complete = false;
+        if (r.at == none) {
+            complete = true;
+        } else {
+            if (!moved[r.at]) {
+                u[kn] = r.best;
+                uat[kn++] = r.at;
+            }
+            if (r.secondat == none) {
+                complete = true;
+            } else if (r.secondat != unknown && !moved[r.secondat]) {
+                u[kn] = r.second;
+                uat[kn++] = r.secondat;
+            }
+        }
+        if (kn == 0 && !complete) {
+            // Nothing is known of the unchanged lines' order here: the
+            // gene is scanned over all lines below.
+            pending.push_back(o);
+            continue;
+        }
+        ranked t = {unreached, none, unreached, none};
+        if (kn > 0) t.best = u[0], t.at = uat[0];
+        if (kn > 1) t.second = u[1], t.secondat = uat[1];
+        for (uint32_t j = 0; j < nchanged; ++j) {
+            const int32_t p = int32_t(cp[j]);
+            const float d = lines[p][o];
+            if (!(d < unreached)) continue;
+            if (before(d, p, t.best, t.at)) {
+                t.second = t.best;
+                t.secondat = t.at;
+                t.best = d;
+                t.at = p;
+            } else if (before(d, p, t.second, t.secondat)) {
+                t.second = d;
+                t.secondat = p;
+            }
+        }
+        // An unchanged line not kept comes after the last kept one:
+        // the second is certain only when it is not after that one.
+        if (!complete && kn == 1 && t.secondat != uat[0]) t.secondat = unknown;
+        store(o, t);
+        work += nchanged;
+    }
+    return work;
+}
+
 void nearestlinescan::scan(const float* const* lines, const float* const* centreof, uint32_t k, uint32_t n,
                            uint32_t m, const linescancontext& context) {
     firstvalue.resize(n ? n : 1);
@@ -127,61 +195,22 @@ void nearestlinescan::scan(const float* const* lines, const float* const* centre
         fullscan<true>(lines, k, n);
         compared = uint64_t(n) * k;
     } else if (nchanged > 0) {
-        const uint32_t* cp = changed.data();
-        const uint8_t* moved = ischanged.data();
+        // Each gene's answers are its own: blocks of genes are shared with
+        // idle slave threads, each block listing its own pending genes.
+        const uint32_t blocks = (n + kv_scanblock - 1) / kv_scanblock;
+        if (pendingof.size() < blocks) pendingof.resize(blocks);
+        workof.assign(blocks, 0);
+        forgeneranges(n, kv_scanblock, 2 * uint64_t(n) * nchanged, [&](uint32_t from, uint32_t to) {
+            for (uint32_t b0 = from; b0 < to; b0 += kv_scanblock) {
+                const uint32_t b = b0 / kv_scanblock;
+                workof[b] = mergerange(lines, b0, std::min(to, b0 + kv_scanblock), pendingof[b]);
+            }
+        });
         uint64_t work = 0;
         pending.clear();
-        for (uint32_t o = 0; o < n; ++o) {
-            const ranked r = load(o);
-            // The kept entries on unchanged lines are the first ones of
-            // those lines, in order; a `none` after them says there are no
-            // more.
-            float u[2];
-            int32_t uat[2];
-            int kn = 0;
-            bool complete = false;
-            if (r.at == none) {
-                complete = true;
-            } else {
-                if (!moved[r.at]) {
-                    u[kn] = r.best;
-                    uat[kn++] = r.at;
-                }
-                if (r.secondat == none) {
-                    complete = true;
-                } else if (r.secondat != unknown && !moved[r.secondat]) {
-                    u[kn] = r.second;
-                    uat[kn++] = r.secondat;
-                }
-            }
-            if (kn == 0 && !complete) {
-                // Nothing is known of the unchanged lines' order here: the
-                // gene is scanned over all lines below.
-                pending.push_back(o);
-                continue;
-            }
-            ranked t = {unreached, none, unreached, none};
-            if (kn > 0) t.best = u[0], t.at = uat[0];
-            if (kn > 1) t.second = u[1], t.secondat = uat[1];
-            for (uint32_t j = 0; j < nchanged; ++j) {
-                const int32_t p = int32_t(cp[j]);
-                const float d = lines[p][o];
-                if (!(d < unreached)) continue;
-                if (before(d, p, t.best, t.at)) {
-                    t.second = t.best;
-                    t.secondat = t.at;
-                    t.best = d;
-                    t.at = p;
-                } else if (before(d, p, t.second, t.secondat)) {
-                    t.second = d;
-                    t.secondat = p;
-                }
-            }
-            // An unchanged line not kept comes after the last kept one:
-            // the second is certain only when it is not after that one.
-            if (!complete && kn == 1 && t.secondat != uat[0]) t.secondat = unknown;
-            store(o, t);
-            work += nchanged;
+        for (uint32_t b = 0; b < blocks; ++b) {
+            work += workof[b];
+            pending.insert(pending.end(), pendingof[b].begin(), pendingof[b].end());
         }
         // Line by line over the pending genes, so that each line is read
         // as one ascending stream.

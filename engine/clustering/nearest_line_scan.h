@@ -76,6 +76,7 @@ private:
     // The same over the genes from .. to - 1.
     template <bool withsecond>
     void fullscanrange(const float* const* lines, uint32_t k, uint32_t from, uint32_t to);
+    uint64_t mergerange(const float* const* lines, uint32_t from, uint32_t to, std::vector<uint32_t>& pending);
     ranked load(uint32_t o) const { return {firstvalue[o], firstat[o], secondvalue[o], secondat[o]}; }
     void store(uint32_t o, const ranked& r) {
         firstvalue[o] = r.best;
@@ -98,5 +99,9 @@ private:
     std::vector<uint32_t> changed;     // positions whose line changed, ascending
     std::vector<uint8_t> ischanged;    // per position
     std::vector<uint32_t> pending;     // genes to scan over every line
+    // Per block of kv_scanblock genes of the merge: its pending genes and
+    // the entries it compared.
+    std::vector<std::vector<uint32_t>> pendingof;
+    std::vector<uint64_t> workof;
     uint64_t compared = 0;
 };

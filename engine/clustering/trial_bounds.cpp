@@ -197,11 +197,13 @@ void trialbounds::take(metric kind, const float* const* lines, const uint32_t* n
         changedlines.push_back(p);
     }
     // Gene by gene, so that each gene's row is written once rather than
-    // once per changed line.
-    for (uint32_t o = 0; o < n; ++o) {
-        float* row = rows.data() + size_t(o) * k;
-        for (uint32_t p : changedlines) row[p] = lines[p][o];
-    }
+    // once per changed line; shared with idle slaves.
+    forgeneranges(n, 256, uint64_t(n) * changedlines.size(), [&](uint32_t from, uint32_t to) {
+        for (uint32_t o = from; o < to; ++o) {
+            float* row = rows.data() + size_t(o) * k;
+            for (uint32_t p : changedlines) row[p] = lines[p][o];
+        }
+    });
     bool everygene = !sameframe;
     if (kind != metric::euclidean) {
         everygene |= profilefacts(profiles, profilekey, n, m);
