@@ -946,17 +946,21 @@ void profiledistancesof(float* out, const float* centre, const uint32_t* objects
     const uint32_t m = curmatrix.nbrmeasures;
 #if defined(ZM_HAVE_WIDE)
     if (widekernelsrun() && centre && !curmatrix.unitnormactive) {
-        // Sixteen listed genes at a time, from their rows.
-        const float* rows[kv_tile];
-        lanes sum;
-        lanemask shared;
-        for (uint32_t k0 = 0; k0 < count; k0 += kv_tile) {
-            const uint32_t here = std::min(kv_tile, count - k0);
-            for (uint32_t l = 0; l < kv_tile; ++l)
-                rows[l] = l < here && objects[k0 + l] < n ? profiles[objects[k0 + l]] : nullptr;
-            euclideanrows(sum, shared, centre, rows, m);
-            finisheuclidean(out + k0, sum, shared, here, rows);
-        }
+        // Sixteen listed genes at a time, from their rows; each gene's
+        // distance is its own, so blocks of them are shared with idle slave
+        // threads.
+        forgeneranges(count, 4 * kv_tile, uint64_t(count) * m, [&](uint32_t from, uint32_t to) {
+            const float* rows[kv_tile];
+            lanes sum;
+            lanemask shared;
+            for (uint32_t k0 = from; k0 < to; k0 += kv_tile) {
+                const uint32_t here = std::min(kv_tile, to - k0);
+                for (uint32_t l = 0; l < kv_tile; ++l)
+                    rows[l] = l < here && objects[k0 + l] < n ? profiles[objects[k0 + l]] : nullptr;
+                euclideanrows(sum, shared, centre, rows, m);
+                finisheuclidean(out + k0, sum, shared, here, rows);
+            }
+        });
         pendingcount += count;
         if (pendingcount >= kv_countbatch) {
             distancecount.fetch_add(pendingcount, std::memory_order_relaxed);
