@@ -45,19 +45,7 @@ __attribute__((target("avx512f"))) void widecolumn(double* terms, const float* l
         const uint32_t left = count - l;
         const __mmask8 in = left >= 8 ? __mmask8(0xFF) : __mmask8((1u << left) - 1);
         __m512d e = minf;
-        if (!silent) {
-            // (A prefetch never faults, past the line's end included.)
-            if (ahead) _mm_prefetch(reinterpret_cast<const char*>(line + l + ahead), _MM_HINT_T0);
-            __m256 v;
-            if (left >= 8) {
-                v = _mm256_loadu_ps(line + l);
-            } else {
-                alignas(32) float rest[8] = {};
-                std::copy(line + l, line + count, rest);
-                v = _mm256_load_ps(rest);
-            }
-            e = _mm512_add_pd(lws, _mm512_maskz_cvtps_pd(0xFF, v));
-        }
+        if (!silent) e = weightedlanes(line, l, count, lws, ahead);
         _mm512_mask_storeu_pd(terms + l, in, e);
         const __m512d t = _mm512_maskz_loadu_pd(in, top + l);
         __m512d u = _mm512_maskz_loadu_pd(in, sum + l);

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <limits>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include "engine/mixture/zm2info.h"
 
 // Below `far`, a new largest term's rescale of the sum, sum e^(top - e) + 1,
@@ -38,6 +42,27 @@ inline double logsumvalue(double top, double sum) {
     if (top == -std::numeric_limits<double>::infinity()) return top;
     return top + (sum == 1.0 ? 0.0 : std::log(sum));
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Eight of a cluster's weighted log-densities lw + line[l .. l + 8) as
+// doubles, the genes from `count` on read as 0 (the line is not read past
+// it); the line's values `ahead` genes on are asked for meanwhile (0: none;
+// a prefetch never faults, past the line's end included).
+__attribute__((target("avx512f"), always_inline)) inline __m512d weightedlanes(const float* line, uint32_t l,
+                                                                              uint32_t count, __m512d lws,
+                                                                              uint32_t ahead) {
+    if (ahead) _mm_prefetch(reinterpret_cast<const char*>(line + l + ahead), _MM_HINT_T0);
+    __m256 v;
+    if (count - l >= 8) {
+        v = _mm256_loadu_ps(line + l);
+    } else {
+        alignas(32) float rest[8] = {};
+        for (uint32_t i = l; i < count; ++i) rest[i - l] = line[i];
+        v = _mm256_load_ps(rest);
+    }
+    return _mm512_add_pd(lws, _mm512_maskz_cvtps_pd(0xFF, v));
+}
+#endif
 
 // One cluster's weighted log-densities lw + line[l] (-inf throughout when
 // `silent`) into `terms` and into the `count` genes' log-sums.  `wide`:

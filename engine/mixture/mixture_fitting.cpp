@@ -174,20 +174,8 @@ __attribute__((target("avx512f"))) void rankstepwide(const columnterms& col, con
         const __mmask8 in = left >= 8 ? __mmask8(0xFF) : __mmask8((1u << left) - 1);
         // As `logresponsibility` forms it, lane by lane.
         __m512d e = minf;
-        if (line) {
-            // The line's next block, asked for meanwhile (a prefetch never
-            // faults, past the end included).
-            _mm_prefetch(reinterpret_cast<const char*>(line + l + ahead), _MM_HINT_T0);
-            __m256 v;
-            if (left >= 8) {
-                v = _mm256_loadu_ps(line + l);
-            } else {
-                alignas(32) float rest[8] = {};
-                std::copy(line + l, line + count, rest);
-                v = _mm256_load_ps(rest);
-            }
-            e = _mm512_add_pd(lws, _mm512_maskz_cvtps_pd(0xFF, v));
-        }
+        // (The line's next block is asked for meanwhile.)
+        if (line) e = weightedlanes(line, l, count, lws, ahead);
         const __m512d lt = _mm512_maskz_loadu_pd(in, logtotal + l);
         const __mmask8 none8 = _mm512_cmp_pd_mask(lt, minf, _CMP_EQ_OQ) | _mm512_cmp_pd_mask(e, minf, _CMP_EQ_OQ);
         const __m512d r = _mm512_mask_mov_pd(_mm512_sub_pd(e, lt), none8, minf);
