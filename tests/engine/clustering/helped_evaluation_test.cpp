@@ -3,6 +3,7 @@
 // partition, local-search moves and criterion, with Euclidean and with
 // correlation distances, on data large enough to be shared.
 #include <random>
+#include <string>
 
 #include "engine/core/engine_random.h"
 #include "tests/support/chipindi_testkit.h"
@@ -54,17 +55,28 @@ outcome evaluatewith(uint32_t slaves, const std::vector<std::vector<float>>& dat
     return r;
 }
 
+// Shapes whose loops are large enough to be shared: overlapping blobs; many
+// clusters, so that the k-means' late passes merge the few changed lines
+// into each gene's nearest ones; two large clusters, whose members'
+// distances to their centre are shared.
+struct helpedshape {
+    uint32_t genes, measures, k;
+};
+
 TEST(HelpedEvaluation, SlavesHelpingChangeNoPartitionAndNoBitOfTheCriterion) {
-    const auto data = blobs(4000, 64, 12);
-    for (bool euclid : {true, false}) {
-        const outcome alone = evaluatewith(0, data, 12, euclid);
-        ASSERT_EQ(alone.kmeans.size(), 4000u);
-        for (uint32_t slaves : {6u}) {
-            const outcome helped = evaluatewith(slaves, data, 12, euclid);
-            EXPECT_EQ(helped.kmeans, alone.kmeans) << slaves << " slaves, euclid " << euclid;
-            EXPECT_EQ(helped.searched, alone.searched) << slaves << " slaves, euclid " << euclid;
-            EXPECT_EQ(helped.evaluated, alone.evaluated) << slaves << " slaves, euclid " << euclid;
-            EXPECT_EQ(helped.value, alone.value) << slaves << " slaves, euclid " << euclid;
+    for (const helpedshape s : {helpedshape{4000, 64, 12}, helpedshape{8000, 64, 40}, helpedshape{4000, 80, 2}}) {
+        const auto data = blobs(s.genes, s.measures, s.k);
+        for (bool euclid : {true, false}) {
+            const outcome alone = evaluatewith(0, data, s.k, euclid);
+            ASSERT_EQ(alone.kmeans.size(), s.genes);
+            const uint32_t slaves = 6;
+            const outcome helped = evaluatewith(slaves, data, s.k, euclid);
+            const std::string shape = std::to_string(s.genes) + " x " + std::to_string(s.measures) + ", " +
+                                      std::to_string(s.k) + " clusters, euclid " + std::to_string(euclid);
+            EXPECT_EQ(helped.kmeans, alone.kmeans) << shape;
+            EXPECT_EQ(helped.searched, alone.searched) << shape;
+            EXPECT_EQ(helped.evaluated, alone.evaluated) << shape;
+            EXPECT_EQ(helped.value, alone.value) << shape;
         }
     }
 }
