@@ -280,10 +280,11 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
     kept.resize(n);
 
     // Genes go in blocks, every cluster over a block before the next block,
-    // so that the block's posteriors stay in the cache between the steps.
-    // Each gene still sees the clusters in group order, and every sum over
-    // the genes (the responsibilities of a cluster, of the noise) still
-    // adds them in gene order: the values are those of whole-line passes.
+    // so that the block's log responsibilities stay in the cache between
+    // the steps.  Each gene still sees the clusters in group order, and
+    // every sum over the genes (the responsibilities of a cluster, of the
+    // noise) still adds them in gene order: the values are those of
+    // whole-line passes.
     constexpr uint32_t kv_block = 256;
     double* logtotal = totaldensities;
     thread_local std::vector<double> blockterms;
@@ -314,7 +315,7 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
         for (uint32_t i = b0; i < b1; ++i) kept[i].c[0] = kept[i].c[1] = uint32_t(C);
         for (size_t ci = 0; ci < C; ++ci) {
             // A local copy: through the vector every addition would wait
-            // on the store of the one before (the posteriors might alias it).
+            // on the store of the one before (the scratch might alias it).
             runningsum rs = sums[ci];
             double* post = blockterms.data() + ci * kv_block;
 #ifdef ZM_WIDEFIT
