@@ -4,6 +4,8 @@
 //   - the distance cache with 30 groups on the same data: filling every
 //     group's line, a cached request, the spread of every group, and a move
 //     of one gene with its incremental mean update;
+//   - one cluster's mean summed again over its 700 members, and their
+//     distances to it;
 //   - principal components of 20,000 x 100, 2,000 x 511 and 20,000 x 511;
 //   - a whole load through the engine's export (reading the dataset file and
 //     preparing the data for a population of 16, in the mixture layer's
@@ -18,6 +20,7 @@
 #include <cmath>
 #include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/core/groupinstance.h"
@@ -185,6 +188,53 @@ void movegene(benchmark::State& state) {
     state.SetLabel("move + 2 means + 2 lines");
 }
 BENCHMARK(movegene)->Unit(benchmark::kMillisecond);
+
+// A cluster's mean summed again over its members, as when a move takes a
+// gene out of it: 700 members, in ascending order as the k-means leaves
+// them, of 20,000 x 100 with 2 % missing values.
+void meansums(benchmark::State& state) {
+    const std::vector<float*> table = makematrix(20000, 100, false, 0.02);
+    std::mt19937 rng(2718u);
+    std::vector<uint32_t> members;
+    for (uint32_t i = 0; i < 20000; ++i)
+        if (rng() % 30 == 0) members.push_back(i);
+    meantype mean;
+    if (mean.allocate(100, false) != -1) {
+        state.SkipWithError("the mean was not allocated");
+        return;
+    }
+    for (auto _ : state) {
+        mean.compute(members.data(), uint32_t(members.size()), true, table.data());
+        benchmark::DoNotOptimize(mean.mean);
+    }
+    state.SetLabel(std::to_string(members.size()) + " members");
+    curmatrix.release();
+}
+BENCHMARK(meansums)->Unit(benchmark::kMicrosecond);
+
+// The same members' Euclidean distances to their mean, as a cluster's
+// spread is computed again.
+void memberdistances(benchmark::State& state) {
+    const std::vector<float*> table = makematrix(20000, 100, false, 0.02);
+    std::mt19937 rng(2718u);
+    std::vector<uint32_t> members;
+    for (uint32_t i = 0; i < 20000; ++i)
+        if (rng() % 30 == 0) members.push_back(i);
+    meantype mean;
+    if (mean.allocate(100, false) != -1) {
+        state.SkipWithError("the mean was not allocated");
+        return;
+    }
+    mean.compute(members.data(), uint32_t(members.size()), true, table.data());
+    std::vector<float> out(members.size());
+    for (auto _ : state) {
+        profiledistancesof(out.data(), mean.mean, members.data(), uint32_t(members.size()), table.data(), 20000);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetLabel(std::to_string(members.size()) + " members");
+    curmatrix.release();
+}
+BENCHMARK(memberdistances)->Unit(benchmark::kMicrosecond);
 
 void pca(benchmark::State& state) {
     const uint32_t genes = uint32_t(state.range(0)), m = uint32_t(state.range(1));

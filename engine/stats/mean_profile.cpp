@@ -88,6 +88,10 @@ void sumlanes(const uint32_t* members, uint32_t n, const float* const* table, ui
 }
 
 #if defined(__x86_64__)
+// Members ahead whose rows the wide sums ask for while they add the
+// present one.
+constexpr uint32_t kv_sumahead = 4;
+
 // The same sums under AVX-512: up to eight vectors of sixteen experiments
 // side by side, from j0 over `width` experiments (more than 16 * (Q - 1)),
 // in one pass over the members' rows.  A masked add leaves a lane's sum as
@@ -111,6 +115,13 @@ __attribute__((target("avx512f"))) void sumwide(const uint32_t* members, uint32_
     }
     for (uint32_t k = 0; k < n; ++k) {
         const float* v = table[members[k]] + j0;
+        // The members lie anywhere in the table: the row a few members on
+        // is asked for meanwhile (a prefetch never faults).
+        if (k + kv_sumahead < n) {
+            const char* next = reinterpret_cast<const char*>(table[members[k + kv_sumahead]] + j0);
+#pragma GCC unroll 8
+            for (int q = 0; q < Q; ++q) _mm_prefetch(next + 64 * q, _MM_HINT_T0);
+        }
 #pragma GCC unroll 8
         for (int q = 0; q < Q; ++q) {
             const __mmask16 in = q == Q - 1 ? last : all;
