@@ -5,6 +5,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include "engine/core/help_board.h"
 #include "engine/data/gene_matrix.h"
 #include "engine/stats/profile_distance.h"
@@ -64,6 +68,36 @@ double productceiling(trialbounds::metric kind, double D) {
     if (kind == trialbounds::metric::arccos) return std::cos(std::max(0.0, pi * D * (1.0 - 2 * unit) - 1e-12));
     return 1.0 - 2.0 * D * (1.0 - 2 * unit) + 1e-30;
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZM_WIDEBOUNDS 1
+// The bounds' decision for the genes from 0 in whole groups of sixteen, as
+// `assign` takes it gene by gene: the nearest reference group f where the
+// group's limit lies strictly below the gene's budget (a NaN never does),
+// else -1.  The genes done; the undecided ones are counted in `undecided`.
+__attribute__((target("avx512f"))) uint32_t decidewide(const int32_t* firstgroup, const double* budget,
+                                                        const double* limit, uint32_t n, int32_t* nearest,
+                                                        uint32_t& undecided) {
+    const __m512i none = _mm512_set1_epi32(-1);
+    uint32_t o = 0;
+    for (; o + 16 <= n; o += 16) {
+        const __m512i f = _mm512_loadu_si512(firstgroup + o);
+        // (The group -1 reads limit[-1], the entry for none.)
+        // (The masked forms name every operand: the unmasked ones start
+        // from an undefined register, which the compiler warns about.)
+        const __m256i flow = _mm512_maskz_extracti64x4_epi64(0xF, f, 0);
+        const __m256i fhigh = _mm512_maskz_extracti64x4_epi64(0xF, f, 1);
+        const __m512d low = _mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xFF, flow, limit, 8);
+        const __m512d high = _mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xFF, fhigh, limit, 8);
+        const __mmask8 dlow = _mm512_cmp_pd_mask(low, _mm512_loadu_pd(budget + o), _CMP_LT_OQ);
+        const __mmask8 dhigh = _mm512_cmp_pd_mask(high, _mm512_loadu_pd(budget + o + 8), _CMP_LT_OQ);
+        const __mmask16 decided = __mmask16(uint32_t(dlow) | uint32_t(dhigh) << 8);
+        _mm512_storeu_si512(nearest + o, _mm512_mask_blend_epi32(decided, none, f));
+        undecided += 16u - uint32_t(__builtin_popcount(decided));
+    }
+    return o;
+}
+#endif
 
 }  // namespace
 
@@ -305,8 +339,11 @@ bool trialbounds::assign(const uint32_t* numbers, const float* const* centres, u
         reach[g + 1] = currentshift[p] + (int32_t(g) == topgroup ? next : top);
     }
     const double* limit = reach.data() + 1;
-    uint32_t undecided = 0;
-    for (uint32_t o = 0; o < n; ++o) {
+    uint32_t o = 0, undecided = 0;
+#ifdef ZM_WIDEBOUNDS
+    if (profilewidekernelson()) o = decidewide(firstgroup.data(), budget.data(), limit, n, nearest, undecided);
+#endif
+    for (; o < n; ++o) {
         const int32_t f = firstgroup[o];
         const bool decided = limit[f] < budget[o];
         nearest[o] = decided ? f : -1;

@@ -171,6 +171,16 @@ TEST_P(TrialBounds, DecidedAndExactGenesAgreeWithWholeLines) {
             EXPECT_TRUE(far) << c.what << " step " << step;
             EXPECT_TRUE(c.unitnorm) << c.what << " step " << step;
         } else {
+            // The decisions taken sixteen genes at a time (AVX-512) are
+            // those taken one at a time.
+            const uint32_t undecided = bounds.undecided();
+            profilewidekernels(false);
+            std::vector<int32_t> plain(n, -2);
+            const bool plainassigned = bounds.assign(numbers.data(), pointers(centres).data(), k, plain.data());
+            profilewidekernels(true);
+            ASSERT_TRUE(plainassigned) << c.what << " step " << step;
+            ASSERT_EQ(plain, nearest) << c.what << " step " << step;
+            ASSERT_EQ(bounds.undecided(), undecided) << c.what << " step " << step;
             uint32_t decided = 0;
             for (uint32_t o = 0; o < n; ++o) {
                 float want = std::numeric_limits<float>::infinity();
