@@ -189,50 +189,51 @@ void movegene(benchmark::State& state) {
 }
 BENCHMARK(movegene)->Unit(benchmark::kMillisecond);
 
-// A cluster's mean summed again over its members, as when a move takes a
-// gene out of it: 700 members, in ascending order as the k-means leaves
-// them, of 20,000 x 100 with 2 % missing values.
-void meansums(benchmark::State& state) {
-    const std::vector<float*> table = makematrix(20000, 100, false, 0.02);
-    std::mt19937 rng(2718u);
+// One cluster of 20,000 x 100 with 2 % missing values: about 700 members,
+// in ascending order as the k-means leaves them, and their mean.
+struct onecluster {
+    std::vector<float*> table = makematrix(20000, 100, false, 0.02);
     std::vector<uint32_t> members;
-    for (uint32_t i = 0; i < 20000; ++i)
-        if (rng() % 30 == 0) members.push_back(i);
     meantype mean;
-    if (mean.allocate(100, false) != -1) {
-        state.SkipWithError("the mean was not allocated");
-        return;
+    bool ready = false;
+    onecluster() {
+        std::mt19937 rng(2718u);
+        for (uint32_t i = 0; i < 20000; ++i)
+            if (rng() % 30 == 0) members.push_back(i);
+        ready = mean.allocate(100, false) == -1;
+        if (ready) mean.compute(members.data(), count(), true, table.data());
     }
+    ~onecluster() { curmatrix.release(); }
+    uint32_t count() const { return uint32_t(members.size()); }
+    bool usable(benchmark::State& state) {
+        if (!ready) state.SkipWithError("the mean was not allocated");
+        state.SetLabel(std::to_string(count()) + " members");
+        return ready;
+    }
+};
+
+// The cluster's mean summed again over its members, as when a move takes a
+// gene out of it.
+void meansums(benchmark::State& state) {
+    onecluster c;
+    if (!c.usable(state)) return;
     for (auto _ : state) {
-        mean.compute(members.data(), uint32_t(members.size()), true, table.data());
-        benchmark::DoNotOptimize(mean.mean);
+        c.mean.compute(c.members.data(), c.count(), true, c.table.data());
+        benchmark::DoNotOptimize(c.mean.mean);
     }
-    state.SetLabel(std::to_string(members.size()) + " members");
-    curmatrix.release();
 }
 BENCHMARK(meansums)->Unit(benchmark::kMicrosecond);
 
-// The same members' Euclidean distances to their mean, as a cluster's
-// spread is computed again.
+// The members' Euclidean distances to their mean, as the cluster's spread
+// is computed again.
 void memberdistances(benchmark::State& state) {
-    const std::vector<float*> table = makematrix(20000, 100, false, 0.02);
-    std::mt19937 rng(2718u);
-    std::vector<uint32_t> members;
-    for (uint32_t i = 0; i < 20000; ++i)
-        if (rng() % 30 == 0) members.push_back(i);
-    meantype mean;
-    if (mean.allocate(100, false) != -1) {
-        state.SkipWithError("the mean was not allocated");
-        return;
-    }
-    mean.compute(members.data(), uint32_t(members.size()), true, table.data());
-    std::vector<float> out(members.size());
+    onecluster c;
+    if (!c.usable(state)) return;
+    std::vector<float> out(c.count());
     for (auto _ : state) {
-        profiledistancesof(out.data(), mean.mean, members.data(), uint32_t(members.size()), table.data(), 20000);
+        profiledistancesof(out.data(), c.mean.mean, c.members.data(), c.count(), c.table.data(), 20000);
         benchmark::DoNotOptimize(out.data());
     }
-    state.SetLabel(std::to_string(members.size()) + " members");
-    curmatrix.release();
 }
 BENCHMARK(memberdistances)->Unit(benchmark::kMicrosecond);
 
