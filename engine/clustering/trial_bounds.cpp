@@ -82,9 +82,9 @@ __attribute__((target("avx512f"))) uint32_t decidewide(const int32_t* firstgroup
     uint32_t o = 0;
     for (; o + 16 <= n; o += 16) {
         const __m512i f = _mm512_loadu_si512(firstgroup + o);
-        // (The group -1 reads limit[-1], the entry for none.)
-        // (The masked forms name every operand: the unmasked ones start
-        // from an undefined register, which the compiler warns about.)
+        // The group -1 reads limit[-1], the entry for none.  (The masked
+        // forms name every operand: the unmasked ones start from an
+        // undefined register, which the compiler warns about.)
         const __m256i flow = _mm512_maskz_extracti64x4_epi64(0xF, f, 0);
         const __m256i fhigh = _mm512_maskz_extracti64x4_epi64(0xF, f, 1);
         const __m512d low = _mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xFF, flow, limit, 8);

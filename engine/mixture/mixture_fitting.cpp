@@ -104,16 +104,21 @@ void responsibilitystep(double* post, const double* logtotal, runningsum& rs, ke
     }
 }
 
-// A cluster's log responsibility for a gene, ln r = e - logtotal with e
-// its weighted log-density lw + line value (-inf for none): the value the
-// responsibility step gave, to the bit, formed again from the line, which
-// is half the size of a column of them.
-struct columnterms {
+// A cluster of the fast pass in group order: its statistics, its cached
+// line, the log of its weight, whether it explains nothing (no line, no
+// weight), and its number.
+struct column {
+    zm2info* z;
     const float* line;
     double lw;
     bool silent;
+    int32_t k;
 };
-inline double logresponsibility(const columnterms& c, double logtotal, uint32_t i) {
+
+// A cluster's log responsibility for gene i, from its weighted log-density
+// lw + line value: the value the responsibility step gave, to the bit,
+// formed again from the line, which is half the size of a column of them.
+inline double logresponsibility(const column& c, double logtotal, uint32_t i) {
     const double e = c.silent ? neginf : c.lw + c.line[i];
     return logtotal == neginf || e == neginf ? neginf : e - logtotal;
 }
@@ -121,7 +126,7 @@ inline double logresponsibility(const columnterms& c, double logtotal, uint32_t 
 // Per gene the three largest of ln r + ls and the columns of the two
 // largest (a NaN passed over, as the comparisons pass it over), for the
 // `count` genes from gene i0 (logtotal and the rank arrays at i0).
-void rankstep(const columnterms& col, const double* logtotal, uint32_t i0, double ls, uint32_t c, double* first,
+void rankstep(const column& col, const double* logtotal, uint32_t i0, double ls, uint32_t c, double* first,
               double* second, double* third, uint64_t* firstc, uint64_t* secondc, uint32_t count) {
     for (uint32_t l = 0; l < count; ++l) {
         const double a = logresponsibility(col, logtotal[l], i0 + l) + ls;
@@ -162,7 +167,7 @@ __attribute__((target("avx512f"))) void responsibilitystepwide(double* post, con
     }
 }
 
-__attribute__((target("avx512f"))) void rankstepwide(const columnterms& col, const double* logtotal, uint32_t i0,
+__attribute__((target("avx512f"))) void rankstepwide(const column& col, const double* logtotal, uint32_t i0,
                                                       double ls, uint32_t c, double* first, double* second,
                                                       double* third, uint64_t* firstc, uint64_t* secondc,
                                                       uint32_t count, uint32_t ahead) {
@@ -227,13 +232,6 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
     // lines may need their statistics refreshed, in this order).  A line the
     // cache could only give as its scratch line is copied: the next request
     // would overwrite it.
-    struct column {
-        zm2info* z;
-        const float* line;
-        double lw;
-        bool silent;
-        int32_t k;
-    };
     thread_local std::vector<column> columns;
     thread_local std::vector<std::vector<float>> copies;
     columns.clear();
@@ -363,9 +361,6 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
     // the second largest; a gene whose second largest is near the subnormal
     // range, or whose largest near overflow, takes all.
     const uint32_t none = uint32_t(C);
-    thread_local std::vector<columnterms> terms;
-    terms.clear();
-    for (const column& c : columns) terms.push_back({c.line, c.lw, c.silent});
     for (uint32_t b0 = 0; b0 < n; b0 += kv_block) {
         const uint32_t b1 = std::min(n, b0 + kv_block);
         // Per gene the three largest logs, and the columns of the two
@@ -378,7 +373,7 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
         }
         for (uint32_t c = 0; c < C; ++c) {
             if (cleared[c]) continue;
-            const columnterms& col = terms[c];
+            const column& col = columns[c];
 #ifdef ZM_WIDEFIT
             if (wide) {
                 rankstepwide(col, logtotal + b0, b0, logscales[c], c, first, second, third, firstc, secondc, b1 - b0,
@@ -396,7 +391,7 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
                 const keptpair& k = kept[i];
                 const double r = k.c[0] == c   ? k.r[0]
                                  : k.c[1] == c ? k.r[1]
-                                               : expornothing(logresponsibility(terms[c], logtotal[i], i));
+                                               : expornothing(logresponsibility(columns[c], logtotal[i], i));
                 const double v = r * scales[c];
                 if (v > g.bestvalue) {
                     g.secondvalue = g.bestvalue;
