@@ -7,10 +7,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <new>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "engine/core/engine_flags.h"
 #include "engine/core/engine_random.h"
@@ -24,6 +29,82 @@
 #include "engine/data/gene_matrix.h"
 #include "engine/stats/profile_distance.h"
 #include "engine/data/run_settings.h"
+
+// ---- assignment records -----------------------------------------------------------------
+
+// Both run once per k-means round over all objects; with AVX-512 they take
+// sixteen records (four registers) at a time.
+static_assert(sizeof(assignrecord) == 16 && offsetof(assignrecord, group) == 8,
+              "the wide record kernels read the group as the third 32-bit word of 16 bytes");
+
+namespace {
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZM_WIDERECORDS 1
+// The objects from 0 in whole groups of sixteen; answers how many were done.
+__attribute__((target("avx512f"))) uint32_t resetwide(assignrecord* records, const uint32_t* groupof, uint32_t n,
+                                                       double start) {
+    // Each register holds four records: the distance's two words, the
+    // group, and the padding, written as zero.
+    uint64_t bits;
+    std::memcpy(&bits, &start, sizeof bits);
+    const __m512i base = _mm512_set4_epi32(0, 0, int32_t(bits >> 32), int32_t(uint32_t(bits)));
+    __m512i pick[4];
+    for (int q = 0; q < 4; ++q)
+        pick[q] = _mm512_set_epi32(0, 4 * q + 3, 0, 0, 0, 4 * q + 2, 0, 0, 0, 4 * q + 1, 0, 0, 0, 4 * q, 0, 0);
+    uint32_t o = 0;
+    for (; o + 16 <= n; o += 16) {
+        const __m512i g = _mm512_loadu_si512(groupof + o);
+        auto* out = reinterpret_cast<__m512i*>(records + o);
+        for (int q = 0; q < 4; ++q) _mm512_storeu_si512(out + q, _mm512_mask_permutexvar_epi32(base, 0x4444, pick[q], g));
+    }
+    return o;
+}
+
+__attribute__((target("avx512f"))) uint32_t listwide(const assignrecord* records, const uint32_t* groupof, uint32_t n,
+                                                      std::vector<uint32_t>& out) {
+    // The groups of eight records from two registers, then of the next
+    // eight into the upper half.
+    const __m512i low = _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 30, 26, 22, 18, 14, 10, 6, 2);
+    const __m512i high = _mm512_set_epi32(30, 26, 22, 18, 14, 10, 6, 2, 0, 0, 0, 0, 0, 0, 0, 0);
+    uint32_t o = 0;
+    for (; o + 16 <= n; o += 16) {
+        const auto* in = reinterpret_cast<const __m512i*>(records + o);
+        const __m512i first = _mm512_permutex2var_epi32(_mm512_loadu_si512(in), low, _mm512_loadu_si512(in + 1));
+        const __m512i second = _mm512_permutex2var_epi32(_mm512_loadu_si512(in + 2), high, _mm512_loadu_si512(in + 3));
+        const __m512i groups = _mm512_mask_blend_epi32(0xFF00, first, second);
+        uint32_t differ = _mm512_cmpneq_epi32_mask(groups, _mm512_loadu_si512(groupof + o));
+        while (differ) {
+            out.push_back(o + uint32_t(__builtin_ctz(differ)));
+            differ &= differ - 1;
+        }
+    }
+    return o;
+}
+#endif
+
+}  // namespace
+
+void resetrecords(assignrecord* records, const uint32_t* groupof, uint32_t n, double start) {
+    uint32_t o = 0;
+#ifdef ZM_WIDERECORDS
+    if (profilewidekernelson()) o = resetwide(records, groupof, n, start);
+#endif
+    for (; o < n; ++o) {
+        records[o].distance = start;
+        records[o].group = int32_t(groupof[o]);
+    }
+}
+
+void listdiffering(const assignrecord* records, const uint32_t* groupof, uint32_t n, std::vector<uint32_t>& out) {
+    out.clear();
+    uint32_t o = 0;
+#ifdef ZM_WIDERECORDS
+    if (profilewidekernelson()) o = listwide(records, groupof, n, out);
+#endif
+    for (; o < n; ++o)
+        if (uint32_t(records[o].group) != groupof[o]) out.push_back(o);
+}
 
 // ---- record orders ----------------------------------------------------------------------
 
@@ -78,14 +159,6 @@ int compareuintup(const void* a, const void* b) {
 namespace {
 
 bool aborted() { return abortflag.load() || fastabortflag.load(); }
-
-// The objects whose record names another group than their own, in object
-// order.
-void listdiffering(const assignrecord* records, const uint32_t* groupof, uint32_t n, std::vector<uint32_t>& out) {
-    out.clear();
-    for (uint32_t o = 0; o < n; ++o)
-        if (uint32_t(records[o].group) != groupof[o]) out.push_back(o);
-}
 
 // A buffer of the thread work when it is large enough, else a local one.
 template <typename T>
@@ -277,10 +350,7 @@ uint32_t chipindi::kmeans(uint32_t presetcount, bool, bool saveseeds, bool keeps
         if (aborted()) break;
         // Every record starts at the object's own group: an object that no
         // group's line reaches (no shared experiment) stays where it is.
-        for (uint32_t o = 0; o < N; ++o) {
-            records[o].distance = start;
-            records[o].group = int32_t(groupof[o]);
-        }
+        resetrecords(records, groupof.get(), N, start);
         nearestgroupof(records, round);
         if (rebuilding >= 0)
             for (uint32_t o = 0; o < N; ++o)

@@ -18,12 +18,19 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // The group an object would join in a k-means round and its distance.
 struct assignrecord {
     double distance;
     int32_t group;
 };
+
+// Every record of the n objects set to (start, the object's group).
+void resetrecords(assignrecord* records, const uint32_t* groupof, uint32_t n, double start);
+// The objects whose record names another group than their own, in object
+// order, into `out`.
+void listdiffering(const assignrecord* records, const uint32_t* groupof, uint32_t n, std::vector<uint32_t>& out);
 
 // One object in the local search (and the mild mutation).
 struct searchrecord {

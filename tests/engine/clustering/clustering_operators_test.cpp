@@ -4,7 +4,9 @@
 #include "tests/support/chipindi_testkit.h"
 #include "engine/core/quicksort.h"
 #include "engine/clustering/clustering_operators.h"
+#include "tests/support/kernel_choice.h"
 
+#include <cstring>
 #include <set>
 
 namespace zm_chip_test {
@@ -265,6 +267,43 @@ TEST(ClusteringOperators, RecordOrders) {
     EXPECT_EQ(recs[0].object, 9u);  // same group: ratio 0.1 first
     EXPECT_EQ(recs[1].object, 4u);  // equal ratios: higher object first
 }
+
+// The k-means round's record reset and list of moving objects, with and
+// without the wide kernels: lengths around the sixteen-record step, groups
+// that differ alone, in runs, everywhere, and in the group's high bits (a
+// record naming no group, -1, against group 0xFFFFFFFF must not differ).
+class AssignRecords : public zm_kernel_test::KernelChoice {};
+
+TEST_P(AssignRecords, ResetAndDifferingListMatchTheObjectByObjectDefinition) {
+    std::mt19937 rng(5);
+    for (uint32_t n : {0u, 1u, 15u, 16u, 17u, 33u, 64u, 1000u, 2003u}) {
+        std::vector<uint32_t> groupof(n);
+        for (auto& g : groupof) g = uint32_t(rng() % 40);
+        if (n > 5) groupof[5] = 0xFFFFFFFFu;
+        std::vector<assignrecord> records(n, assignrecord{-7.0, 99});
+        const double start = n % 2 ? 1.0e30 : -0.0;
+        resetrecords(records.data(), groupof.data(), n, start);
+        for (uint32_t o = 0; o < n; ++o) {
+            ASSERT_EQ(std::memcmp(&records[o].distance, &start, sizeof start), 0) << "n " << n << " object " << o;
+            ASSERT_EQ(uint32_t(records[o].group), groupof[o]) << "n " << n << " object " << o;
+        }
+        std::vector<uint32_t> expected, got{12345u};
+        listdiffering(records.data(), groupof.data(), n, got);
+        EXPECT_TRUE(got.empty()) << "n " << n;
+        for (uint32_t o = 0; o < n; ++o) {
+            const uint32_t kind = rng() % 8;
+            // Every object in the last few, a run in the middle, one in eight elsewhere.
+            const bool move = o + 3 >= n || (o >= n / 2 && o < n / 2 + 20) || kind == 0;
+            if (move) records[o].group = int32_t((groupof[o] + 1 + rng() % 5) % 40);
+            records[o].distance = double(rng() % 100);
+            if (uint32_t(records[o].group) != groupof[o]) expected.push_back(o);
+        }
+        listdiffering(records.data(), groupof.data(), n, got);
+        EXPECT_EQ(got, expected) << "n " << n;
+    }
+}
+
+ZM_BOTH_KERNELS(AssignRecords);
 
 // Long random sequences of every operator keep the grouping whole and the
 // statistics true.
