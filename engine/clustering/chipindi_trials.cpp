@@ -1,8 +1,13 @@
 // Move trials of the local searches: the k-means that settles a tried move
 // decides its genes by bounds (trial_bounds.h) instead of whole distance
 // lines.
+#include <cstddef>
 #include <limits>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "engine/clustering/chipindi.h"
 #include "engine/core/help_board.h"
@@ -37,6 +42,53 @@ std::vector<uint32_t>& numbersof(const chipindi& c) {
     for (uint32_t p = 0; p < c.groupcount; ++p) numbers[p] = c.grouporder[p].number;
     return numbers;
 }
+
+// A gene whose bounds decide its group takes it, unless its record is
+// nearer than every entry (only the exact comparison can tell then).
+inline bool takesdecided(int32_t nearest, double recorded) { return nearest >= 0 && recorded >= double(kv_missing); }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZM_WIDEDECIDED 1
+static_assert(sizeof(assignrecord) == 16 && offsetof(assignrecord, group) == 8,
+              "the wide trial assignment reads a record as 16 bytes, the group as its third word");
+
+// The genes [from, to) in whole groups of sixteen: those `takesdecided`
+// accepts take their group, four records to a register; each of the others
+// goes to `exact` in gene order.  Answers the first gene not done.
+template <typename F>
+__attribute__((target("avx512f"))) uint32_t takedecidedwide(assignrecord* records, const int32_t* nearest,
+                                                             uint32_t from, uint32_t to, F&& exact) {
+    const __m512d missing = _mm512_set1_pd(double(kv_missing));
+    const __m512i evens = _mm512_set_epi64(14, 12, 10, 8, 6, 4, 2, 0);
+    __m512i pick[4];
+    for (int q = 0; q < 4; ++q)
+        pick[q] = _mm512_set_epi32(0, 4 * q + 3, 0, 0, 0, 4 * q + 2, 0, 0, 0, 4 * q + 1, 0, 0, 0, 4 * q, 0, 0);
+    uint32_t o = from;
+    for (; o + 16 <= to; o += 16) {
+        auto* block = reinterpret_cast<__m512i*>(records + o);
+        __m512i r[4];
+        for (int q = 0; q < 4; ++q) r[q] = _mm512_loadu_si512(block + q);
+        const __m512i n = _mm512_loadu_si512(nearest + o);
+        // The distances are every other 64-bit word of the records.
+        const __m512d dlow = _mm512_permutex2var_pd(_mm512_castsi512_pd(r[0]), evens, _mm512_castsi512_pd(r[1]));
+        const __m512d dhigh = _mm512_permutex2var_pd(_mm512_castsi512_pd(r[2]), evens, _mm512_castsi512_pd(r[3]));
+        const uint32_t far = uint32_t(_mm512_cmp_pd_mask(dlow, missing, _CMP_GE_OQ)) |
+                             uint32_t(_mm512_cmp_pd_mask(dhigh, missing, _CMP_GE_OQ)) << 8;
+        const uint32_t decided = far & uint32_t(_mm512_cmpge_epi32_mask(n, _mm512_setzero_si512()));
+        for (int q = 0; q < 4; ++q) {
+            const uint32_t four = (decided >> (4 * q)) & 0xFu;
+            if (!four) continue;
+            // Gene j of the four has its group in 32-bit lane 4j + 2.
+            const __mmask16 lanes =
+                __mmask16((four & 1u) << 2 | (four & 2u) << 5 | (four & 4u) << 8 | (four & 8u) << 11);
+            _mm512_storeu_si512(block + q, _mm512_mask_permutexvar_epi32(r[q], lanes, pick[q], n));
+        }
+        for (uint32_t undecided = ~decided & 0xFFFFu; undecided; undecided &= undecided - 1)
+            exact(o + uint32_t(__builtin_ctz(undecided)));
+    }
+    return o;
+}
+#endif
 
 }  // namespace
 
@@ -87,20 +139,25 @@ bool chipindi::trialassign(assignrecord* records) {
     // when enough genes need the exact comparison.  An undecided gene costs
     // about a few distances.
     const uint64_t work = 8 * uint64_t(t.bounds.undecided()) * curmatrix.nbrmeasures;
+    [[maybe_unused]] const bool wide = profilewidekernelson();
     forgeneranges(N, 256, work, [&](uint32_t from, uint32_t to) {
-        for (uint32_t o = from; o < to; ++o) {
-            // A gene the bounds decide takes its group.  A record nearer than
-            // every entry keeps its group: only the exact comparison can tell.
-            if (nearest[o] >= 0 && records[o].distance >= double(kv_missing)) {
-                records[o].group = nearest[o];
-                continue;
-            }
+        auto exact = [&](uint32_t o) {
             float best;
             const int32_t at = t.bounds.nearestof(o, distprofiles[o], &best);
             if (at >= 0 && records[o].distance > double(best)) {
                 records[o].distance = best;
                 records[o].group = int32_t(numbers[at]);
             }
+        };
+        uint32_t o = from;
+#ifdef ZM_WIDEDECIDED
+        if (wide) o = takedecidedwide(records, nearest, from, to, exact);
+#endif
+        for (; o < to; ++o) {
+            if (takesdecided(nearest[o], records[o].distance))
+                records[o].group = nearest[o];
+            else
+                exact(o);
         }
     });
     return true;
