@@ -97,6 +97,28 @@ __attribute__((target("avx512f"))) uint32_t decidewide(const int32_t* firstgroup
     }
     return o;
 }
+
+// The two smallest entries of the rows of the sixteen genes from `rows` (k
+// entries each) and the group of the smallest, as the gene-by-gene scan in
+// `take` finds them: strict comparisons, the earlier place on ties.
+__attribute__((target("avx512f"))) void toptwowide(const float* rows, uint32_t k, const uint32_t* numbers,
+                                                    float* firsts, float* seconds, int32_t* groups) {
+    const __m512i stride = _mm512_mullo_epi32(
+        _mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0), _mm512_set1_epi32(int32_t(k)));
+    __m512 a = _mm512_set1_ps(unreached), b = a;
+    __m512i at = _mm512_set1_epi32(-1);
+    for (uint32_t p = 0; p < k; ++p) {
+        const __m512 d = _mm512_mask_i32gather_ps(_mm512_setzero_ps(), 0xFFFF, stride, rows + p, 4);
+        const __mmask16 belowfirst = _mm512_cmp_ps_mask(d, a, _CMP_LT_OQ);
+        const __mmask16 belowsecond = __mmask16(_mm512_cmp_ps_mask(d, b, _CMP_LT_OQ) & ~belowfirst);
+        b = _mm512_mask_blend_ps(belowsecond, _mm512_mask_blend_ps(belowfirst, b, a), d);
+        a = _mm512_mask_blend_ps(belowfirst, a, d);
+        at = _mm512_mask_blend_epi32(belowfirst, at, _mm512_set1_epi32(int32_t(numbers[p])));
+    }
+    _mm512_storeu_ps(firsts, a);
+    _mm512_storeu_ps(seconds, b);
+    _mm512_storeu_si512(groups, at);
+}
 #endif
 
 }  // namespace
@@ -245,8 +267,30 @@ void trialbounds::take(metric kind, const float* const* lines, const uint32_t* n
         if (slacklimit > kv_unitslack) return;
     }
     // Gene by gene, each writing its own entries: shared with idle slaves.
+    [[maybe_unused]] const bool wide = profilewidekernelson();
     forgeneranges(n, 256, 2 * uint64_t(n) * k, [&](uint32_t from, uint32_t to) {
-        for (uint32_t o = from; o < to; ++o) {
+        auto settle = [&](uint32_t o, float a, float b, int32_t at) {
+            // Bit for bit the same two entries give the same budget.
+            const bool same = !everygene && at == firstgroup[o] && std::memcmp(&a, &first[o], sizeof a) == 0 &&
+                              std::memcmp(&b, &second[o], sizeof b) == 0;
+            if (same) return;
+            first[o] = a;
+            second[o] = b;
+            firstgroup[o] = at;
+            if (everygene && kind != metric::euclidean) genefacts(o);
+            budget[o] = budgetof(o);
+        };
+        uint32_t o = from;
+#ifdef ZM_WIDEBOUNDS
+        if (wide)
+            for (; o + 16 <= to; o += 16) {
+                float a[16], b[16];
+                int32_t at[16];
+                toptwowide(rows.data() + size_t(o) * k, k, numbers, a, b, at);
+                for (uint32_t j = 0; j < 16; ++j) settle(o + j, a[j], b[j], at[j]);
+            }
+#endif
+        for (; o < to; ++o) {
             const float* row = rows.data() + size_t(o) * k;
             float a = unreached, b = unreached;
             int32_t at = -1;
@@ -260,15 +304,7 @@ void trialbounds::take(metric kind, const float* const* lines, const uint32_t* n
                     b = d;
                 }
             }
-            // Bit for bit the same two entries give the same budget.
-            const bool same = !everygene && at == firstgroup[o] && std::memcmp(&a, &first[o], sizeof a) == 0 &&
-                              std::memcmp(&b, &second[o], sizeof b) == 0;
-            if (same) continue;
-            first[o] = a;
-            second[o] = b;
-            firstgroup[o] = at;
-            if (everygene && kind != metric::euclidean) genefacts(o);
-            budget[o] = budgetof(o);
+            settle(o, a, b, at);
         }
     });
     held = true;

@@ -114,11 +114,17 @@ TEST_P(TrialBounds, DecidedAndExactGenesAgreeWithWholeLines) {
         return p;
     };
 
-    trialbounds bounds;
+    // A twin reference taken without the wide kernels throughout: its
+    // decisions must be the same bits.
+    trialbounds bounds, plainbounds;
     std::vector<std::vector<float>> lines;
     linesof(lines);
     bounds.take(kind, pointers(lines).data(), numbers.data(), pointers(centres).data(), k, n, m, capacity,
                 data.table.data(), 1);
+    profilewidekernels(false);
+    plainbounds.take(kind, pointers(lines).data(), numbers.data(), pointers(centres).data(), k, n, m, capacity,
+                     data.table.data(), 1);
+    profilewidekernels(true);
     ASSERT_TRUE(bounds.holds());
     EXPECT_TRUE(bounds.matches(kind, numbers.data(), pointers(centres).data(), k, n, m));
 
@@ -177,10 +183,15 @@ TEST_P(TrialBounds, DecidedAndExactGenesAgreeWithWholeLines) {
             profilewidekernels(false);
             std::vector<int32_t> plain(n, -2);
             const bool plainassigned = bounds.assign(numbers.data(), pointers(centres).data(), k, plain.data());
+            std::vector<int32_t> twin(n, -2);
+            const bool twinassigned = plainbounds.assign(numbers.data(), pointers(centres).data(), k, twin.data());
             profilewidekernels(true);
             ASSERT_TRUE(plainassigned) << c.what << " step " << step;
             ASSERT_EQ(plain, nearest) << c.what << " step " << step;
             ASSERT_EQ(bounds.undecided(), undecided) << c.what << " step " << step;
+            ASSERT_TRUE(twinassigned) << c.what << " step " << step;
+            ASSERT_EQ(twin, nearest) << c.what << " step " << step;
+            ASSERT_EQ(plainbounds.undecided(), undecided) << c.what << " step " << step;
             uint32_t decided = 0;
             for (uint32_t o = 0; o < n; ++o) {
                 float want = std::numeric_limits<float>::infinity();
@@ -210,6 +221,10 @@ TEST_P(TrialBounds, DecidedAndExactGenesAgreeWithWholeLines) {
         if (step % 4 == 3 || what >= 7) {
             bounds.take(kind, pointers(now).data(), numbers.data(), pointers(centres).data(), k, n, m, capacity,
                         data.table.data(), 1);
+            profilewidekernels(false);
+            plainbounds.take(kind, pointers(now).data(), numbers.data(), pointers(centres).data(), k, n, m, capacity,
+                             data.table.data(), 1);
+            profilewidekernels(true);
             ASSERT_TRUE(bounds.holds()) << c.what << " step " << step;
             far = false;
         }
