@@ -462,48 +462,77 @@ __attribute__((target("avx512f"))) void euclideanwide(lanes* sum, lanemask* shar
     }
 }
 
+// Sixteen vectors of sixteen values transposed in place: afterwards r[j]
+// holds value j of every input vector, lane l from input l.
+__attribute__((target("avx512f"), always_inline)) inline void transpose16(__m512* r) {
+    __m512 t[16];
+    // Pairs of rows interleaved, then pairs of pairs: r[4g + e] holds, in
+    // its 128-bit quarter k, value 4k + e of rows 4g .. 4g + 3.
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) {
+        t[2 * i] = _mm512_maskz_unpacklo_ps(kv_all, r[2 * i], r[2 * i + 1]);
+        t[2 * i + 1] = _mm512_maskz_unpackhi_ps(kv_all, r[2 * i], r[2 * i + 1]);
+    }
+#pragma GCC unroll 4
+    for (int g = 0; g < 4; ++g) {
+        const __m512d a = _mm512_castps_pd(t[4 * g]), b = _mm512_castps_pd(t[4 * g + 1]);
+        const __m512d c = _mm512_castps_pd(t[4 * g + 2]), d = _mm512_castps_pd(t[4 * g + 3]);
+        r[4 * g] = _mm512_castpd_ps(_mm512_maskz_unpacklo_pd(0xFF, a, c));
+        r[4 * g + 1] = _mm512_castpd_ps(_mm512_maskz_unpackhi_pd(0xFF, a, c));
+        r[4 * g + 2] = _mm512_castpd_ps(_mm512_maskz_unpacklo_pd(0xFF, b, d));
+        r[4 * g + 3] = _mm512_castpd_ps(_mm512_maskz_unpackhi_pd(0xFF, b, d));
+    }
+    // Then the quarters: value 4k + e gathers quarter k of r[e], r[4 + e],
+    // r[8 + e] and r[12 + e].
+#pragma GCC unroll 4
+    for (int e = 0; e < 4; ++e) {
+        const __m512 evenlow = _mm512_maskz_shuffle_f32x4(kv_all, r[e], r[4 + e], 0x88);
+        const __m512 oddlow = _mm512_maskz_shuffle_f32x4(kv_all, r[e], r[4 + e], 0xDD);
+        const __m512 evenhigh = _mm512_maskz_shuffle_f32x4(kv_all, r[8 + e], r[12 + e], 0x88);
+        const __m512 oddhigh = _mm512_maskz_shuffle_f32x4(kv_all, r[8 + e], r[12 + e], 0xDD);
+        t[e] = _mm512_maskz_shuffle_f32x4(kv_all, evenlow, evenhigh, 0x88);
+        t[8 + e] = _mm512_maskz_shuffle_f32x4(kv_all, evenlow, evenhigh, 0xDD);
+        t[4 + e] = _mm512_maskz_shuffle_f32x4(kv_all, oddlow, oddhigh, 0x88);
+        t[12 + e] = _mm512_maskz_shuffle_f32x4(kv_all, oddlow, oddhigh, 0xDD);
+    }
+#pragma GCC unroll 16
+    for (int j = 0; j < 16; ++j) r[j] = t[j];
+}
+
 // The sums of up to sixteen rows (null: no gene) from one centre, lane for
-// lane those of the rows laid out in a tile and summed by `euclideansums`:
-// each step gathers the sixteen rows' values of one experiment.  Listed
-// genes lie scattered over the laid-out tiles, one or two a tile; a tile's
-// sums for each would read sixteen genes' values to use one.
+// lane those of the rows laid out in a tile and summed by `euclideansums`.
+// Listed genes lie scattered over the laid-out tiles, one or two a tile; a
+// tile's sums for each would read sixteen genes' values to use one.  So the
+// sixteen rows are read sixteen experiments at a time, one load a row, and
+// transposed in registers into one vector an experiment.
 __attribute__((target("avx512f"))) void euclideanrows(lanes& sum, lanemask& shared, const float* c,
                                                       const float* const* rows, uint32_t m) {
     const bool tested = !completedata;
-    // Absent lanes read a row of their own: zeros when nothing is tested,
+    // An absent lane reads a row of its own: zeros when nothing is tested,
     // else missing throughout (it then counts for no lane).
-    const float* absent = tested ? kv_absent.missing : kv_absent.zeros;
-    const float* base = rows[0] ? rows[0] : absent;
-    alignas(64) int64_t offsets[kv_tile];
-    alignas(64) int32_t near[kv_tile];
-    bool close = true;  // every row within 2 GB of the first: one gather a step
-    for (uint32_t l = 0; l < kv_tile; ++l) {
-        offsets[l] = int64_t(reinterpret_cast<uintptr_t>(rows[l] ? rows[l] : absent)) -
-                     int64_t(reinterpret_cast<uintptr_t>(base));
-        close = close && offsets[l] >= INT32_MIN && offsets[l] <= INT32_MAX;
-        near[l] = int32_t(offsets[l]);
-    }
-    const __m512i low = _mm512_load_si512(offsets), high = _mm512_load_si512(offsets + 8);
-    const __m512i within = _mm512_load_si512(near);
     const __m512 missing = _mm512_set1_ps(kv_missing);
+    const __m512 absent = tested ? missing : _mm512_setzero_ps();
     __m512 s = _mm512_setzero_ps();
     __mmask16 h = 0;
-    for (uint32_t j = 0; j < m; ++j) {
-        const float cj = c[j];
-        if (tested && ismissing(cj)) continue;
-        __m512 x;
-        if (close) {
-            x = _mm512_mask_i32gather_ps(_mm512_setzero_ps(), kv_all, within, base + j, 1);
-        } else {
-            const __m256 a = _mm512_mask_i64gather_ps(_mm256_setzero_ps(), 0xFF, low, base + j, 1);
-            const __m256 b = _mm512_mask_i64gather_ps(_mm256_setzero_ps(), 0xFF, high, base + j, 1);
-            const __m512d lowhalf = _mm512_maskz_insertf64x4(0xFF, _mm512_setzero_pd(), _mm256_castps_pd(a), 0);
-            x = _mm512_castpd_ps(_mm512_maskz_insertf64x4(0xFF, lowhalf, _mm256_castps_pd(b), 1));
+    alignas(64) float step[kv_tile][kv_tile];
+    for (uint32_t j0 = 0; j0 < m; j0 += kv_tile) {
+        const uint32_t width = std::min(kv_tile, m - j0);
+        const __mmask16 in = width == kv_tile ? kv_all : __mmask16((1u << width) - 1);
+        __m512 r[kv_tile];
+#pragma GCC unroll 16
+        for (uint32_t l = 0; l < kv_tile; ++l) r[l] = rows[l] ? _mm512_maskz_loadu_ps(in, rows[l] + j0) : absent;
+        transpose16(r);
+#pragma GCC unroll 16
+        for (uint32_t j = 0; j < kv_tile; ++j) _mm512_store_ps(step[j], r[j]);
+        for (uint32_t j = 0; j < width; ++j) {
+            const float cj = c[j0 + j];
+            if (tested && ismissing(cj)) continue;
+            const __m512 x = _mm512_load_ps(step[j]);
+            const __mmask16 p = tested ? _mm512_cmp_ps_mask(x, missing, _CMP_NEQ_UQ) : kv_all;
+            const __m512 d = _mm512_sub_ps(x, _mm512_set1_ps(cj));
+            s = _mm512_mask_add_round_ps(s, p, s, squared(d), kv_asis);
+            h = _kor_mask16(h, p);
         }
-        const __mmask16 p = tested ? _mm512_cmp_ps_mask(x, missing, _CMP_NEQ_UQ) : kv_all;
-        const __m512 d = _mm512_sub_ps(x, _mm512_set1_ps(cj));
-        s = _mm512_mask_add_round_ps(s, p, s, squared(d), kv_asis);
-        h = _kor_mask16(h, p);
     }
     _mm512_storeu_ps(&sum[0], s);
     _mm512_storeu_si512(&shared[0], _mm512_maskz_set1_epi32(m > 0 ? h : 0, -1));

@@ -298,8 +298,10 @@ TEST_P(ProfileDistanceKernels, LinesEqualSinglePairsBitForBit) {
                     }
             }
             // Listed genes, in any order, repeated, across tiles, the null
-            // row among them; a centre with missing values too.
-            const std::vector<uint32_t> listed = {40, 3, 11, 0, 52, 17, 3, 33, 16, 15, 48};
+            // row among them; a centre with missing values too.  Enough of
+            // them for two whole blocks of sixteen and a partial one.
+            std::vector<uint32_t> listed = {40, 3, 11, 0, 52, 17, 3, 33, 16, 15, 48};
+            for (uint32_t q = 0; q < 30; ++q) listed.push_back(q * 7 % n);
             for (uint32_t j = 0; j < k; ++j) {
                 std::vector<float> out(listed.size(), -2.0f);
                 profiledistancesof(out.data(), centretable[j], listed.data(), uint32_t(listed.size()), table.data(), n);
