@@ -292,7 +292,7 @@ const absentrows kv_absent;
 // tile is written one experiment's step at a time, its lanes read from the
 // sixteen rows side by side: one whole vector store a step instead of a
 // scattered store a value.
-void filltile(profiletile& t, const float* const* profiles, uint32_t i0, uint32_t count, uint32_t m) {
+void filltileplain(profiletile& t, const float* const* profiles, uint32_t i0, uint32_t count, uint32_t m) {
     const float* rows[kv_tile];
     bool complete = count == kv_tile;
     for (uint32_t l = 0; l < kv_tile; ++l) {
@@ -537,6 +537,43 @@ __attribute__((target("avx512f"))) void euclideanrows(lanes& sum, lanemask& shar
     _mm512_storeu_ps(&sum[0], s);
     _mm512_storeu_si512(&shared[0], _mm512_maskz_set1_epi32(m > 0 ? h : 0, -1));
 }
+
+// `filltileplain` sixteen experiments at a time: the rows read one load a
+// row, transposed in registers, each step stored whole.
+__attribute__((target("avx512f"))) void filltilewide(profiletile& t, const float* const* profiles, uint32_t i0,
+                                                     uint32_t count, uint32_t m) {
+    const float* rows[kv_tile];
+    bool complete = count == kv_tile;
+    for (uint32_t l = 0; l < kv_tile; ++l) {
+        rows[l] = l < count ? profiles[i0 + l] : nullptr;
+        complete = complete && rows[l];
+    }
+    const __m512 missing = _mm512_set1_ps(kv_missing);
+    const __m512 absent = completedata ? _mm512_setzero_ps() : missing;
+    __mmask16 all = kv_all;
+    for (uint32_t j0 = 0; j0 < m; j0 += kv_tile) {
+        const uint32_t width = std::min(kv_tile, m - j0);
+        const __mmask16 in = width == kv_tile ? kv_all : __mmask16((1u << width) - 1);
+        __m512 r[kv_tile];
+#pragma GCC unroll 16
+        for (uint32_t l = 0; l < kv_tile; ++l) r[l] = rows[l] ? _mm512_maskz_loadu_ps(in, rows[l] + j0) : absent;
+        transpose16(r);
+        if (completedata) {
+            for (uint32_t j = 0; j < width; ++j) {
+                _mm512_storeu_ps(&t.values[j0 + j][0], r[j]);
+                t.present[j0 + j] = 0;
+            }
+            continue;
+        }
+        for (uint32_t j = 0; j < width; ++j) {
+            const __mmask16 h = _mm512_cmp_ps_mask(r[j], missing, _CMP_NEQ_UQ);
+            _mm512_storeu_ps(&t.values[j0 + j][0], _mm512_maskz_mov_ps(h, r[j]));
+            t.present[j0 + j] = lanebits(h);
+            all = _kand_mask16(all, h);
+        }
+    }
+    t.complete = completedata ? true : complete && all == kv_all;
+}
 #endif
 
 // Whether the processor has AVX-512, and whether the wide kernels run: on
@@ -552,6 +589,14 @@ const bool wideavailable = [] {
 }();
 std::atomic<bool> widekernels{wideavailable};
 inline bool widekernelsrun() { return widekernels.load(std::memory_order_relaxed); }
+
+// Lays out genes i0 .. i0 + count - 1 (see `filltileplain`).
+void filltile(profiletile& t, const float* const* profiles, uint32_t i0, uint32_t count, uint32_t m) {
+#if defined(ZM_HAVE_WIDE)
+    if (widekernelsrun()) return filltilewide(t, profiles, i0, count, m);
+#endif
+    filltileplain(t, profiles, i0, count, m);
+}
 
 // One tile's Euclidean sums (`euclideansums`), by the wide kernel when on.
 void euclideanone(lanes& sum, lanemask& shared, const float* c, const lanes* values, const lanebits* present,
