@@ -10,6 +10,7 @@
 #endif
 
 #include "engine/core/help_board.h"
+#include "engine/stats/wide_transpose.h"
 #include "engine/data/gene_matrix.h"
 #include "engine/stats/profile_distance.h"
 
@@ -100,20 +101,27 @@ __attribute__((target("avx512f"))) uint32_t decidewide(const int32_t* firstgroup
 
 // The two smallest entries of the rows of the sixteen genes from `rows` (k
 // entries each) and the group of the smallest, as the gene-by-gene scan in
-// `take` finds them: strict comparisons, the earlier place on ties.
+// `take` finds them: strict comparisons, the earlier place on ties.  The
+// rows are read sixteen entries at a time and transposed in registers.
 __attribute__((target("avx512f"))) void toptwowide(const float* rows, uint32_t k, const uint32_t* numbers,
                                                     float* firsts, float* seconds, int32_t* groups) {
-    const __m512i stride = _mm512_mullo_epi32(
-        _mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0), _mm512_set1_epi32(int32_t(k)));
     __m512 a = _mm512_set1_ps(unreached), b = a;
     __m512i at = _mm512_set1_epi32(-1);
-    for (uint32_t p = 0; p < k; ++p) {
-        const __m512 d = _mm512_mask_i32gather_ps(_mm512_setzero_ps(), 0xFFFF, stride, rows + p, 4);
-        const __mmask16 belowfirst = _mm512_cmp_ps_mask(d, a, _CMP_LT_OQ);
-        const __mmask16 belowsecond = __mmask16(_mm512_cmp_ps_mask(d, b, _CMP_LT_OQ) & ~belowfirst);
-        b = _mm512_mask_blend_ps(belowsecond, _mm512_mask_blend_ps(belowfirst, b, a), d);
-        a = _mm512_mask_blend_ps(belowfirst, a, d);
-        at = _mm512_mask_blend_epi32(belowfirst, at, _mm512_set1_epi32(int32_t(numbers[p])));
+    for (uint32_t p0 = 0; p0 < k; p0 += 16) {
+        const uint32_t width = std::min<uint32_t>(16, k - p0);
+        const __mmask16 in = width == 16 ? __mmask16(0xFFFF) : __mmask16((1u << width) - 1);
+        __m512 r[16];
+#pragma GCC unroll 16
+        for (uint32_t l = 0; l < 16; ++l) r[l] = _mm512_maskz_loadu_ps(in, rows + size_t(l) * k + p0);
+        transpose16(r);
+        for (uint32_t p = 0; p < width; ++p) {
+            const __m512 d = r[p];
+            const __mmask16 belowfirst = _mm512_cmp_ps_mask(d, a, _CMP_LT_OQ);
+            const __mmask16 belowsecond = __mmask16(_mm512_cmp_ps_mask(d, b, _CMP_LT_OQ) & ~belowfirst);
+            b = _mm512_mask_blend_ps(belowsecond, _mm512_mask_blend_ps(belowfirst, b, a), d);
+            a = _mm512_mask_blend_ps(belowfirst, a, d);
+            at = _mm512_mask_blend_epi32(belowfirst, at, _mm512_set1_epi32(int32_t(numbers[p0 + p])));
+        }
     }
     _mm512_storeu_ps(firsts, a);
     _mm512_storeu_ps(seconds, b);

@@ -15,6 +15,7 @@
 #endif
 
 #include "engine/core/help_board.h"
+#include "engine/stats/wide_transpose.h"
 #include "engine/data/gene_matrix.h"
 #include "engine/data/run_settings.h"
 
@@ -460,43 +461,6 @@ __attribute__((target("avx512f"))) void euclideanwide(lanes* sum, lanemask* shar
         _mm512_storeu_ps(&sum[k][0], s[k]);
         _mm512_storeu_si512(&shared[k][0], _mm512_maskz_set1_epi32(h[k], -1));
     }
-}
-
-// Sixteen vectors of sixteen values transposed in place: afterwards r[j]
-// holds value j of every input vector, lane l from input l.
-__attribute__((target("avx512f"), always_inline)) inline void transpose16(__m512* r) {
-    __m512 t[16];
-    // Pairs of rows interleaved, then pairs of pairs: r[4g + e] holds, in
-    // its 128-bit quarter k, value 4k + e of rows 4g .. 4g + 3.
-#pragma GCC unroll 8
-    for (int i = 0; i < 8; ++i) {
-        t[2 * i] = _mm512_maskz_unpacklo_ps(kv_all, r[2 * i], r[2 * i + 1]);
-        t[2 * i + 1] = _mm512_maskz_unpackhi_ps(kv_all, r[2 * i], r[2 * i + 1]);
-    }
-#pragma GCC unroll 4
-    for (int g = 0; g < 4; ++g) {
-        const __m512d a = _mm512_castps_pd(t[4 * g]), b = _mm512_castps_pd(t[4 * g + 1]);
-        const __m512d c = _mm512_castps_pd(t[4 * g + 2]), d = _mm512_castps_pd(t[4 * g + 3]);
-        r[4 * g] = _mm512_castpd_ps(_mm512_maskz_unpacklo_pd(0xFF, a, c));
-        r[4 * g + 1] = _mm512_castpd_ps(_mm512_maskz_unpackhi_pd(0xFF, a, c));
-        r[4 * g + 2] = _mm512_castpd_ps(_mm512_maskz_unpacklo_pd(0xFF, b, d));
-        r[4 * g + 3] = _mm512_castpd_ps(_mm512_maskz_unpackhi_pd(0xFF, b, d));
-    }
-    // Then the quarters: value 4k + e gathers quarter k of r[e], r[4 + e],
-    // r[8 + e] and r[12 + e].
-#pragma GCC unroll 4
-    for (int e = 0; e < 4; ++e) {
-        const __m512 evenlow = _mm512_maskz_shuffle_f32x4(kv_all, r[e], r[4 + e], 0x88);
-        const __m512 oddlow = _mm512_maskz_shuffle_f32x4(kv_all, r[e], r[4 + e], 0xDD);
-        const __m512 evenhigh = _mm512_maskz_shuffle_f32x4(kv_all, r[8 + e], r[12 + e], 0x88);
-        const __m512 oddhigh = _mm512_maskz_shuffle_f32x4(kv_all, r[8 + e], r[12 + e], 0xDD);
-        t[e] = _mm512_maskz_shuffle_f32x4(kv_all, evenlow, evenhigh, 0x88);
-        t[8 + e] = _mm512_maskz_shuffle_f32x4(kv_all, evenlow, evenhigh, 0xDD);
-        t[4 + e] = _mm512_maskz_shuffle_f32x4(kv_all, oddlow, oddhigh, 0x88);
-        t[12 + e] = _mm512_maskz_shuffle_f32x4(kv_all, oddlow, oddhigh, 0xDD);
-    }
-#pragma GCC unroll 16
-    for (int j = 0; j < 16; ++j) r[j] = t[j];
 }
 
 // The sums of up to sixteen rows (null: no gene) from one centre, lane for

@@ -56,6 +56,7 @@ struct boundcase {
     uint8_t arccos;
     double missing;
     uint32_t m;
+    uint32_t k = 8;  // groups; over sixteen the wide scans take two blocks
 };
 
 class TrialBounds : public ::testing::TestWithParam<boundcase> {};
@@ -64,7 +65,7 @@ TEST_P(TrialBounds, DecidedAndExactGenesAgreeWithWholeLines) {
     const boundcase c = GetParam();
     datasettings keep;
     arccosmode = c.arccos;
-    const uint32_t n = 700, m = c.m, k = 8;
+    const uint32_t n = 700, m = c.m, k = c.k;
     std::mt19937 rng(7);
     // Genes around k - 1 true centres, some of them copies of one another,
     // so that equal entries occur.
@@ -240,7 +241,8 @@ INSTANTIATE_TEST_SUITE_P(Measures, TrialBounds,
                                            boundcase{"Euclidean, 4 % missing", false, 0, 0.04, 20},
                                            boundcase{"arc cosine, complete", true, 1, 0.0, 12},
                                            boundcase{"arc cosine, 4 % missing", true, 1, 0.04, 20},
-                                           boundcase{"linear correlation, 4 % missing", true, 0, 0.04, 20}),
+                                           boundcase{"linear correlation, 4 % missing", true, 0, 0.04, 20},
+                                           boundcase{"Euclidean, 4 % missing, 21 groups", false, 0, 0.04, 20, 21}),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(TrialBoundsReference, CentresWithMissingValuesOrUnknownGroupsAreDeclined) {
