@@ -2,6 +2,7 @@
 // decides its genes by bounds (trial_bounds.h) instead of whole distance
 // lines.
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -88,6 +89,41 @@ __attribute__((target("avx512f"))) uint32_t takedecidedwide(assignrecord* record
     }
     return o;
 }
+
+// The same for a round that starts every record at (kv_missing, the gene's
+// group), writing the records whole, and lists in `moving` the genes whose
+// record then names another group than their own, in gene order.
+template <typename F>
+__attribute__((target("avx512f"))) uint32_t takeroundwide(assignrecord* records, const int32_t* nearest,
+                                                           const uint32_t* groupof, uint32_t from, uint32_t to,
+                                                           F&& exact, std::vector<uint32_t>& moving) {
+    uint64_t bits;
+    const double start = double(kv_missing);
+    std::memcpy(&bits, &start, sizeof bits);
+    const __m512i base = _mm512_set4_epi32(0, 0, int32_t(bits >> 32), int32_t(uint32_t(bits)));
+    __m512i pick[4];
+    for (int q = 0; q < 4; ++q)
+        pick[q] = _mm512_set_epi32(0, 4 * q + 3, 0, 0, 0, 4 * q + 2, 0, 0, 0, 4 * q + 1, 0, 0, 0, 4 * q, 0, 0);
+    uint32_t o = from;
+    for (; o + 16 <= to; o += 16) {
+        const __m512i n = _mm512_loadu_si512(nearest + o);
+        const __m512i own = _mm512_loadu_si512(groupof + o);
+        // A record starting at kv_missing is never nearer than an entry:
+        // every gene the bounds decide takes its group.
+        const __mmask16 decided = _mm512_cmpge_epi32_mask(n, _mm512_setzero_si512());
+        const __m512i g = _mm512_mask_blend_epi32(decided, own, n);
+        auto* block = reinterpret_cast<__m512i*>(records + o);
+        for (int q = 0; q < 4; ++q) _mm512_storeu_si512(block + q, _mm512_mask_permutexvar_epi32(base, 0x4444, pick[q], g));
+        uint32_t differ = uint32_t(_mm512_mask_cmpneq_epi32_mask(decided, n, own));
+        for (uint32_t undecided = ~uint32_t(decided) & 0xFFFFu; undecided; undecided &= undecided - 1) {
+            const uint32_t j = uint32_t(__builtin_ctz(undecided));
+            exact(o + j);
+            if (uint32_t(records[o + j].group) != groupof[o + j]) differ |= 1u << j;
+        }
+        for (; differ; differ &= differ - 1) moving.push_back(o + uint32_t(__builtin_ctz(differ)));
+    }
+    return o;
+}
 #endif
 
 }  // namespace
@@ -124,7 +160,9 @@ void chipindi::endmovetrial() {
     if (cache) cache->memberentries = 0;
 }
 
-bool chipindi::trialassign(assignrecord* records) {
+bool chipindi::trialassign(assignrecord* records) { return trialassign(records, nullptr); }
+
+bool chipindi::trialassign(assignrecord* records, std::vector<uint32_t>* moving) {
     trialstate& t = threadtrial();
     if (!t.open || !grouporder || !cache || !(t.context == linecontext())) return false;
     const uint32_t N = nbrobj, k = groupcount;
@@ -134,13 +172,24 @@ bool chipindi::trialassign(assignrecord* records) {
     // the loop costs a call into the loader for every gene.
     int32_t* const nearest = decided.data();
     const uint32_t* const numbers = numbersof(*this).data();
+    const uint32_t* const own = groupof.get();
     if (!t.bounds.assign(numbers, groupcentres(), k, nearest)) return false;
+    // A whole round: each chunk lists its moving genes apart (chunks are
+    // whole multiples of 256 genes, so the first block names the chunk);
+    // the lists are joined in gene order afterwards.
+    constexpr uint32_t blockgenes = 256;
+    thread_local std::vector<std::vector<uint32_t>> threadlists;
+    std::vector<std::vector<uint32_t>>& lists = threadlists;
+    if (moving) {
+        lists.resize((N + blockgenes - 1) / blockgenes);
+        for (auto& l : lists) l.clear();
+    }
     // Gene by gene, each writing its own record: shared with idle slaves
     // when enough genes need the exact comparison.  An undecided gene costs
     // about a few distances.
     const uint64_t work = 8 * uint64_t(t.bounds.undecided()) * curmatrix.nbrmeasures;
     [[maybe_unused]] const bool wide = profilewidekernelson();
-    forgeneranges(N, 256, work, [&](uint32_t from, uint32_t to) {
+    forgeneranges(N, blockgenes, work, [&](uint32_t from, uint32_t to) {
         auto exact = [&](uint32_t o) {
             float best;
             const int32_t at = t.bounds.nearestof(o, distprofiles[o], &best);
@@ -150,6 +199,21 @@ bool chipindi::trialassign(assignrecord* records) {
             }
         };
         uint32_t o = from;
+        if (moving) {
+            std::vector<uint32_t>& list = lists[from / blockgenes];
+#ifdef ZM_WIDEDECIDED
+            if (wide) o = takeroundwide(records, nearest, own, from, to, exact, list);
+#endif
+            for (; o < to; ++o) {
+                records[o] = {double(kv_missing), int32_t(own[o])};
+                if (takesdecided(nearest[o], records[o].distance))
+                    records[o].group = nearest[o];
+                else
+                    exact(o);
+                if (uint32_t(records[o].group) != own[o]) list.push_back(o);
+            }
+            return;
+        }
 #ifdef ZM_WIDEDECIDED
         if (wide) o = takedecidedwide(records, nearest, from, to, exact);
 #endif
@@ -160,5 +224,9 @@ bool chipindi::trialassign(assignrecord* records) {
                 exact(o);
         }
     });
+    if (moving) {
+        moving->clear();
+        for (const auto& l : lists) moving->insert(moving->end(), l.begin(), l.end());
+    }
     return true;
 }

@@ -350,12 +350,18 @@ uint32_t chipindi::kmeans(uint32_t presetcount, bool, bool saveseeds, bool keeps
         if (aborted()) break;
         // Every record starts at the object's own group: an object that no
         // group's line reaches (no shared experiment) stays where it is.
-        resetrecords(records, groupof.get(), N, start);
-        nearestgroupof(records, round);
-        if (rebuilding >= 0)
-            for (uint32_t o = 0; o < N; ++o)
-                if (groupof[o] != G && groupof[o] != uint32_t(rebuilding)) records[o].group = int32_t(groupof[o]);
-        listdiffering(records, groupof.get(), N, differing);
+        // A bounded move trial under the classic criterion takes the whole
+        // round in one pass (what `nearestgroupof` then does first).
+        const bool bounded = rebuilding < 0 && !gaussianeval && trialassign(records, &differing);
+        if (!bounded) {
+            resetrecords(records, groupof.get(), N, start);
+            nearestgroupof(records, round);
+            if (rebuilding >= 0)
+                for (uint32_t o = 0; o < N; ++o)
+                    if (groupof[o] != G && groupof[o] != uint32_t(rebuilding))
+                        records[o].group = int32_t(groupof[o]);
+            listdiffering(records, groupof.get(), N, differing);
+        }
         if (differing.empty()) {
             converged = true;
             break;

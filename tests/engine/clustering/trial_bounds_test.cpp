@@ -354,21 +354,28 @@ TEST(MoveTrials, LocalSearchAndMildMutationEndAsWithWholeLines) {
         {"mixture layer, arc cosine, missing values", true, false, 1, 0.03},
         {"classic, linear correlation, missing values", false, false, 0, 0.03},
     };
-    for (const runcase& r : cases) {
-        std::vector<operatorrun> runs[2];
-        runoperators(r.mixture, r.euclid, r.arccos, r.missing, runs);
-        const auto& lines = runs[0];
-        const auto& bounded = runs[1];
-        ASSERT_EQ(lines.size(), 4u) << r.what;
-        ASSERT_EQ(bounded.size(), lines.size()) << r.what;
-        for (size_t s = 0; s < lines.size(); ++s) {
-            EXPECT_EQ(bounded[s].grouping, lines[s].grouping) << r.what << " after step " << s;
-            EXPECT_EQ(std::memcmp(&bounded[s].value, &lines[s].value, sizeof(double)), 0)
-                << r.what << " after step " << s << ": " << bounded[s].value << " vs " << lines[s].value;
+    // With the wide kernels and without them: each has its own path
+    // through the bounded rounds.
+    for (const bool wide : {true, false}) {
+        if (profilewidekernels(wide) != wide) continue;
+        for (const runcase& r : cases) {
+            const std::string what = std::string(r.what) + (wide ? ", wide kernels" : ", narrow kernels");
+            std::vector<operatorrun> runs[2];
+            runoperators(r.mixture, r.euclid, r.arccos, r.missing, runs);
+            const auto& lines = runs[0];
+            const auto& bounded = runs[1];
+            ASSERT_EQ(lines.size(), 4u) << what;
+            ASSERT_EQ(bounded.size(), lines.size()) << what;
+            for (size_t s = 0; s < lines.size(); ++s) {
+                EXPECT_EQ(bounded[s].grouping, lines[s].grouping) << what << " after step " << s;
+                EXPECT_EQ(std::memcmp(&bounded[s].value, &lines[s].value, sizeof(double)), 0)
+                    << what << " after step " << s << ": " << bounded[s].value << " vs " << lines[s].value;
+            }
+            // The searches did something to compare.
+            EXPECT_NE(lines[1].grouping, lines[0].grouping) << what;
         }
-        // The searches did something to compare.
-        EXPECT_NE(lines[1].grouping, lines[0].grouping) << r.what;
     }
+    profilewidekernels(true);
 }
 
 }  // namespace
