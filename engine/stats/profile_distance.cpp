@@ -72,7 +72,7 @@ template <typename D>
     if constexpr (std::is_same_v<D, double>) {
         return std::sqrt(z);
     } else {
-        for (int k = 0; k < 4; ++k) z[k] = std::sqrt(z[k]);
+        for (int k = 0; k < int(sizeof(D) / sizeof(double)); ++k) z[k] = std::sqrt(z[k]);
         return z;
     }
 }
@@ -728,8 +728,41 @@ void correlationsumspair(lanes* rsum, lanes* fsum, lanes* esum, lanemask* shared
 // of a tile's lanes: what `completecorrelationof` gives lane by lane.  The
 // arc cosine's fast route runs over every lane first, without a branch; a
 // lane it cannot settle takes the single-pair route.
+#if defined(ZM_HAVE_WIDE)
+// Vectors of eight doubles and eight floats: the same arc cosines eight at
+// a time under AVX-512.  The fast route may round differently there (the
+// compiler fuses multiplications and additions), but a lane it settles has
+// the exact route's float on either side of it, so the distances are the
+// same bits.
+typedef double octdouble __attribute__((vector_size(8 * sizeof(double))));
+typedef float octfloat __attribute__((vector_size(8 * sizeof(float)), may_alias));
+typedef int32_t octmask __attribute__((vector_size(8 * sizeof(int32_t))));
+
+__attribute__((target("avx512f"))) void completecorrelationwide(float* out, const lanes& r, uint32_t count) {
+    float fast[kv_tile];
+    int32_t settled[kv_tile];
+    for (uint32_t l = 0; l < kv_tile; l += 8) {
+        const octdouble x = __builtin_convertvector(*reinterpret_cast<const octfloat*>(&r[l]), octdouble);
+        const octdouble p = fastarccos(x);
+        const octfloat f = __builtin_convertvector(p, octfloat);
+        const octfloat below = __builtin_convertvector(p * (1.0 - kv_arccosmargin), octfloat);
+        const octfloat above = __builtin_convertvector(p * (1.0 + kv_arccosmargin), octfloat);
+        const octmask inside = __builtin_convertvector((x < 1.0) & (x > -1.0), octmask);
+        const octmask ok = inside & (below == f) & (above == f);
+        for (int k = 0; k < 8; ++k) {
+            fast[l + k] = f[k];
+            settled[l + k] = ok[k];
+        }
+    }
+    for (uint32_t l = 0; l < count; ++l) out[l] = settled[l] ? fast[l] : completecorrelationof(r[l]);
+}
+#endif
+
 ZM_WIDE_CLONES
 void completecorrelationlanes(float* out, const lanes& r, uint32_t count) {
+#if defined(ZM_HAVE_WIDE)
+    if (arccosactive() && widekernelsrun()) return completecorrelationwide(out, r, count);
+#endif
     if (!arccosactive()) {
         for (uint32_t l = 0; l < count; ++l) out[l] = completecorrelationof(r[l]);
         return;
