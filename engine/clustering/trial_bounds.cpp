@@ -107,13 +107,12 @@ __attribute__((target("avx512f"))) void toptwowide(const float* rows, uint32_t k
                                                     float* firsts, float* seconds, int32_t* groups) {
     __m512 a = _mm512_set1_ps(unreached), b = a;
     __m512i at = _mm512_set1_epi32(-1);
+    const float* genes[16];
+    for (uint32_t l = 0; l < 16; ++l) genes[l] = rows + size_t(l) * k;
     for (uint32_t p0 = 0; p0 < k; p0 += 16) {
         const uint32_t width = std::min<uint32_t>(16, k - p0);
-        const __mmask16 in = width == 16 ? __mmask16(0xFFFF) : __mmask16((1u << width) - 1);
         __m512 r[16];
-#pragma GCC unroll 16
-        for (uint32_t l = 0; l < 16; ++l) r[l] = _mm512_maskz_loadu_ps(in, rows + size_t(l) * k + p0);
-        transpose16(r);
+        loadtransposed(r, genes, p0, width, _mm512_setzero_ps());
         for (uint32_t p = 0; p < width; ++p) {
             const __m512 d = r[p];
             const __mmask16 belowfirst = _mm512_cmp_ps_mask(d, a, _CMP_LT_OQ);

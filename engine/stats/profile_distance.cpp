@@ -481,11 +481,8 @@ __attribute__((target("avx512f"))) void euclideanrows(lanes& sum, lanemask& shar
     alignas(64) float step[kv_tile][kv_tile];
     for (uint32_t j0 = 0; j0 < m; j0 += kv_tile) {
         const uint32_t width = std::min(kv_tile, m - j0);
-        const __mmask16 in = width == kv_tile ? kv_all : __mmask16((1u << width) - 1);
         __m512 r[kv_tile];
-#pragma GCC unroll 16
-        for (uint32_t l = 0; l < kv_tile; ++l) r[l] = rows[l] ? _mm512_maskz_loadu_ps(in, rows[l] + j0) : absent;
-        transpose16(r);
+        loadtransposed(r, rows, j0, width, absent);
 #pragma GCC unroll 16
         for (uint32_t j = 0; j < kv_tile; ++j) _mm512_store_ps(step[j], r[j]);
         for (uint32_t j = 0; j < width; ++j) {
@@ -517,11 +514,8 @@ __attribute__((target("avx512f"))) void filltilewide(profiletile& t, const float
     __mmask16 all = kv_all;
     for (uint32_t j0 = 0; j0 < m; j0 += kv_tile) {
         const uint32_t width = std::min(kv_tile, m - j0);
-        const __mmask16 in = width == kv_tile ? kv_all : __mmask16((1u << width) - 1);
         __m512 r[kv_tile];
-#pragma GCC unroll 16
-        for (uint32_t l = 0; l < kv_tile; ++l) r[l] = rows[l] ? _mm512_maskz_loadu_ps(in, rows[l] + j0) : absent;
-        transpose16(r);
+        loadtransposed(r, rows, j0, width, absent);
         if (completedata) {
             for (uint32_t j = 0; j < width; ++j) {
                 _mm512_storeu_ps(&t.values[j0 + j][0], r[j]);
@@ -726,8 +720,29 @@ void correlationsumspair(lanes* rsum, lanes* fsum, lanes* esum, lanemask* shared
 
 // The correlation distances of complete profiles from the scalar products
 // of a tile's lanes: what `completecorrelationof` gives lane by lane.  The
-// arc cosine's fast route runs over every lane first, without a branch; a
+// arc cosine's fast route runs over every lane first, without a branch, W
+// lanes at a time in vectors D (doubles), F (floats) and M (their masks); a
 // lane it cannot settle takes the single-pair route.
+template <typename D, typename F, typename M, int W>
+[[gnu::always_inline]] inline void arccoslanes(float* out, const lanes& r, uint32_t count) {
+    float fast[kv_tile];
+    int32_t settled[kv_tile];
+    for (uint32_t l = 0; l < kv_tile; l += W) {
+        const D x = __builtin_convertvector(*reinterpret_cast<const F*>(&r[l]), D);
+        const D p = fastarccos(x);
+        const F f = __builtin_convertvector(p, F);
+        const F below = __builtin_convertvector(p * (1.0 - kv_arccosmargin), F);
+        const F above = __builtin_convertvector(p * (1.0 + kv_arccosmargin), F);
+        const M inside = __builtin_convertvector((x < 1.0) & (x > -1.0), M);
+        const M ok = inside & (below == f) & (above == f);
+        for (int k = 0; k < W; ++k) {
+            fast[l + k] = f[k];
+            settled[l + k] = ok[k];
+        }
+    }
+    for (uint32_t l = 0; l < count; ++l) out[l] = settled[l] ? fast[l] : completecorrelationof(r[l]);
+}
+
 #if defined(ZM_HAVE_WIDE)
 // Vectors of eight doubles and eight floats: the same arc cosines eight at
 // a time under AVX-512.  The fast route may round differently there (the
@@ -739,50 +754,20 @@ typedef float octfloat __attribute__((vector_size(8 * sizeof(float)), may_alias)
 typedef int32_t octmask __attribute__((vector_size(8 * sizeof(int32_t))));
 
 __attribute__((target("avx512f"))) void completecorrelationwide(float* out, const lanes& r, uint32_t count) {
-    float fast[kv_tile];
-    int32_t settled[kv_tile];
-    for (uint32_t l = 0; l < kv_tile; l += 8) {
-        const octdouble x = __builtin_convertvector(*reinterpret_cast<const octfloat*>(&r[l]), octdouble);
-        const octdouble p = fastarccos(x);
-        const octfloat f = __builtin_convertvector(p, octfloat);
-        const octfloat below = __builtin_convertvector(p * (1.0 - kv_arccosmargin), octfloat);
-        const octfloat above = __builtin_convertvector(p * (1.0 + kv_arccosmargin), octfloat);
-        const octmask inside = __builtin_convertvector((x < 1.0) & (x > -1.0), octmask);
-        const octmask ok = inside & (below == f) & (above == f);
-        for (int k = 0; k < 8; ++k) {
-            fast[l + k] = f[k];
-            settled[l + k] = ok[k];
-        }
-    }
-    for (uint32_t l = 0; l < count; ++l) out[l] = settled[l] ? fast[l] : completecorrelationof(r[l]);
+    arccoslanes<octdouble, octfloat, octmask, 8>(out, r, count);
 }
 #endif
 
 ZM_WIDE_CLONES
 void completecorrelationlanes(float* out, const lanes& r, uint32_t count) {
-#if defined(ZM_HAVE_WIDE)
-    if (arccosactive() && widekernelsrun()) return completecorrelationwide(out, r, count);
-#endif
     if (!arccosactive()) {
         for (uint32_t l = 0; l < count; ++l) out[l] = completecorrelationof(r[l]);
         return;
     }
-    float fast[kv_tile];
-    int32_t settled[kv_tile];
-    for (uint32_t l = 0; l < kv_tile; l += 4) {
-        const quaddouble x = __builtin_convertvector(*reinterpret_cast<const quadfloat*>(&r[l]), quaddouble);
-        const quaddouble p = fastarccos(x);
-        const quadfloat f = __builtin_convertvector(p, quadfloat);
-        const quadfloat below = __builtin_convertvector(p * (1.0 - kv_arccosmargin), quadfloat);
-        const quadfloat above = __builtin_convertvector(p * (1.0 + kv_arccosmargin), quadfloat);
-        const quadmask inside = __builtin_convertvector((x < 1.0) & (x > -1.0), quadmask);
-        const quadmask ok = inside & (below == f) & (above == f);
-        for (int k = 0; k < 4; ++k) {
-            fast[l + k] = f[k];
-            settled[l + k] = ok[k];
-        }
-    }
-    for (uint32_t l = 0; l < count; ++l) out[l] = settled[l] ? fast[l] : completecorrelationof(r[l]);
+#if defined(ZM_HAVE_WIDE)
+    if (widekernelsrun()) return completecorrelationwide(out, r, count);
+#endif
+    arccoslanes<quaddouble, quadfloat, quadmask, 4>(out, r, count);
 }
 
 bool centrecomplete(const float* c, uint32_t m) {

@@ -6,6 +6,8 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 
+#include <cstdint>
+
 // Sixteen vectors of sixteen values transposed in place: afterwards r[j]
 // holds value j of every input vector, lane l from input l.
 __attribute__((target("avx512f"), always_inline)) inline void transpose16(__m512* r) {
@@ -41,5 +43,18 @@ __attribute__((target("avx512f"), always_inline)) inline void transpose16(__m512
     }
 #pragma GCC unroll 16
     for (int j = 0; j < 16; ++j) r[j] = t[j];
+}
+
+// The values of the experiments [j0, j0 + width) (width at most sixteen) of
+// sixteen rows, one vector an experiment: r[j] holds experiment j0 + j,
+// lane l from rows[l], or from `absent` where rows[l] is null.  Nothing past
+// a row's width is read.
+__attribute__((target("avx512f"), always_inline)) inline void loadtransposed(__m512* r, const float* const* rows,
+                                                                             uint32_t j0, uint32_t width,
+                                                                             __m512 absent) {
+    const __mmask16 in = width >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << width) - 1);
+#pragma GCC unroll 16
+    for (uint32_t l = 0; l < 16; ++l) r[l] = rows[l] ? _mm512_maskz_loadu_ps(in, rows[l] + j0) : absent;
+    transpose16(r);
 }
 #endif
