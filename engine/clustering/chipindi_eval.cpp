@@ -111,34 +111,71 @@ void chipindi::recomputemeans(bool witharcsine, bool stats) {
     }
 }
 
+namespace {
+// A changed group summed again over at least this many values (members
+// times experiments) is cut into at most kv_meanpieces pieces.
+constexpr uint64_t kv_piecedsum = uint64_t(1) << 15;
+constexpr uint32_t kv_meanpieces = 4;
+}  // namespace
+
 void chipindi::recomputechangedmeans() {
     const bool arcsine = curmatrix.unitnormactive != 0;
-    struct changedmean {
+    const uint32_t m = curmatrix.nbrmeasures;
+    // A piece is one changed group's mean (its update, `from` == `to` == 0)
+    // or, for a group summed again over all its members, the sums of the
+    // experiments [from, to).
+    struct piece {
         chipinfo* info;
         const group* grp;
+        uint32_t from, to;
     };
-    thread_local std::vector<changedmean> changedmeans;
-    changedmeans.clear();
+    thread_local std::vector<piece> threadpieces;
+    thread_local std::vector<const piece*> threadresummed;
+    std::vector<piece>& pieces = threadpieces;
+    std::vector<const piece*>& resummed = threadresummed;
+    pieces.clear();
     uint64_t work = 0;
     for (uint32_t p = 0; p < groupcount; ++p) {
         chipinfo* ci = infoat(p);
         if (!ci || !ci->changed) continue;
-        changedmeans.push_back({ci, grouporder[p].grp});
-        work += uint64_t(grouporder[p].grp->count) * curmatrix.nbrmeasures;
+        const group* g = grouporder[p].grp;
+        const uint64_t sum = uint64_t(g->count) * m;
+        // A large group summed again is cut into pieces of whole vectors of
+        // sixteen experiments, so that idle slave threads share even a
+        // single group's sums.  Its members' rows lie anywhere in the table:
+        // a value costs about as much as four multiply-adds.
+        if (sum >= kv_piecedsum && ci->mean.sumsagain(g->count, meanprofiles, g->runstamp)) {
+            const uint32_t vectors = (m + 15) / 16, parts = std::min<uint32_t>(vectors, kv_meanpieces);
+            for (uint32_t q = 0; q < parts; ++q)
+                pieces.push_back({ci, g, 16 * (q * vectors / parts), std::min(m, 16 * ((q + 1) * vectors / parts))});
+            work += 4 * sum;
+        } else {
+            pieces.push_back({ci, g, 0, 0});
+            work += sum;
+        }
     }
-    // Each mean is its own group's, summed over its members in their
-    // order: the groups are shared with idle slave threads, one at a time.
-    const changedmean* at = changedmeans.data();
-    forgeneranges(uint32_t(changedmeans.size()), 1, work, [&](uint32_t from, uint32_t to) {
+    // Each mean is its own group's, each experiment's sum over the group's
+    // members in their order: the pieces are shared with idle slave
+    // threads, whoever takes which.
+    const piece* at = pieces.data();
+    forgeneranges(uint32_t(pieces.size()), 1, work, [&](uint32_t from, uint32_t to) {
         for (uint32_t q = from; q < to; ++q) {
             const group* g = at[q].grp;
-            at[q].info->mean.update(g->run, g->count, !arcsine, meanprofiles, g->runstamp);
+            if (at[q].to > at[q].from)
+                at[q].info->mean.sumrange(g->run, g->count, meanprofiles, at[q].from, at[q].to);
+            else
+                at[q].info->mean.update(g->run, g->count, !arcsine, meanprofiles, g->runstamp);
         }
     });
-    for (const changedmean& c : changedmeans) {
-        c.info->valid = 0;
-        c.info->coordsvalid = 0;
-        if (cache) cache->dropline(c.grp->number);
+    resummed.clear();
+    for (const piece& q : pieces)
+        if (q.to > q.from && q.from == 0) resummed.push_back(&q);
+    for (const piece* q : resummed) q->info->mean.finishsums(q->grp->count, !arcsine, meanprofiles, q->grp->runstamp);
+    for (const piece& q : pieces) {
+        if (q.to > q.from && q.from != 0) continue;
+        q.info->valid = 0;
+        q.info->coordsvalid = 0;
+        if (cache) cache->dropline(q.grp->number);
     }
 }
 

@@ -140,10 +140,10 @@ __attribute__((target("avx512f"))) void sumwide(const uint32_t* members, uint32_
     }
 }
 
-// All m experiments, 128 at a time.
-void summemberswide(const uint32_t* members, uint32_t n, const float* const* table, uint32_t m, bool tested,
-                    float* sums, uint32_t* counts) {
-    for (uint32_t j0 = 0; j0 < m; j0 += 128) {
+// The experiments [from, m), 128 at a time.
+void summemberswide(const uint32_t* members, uint32_t n, const float* const* table, uint32_t from, uint32_t m,
+                    bool tested, float* sums, uint32_t* counts) {
+    for (uint32_t j0 = from; j0 < m; j0 += 128) {
         const uint32_t width = std::min<uint32_t>(128, m - j0);
         switch ((width + 15) / 16) {
             case 1: sumwide<1>(members, n, table, j0, width, tested, sums, counts); break;
@@ -159,23 +159,20 @@ void summemberswide(const uint32_t* members, uint32_t n, const float* const* tab
 }
 #endif
 
-}  // namespace
-
-void meantype::summembers(const uint32_t* members, uint32_t n, const float* const* table) {
+// The members' sums and present-value counts of the experiments [j0, m)
+// into sums and cnt (both zero there before).
+void sumexperiments(const uint32_t* members, uint32_t n, const float* const* table, uint32_t j0, uint32_t m,
+                    float* const sums, uint32_t* const cnt) {
+    const bool tested = !completedata;
 #if defined(__x86_64__)
-    if (profilewidekernelson() && length > 0) {
-        summemberswide(members, n, table, length, !completedata, mean, counts);
+    if (profilewidekernelson() && m > j0) {
+        summemberswide(members, n, table, j0, m, tested, sums, cnt);
         return;
     }
 #endif
     // Sixteen experiments at a time, then the last groups of four in one
     // more pass, then the last few experiments one at a time: a short
     // profile (a dozen experiments) is summed in registers as well.
-    const uint32_t m = length;
-    const bool tested = !completedata;
-    float* const sums = mean;
-    uint32_t* const cnt = counts;
-    uint32_t j0 = 0;
     for (; j0 + 16 <= m; j0 += 16) sumlanes<4>(members, n, table, j0, tested, sums, cnt);
     switch ((m - j0) / 4) {
         case 3: sumlanes<3>(members, n, table, j0, tested, sums, cnt); j0 += 12; break;
@@ -195,6 +192,12 @@ void meantype::summembers(const uint32_t* members, uint32_t n, const float* cons
         sums[j0] = s;
         cnt[j0] = c;
     }
+}
+
+}  // namespace
+
+void meantype::summembers(const uint32_t* members, uint32_t n, const float* const* table) {
+    sumexperiments(members, n, table, 0, length, mean, counts);
 }
 
 void meantype::compute(const uint32_t* members, uint32_t n, bool skiparcsine, const float* const* table) {
@@ -233,14 +236,13 @@ void meantype::compute(const uint32_t* members, uint32_t n, bool skiparcsine, co
 void meantype::update(const uint32_t* members, uint32_t n, bool skiparcsine, const float* const* table,
                       uint64_t runstamp) {
     const uint32_t m = length;
-    if (!runstamp || runstamp != summedstamp || table != summedtable || summedcomplete != completedata ||
-        summed > n || sagemode || !mean || !counts || !sums) {
+    if (sagemode || !mean || !counts || !sums) {
         compute(members, n, skiparcsine, table);
-        if (!sagemode && mean && counts && sums) {
-            summedstamp = runstamp;
-            summedtable = table;
-            summedcomplete = completedata;
-        }
+        return;
+    }
+    if (sumsagain(n, table, runstamp)) {
+        sumrange(members, n, table, 0, m);
+        finishsums(n, skiparcsine, table, runstamp);
         return;
     }
     reserved = 0;
@@ -256,6 +258,31 @@ void meantype::update(const uint32_t* members, uint32_t n, bool skiparcsine, con
     summed = n;
     std::memcpy(mean, sums, sizeof(float) * m);
     finish(n, skiparcsine);
+}
+
+bool meantype::sumsagain(uint32_t n, const float* const* table, uint64_t runstamp) const {
+    if (sagemode || !mean || !counts || !sums) return false;
+    // Only sums of a run with the same stamp (grown since) and of the same
+    // profiles can be added to.
+    return !runstamp || runstamp != summedstamp || table != summedtable || summedcomplete != completedata ||
+           summed > n;
+}
+
+void meantype::sumrange(const uint32_t* members, uint32_t n, const float* const* table, uint32_t j0, uint32_t j1) {
+    j1 = std::min(j1, length);
+    if (j0 >= j1) return;
+    std::memset(mean + j0, 0, sizeof(float) * (j1 - j0));
+    std::memset(counts + j0, 0, sizeof(uint32_t) * (j1 - j0));
+    sumexperiments(members, n, table, j0, j1, mean, counts);
+}
+
+void meantype::finishsums(uint32_t n, bool skiparcsine, const float* const* table, uint64_t runstamp) {
+    reserved = 0;
+    summed = n;
+    finish(n, skiparcsine);
+    summedstamp = runstamp;
+    summedtable = table;
+    summedcomplete = completedata;
 }
 
 void meantype::finish(uint32_t n, bool skiparcsine) {

@@ -75,6 +75,16 @@ struct meantype {
     // their order, so the record is bit for bit what `compute` makes.
     void update(const uint32_t* members, uint32_t n, bool skiparcsine, const float* const* table, uint64_t runstamp);
 
+    // `update` in pieces, for a caller that shares a large sum between
+    // threads: `sumsagain` says whether `update` with these arguments would
+    // sum every member again; if so, `sumrange` for ranges of experiments
+    // that cover each experiment once (on any threads at once: each
+    // experiment's sum is its own), then `finishsums` once, make the record
+    // bit for bit what `update` makes.
+    bool sumsagain(uint32_t n, const float* const* table, uint64_t runstamp) const;
+    void sumrange(const uint32_t* members, uint32_t n, const float* const* table, uint32_t j0, uint32_t j1);
+    void finishsums(uint32_t n, bool skiparcsine, const float* const* table, uint64_t runstamp);
+
     float* mean = nullptr;
     float* asinmean = nullptr;
     float* sums = nullptr;

@@ -203,4 +203,51 @@ TEST_P(MeanProfileKernels, MemberSumsAreSequentialAtEveryLength) {
     }
 }
 
+// A mean summed again in pieces of experiments (on any threads, in any
+// order) and finished once is the record `update` makes: the same bits in
+// every vector, the same counts, and it grows as `update`'s does when
+// members are appended to the same run afterwards.
+TEST_P(MeanProfileKernels, PiecewiseSumsEqualTheWholeUpdate) {
+    datasettings keep;
+    sagemode = 0;
+    for (const bool unit : {false, true}) {
+        for (const bool complete : {false, true}) {
+            for (uint32_t m : {5u, 16u, 37u, 100u}) {
+                auto p = randomprofiles(40, m, complete ? 0.0 : 0.1, unit, 7 + m);
+                dataset d(p, unit);
+                completedata = complete ? 1 : 0;
+                std::vector<uint32_t> members = {5, 17, 2, 9, 22, 0, 11, 3, 14, 30, 38, 1};
+                meantype whole, pieced;
+                ASSERT_EQ(whole.allocate(m, true), -1);
+                ASSERT_EQ(pieced.allocate(m, true), -1);
+                const uint32_t n = uint32_t(members.size());
+                whole.update(members.data(), n, false, d.table.data(), 7);
+                ASSERT_TRUE(pieced.sumsagain(n, d.table.data(), 7));
+                // Pieces out of order, one of them empty.
+                const uint32_t cut1 = std::min(m, 16u), cut2 = std::min(m, 32u);
+                pieced.sumrange(members.data(), n, d.table.data(), cut2, m);
+                pieced.sumrange(members.data(), n, d.table.data(), 0, cut1);
+                pieced.sumrange(members.data(), n, d.table.data(), cut1, cut2);
+                pieced.finishsums(n, false, d.table.data(), 7);
+                auto same = [&](const char* what) {
+                    for (float* meantype::*v : {&meantype::mean, &meantype::sums, &meantype::asinmean})
+                        EXPECT_EQ(std::memcmp(whole.*v, pieced.*v, sizeof(float) * m), 0) << what << " m " << m;
+                    if (unit) {
+                        EXPECT_EQ(std::memcmp(whole.squares, pieced.squares, sizeof(float) * m), 0) << what;
+                    }
+                    EXPECT_EQ(std::memcmp(whole.counts, pieced.counts, sizeof(uint32_t) * m), 0) << what << " m " << m;
+                };
+                same("summed again");
+                // Now only appended members are added, to both alike.
+                EXPECT_FALSE(pieced.sumsagain(n, d.table.data(), 7));
+                members.push_back(33);
+                whole.update(members.data(), n + 1, false, d.table.data(), 7);
+                pieced.update(members.data(), n + 1, false, d.table.data(), 7);
+                same("grown");
+                EXPECT_TRUE(pieced.sumsagain(n + 1, d.table.data(), 8));
+            }
+        }
+    }
+}
+
 ZM_BOTH_KERNELS(MeanProfileKernels);
