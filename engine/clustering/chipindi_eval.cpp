@@ -134,6 +134,7 @@ void chipindi::recomputechangedmeans() {
     std::vector<piece>& pieces = threadpieces;
     std::vector<const piece*>& resummed = threadresummed;
     pieces.clear();
+    const bool shared = helpboard::sharing();
     uint64_t work = 0;
     for (uint32_t p = 0; p < groupcount; ++p) {
         chipinfo* ci = infoat(p);
@@ -142,9 +143,10 @@ void chipindi::recomputechangedmeans() {
         const uint64_t sum = uint64_t(g->count) * m;
         // A large group summed again is cut into pieces of whole vectors of
         // sixteen experiments, so that idle slave threads share even a
-        // single group's sums.  Its members' rows lie anywhere in the table:
-        // a value costs about as much as four multiply-adds.
-        if (sum >= kv_piecedsum && ci->mean.sumsagain(g->count, meanprofiles, g->runstamp)) {
+        // single group's sums (alone, the thread sums it in one pass).  Its
+        // members' rows lie anywhere in the table: a value costs about as
+        // much as four multiply-adds.
+        if (shared && sum >= kv_piecedsum && ci->mean.sumsagain(g->count, meanprofiles, g->runstamp)) {
             const uint32_t vectors = (m + 15) / 16, parts = std::min<uint32_t>(vectors, kv_meanpieces);
             for (uint32_t q = 0; q < parts; ++q)
                 pieces.push_back({ci, g, 16 * (q * vectors / parts), std::min(m, 16 * ((q + 1) * vectors / parts))});

@@ -44,6 +44,11 @@ using chunkbody = void (*)(void* context, uint32_t from, uint32_t to);
 // them when `work` is at least kv_minwork.
 void run(uint32_t n, uint32_t chunk, uint64_t work, chunkbody body, void* context);
 
+// Whether a loop posted from this thread now may be shared at all: slave
+// threads take part and the thread is not inside a chunk.  (For a caller
+// that cuts its work finer only when others can take the pieces.)
+bool sharing();
+
 // Runs one chunk of a posted task, if any has one left; whether it ran one.
 // The engine's idle slaves call it; so may any thread that waits anyway.
 bool helpone();

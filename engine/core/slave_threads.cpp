@@ -201,6 +201,8 @@ bool helpone() {
     return false;
 }
 
+bool sharing() { return depth == 0 && helpers.load(std::memory_order_relaxed) > 0; }
+
 void run(uint32_t n, uint32_t chunk, uint64_t work, chunkbody body, void* context) {
     if (n == 0) return;
     if (chunk == 0 || chunk > n) chunk = n;
