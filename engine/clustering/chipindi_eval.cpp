@@ -130,9 +130,7 @@ void chipindi::recomputechangedmeans() {
         uint32_t from, to;
     };
     thread_local std::vector<piece> threadpieces;
-    thread_local std::vector<const piece*> threadresummed;
     std::vector<piece>& pieces = threadpieces;
-    std::vector<const piece*>& resummed = threadresummed;
     pieces.clear();
     const bool shared = helpboard::sharing();
     uint64_t work = 0;
@@ -169,12 +167,11 @@ void chipindi::recomputechangedmeans() {
                 at[q].info->mean.update(g->run, g->count, !arcsine, meanprofiles, g->runstamp);
         }
     });
-    resummed.clear();
-    for (const piece& q : pieces)
-        if (q.to > q.from && q.from == 0) resummed.push_back(&q);
-    for (const piece* q : resummed) q->info->mean.finishsums(q->grp->count, !arcsine, meanprofiles, q->grp->runstamp);
+    // Once per group: a group summed in pieces is finished at its first.
     for (const piece& q : pieces) {
-        if (q.to > q.from && q.from != 0) continue;
+        const bool pieced = q.to > q.from;
+        if (pieced && q.from != 0) continue;
+        if (pieced) q.info->mean.finishsums(q.grp->count, !arcsine, meanprofiles, q.grp->runstamp);
         q.info->valid = 0;
         q.info->coordsvalid = 0;
         if (cache) cache->dropline(q.grp->number);
