@@ -285,14 +285,12 @@ public:
     // The bounded assignment of a move trial into `records` (what
     // `nearestgroupof` gives; a gene the bounds decide gets its group, its
     // record's distance stays); false when no trial is open or the bounds
-    // cannot serve, and the lines must decide.
-    bool trialassign(assignrecord* records);
-    // The same for a whole k-means round of the classic criterion: every
-    // record first set to (kv_missing, the gene's group), as the round sets
-    // them, and the genes whose record then names another group listed in
-    // `moving` in gene order - the round's reset, assignment and list in one
-    // pass over the genes.
-    bool trialassign(assignrecord* records, std::vector<uint32_t>* moving);
+    // cannot serve, and the lines must decide.  With `moving`, a whole
+    // k-means round of the classic criterion: every record first set to
+    // (kv_missing, the gene's group), as the round sets them, and the genes
+    // whose record then names another group listed in `moving` in gene
+    // order - the round's reset, assignment and list in one pass.
+    bool trialassign(assignrecord* records, std::vector<uint32_t>* moving = nullptr);
     // Move trials use the bounds (on by default; tests compare both ways).
     static uint8_t boundedtrials;
     // Whether the thread work arrays can serve this individual.

@@ -1,8 +1,6 @@
 // Move trials of the local searches: the k-means that settles a tried move
 // decides its genes by bounds (trial_bounds.h) instead of whole distance
 // lines.
-#include <cstddef>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -11,6 +9,7 @@
 #endif
 
 #include "engine/clustering/chipindi.h"
+#include "engine/clustering/clustering_operators.h"
 #include "engine/core/help_board.h"
 #include "engine/clustering/trial_bounds.h"
 #include "engine/data/gene_matrix.h"
@@ -48,10 +47,7 @@ std::vector<uint32_t>& numbersof(const chipindi& c) {
 // nearer than every entry (only the exact comparison can tell then).
 inline bool takesdecided(int32_t nearest, double recorded) { return nearest >= 0 && recorded >= double(kv_missing); }
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define ZM_WIDEDECIDED 1
-static_assert(sizeof(assignrecord) == 16 && offsetof(assignrecord, group) == 8,
-              "the wide trial assignment reads a record as 16 bytes, the group as its third word");
+#ifdef ZM_WIDERECORDS
 
 // The genes [from, to) in whole groups of sixteen: those `takesdecided`
 // accepts take their group, four records to a register; each of the others
@@ -61,9 +57,6 @@ __attribute__((target("avx512f"))) uint32_t takedecidedwide(assignrecord* record
                                                              uint32_t from, uint32_t to, F&& exact) {
     const __m512d missing = _mm512_set1_pd(double(kv_missing));
     const __m512i evens = _mm512_set_epi64(14, 12, 10, 8, 6, 4, 2, 0);
-    __m512i pick[4];
-    for (int q = 0; q < 4; ++q)
-        pick[q] = _mm512_set_epi32(0, 4 * q + 3, 0, 0, 0, 4 * q + 2, 0, 0, 0, 4 * q + 1, 0, 0, 0, 4 * q, 0, 0);
     uint32_t o = from;
     for (; o + 16 <= to; o += 16) {
         auto* block = reinterpret_cast<__m512i*>(records + o);
@@ -82,7 +75,7 @@ __attribute__((target("avx512f"))) uint32_t takedecidedwide(assignrecord* record
             // Gene j of the four has its group in 32-bit lane 4j + 2.
             const __mmask16 lanes =
                 __mmask16((four & 1u) << 2 | (four & 2u) << 5 | (four & 4u) << 8 | (four & 8u) << 11);
-            _mm512_storeu_si512(block + q, _mm512_mask_permutexvar_epi32(r[q], lanes, pick[q], n));
+            _mm512_storeu_si512(block + q, _mm512_mask_permutexvar_epi32(r[q], lanes, recordgroups(q), n));
         }
         for (uint32_t undecided = ~decided & 0xFFFFu; undecided; undecided &= undecided - 1)
             exact(o + uint32_t(__builtin_ctz(undecided)));
@@ -97,13 +90,6 @@ template <typename F>
 __attribute__((target("avx512f"))) uint32_t takeroundwide(assignrecord* records, const int32_t* nearest,
                                                            const uint32_t* groupof, uint32_t from, uint32_t to,
                                                            F&& exact, std::vector<uint32_t>& moving) {
-    uint64_t bits;
-    const double start = double(kv_missing);
-    std::memcpy(&bits, &start, sizeof bits);
-    const __m512i base = _mm512_set4_epi32(0, 0, int32_t(bits >> 32), int32_t(uint32_t(bits)));
-    __m512i pick[4];
-    for (int q = 0; q < 4; ++q)
-        pick[q] = _mm512_set_epi32(0, 4 * q + 3, 0, 0, 0, 4 * q + 2, 0, 0, 0, 4 * q + 1, 0, 0, 0, 4 * q, 0, 0);
     uint32_t o = from;
     for (; o + 16 <= to; o += 16) {
         const __m512i n = _mm512_loadu_si512(nearest + o);
@@ -112,8 +98,7 @@ __attribute__((target("avx512f"))) uint32_t takeroundwide(assignrecord* records,
         // every gene the bounds decide takes its group.
         const __mmask16 decided = _mm512_cmpge_epi32_mask(n, _mm512_setzero_si512());
         const __m512i g = _mm512_mask_blend_epi32(decided, own, n);
-        auto* block = reinterpret_cast<__m512i*>(records + o);
-        for (int q = 0; q < 4; ++q) _mm512_storeu_si512(block + q, _mm512_mask_permutexvar_epi32(base, 0x4444, pick[q], g));
+        storerecords(records + o, g, double(kv_missing));
         uint32_t differ = uint32_t(_mm512_mask_cmpneq_epi32_mask(decided, n, own));
         for (uint32_t undecided = ~uint32_t(decided) & 0xFFFFu; undecided; undecided &= undecided - 1) {
             const uint32_t j = uint32_t(__builtin_ctz(undecided));
@@ -160,8 +145,6 @@ void chipindi::endmovetrial() {
     if (cache) cache->memberentries = 0;
 }
 
-bool chipindi::trialassign(assignrecord* records) { return trialassign(records, nullptr); }
-
 bool chipindi::trialassign(assignrecord* records, std::vector<uint32_t>* moving) {
     trialstate& t = threadtrial();
     if (!t.open || !grouporder || !cache || !(t.context == linecontext())) return false;
@@ -201,7 +184,7 @@ bool chipindi::trialassign(assignrecord* records, std::vector<uint32_t>* moving)
         uint32_t o = from;
         if (moving) {
             std::vector<uint32_t>& list = lists[from / blockgenes];
-#ifdef ZM_WIDEDECIDED
+#ifdef ZM_WIDERECORDS
             if (wide) o = takeroundwide(records, nearest, own, from, to, exact, list);
 #endif
             for (; o < to; ++o) {
@@ -214,7 +197,7 @@ bool chipindi::trialassign(assignrecord* records, std::vector<uint32_t>* moving)
             }
             return;
         }
-#ifdef ZM_WIDEDECIDED
+#ifdef ZM_WIDERECORDS
         if (wide) o = takedecidedwide(records, nearest, from, to, exact);
 #endif
         for (; o < to; ++o) {

@@ -7,15 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <new>
 #include <vector>
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 #include "engine/core/engine_flags.h"
 #include "engine/core/engine_random.h"
@@ -34,30 +29,14 @@
 
 // Both run once per k-means round over all objects; with AVX-512 they take
 // sixteen records (four registers) at a time.
-static_assert(sizeof(assignrecord) == 16 && offsetof(assignrecord, group) == 8,
-              "the wide record kernels read the group as the third 32-bit word of 16 bytes");
-
 namespace {
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define ZM_WIDERECORDS 1
+#ifdef ZM_WIDERECORDS
 // The objects from 0 in whole groups of sixteen; answers how many were done.
 __attribute__((target("avx512f"))) uint32_t resetwide(assignrecord* records, const uint32_t* groupof, uint32_t n,
                                                        double start) {
-    // Each register holds four records: the distance's two words, the
-    // group, and the padding, written as zero.
-    uint64_t bits;
-    std::memcpy(&bits, &start, sizeof bits);
-    const __m512i base = _mm512_set4_epi32(0, 0, int32_t(bits >> 32), int32_t(uint32_t(bits)));
-    __m512i pick[4];
-    for (int q = 0; q < 4; ++q)
-        pick[q] = _mm512_set_epi32(0, 4 * q + 3, 0, 0, 0, 4 * q + 2, 0, 0, 0, 4 * q + 1, 0, 0, 0, 4 * q, 0, 0);
     uint32_t o = 0;
-    for (; o + 16 <= n; o += 16) {
-        const __m512i g = _mm512_loadu_si512(groupof + o);
-        auto* out = reinterpret_cast<__m512i*>(records + o);
-        for (int q = 0; q < 4; ++q) _mm512_storeu_si512(out + q, _mm512_mask_permutexvar_epi32(base, 0x4444, pick[q], g));
-    }
+    for (; o + 16 <= n; o += 16) storerecords(records + o, _mm512_loadu_si512(groupof + o), start);
     return o;
 }
 

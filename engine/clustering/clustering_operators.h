@@ -17,14 +17,46 @@
 // Threads: records belong to one thread; the comparisons hold no state.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 // The group an object would join in a k-means round and its distance.
 struct assignrecord {
     double distance;
     int32_t group;
 };
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZM_WIDERECORDS 1
+// The wide record kernels take sixteen records as four registers of four.
+static_assert(sizeof(assignrecord) == 16 && offsetof(assignrecord, group) == 8,
+              "the wide record kernels read the group as the third 32-bit word of 16 bytes");
+
+// Register q's permutation that takes the group of record 4q + j from lane
+// 4q + j of a vector of sixteen groups into 32-bit word 4j + 2, where that
+// record holds its group.
+__attribute__((target("avx512f"), always_inline)) inline __m512i recordgroups(int q) {
+    return _mm512_set_epi32(0, 4 * q + 3, 0, 0, 0, 4 * q + 2, 0, 0, 0, 4 * q + 1, 0, 0, 0, 4 * q, 0, 0);
+}
+
+// The sixteen records from `records` set to (start, their group in g), the
+// padding zero.
+__attribute__((target("avx512f"), always_inline)) inline void storerecords(assignrecord* records, __m512i g,
+                                                                          double start) {
+    uint64_t bits;
+    std::memcpy(&bits, &start, sizeof bits);
+    const __m512i base = _mm512_set4_epi32(0, 0, int32_t(bits >> 32), int32_t(uint32_t(bits)));
+    auto* out = reinterpret_cast<__m512i*>(records);
+    for (int q = 0; q < 4; ++q)
+        _mm512_storeu_si512(out + q, _mm512_mask_permutexvar_epi32(base, 0x4444, recordgroups(q), g));
+}
+#endif
 
 // Every record of the n objects set to (start, the object's group).
 void resetrecords(assignrecord* records, const uint32_t* groupof, uint32_t n, double start);

@@ -1,7 +1,6 @@
 // The column step of the mixture's log-sums, plain and AVX-512.
 #include "engine/mixture/log_sums.h"
 
-
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define ZM_WIDELOGSUMS 1

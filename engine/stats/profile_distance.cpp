@@ -478,17 +478,14 @@ __attribute__((target("avx512f"))) void euclideanrows(lanes& sum, lanemask& shar
     const __m512 absent = tested ? missing : _mm512_setzero_ps();
     __m512 s = _mm512_setzero_ps();
     __mmask16 h = 0;
-    alignas(64) float step[kv_tile][kv_tile];
     for (uint32_t j0 = 0; j0 < m; j0 += kv_tile) {
         const uint32_t width = std::min(kv_tile, m - j0);
         __m512 r[kv_tile];
         loadtransposed(r, rows, j0, width, absent);
-#pragma GCC unroll 16
-        for (uint32_t j = 0; j < kv_tile; ++j) _mm512_store_ps(step[j], r[j]);
         for (uint32_t j = 0; j < width; ++j) {
             const float cj = c[j0 + j];
             if (tested && ismissing(cj)) continue;
-            const __m512 x = _mm512_load_ps(step[j]);
+            const __m512 x = r[j];
             const __mmask16 p = tested ? _mm512_cmp_ps_mask(x, missing, _CMP_NEQ_UQ) : kv_all;
             const __m512 d = _mm512_sub_ps(x, _mm512_set1_ps(cj));
             s = _mm512_mask_add_round_ps(s, p, s, squared(d), kv_asis);
