@@ -10,6 +10,7 @@
 #include "engine/app/choose_contrast.h"
 #include "engine/app/colour_preferences_window.h"
 #include "engine/classmarker/zm3indi.h"
+#include "engine/classmarker/zm3info.h"
 #include "engine/classmarker/zm3instance.h"
 #include "engine/classmarkerview/classmarker_view_install.h"
 #include "engine/classmarkerview/display3.h"
@@ -42,7 +43,7 @@
 #include "engine/tree/tree_layer.h"
 
 Kvapplication* newapplicationobject() { return new (std::nothrow) zm3application(); }
-groupinfo* newinfoprototype() { return new (std::nothrow) zm2info(); }
+groupinfo* newinfoprototype() { return new (std::nothrow) zm3info(); }
 individual* newmasterindividual() { return new (std::nothrow) zm3indi(); }
 instance* newinstanceobject() { return new (std::nothrow) zm3instance(); }
 

@@ -9,6 +9,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -71,6 +72,16 @@ helplauncher::~helplauncher() {
 void helplauncher::setpaths(const std::string& program, const std::string& helpfolder) {
     program_ = program;
     helpfolder_ = helpfolder.empty() || helpfolder.back() == '/' ? helpfolder : helpfolder + '/';
+}
+
+bool helplauncher::offers(const std::string& page) const {
+    if (page.empty() || program_.empty() || access(program_.c_str(), X_OK) != 0) return false;
+    if (page.rfind("http://", 0) == 0 || page.rfind("https://", 0) == 0 || page.rfind("file:///", 0) == 0) return true;
+    // A page may carry an anchor after its file name.
+    std::string file = page.substr(0, page.find('#'));
+    std::replace(file.begin(), file.end(), '\\', '/');
+    std::error_code ec;
+    return std::filesystem::is_regular_file(helpfolder_ + file, ec);
 }
 
 bool helplauncher::listen() {

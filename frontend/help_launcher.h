@@ -46,6 +46,11 @@ public:
     void setpaths(const std::string& program, const std::string& helpfolder);
     const std::string& helpfolder() const { return helpfolder_; }
 
+    // Whether a Help button for `page` leads somewhere: the help program can
+    // be run, and the page is an outside address or a file of the help
+    // folder.  Dialogs drop a page that is not offered.
+    bool offers(const std::string& page) const;
+
     // `ShowHelpPage`: false when the request could not be made (an error
     // box said why).
     bool showhelppage(const std::string& page);

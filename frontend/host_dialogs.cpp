@@ -9,6 +9,7 @@
 
 #include "frontend/engine_text.h"
 #include "frontend/front_state.h"
+#include "frontend/help_launcher.h"
 #include "frontend/main_window.h"
 #include "frontend/message_forms.h"
 #include "frontend/text_log.h"
@@ -95,7 +96,7 @@ void ShowMsgDialog(const QString& text, const std::string& helppage) {
     }
     ++fs.DialogsShown;
     TMsgHelpDialog d(QApplication::activeWindow());
-    d.prepare(text, helppage);
+    d.prepare(text, helplauncher::instance().offers(helppage) ? helppage : std::string());
     d.exec();
 }
 
@@ -107,7 +108,7 @@ bool ShowYesNoDialog(const QString& text, const std::string& helppage) {
     }
     ++fs.DialogsShown;
     TYnHelpDialog d(QApplication::activeWindow());
-    d.prepare(text, helppage);
+    d.prepare(text, helplauncher::instance().offers(helppage) ? helppage : std::string());
     return d.exec() == mrYes;
 }
 

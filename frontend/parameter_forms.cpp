@@ -413,6 +413,15 @@ void TParamEditForm::editrow() {
     if (in_.readonly || entry < 0) return;
     const paraminput::entry& e = in_.entries[static_cast<size_t>(entry)];
     const QString current = fromengine(e.value);
+    // Once a row is edited the framed default button has the focus again,
+    // so that the next Enter accepts the parameters instead of reopening
+    // the row's editor.
+    struct okfocus {
+        QPushButton* ok;
+        ~okfocus() {
+            if (ok->isEnabled()) ok->setFocus();
+        }
+    } refocus{OkBut};
     for (;;) {
         std::vector<std::string> choices, helps;
         const int32_t kind = engine_.entrytype(entry, &choices, &helps);

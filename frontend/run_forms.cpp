@@ -8,12 +8,17 @@
 #include "engine/korvexa.h"
 #include "frontend/engine_text.h"
 #include "frontend/front_state.h"
+#include "frontend/help_launcher.h"
 #include "frontend/key_translation.h"
 #include "frontend/main_window.h"
 
 namespace zm {
 
 // ---- end of run ------------------------------------------------------------------
+
+namespace {
+const std::string endhelppage = "Interface/AlgoStop.htm";
+}
 
 TEndMsgForm::TEndMsgForm(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
@@ -38,17 +43,22 @@ TEndMsgForm::TEndMsgForm(QWidget* parent)
     help_ = new QPushButton("Help", this);
     help_->setObjectName("HelpBut");
     help_->setToolTip("Tell me more");
-    // There is no help page for this window: the Help button stays hidden.
     help_->hide();
     ok_->setGeometry(93, 108, 75, 25);
+    help_->setGeometry(135, 108, 75, 25);
     connect(ok_, &QPushButton::clicked, this, &QWidget::close);
     connect(help_, &QPushButton::clicked, this, [] {
-        if (TForm1* m = TForm1::instance()) m->ShowHelpPage("Interface/AlgoStop.htm");
+        if (TForm1* m = TForm1::instance()) m->ShowHelpPage(endhelppage);
     });
 }
 
 void TEndMsgForm::showmessage(const QString& caption) {
     setWindowTitle(caption);
+    // Help and Ok side by side when the page can be shown; Ok alone in the
+    // middle otherwise.
+    const bool help = helplauncher::instance().offers(endhelppage);
+    help_->setVisible(help);
+    ok_->move(help ? 47 : 93, ok_->y());
     fs.EndMessageShown = true;
     show();
     raise();

@@ -314,7 +314,7 @@ int32_t AddOnsWindow::AddProgram() {
         fresh.path = registry->folder + name;
         fresh.filename = name;
         fresh.description = "New Program";
-        fresh.executable = "$ZMEXTHOME\\Ext Add Ons\\MyExe.exe";
+        fresh.executable = "$ZMEXTHOME/MyExe";
         fresh.Write();
     }
     registry->entries.push_back(std::make_unique<OneAddOn>(registry->folder + name, name));

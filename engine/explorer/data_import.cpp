@@ -271,7 +271,7 @@ bool DataImport::ReadFile(const char* path) {
         chosen = path;
     } else {
         std::vector<std::string> files;
-        if (!askfilestoread(1, "Load a your data file", "*.*", files)) return false;
+        if (!askfilestoread(1, "Load your data file", "*.*", files)) return false;
         chosen = files[0];
     }
     std::error_code ec;

@@ -126,7 +126,7 @@ void ExpMerger::draw() {
     cancel->Draw();
     help->Draw();
     table->Draw();
-    grhalotext(10, 10, "Choose datasets to merge by clicking on it while maintening the 'Shift' key down", true);
+    grhalotext(10, 10, "Choose datasets to merge by clicking on it while keeping the 'Shift' key down", true);
     EndDraw();
     Repaint();
 }

@@ -95,7 +95,7 @@ void FilterClass::EditParameter() {
     const char* prompt = nullptr;
     switch (id) {
         case FLOW: case FHIG: case RLOW: case RHIG: prompt = "Threshold value:"; break;
-        case FOLA: prompt = "Abolut fold value:"; break;
+        case FOLA: prompt = "Absolute fold value:"; break;
         case FOLR: prompt = "Fold change value:"; break;
         case FRNA: prompt = "Replace NA's by:"; break;
         case FRVA: prompt = "Value to replace by NA:"; break;

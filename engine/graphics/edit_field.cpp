@@ -168,6 +168,12 @@ bool KvEditField::KeyDown(uint8_t key, uint8_t modifiers, int32_t, int32_t) {
             ClampSelection();
             return true;
         }
+        // Ctrl+A selects the whole text, as in every other text field of
+        // the desktop.
+        if (kvevhasctrl(modifiers) && (key == 'A' || key == 'a')) {
+            SelectAll();
+            return true;
+        }
         if (!(modifiers & (kvevalt | kvevctrl))) return false;
         const int32_t len = TextLength();
         if (key == kvkeyleft) {

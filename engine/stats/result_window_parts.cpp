@@ -45,7 +45,7 @@ GraphHeader::GraphHeader(int32_t w) : width(w) {
     scaling[2] = std::make_unique<KvButton>(170, 68, 55, 16, 1, "Scale graph with specified value", "Choose");
     others[0] = std::make_unique<KvButton>(50, 90, 55, 16, 1, "Show a min max graph\ninstead of all curves", "Min/Max");
     others[1] = std::make_unique<KvButton>(110, 90, 55, 16, 1, "Color profiles by fit within cluster", "Fit Color");
-    others[2] = std::make_unique<KvButton>(170, 90, 55, 16, 1, "Show all clusters in the activites window", "Clusters");
+    others[2] = std::make_unique<KvButton>(170, 90, 55, 16, 1, "Show all clusters in the activities window", "Clusters");
     heightslider = std::make_unique<KvSlider>(100, 45, 125, 16, 1.0f, 25.0f, 3.0f, nullptr);
     heightslider->step = 1.0f;
     heightslider->valueboxshown = 0;

@@ -54,6 +54,7 @@ private slots:
     void help_requests_keep_the_history();
     void strangers_on_the_channel_are_sent_away();
     void a_browser_that_cannot_start();
+    void help_is_offered_only_where_it_leads();
 
 private:
     TForm1* m = nullptr;
@@ -114,6 +115,32 @@ void help_launcher_test::a_browser_that_cannot_start() {
     const int32_t before = fs.DialogsShown.load();
     QVERIFY(!h.showhelppage("index.htm"));
     QCOMPARE(fs.DialogsShown.load(), before + 1);
+    h.setpaths(program, kSite);
+}
+
+void help_launcher_test::help_is_offered_only_where_it_leads() {
+    helplauncher& h = helplauncher::instance();
+    struct offercase {
+        std::string program;
+        const char* page;
+        bool offered;
+    };
+    const std::string none = kSite + "/no-such-browser";
+    const offercase cases[] = {
+        {program, "a.htm", true},
+        {program, "sub\\untitled.htm", true},  // named the Windows way
+        {program, "a.htm#top", true},
+        {program, "missing.htm", false},
+        {program, "", false},
+        {program, "http://example.org/x.htm", true},
+        {none, "a.htm", false},  // no help program: every page is dropped
+        {none, "http://example.org/x.htm", false},
+        {kSite + "/a.htm", "a.htm", false},  // a file that cannot be run
+    };
+    for (const offercase& c : cases) {
+        h.setpaths(c.program, kSite);
+        QVERIFY2(h.offers(c.page) == c.offered, c.page);
+    }
     h.setpaths(program, kSite);
 }
 

@@ -1,6 +1,8 @@
+#include <QApplication>
 #include <QDir>
 #include <QTest>
 
+#include <algorithm>
 #include <map>
 
 #include "frontend/front_state.h"
@@ -85,6 +87,7 @@ private slots:
     void read_only_list_cannot_be_edited();
     void buttons_by_cancel_and_help();
     void whole_set_error_keeps_the_editor_open();
+    void enter_edits_the_row_then_presses_ok();
     void abort_from_a_value_form_aborts_the_editor();
     void choice_form_selects_current_and_shows_help();
 };
@@ -247,6 +250,26 @@ void parameter_forms_test::buttons_by_cancel_and_help() {
     g.open();
     QTest::keyClick(g.ListView1, Qt::Key_Q, Qt::ControlModifier);
     QCOMPARE(g.result(), int(mrAbort));
+}
+
+void parameter_forms_test::enter_edits_the_row_then_presses_ok() {
+    fakeengine e;
+    e.answers = {"7"};
+    paraminput in;
+    in.entries = {{"Clusters", "5", "", 0}, {"Age", "100", "", 0}};
+    TParamEditForm f(in, e.make());
+    f.prepare();
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.ListView1->setFocus();
+    QTest::keyClick(f.ListView1, Qt::Key_Return);
+    QCOMPARE(f.newvalue(0), QString("7"));
+    // The next Enter goes where the focus is, the framed Ok.
+    QVERIFY(f.OkBut->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(f.result(), int(mrOk));
+    QCOMPARE(std::count(e.calls.begin(), e.calls.end(), std::string("type 0")), 1);
+    QCOMPARE(e.calls.back(), std::string("check 0"));
 }
 
 void parameter_forms_test::whole_set_error_keeps_the_editor_open() {

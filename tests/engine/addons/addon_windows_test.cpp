@@ -206,6 +206,9 @@ TEST_F(AddOnLauncherTest, NewNamesGetTheExtensionOnceAndMustBeFree) {
             EXPECT_EQ(made.filename, c.file);
             EXPECT_TRUE(made.fileread && made.valid);
             EXPECT_EQ(made.description, "New Program");
+            // A program of the add-on folder, in this system's path form.
+            EXPECT_EQ(made.executable, "$ZMEXTHOME/MyExe");
+            EXPECT_EQ(registry().ExpandHome(made.executable), registry().folder + "MyExe");
             EXPECT_EQ(w.table->GetSelectedRow(), -1);
             EXPECT_EQ(w.launch.style, kvbuttondisabled);
             EXPECT_EQ(w.edit.style, kvbuttondisabled);

@@ -278,6 +278,16 @@ TEST_F(Wizard, RunDataImportHandsBackTheSavedPath) {
     EXPECT_FALSE(rundataimport(&path));
 }
 
+TEST_F(Wizard, TheFilePromptAsksForYourDataFile) {
+    static std::string title;
+    setfname2readmulfunc([](char*, int32_t, const char* t) -> int32_t {
+        title = t ? t : "";
+        return 0;
+    });
+    EXPECT_FALSE(d.ReadFile(nullptr));
+    EXPECT_EQ(title, "Load your data file");
+}
+
 TEST_F(Wizard, GridColoursFollowTheStep) {
     d.model.SetIntake("h\tA\tB\nx\t\t2\ng\t1\t2\nshort\n");
     d.columndelimiter = '\t';

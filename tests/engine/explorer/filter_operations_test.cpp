@@ -300,7 +300,7 @@ TEST(FilterParameters, PromptsAndTheirRules) {
     };
     const std::vector<promptcase> cases = {
         {FLOW, "1.25", "Threshold value:", 1.25f, nullptr},
-        {FOLA, "7", "Abolut fold value:", 7, nullptr},
+        {FOLA, "7", "Absolute fold value:", 7, nullptr},
         {FOLR, "x", "Fold change value:", 0, nullptr},
         {FRNA, "", "Replace NA's by:", 5, nullptr},
         {SIGN, "3.7", "Minimum changes of signs:", 3, nullptr},

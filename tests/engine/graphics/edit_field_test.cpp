@@ -150,6 +150,35 @@ TEST_F(EditFields, CtrlVReplacesTheWholeText) {
     EXPECT_EQ(f.caret, f.limit) << "caret stops at the limit";
 }
 
+TEST_F(EditFields, CtrlASelectsTheWholeTextInBothKinds) {
+    struct selectcase {
+        uint8_t key, modifiers;
+        bool selects;
+    };
+    // Ctrl+A arrives from the keyboard as the upper-case letter; Alt+A and a
+    // plain "a" select nothing.
+    const selectcase cases[] = {{'A', kvevctrl, true}, {'a', kvevctrl, true}, {'A', kvevcommand, true},
+                                {'A', kvevalt, false}, {'a', 0, false}};
+    for (const selectcase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << " modifiers " << int(c.modifiers));
+        KvEditField plain(10, 10, 100, 20, "");
+        KvEditFieldJust just(10, 40, 200, 20, "");
+        for (KvEditField* f : {&plain, static_cast<KvEditField*>(&just)}) {
+            f->SetText("hello");
+            f->caret = 2;
+            f->selend = -1;
+            f->KeyDown(c.key, c.modifiers, 0, 0);
+            if (c.selects) {
+                EXPECT_EQ(f->caret, 0);
+                EXPECT_EQ(f->selend, 5);
+                EXPECT_STREQ(f->text, "hello");
+            } else {
+                EXPECT_FALSE(f->HasSelection() && f->caret == 0 && f->selend == 5);
+            }
+        }
+    }
+}
+
 TEST_F(EditFields, AFullBufferTakesNoMoreCharacters) {
     KvEditField f(10, 10, 100, 20, "");
     const std::string full(600, 'a');

@@ -29,6 +29,11 @@ TEST(ResultWindowParts, HeaderAndFooterHeights) {
     EXPECT_EQ(resultfooterheight(), 20);
 }
 
+TEST(ResultWindowParts, HeaderButtonHintsAreSpelledRight) {
+    GraphHeader header(600);
+    EXPECT_STREQ(header.others[2]->hint, "Show all clusters in the activities window");
+}
+
 TEST(ResultWindowParts, AttributeGroupsAreMarkedWhereTheValueChanges) {
     genes data({"a"}, {{1, 2, 3, 4}});
     curmatrix.attrvalues = {{"t0", "t1", "t1", "t2"}, {"ctrl", "heat", "heat", "heat"}};

@@ -1,0 +1,27 @@
+#include "engine/classmarker/zm3info.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/startup.h"
+
+namespace {
+
+// The prototype of a run and everything cloned from it is of the deepest
+// class of the chain, with the mixture statistics of the layer below.
+TEST(zm3info, ThePrototypeAndItsClonesAreOfTheDeepestClass) {
+    groupinfo* proto = newinfoprototype();
+    ASSERT_NE(proto, nullptr);
+    groupinfo* clone = proto->newobject();
+    ASSERT_NE(clone, nullptr);
+    for (groupinfo* g : {proto, clone}) {
+        auto* z = dynamic_cast<zm3info*>(g);
+        ASSERT_NE(z, nullptr);
+        EXPECT_EQ(z->objsize, sizeof(zm3info));
+        EXPECT_EQ(z->mixturestats, 1);
+        EXPECT_EQ(zm2infoof(z), static_cast<zm2info*>(z));
+    }
+    clone->destroy();
+    proto->destroy();
+}
+
+}  // namespace
