@@ -6,12 +6,14 @@
 // The reader checks every count and slot before use; a damaged file gives a
 // message naming the array, an empty tree and result 3.
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
 
 #include "engine/core/host_callbacks.h"
+#include "engine/core/input_file.h"
 #include "engine/core/kvstring.h"
 #include "engine/core/messages.h"
 #include "engine/core/replacing_file.h"
@@ -22,9 +24,15 @@
 
 namespace {
 
-// Largest tree the reader accepts: every node holds a profile of the gene
-// count, so their product bounds the memory a file can ask for.
-constexpr int64_t maxtreevalues = int64_t(1) << 30;
+// Largest tree the reader accepts: every node slot (two per measure) holds a
+// profile of the gene count, so slots times genes bounds the memory a file
+// can ask for: 2^29 floats, 2 GiB.
+constexpr int64_t maxtreevalues = int64_t(1) << 29;
+
+// Fewest bytes of section text per item: a node needs one line "i=" plus its
+// line feed in every node array; a gene needs "g=" and one character or
+// separator per measure in "TreeNodeRaw".
+constexpr int64_t minnodeline = 3;
 
 const char* textornone(const std::optional<std::string>& t) { return t ? t->c_str() : "\t"; }
 
@@ -182,7 +190,7 @@ int32_t ExpTreeWindow::LoadTree(FILE* file) {
         if (!askfilestoread(1, "Load a tree file (*.zmt,*.zmg,*.zmp)", "*.zmt", files)) return 1;
         const char* path = files[0].c_str();
         txtprintf(0x7F7F00, "File     : %s\n", path);
-        f = std::fopen(path, "rb");
+        f = openinputfile(path);
         if (!f) {
             showmsg(-1, "Could not open %s for reading", path);
             return 2;
@@ -220,9 +228,19 @@ int32_t ExpTreeWindow::LoadTree(FILE* file) {
     txtprintf(0x7F7F00, "Measures      [%ld]\n", measures);
     txtprintf(0x7F7F00, "Genes         [%ld]\n", genes);
     distancemeasure = static_cast<uint8_t>(measure);
-    if (measures <= 0 || genes < 0 || measures > (1L << 24) || genes > (1L << 28) ||
-        int64_t(2) * measures * std::max<long>(genes, 1) > maxtreevalues)
-        return damaged(*this, "tnofmeasures/tnofgenes");
+    // Every count is bounded by the bytes of the section before anything is
+    // sized from it: a header of a few bytes cannot ask for gigabytes.
+    const int64_t textbytes = text.length();
+    const int64_t nodearrays = version == 2 ? 5 : 3;
+    if (measures <= 0 || measures > textbytes / (minnodeline * nodearrays))
+        return damaged(*this, "tnofmeasures");
+    if (genes < 0 || genes > textbytes / (measures + 2)) return damaged(*this, "tnofgenes");
+    if (int64_t(2) * measures * genes > maxtreevalues) {
+        showmsg(-1, "The experiment tree in this file is too large: %ld genes by %ld experiments need more than 2 GiB.",
+                genes, measures);
+        ClearTree();
+        return 3;
+    }
 
     const char* kn = secgetkey("tnofnodes", text);
     long nodesread = measures;
@@ -277,7 +295,12 @@ int32_t ExpTreeWindow::LoadTree(FILE* file) {
         for (int32_t i = 0; i < count; ++i) {
             const char* v = item("TreeNodeFullDistance", i);
             if (!v) return damaged(*this, "TreeNodeFullDistance");
-            nodes[size_t(i)]->height = std::strtof(v, nullptr);
+            // A height that is not a finite number has no place on the
+            // pane: the layout could not convert it to a pixel row.
+            char* e = nullptr;
+            const float h = std::strtof(v, &e);
+            if (e == v || !std::isfinite(h)) return damaged(*this, "TreeNodeFullDistance");
+            nodes[size_t(i)]->height = h;
         }
         if (!checksize("TreeNodeArrayBackForward")) return damaged(*this, "TreeNodeArrayBackForward");
         std::vector<int32_t> links(size_t(count) * 3, -1);

@@ -178,7 +178,7 @@ void ExpTreeWindow::LayoutTree(bool order) {
     float maxh = 0.0f;
     for (int32_t i = 0; i < nodecount; ++i) {
         ExpTreeNode& n = *nodes[static_cast<size_t>(i)];
-        maxh = std::max(maxh, n.height);
+        if (std::isfinite(n.height)) maxh = std::max(maxh, n.height);
         n.x = n.y = -1;
         if (i < measurecount) n.x = i * leafwidth + (leafwidth >> 1) + 10;
     }
@@ -216,9 +216,14 @@ void ExpTreeWindow::LayoutTree(bool order) {
         }
         if (!unplaced) break;
     }
+    // Rows from 20 (the highest node) to treeheight - 3 (height 0); a height
+    // outside 0 .. maxh (negative, or not a number) is drawn at the nearer
+    // end, so the conversion to a pixel row always has a value it can hold.
     for (int32_t i = 0; i < nodecount; ++i) {
         ExpTreeNode& n = *nodes[static_cast<size_t>(i)];
-        const float h = &n == lifted ? 1.0f : n.height;
-        n.y = static_cast<int32_t>((maxh - h) * (treeheight - 20.0f - 3.0f) / maxh + 20.0f);
+        const double h = &n == lifted ? 1.0 : double(n.height);
+        double depth = (double(maxh) - h) / double(maxh);
+        depth = std::isnan(depth) ? 1.0 : std::clamp(depth, 0.0, 1.0);
+        n.y = static_cast<int32_t>(depth * (treeheight - 20.0 - 3.0) + 20.0);
     }
 }

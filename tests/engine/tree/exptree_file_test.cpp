@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "tests/engine/tree/tree_testkit.h"
@@ -166,4 +167,70 @@ TEST(ExpTreeFile, ShortRawLineIsReportedAndReadOn) {
     EXPECT_NE(host.consoletext().find("************ Unexpected 'n' [1,1]"), std::string::npos);
     EXPECT_EQ(host.messages.back(), "Error while decoding (TreeNodeRaw) section (1).");
     EXPECT_EQ(t->nodecount, 0);
+}
+
+namespace {
+
+std::string fixture(const char* name) {
+    std::string s;
+    FILE* f = std::fopen((std::string(ZM_TEST_DATA) + "/tree/" + name).c_str(), "rb");
+    EXPECT_NE(f, nullptr) << name;
+    if (!f) return s;
+    for (int c; (c = std::fgetc(f)) != EOF;) s += char(c);
+    std::fclose(f);
+    return s;
+}
+
+}  // namespace
+
+// The header's counts are held against the bytes that follow before the
+// tree is sized; a node height must be a finite number.
+TEST(ExpTreeFile, CountsBeyondTheFileAndBadHeightsAreRefused) {
+    const struct {
+        const char* file;
+        const char* message;
+    } cases[] = {
+        {"genes_count_beyond_file.zmt", "The experiment tree in this file is damaged (tnofgenes)."},
+        {"genes_count_gigabytes.zmt", "The experiment tree in this file is damaged (tnofgenes)."},
+        {"measures_count_header_only.zmt", "The experiment tree in this file is damaged (tnofmeasures)."},
+        {"height_nan.zmt", "The experiment tree in this file is damaged (TreeNodeFullDistance)."},
+        {"height_beyond_float.zmt", "The experiment tree in this file is damaged (TreeNodeFullDistance)."},
+    };
+    for (const auto& c : cases) {
+        recordinghost host;
+        auto t = maketree({}, 0);
+        EXPECT_EQ(loadtext(*t, fixture(c.file)), 3) << c.file;
+        EXPECT_EQ(t->nodecount, 0) << c.file;
+        EXPECT_EQ(t->nodes.size(), 0u) << c.file;
+        ASSERT_FALSE(host.messages.empty()) << c.file;
+        EXPECT_EQ(host.messages.back(), c.message) << c.file;
+    }
+    recordinghost host;
+    auto t = maketree({}, 0);
+    ASSERT_EQ(loadtext(*t, fixture("two_leaves.zmt")), 0);
+    EXPECT_EQ(t->nodecount, 3);
+    EXPECT_EQ(t->genecount, 1);
+}
+
+// Heights the file may hold but the pane cannot (far below zero, far above
+// the rest) are drawn inside the pane: rows 20 .. treeheight - 3.
+TEST(ExpTreeFile, LayoutKeepsEveryHeightInsideThePane) {
+    recordinghost host;
+    auto t = maketree({}, 0);
+    ASSERT_EQ(loadtext(*t, fixture("height_minus_1e30.zmt")), 0);
+    const int32_t bottom = static_cast<int32_t>(t->treeheight - 3.0f);
+    for (int32_t i = 0; i < t->nodecount; ++i) {
+        EXPECT_GE(t->nodes[size_t(i)]->y, 20) << i;
+        EXPECT_LE(t->nodes[size_t(i)]->y, bottom) << i;
+    }
+    for (const float h : {1e38f, -1e38f, std::numeric_limits<float>::quiet_NaN(),
+                          std::numeric_limits<float>::infinity()}) {
+        t->nodes[2]->height = h;
+        t->nodes[0]->height = 3.0e38f;
+        t->LayoutTree(false);
+        for (int32_t i = 0; i < t->nodecount; ++i) {
+            EXPECT_GE(t->nodes[size_t(i)]->y, 20) << h << " " << i;
+            EXPECT_LE(t->nodes[size_t(i)]->y, bottom) << h << " " << i;
+        }
+    }
 }
