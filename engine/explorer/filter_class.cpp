@@ -1,11 +1,31 @@
 #include "engine/explorer/filter_class.h"
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <cstdlib>
 
 #include "engine/core/host_callbacks.h"
 #include "engine/core/messages.h"
 #include "engine/explorer/gene_list_dialog.h"
+
+int32_t wholeparameter(float p) {
+    if (std::isnan(p)) return 0;
+    // Compared as doubles before any conversion: every int32_t is exact there.
+    const double t = std::trunc(static_cast<double>(p));
+    if (t >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+    if (t <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(t);
+}
+
+std::string wholeparametertext(float p) {
+    char text[64];
+    if (std::isfinite(p))
+        std::snprintf(text, sizeof text, "%.0f", std::trunc(static_cast<double>(p)) + 0.0);
+    else
+        std::snprintf(text, sizeof text, "%s", std::isnan(p) ? "nan" : p > 0 ? "inf" : "-inf");
+    return text;
+}
 
 namespace {
 
@@ -121,7 +141,7 @@ void FilterClass::EditParameter() {
             return;
         }
         case REJE: {
-            std::snprintf(initial, sizeof initial, "%d", static_cast<int32_t>(param0));
+            std::snprintf(initial, sizeof initial, "%s", wholeparametertext(param0).c_str());
             const std::string answer = ask("Maximun number of NAs:", initial);
             if (answer.empty()) return;
             const long n = std::strtol(answer.c_str(), nullptr, 10);

@@ -38,6 +38,15 @@ enum : int32_t {
     UNKN = filterid("UNKN")
 };
 
+// The integer part of a parameter (param0 truncated toward zero) as a count
+// limit: clamped to the 32-bit range, which holds every count a dataset can
+// reach, so 3e9 stays above every count and -3e9 below; NaN has no integer
+// part and counts as 0.
+int32_t wholeparameter(float p);
+// The integer part as shown and offered for editing: "%.0f" of it, "nan",
+// "inf" or "-inf" for a value that has none.
+std::string wholeparametertext(float p);
+
 class FilterClass {
 public:
     // id UNKN, no texts, no parameter, colour 255, list size -1.

@@ -67,7 +67,14 @@ bool ExtDatasetInterpreter::BuildMatrix() {
     int32_t n = loaded ? linecount : 0;
     while (n > 0 && emptyline(lines[static_cast<size_t>(n - 1)])) --n;
     if (n < 2) return true;
-    experiments = std::max(0, columncount - 2);
+    // The experiments are the columns some data row reaches: a header with
+    // more fields than any row sizes nothing.
+    int32_t widest = 0;
+    for (int32_t i = 1; i < n; ++i) {
+        const datasetline& l = lines[static_cast<size_t>(i)];
+        if (l.start) widest = std::max(widest, csvfieldcount(l.start));
+    }
+    experiments = std::max(0, std::min(columncount, widest) - 2);
     genecount = n - 1;
     genes.resize(static_cast<size_t>(genecount));
     std::string scratch;
@@ -77,7 +84,7 @@ bool ExtDatasetInterpreter::BuildMatrix() {
         g.read.assign(static_cast<size_t>(experiments), kv_missing);
         scratch.clear();
         if (g.line->start && experiments > 0) {
-            copycsvfields(g.line->start, 2, columncount, scratch, nullptr);
+            copycsvfields(g.line->start, 2, experiments + 2, scratch, nullptr);
             parsefiltervalues(scratch.c_str(), g.read.data(), experiments);
         }
         g.work = g.read;
@@ -107,7 +114,7 @@ int32_t FilterStep::Apply(ExtDatasetInterpreter& m) {
     const int32_t id = c.id;
     if (builtinfilterindex(id) < 0) return 0;
     const float p = c.param0;
-    const int32_t whole = static_cast<int32_t>(p);  // truncated toward zero
+    const int32_t whole = wholeparameter(p);
     const int32_t n = m.experiments;
 
     std::vector<std::string_view> names;

@@ -37,7 +37,8 @@ struct filtergene {
 class ExtDatasetInterpreter : public DatasetInterpreter {
 public:
     // Builds the gene records from the loaded lines (trailing empty lines
-    // dropped; the header's column count minus 2 experiments).  True on
+    // dropped; experiments: the header's columns that the widest data row
+    // reaches, minus 2).  True on
     // failure: fewer than two non-empty lines, the matrix then has no genes.
     bool BuildMatrix();
     // Every gene back to its state as read: kept = valid at load, working

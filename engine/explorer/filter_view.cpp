@@ -51,8 +51,8 @@ void ZMFilterView::ParameterText(const FilterClass& c, char* caption, size_t csi
         case FRVA: std::snprintf(caption, csize, "Value to replace"); std::snprintf(value, vsize, "%.1f", p); break;
         case ADDI: std::snprintf(caption, csize, "Value to add"); std::snprintf(value, vsize, "%.2f", p); break;
         case MULT: std::snprintf(caption, csize, "Multiply by"); std::snprintf(value, vsize, "%.2f", p); break;
-        case SIGN: std::snprintf(caption, csize, "Sign changes"); std::snprintf(value, vsize, "%d", static_cast<int32_t>(c.param0)); break;
-        case REJE: std::snprintf(caption, csize, "Max NAs"); std::snprintf(value, vsize, "%d", static_cast<int32_t>(c.param0)); break;
+        case SIGN: std::snprintf(caption, csize, "Sign changes"); std::snprintf(value, vsize, "%s", wholeparametertext(c.param0).c_str()); break;
+        case REJE: std::snprintf(caption, csize, "Max NAs"); std::snprintf(value, vsize, "%s", wholeparametertext(c.param0).c_str()); break;
         case MATC: case MARE:
             if (!c.text) {
                 std::snprintf(caption, csize, "No gene list");

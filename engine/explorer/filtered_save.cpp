@@ -1,5 +1,6 @@
 #include "engine/explorer/filtered_save.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -18,7 +19,7 @@
 std::string filtereddatasettext(const ExtDatasetInterpreter& m) {
     std::string out;
     if (m.genecount <= 0) return out;
-    copycsvfields(m.lines[0].start, 0, m.columncount, out, nullptr);
+    copycsvfields(m.lines[0].start, 0, std::min(m.columncount, m.experiments + 2), out, nullptr);
     if (!out.empty()) out.pop_back();
     out += '\n';
     char number[64];

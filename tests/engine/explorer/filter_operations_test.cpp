@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/data/gene_matrix.h"
 #include "engine/explorer/filter_class.h"
 #include "engine/explorer/filter_matrix.h"
+#include "engine/explorer/filter_view.h"
+#include "engine/explorer/filtered_save.h"
 #include "engine/explorer/gene_list_dialog.h"
 #include "tests/engine/app/engine_dialog_host.h"
 
@@ -278,6 +281,62 @@ TEST(FilterSteps, TextPatternsSearchTheQuotedCopy) {
         s.Apply(f.m);
         EXPECT_EQ(s.rejected, 0);
     }
+}
+
+// The whole-number parameters of "Reject NAs" and "Sign checker": the
+// integer part compared with a count, however far outside the 32-bit range
+// the parameter lies.  Genes: REJE 0, 1 and 2 missing values; SIGN 0, 2 and
+// 1 sign changes.
+TEST(FilterSteps, WholeNumberParametersBeyondThirtyTwoBits) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float p;
+        int32_t keptreje, keptsign;
+        const char* shown;
+    } cases[] = {
+        {0, 1, 3, "0"},
+        {1, 2, 2, "1"},
+        {2147483647.0f, 3, 0, "2147483648"},  // the float nearest 2^31 - 1 is 2^31
+        {2147483648.0f, 3, 0, "2147483648"},
+        {3e9f, 3, 0, "3000000000"},
+        {1e30f, 3, 0, "1000000015047466219876688855040"},  // the float nearest 1e30
+        {-3e9f, 0, 3, "-3000000000"},
+        {-0.5f, 1, 3, "0"},
+        {nan, 1, 3, "nan"},
+    };
+    for (const auto& c : cases) {
+        for (const int32_t id : {REJE, SIGN}) {
+            matrixfile f(id == REJE ? dataset({"1,2,3", "NA,2,3", "NA,NA,3"}, 3)
+                                    : dataset({"1,2,3", "1,-1,2", "1,-1,NA"}, 3));
+            FilterStep s = step(id, c.p);
+            s.Apply(f.m);
+            int32_t kept = 0;
+            for (const filtergene& g : f.m.genes) kept += g.kept;
+            EXPECT_EQ(kept, id == REJE ? c.keptreje : c.keptsign) << c.shown << (id == REJE ? " REJE" : " SIGN");
+            EXPECT_EQ(s.rejected, 3 - kept) << c.shown;
+            char caption[64], value[300];
+            bool red = false;
+            ZMFilterView::ParameterText(*s.content, caption, sizeof caption, value, sizeof value, &red);
+            EXPECT_STREQ(value, c.shown) << (id == REJE ? "REJE" : "SIGN");
+        }
+    }
+}
+
+// A header with many more columns than any data row sizes the matrix by the
+// rows: the values it holds, the count shown, the columns saved.
+TEST(FilterMatrix, ExperimentsAreTheColumnsTheRowsReach) {
+    std::string text = "Name,Description";
+    for (int32_t i = 0; i < 200000; ++i) text += ",E" + std::to_string(i);
+    text += "\r\nG1,d,1,2\r\nG2,d,3,4,5\r\nG3,d\r\n";
+    matrixfile f(text);
+    ASSERT_EQ(f.m.genecount, 3);
+    EXPECT_EQ(f.m.experiments, 3);
+    for (const filtergene& g : f.m.genes) {
+        EXPECT_EQ(g.read.size(), 3u);
+        EXPECT_EQ(g.work.size(), 3u);
+    }
+    EXPECT_EQ(f.m.genes[0].read, (std::vector<float>{1, 2, NA}));
+    EXPECT_EQ(filtereddatasettext(f.m), "Name,Description,E0,E1,E2\nG1,d,1.0000,2.0000,NA\nG2,d,3.0000,4.0000,5.0000\n");
 }
 
 TEST(FilterSteps, AnUnknownIdDoesNothing) {
