@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "engine/core/host_callbacks.h"
+#include "engine/core/input_file.h"
 #include "engine/core/kvstring.h"
 #include "engine/core/messages.h"
 #include "engine/core/replacing_file.h"
@@ -251,7 +252,7 @@ ZMPreferences::~ZMPreferences() {
     // never did writes it only when it is not there yet.
     bool stored = false;
     if (!exploaded_ && !expprefspath_.empty()) {
-        if (FILE* f = std::fopen(expprefspath_.c_str(), "rb")) {
+        if (FILE* f = openinputfile(expprefspath_.c_str())) {
             stored = true;
             std::fclose(f);
         }
@@ -330,7 +331,7 @@ bool ZMPreferences::Save() { return replacepreferences(prefspath_, preferenceste
 bool ZMPreferences::Load(bool force) {
     if (loaded && !force) return true;
     loaded = true;
-    FILE* f = prefspath_.empty() ? nullptr : std::fopen(prefspath_.c_str(), "rb");
+    FILE* f = prefspath_.empty() ? nullptr : openinputfile(prefspath_.c_str());
     if (!f) return false;
     readsections(f);
     std::fclose(f);
@@ -372,7 +373,7 @@ void ZMPreferences::readsections(FILE* f) {
 
 bool ZMPreferences::LoadExpPrefs() {
     exploaded_ = true;
-    FILE* f = expprefspath_.empty() ? nullptr : std::fopen(expprefspath_.c_str(), "rb");
+    FILE* f = expprefspath_.empty() ? nullptr : openinputfile(expprefspath_.c_str());
     if (!f) return false;
     KvString text;
     if (secread(f, "ProjectExplorer", text, false, false) == 0) {

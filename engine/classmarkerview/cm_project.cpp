@@ -28,6 +28,7 @@
 #include "engine/clusterview/cluster_display.h"
 #include "engine/core/application.h"
 #include "engine/core/host_callbacks.h"
+#include "engine/core/input_file.h"
 #include "engine/core/messages.h"
 #include "engine/core/replacing_file.h"
 #include "engine/core/tagged_section_file.h"
@@ -300,6 +301,11 @@ struct projectfile {
 // A fault in the file: reading stops, nothing is applied.
 struct zmpfault {};
 
+int32_t fitint32(long v) {
+    if (v < INT32_MIN || v > INT32_MAX) throw zmpfault{};
+    return static_cast<int32_t>(v);
+}
+
 class sectionreader {
 public:
     sectionreader(const KvString& text) : text_(text) { secindexarrays(index_, text_); }
@@ -309,6 +315,8 @@ public:
         if (!v) throw zmpfault{};
         return std::strtol(v, nullptr, 10);
     }
+    // A value held in 32 bits: one beyond them is a fault, not wrapped.
+    int32_t int32(const char* key) const { return fitint32(integer(key)); }
     double real(const char* key) const {
         const char* v = secgetkey(key, text_);
         if (!v) throw zmpfault{};
@@ -334,7 +342,7 @@ public:
         for (int32_t i = 0; i < n; ++i) {
             const char* v = item(array, i);
             if (!v) throw zmpfault{};
-            r[size_t(i)] = int32_t(std::strtol(v, nullptr, 10));
+            r[size_t(i)] = fitint32(std::strtol(v, nullptr, 10));
         }
         return r;
     }
@@ -358,6 +366,14 @@ void require(bool condition) {
     if (!condition) throw zmpfault{};
 }
 
+// Lowest and highest pixel row of the view's panes (the frame rows and the
+// remembered splitter row): far beyond any screen, far below where adding
+// the pane's margins could overflow.
+constexpr int32_t kmaxviewrow = 1 << 16;
+
+// True for a number from lo to hi (NaN is none).
+bool inrange(double v, double lo, double hi) { return v >= lo && v <= hi; }
+
 void readtab(FILE* f, int32_t t, tabfile& tab, int32_t id, int32_t samples, int32_t genes) {
     KvString text;
     const std::string section = "Tab" + std::to_string(t);
@@ -369,46 +385,54 @@ void readtab(FILE* f, int32_t t, tabfile& tab, int32_t id, int32_t samples, int3
         tab.algversion = r.line("algversion");
         require(tab.algversion.size() <= kmaxalgversion);
     }
-    if (r.has("validgenes")) tab.validgenes = int32_t(r.integer("validgenes"));
+    if (r.has("validgenes")) tab.validgenes = r.int32("validgenes");
     else txtprintf(0, "*** Warning : validgenes not accessible Tab %d\n", t);
     // c.
     tab.maxvalidation = float(r.real("maxvalidation"));
     tab.slidex = float(r.real("slidex"));
     tab.slidey = float(r.real("slidey"));
-    tab.nbrclass = int32_t(r.integer("nbrclass"));
-    tab.curvemode = int32_t(r.integer("curvemode"));
-    tab.tablemode = int32_t(r.integer("tablemode"));
-    tab.cancompute = int32_t(r.integer("cancompute"));
-    tab.cantrain = int32_t(r.integer("cantrain"));
-    tab.curshownclagrp = int32_t(r.integer("curshownclagrp"));
-    tab.curshownsubgroup = int32_t(r.integer("curshownsubgroup"));
-    tab.tcTask = int32_t(r.integer("tcTask"));
-    tab.selclass = int32_t(r.integer("selclass"));
-    tab.noflinklines = int32_t(r.integer("noflinklines"));
-    tab.vframepos0 = int32_t(r.integer("vframepos0"));
-    tab.vframepos1 = int32_t(r.integer("vframepos1"));
-    tab.maxminstate = int32_t(r.integer("maxminstate"));
-    tab.dispmode = int32_t(r.integer("dispmode"));
-    tab.oldvertpos = int32_t(r.integer("oldvertpos"));
-    tab.iscomputed = int32_t(r.integer("iscomputed"));
+    tab.nbrclass = r.int32("nbrclass");
+    tab.curvemode = r.int32("curvemode");
+    tab.tablemode = r.int32("tablemode");
+    tab.cancompute = r.int32("cancompute");
+    tab.cantrain = r.int32("cantrain");
+    tab.curshownclagrp = r.int32("curshownclagrp");
+    tab.curshownsubgroup = r.int32("curshownsubgroup");
+    tab.tcTask = r.int32("tcTask");
+    tab.selclass = r.int32("selclass");
+    tab.noflinklines = r.int32("noflinklines");
+    tab.vframepos0 = r.int32("vframepos0");
+    tab.vframepos1 = r.int32("vframepos1");
+    tab.maxminstate = r.int32("maxminstate");
+    tab.dispmode = r.int32("dispmode");
+    tab.oldvertpos = r.int32("oldvertpos");
+    tab.iscomputed = r.int32("iscomputed");
     tab.quality = r.real("quality");
     tab.minmarks = uint32_t(r.integer("minmarks"));
     tab.maxmarks = uint32_t(r.integer("maxmarks"));
-    tab.maxnbrsubgroups = int32_t(r.integer("maxnbrsubgroups"));
-    tab.allownegs = int32_t(r.integer("allownegs"));
+    tab.maxnbrsubgroups = r.int32("maxnbrsubgroups");
+    tab.allownegs = r.int32("allownegs");
     require(tab.nbrclass >= 1 && tab.nbrclass <= kv_maxpagegroups);
     require(tab.selclass >= -1 && tab.selclass < tab.nbrclass);
+    // The view's own ranges: the cell sliders run 1 .. 50 pixels, the frame
+    // rows and the remembered splitter row lie on a pane no taller than
+    // kmaxviewrow, the curve and max/min states are the view's few modes.
+    require(inrange(tab.slidex, 1.0, 50.0) && inrange(tab.slidey, 1.0, 50.0));
+    require(std::isfinite(tab.maxvalidation) && std::isfinite(tab.quality));
+    for (int32_t row : {tab.vframepos0, tab.vframepos1, tab.oldvertpos}) require(row >= 0 && row <= kmaxviewrow);
+    require(tab.maxminstate >= 0 && tab.maxminstate <= 2);
+    require(tab.curvemode >= 0 && tab.curvemode <= 1);
     require(tab.dispmode >= 0 && tab.dispmode <= 4);
     require(tab.tablemode >= 0 && tab.tablemode <= 2);
     require(tab.maxnbrsubgroups >= 0 && tab.maxnbrsubgroups < kv_maxpagesamples);
     require(tab.noflinklines >= 0 && tab.noflinklines <= kv_maxpagegroups);
     // d., e.
     tab.hasknn = r.has("usekNN");
-    if (tab.hasknn) tab.usekNN = int32_t(r.integer("usekNN"));
+    if (tab.hasknn) tab.usekNN = r.int32("usekNN");
     else txtprintf(0, "*** Warning : Missing use KNN value for tab %d\n", id);
-    tab.allowmultis = int32_t(r.integer("allowmultis"));
-    tab.stoprefineonok = int32_t(r.integer("stoprefineonok"));
-    tab.didrefine = int32_t(r.integer("didrefine"));
+    tab.allowmultis = r.int32("allowmultis");
+    tab.stoprefineonok = r.int32("stoprefineonok");
+    tab.didrefine = r.int32("didrefine");
     // f., g.  Signed bytes: 255 reads back as -1, "not known".
     if (r.has("loghasbeenused")) {
         tab.loghasbeenused = int8_t(r.integer("loghasbeenused"));
@@ -437,21 +461,25 @@ void readtab(FILE* f, int32_t t, tabfile& tab, int32_t id, int32_t samples, int3
     tab.normin = float(r.real("norminintensity"));
     tab.norhomot = float(r.real("norhomot"));
     tab.norabsmax = float(r.real("norabsmaxintensity"));
-    tab.selectx = int32_t(r.integer("selectx"));
-    tab.selecty = int32_t(r.integer("selecty"));
-    tab.selectz = int32_t(r.integer("selectz"));
-    tab.showpca = int32_t(r.integer("showpcaaxiscb"));
-    tab.showpoints = int32_t(r.integer("showpointscb"));
-    tab.showhulls = int32_t(r.integer("showhullscb"));
-    tab.showlegend = int32_t(r.integer("showlegendcb"));
+    // The zoom slider runs 120 .. 3600; angles and intensities are finite.
+    require(inrange(tab.dscreen, 120.0, 3600.0));
+    for (float v : {tab.teta1, tab.teta2, tab.teta3, tab.normax, tab.normin, tab.norhomot, tab.norabsmax})
+        require(std::isfinite(v));
+    tab.selectx = r.int32("selectx");
+    tab.selecty = r.int32("selecty");
+    tab.selectz = r.int32("selectz");
+    tab.showpca = r.int32("showpcaaxiscb");
+    tab.showpoints = r.int32("showpointscb");
+    tab.showhulls = r.int32("showhullscb");
+    tab.showlegend = r.int32("showlegendcb");
     tab.hasassigned = r.has("showassigned");
-    if (tab.hasassigned) tab.showassigned = int32_t(r.integer("showassigned"));
+    if (tab.hasassigned) tab.showassigned = r.int32("showassigned");
     else txtprintf(0, "*** Warning : missing assigned check value\n");
     tab.hasunused = r.has("showunusedcb");
-    if (tab.hasunused) tab.showunused = int32_t(r.integer("showunusedcb"));
+    if (tab.hasunused) tab.showunused = r.int32("showunusedcb");
     else txtprintf(0, "*** Warning : missing show unused check value Tab %d\n", id);
     // k., l.
-    tab.hasvalidationtag = int32_t(r.integer("hasvalidationtag"));
+    tab.hasvalidationtag = r.int32("hasvalidationtag");
     if (tab.hasvalidationtag) tab.validationtag = r.ints(arrayname(t, "validationtag"), samples);
     tab.begclass = r.ints(arrayname(t, "begclass"), tab.nbrclass + 1);
     require(tab.begclass[0] == 0 && tab.begclass[size_t(tab.nbrclass)] == samples);
@@ -468,9 +496,9 @@ void readtab(FILE* f, int32_t t, tabfile& tab, int32_t id, int32_t samples, int3
         tab.classname.emplace_back(v);
     }
     // m.
-    tab.nbrclassifs = int32_t(r.integer("nbrclassifs"));
+    tab.nbrclassifs = r.int32("nbrclassifs");
     require(tab.nbrclassifs >= 0 && tab.nbrclassifs <= kv_maxpagegroups);
-    tab.nbrmarks = int32_t(r.integer("nbrmarks"));
+    tab.nbrmarks = r.int32("nbrmarks");
     require(tab.nbrmarks >= 0);
     {
         const std::string name = arrayname(t, "clagrp");
@@ -550,12 +578,12 @@ void readfile(FILE* f, projectfile& pf, int32_t samples, int32_t genes) {
     } else {
         txtprintf(0, "*** Warning : File version not accessible\n");
     }
-    pf.computecounter = int32_t(r.integer("computecounter"));
-    pf.curnbroftab = int32_t(r.integer("curnbroftab"));
-    pf.seltab = int32_t(r.integer("seltab"));
+    pf.computecounter = r.int32("computecounter");
+    pf.curnbroftab = r.int32("curnbroftab");
+    pf.seltab = r.int32("seltab");
     pf.grminval = float(r.real("grminval"));
     pf.grmaxval = float(r.real("grmaxval"));
-    pf.selectedcol = int32_t(r.integer("selectedcol"));
+    pf.selectedcol = r.int32("selectedcol");
     require(pf.curnbroftab >= 1 && pf.curnbroftab <= KvMainControl::pagecount);
     require(pf.seltab >= 0 && pf.seltab < pf.curnbroftab);
     require(pf.selectedcol >= 0 && pf.selectedcol < std::max(samples, 1));
@@ -788,7 +816,7 @@ bool KvMainControl::SaveProject(const char* path) {
 bool KvMainControl::LoadProject(const char* path) {
     // 1.
     int64_t start = sixtieths();
-    FILE* f = path ? std::fopen(path, "rb") : nullptr;
+    FILE* f = openinputfile(path);
     if (!f) {
         showmsg(-1, "Can't open %s for reading.", path ? path : "");
         showmsg(-1, "Unable to open Project");

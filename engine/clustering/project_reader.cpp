@@ -9,6 +9,7 @@
 
 #include "engine/core/engine_flags.h"
 #include "engine/core/host_callbacks.h"
+#include "engine/core/input_file.h"
 #include "engine/core/kvstring.h"
 #include "engine/core/messages.h"
 #include "engine/core/population.h"
@@ -19,6 +20,7 @@
 #include "engine/clustering/chipindi.h"
 #include "engine/stats/chipindi_hooks.h"
 #include "engine/data/chipinstance.h"
+#include "engine/data/project_notes_win.h"
 #include "engine/stats/cluster_statistics.h"
 #include "engine/data/run_settings.h"
 
@@ -236,7 +238,7 @@ int compareposition(const void* a, const void* b) {
 bool readrunparams(chipinstance*, const char* path) {
     projectparams.noisep = 1e30;
     projectparams.singletonp = 1e30;
-    FILE* f = path ? std::fopen(path, "rb") : nullptr;
+    FILE* f = openinputfile(path);
     if (!f) {
         showmsg(-1, "Can't open %s for reading.", path ? path : "");
         return true;
@@ -309,20 +311,14 @@ void readprojectnotes(FILE* f) {
         return;
     }
     if (!chipviewhooks.noteswindowexists()) return;
-    std::string notes;
-    const char* t = text.text();
-    for (size_t i = 0; t[i]; ++i) {
-        if (t[i] == '>' && (i == 0 || t[i - 1] == '\n')) continue;
-        notes += t[i];
-    }
-    // The section's end line with its line feed and the one before it.
-    if (notes.size() > 17) chipviewhooks.setnotestext(notes.substr(0, notes.size() - 17));
+    const std::string notes = ProjectNotesWin::NotesOfSection(text);
+    if (!notes.empty()) chipviewhooks.setnotestext(notes);
 }
 
 bool readproject(chipinstance* inst, const char* path, population* pop) {
     hostcb.setcursor(-11);
     const int64_t start = timerclock::now();
-    FILE* f = path ? std::fopen(path, "rb") : nullptr;
+    FILE* f = openinputfile(path);
     auto endstep = [&]() {
         hostcb.setcursor(0);
         chipviewhooks.forgetdrawn();

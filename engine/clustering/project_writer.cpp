@@ -15,6 +15,7 @@
 #include "engine/data/chipinstance.h"
 #include "engine/stats/cluster_statistics.h"
 #include "engine/data/gene_matrix.h"
+#include "engine/data/project_notes_win.h"
 #include "engine/data/run_settings.h"
 
 const char* shortfloattext(double value) {
@@ -47,11 +48,10 @@ std::string quotenotes(const std::string& notes) {
         blanked += text[i];
         if (text[i] == '\n' && i + 1 < text.size() && text[i + 1] == '\n') blanked += ' ';
     }
-    std::string quoted = ">";
-    for (size_t i = 0; i < blanked.size(); ++i) {
-        quoted += blanked[i];
-        if (blanked[i] == '\n' && i + 1 < blanked.size()) quoted += '>';
-    }
+    KvString lines;
+    lines.Append(blanked.c_str());
+    ProjectNotesWin::QuoteLines(lines);
+    std::string quoted(lines.text(), static_cast<size_t>(lines.length()));
     // The closing tag always stands on a line of its own; the reader takes
     // the line end in front of it away again.
     quoted += '\n';

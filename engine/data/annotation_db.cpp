@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/core/host_callbacks.h"
+#include "engine/core/input_file.h"
 #include "engine/core/kvstring.h"
 #include "engine/core/line_readers.h"
 #include "engine/core/messages.h"
@@ -116,7 +117,7 @@ KvAnnotDB::~KvAnnotDB() {
 void KvAnnotDB::ReadAnnotations(const char* path) {
     const auto start = std::chrono::steady_clock::now();
     txtprintf(0x17f7f00, "Opening database :%s.\n", path ? path : "");
-    FILE* f = path ? std::fopen(path, "rb") : nullptr;
+    FILE* f = openinputfile(path);
     if (!f) {
         txtprintf(0x1007f00, "No database found.\n");
         return;
@@ -192,7 +193,7 @@ void KvAnnotDB::ReadQueryList(const char* path) {
     txtprintf(0x17f7f00, "Opening search engine list :%s.\n", querylistpath.c_str());
     queries.clear();
     selected = 0;
-    FILE* f = path ? std::fopen(path, "rb") : nullptr;
+    FILE* f = openinputfile(path);
     if (!f) {
         txtprintf(0x1007f00, "No database found.\n");
         return;
@@ -227,7 +228,7 @@ bool KvAnnotDB::WriteQueryList() {
 void KvAnnotDB::ApplyUpdate(const char* updatepath, const char* annotpath, const char* querypath) {
     const auto start = std::chrono::steady_clock::now();
     txtprintf(0x7f00, "Checking DB update %s\n", updatepath ? updatepath : "");
-    FILE* f = updatepath ? std::fopen(updatepath, "rb") : nullptr;
+    FILE* f = openinputfile(updatepath);
     if (!f) {
         txtprintf(0x1007f00, "No synchs necessary.\n");
         return;

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "engine/core/input_file.h"
 #include "engine/core/messages.h"
 #include "engine/data/gene_matrix.h"
 
@@ -90,7 +91,7 @@ int32_t DatasetInterpreter::Load(const char* path, int32_t value) {
     callervalue = value;
     clearlines();
 
-    FILE* f = path ? std::fopen(path, "rb") : nullptr;
+    FILE* f = openinputfile(path);
     if (!f) {
         showmsg(-1, "Could not open %s for reading", path ? path : "");
         return 1;

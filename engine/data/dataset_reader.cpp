@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/engine_random.h"
+#include "engine/core/input_file.h"
 #include "engine/core/kvstring.h"
 #include "engine/core/line_readers.h"
 #include "engine/core/messages.h"
@@ -670,7 +672,12 @@ bool readexprdata(const char* path, int32_t kind, const datareadsettings& settin
         result.reason = std::string(path) + " is a folder, not a dataset file.";
         return false;
     }
-    filecloser file{std::fopen(path, "rb")};
+    filecloser file{openinputfile(path)};
+    if (!file.f && errno == EINVAL) {
+        // A device, FIFO or socket: no end to read up to.
+        result.reason = std::string(path) + " is not a regular file, not a dataset file.";
+        return false;
+    }
     if (!file.f) {
         showmsg(-1, "Can't open %s on reading.", path);
         result.reported = true;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/engine_random.h"
+#include "engine/core/input_file.h"
 #include "engine/core/line_readers.h"
 #include "engine/core/messages.h"
 
@@ -45,7 +46,7 @@ bool takefield(const char* line, const char* name, long long& value) {
 }
 
 bool readheader(const char* path, headerfields& h) {
-    FILE* f = std::fopen(path, "r");
+    FILE* f = openinputfile(path);
     if (!f) {
         showmsg(-1, "Can't open %s for reading.", path);
         return false;
@@ -133,7 +134,7 @@ bool readfeaturefile(const char* path, const datareadsettings& settings, genemat
             }
     }
 
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = openinputfile(path);
     if (!f) {
         showmsg(-1, "Can't open %s for data reading.", path);
         return false;

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/input_file.h"
 #include "engine/core/user_paths.h"
 #include "engine/core/fitness.h"
 #include "engine/core/individual.h"
@@ -564,7 +565,7 @@ bool readgenespringdata(chipinstance& inst, const char* name) {
     inst.gsdatapath = path;
     if (gmixcorrelated) runsettings.acceptmissing = askyesno(-1, "Allow NAs?") ? 1 : 0;
     inst.rejectedcount = 0;
-    filecloser file{std::fopen(path.c_str(), "rb")};
+    filecloser file{openinputfile(path.c_str())};
     if (!file.f) {
         showmsg(-1, "Can't open data in\n%s.", path.c_str());
         return false;
@@ -601,7 +602,7 @@ std::string gstranslationkey(const std::string& experiment, const genematrix& m,
 }
 
 bool gscolumnlookup(const char* path, const std::string& key, uint32_t ncolumns, genematrix& m) {
-    filecloser file{path ? std::fopen(path, "rb") : nullptr};
+    filecloser file{openinputfile(path)};
     if (!file.f) return false;
     if (ncolumns > kv_maxmeasures) ncolumns = kv_maxmeasures;
     const auto saved = m.colorder;
@@ -649,7 +650,7 @@ bool gscolumnappend(const char* path, const std::string& key, uint32_t ncolumns,
     if (!path) return false;
     if (ncolumns > kv_maxmeasures) ncolumns = kv_maxmeasures;
     std::string content;
-    if (FILE* f = std::fopen(path, "rb")) {
+    if (FILE* f = openinputfile(path)) {
         char buf[65536];
         size_t n;
         while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) content.append(buf, n);
@@ -672,7 +673,7 @@ bool gscolumnappend(const char* path, const std::string& key, uint32_t ncolumns,
 }
 
 uint32_t readgsclassification(const char* path, genematrix& m) {
-    filecloser file{path ? std::fopen(path, "rb") : nullptr};
+    filecloser file{openinputfile(path)};
     if (!file.f) {
         showmsg(-1, "Can't open %s for reading.", path ? path : "");
         return 0;
@@ -747,7 +748,7 @@ int32_t chipinstance::confirmdiscard(population* pop) {
     // 4. A file to load: readable, results given up, parameters read.
     if (action == 1 || action == 2 || action == 6) {
         const std::string file = gslinkmode ? inprogramfolder(value) : std::string(value);
-        FILE* f = std::fopen(file.c_str(), "rb");
+        FILE* f = openinputfile(file.c_str());
         if (!f) {
             showmsg(-1, "Can't open\n%s\nfor reading.", file.c_str());
             return 0;

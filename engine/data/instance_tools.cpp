@@ -12,6 +12,7 @@
 #include "engine/core/fitness.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/core/individual.h"
+#include "engine/core/input_file.h"
 #include "engine/core/messages.h"
 #include "engine/core/population.h"
 #include "engine/core/replacing_file.h"
@@ -145,7 +146,7 @@ int32_t convertlineends(const char* path, bool& ok) {
     ok = false;
     std::string text;
     {
-        FILE* f = std::fopen(path, "rb");
+        FILE* f = openinputfile(path);
         if (!f) {
             showmsg(-1, "Can't open '%s' on reading.", path);
             return -1;

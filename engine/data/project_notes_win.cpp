@@ -72,7 +72,7 @@ void ProjectNotesWin::QuoteLines(KvString& text) {
     const std::string old(text.text(), static_cast<size_t>(text.length()));
     std::string out;
     out.reserve(old.size() + old.size() / 8 + 1);
-    if (!old.empty()) out += '>';
+    out += '>';
     for (size_t i = 0; i < old.size(); ++i) {
         out += old[i];
         if (old[i] == '\n' && i + 1 < old.size()) out += '>';
@@ -92,4 +92,16 @@ void ProjectNotesWin::UnquoteLines(KvString& text) {
     }
     text.Clear();
     text.Append(out.c_str());
+}
+
+std::string ProjectNotesWin::NotesOfSection(const KvString& section) {
+    std::string all(section.text(), static_cast<size_t>(section.length()));
+    // The end line is the last line: cut at its start.
+    if (!all.empty() && all.back() == '\n') all.pop_back();
+    const size_t lastbreak = all.rfind('\n');
+    all.resize(lastbreak == std::string::npos ? 0 : lastbreak);
+    KvString text;
+    text.Append(all.c_str());
+    UnquoteLines(text);
+    return std::string(text.text(), static_cast<size_t>(text.length()));
 }

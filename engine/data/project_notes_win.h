@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/core/kvstring.h"
 #include "engine/graphics/text_editor.h"
@@ -41,11 +42,17 @@ public:
     // Three lines per wheel step.
     void MouseWheel(int32_t x, int32_t y, int32_t delta);
 
-    // ">" before the first character and after every line feed that is not
-    // the last character.
+    // ">" before the first character (an empty text becomes ">") and after
+    // every line feed that is not the last character.
     static void QuoteLines(KvString& text);
     // Removes the ">" at the start of the text and after every line feed.
     static void UnquoteLines(KvString& text);
+    // The notes held by a "ProjectNotes" section text as `secreadnext`
+    // collects it (its lines, each followed by a line feed, the end line
+    // last): the lines before the end line, unquoted, without the line end
+    // the writer puts in front of the end line.  Whatever line ends the file
+    // had, no character of the notes is lost.
+    static std::string NotesOfSection(const KvString& section);
 
     int32_t window;
     int32_t width = 400, height = 400;

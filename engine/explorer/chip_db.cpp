@@ -6,6 +6,7 @@
 #include "engine/app/chip_application.h"
 #include "engine/app/zm_preferences.h"
 #include "engine/core/host_callbacks.h"
+#include "engine/core/input_file.h"
 #include "engine/core/messages.h"
 #include "engine/data/chip_services.h"
 #include "engine/explorer/comments_prompt.h"
@@ -345,7 +346,7 @@ void ChipDB::LogColor(uint32_t colour) { log.Printf("#%u#", colour); }
 void ChipDB::ViewAsText(const std::string& path) {
     LogColor(logview);
     log.Printf("View project ASCII %s\n", path.c_str());
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = openinputfile(path.c_str());
     if (!f) {
         showmsg(-1, "Could not open %s for reading", path.c_str());
         return;

@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "engine/core/input_file.h"
 #include "engine/core/kvstring.h"
 #include "engine/core/messages.h"
 #include "engine/core/replacing_file.h"
@@ -248,7 +249,7 @@ int32_t copydirfiles(const std::string& destination, const std::string& source) 
 }
 
 bool copyfile(const std::string& destination, const std::string& source) {
-    FILE* in = std::fopen(source.c_str(), "rb");
+    FILE* in = openinputfile(source.c_str());
     if (!in) {
         showmsg(-1, "Can't open %s for reading.", source.c_str());
         return true;

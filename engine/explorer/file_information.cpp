@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/core/host_callbacks.h"
+#include "engine/core/input_file.h"
 #include "engine/core/kvstring.h"
 #include "engine/core/tagged_section_file.h"
 #include "engine/graphics/grenv.h"
@@ -74,7 +75,7 @@ struct report {
 };
 
 FILE* openorsay(const std::string& path, report& r) {
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = openinputfile(path.c_str());
     if (!f) r.heading(infored, "Can't open " + path + " for reading.");
     return f;
 }

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/input_file.h"
 #include "engine/core/kvstring.h"
 #include "engine/core/messages.h"
 #include "engine/core/tagged_section_file.h"
+#include "engine/data/project_notes_win.h"
 #include "engine/explorer/root_explorer.h"
 
 filekind filekindof(const std::string& extension) {
@@ -21,7 +23,7 @@ void DirProjectMember::ReadNotes(const std::string& folder) {
     notes.clear();
     hasnotes = 0;
     const std::string file = folder + name;
-    FILE* f = std::fopen(file.c_str(), "rb");
+    FILE* f = openinputfile(file.c_str());
     if (!f) {
         showmsg(-1, "Can't open %s for reading.", file.c_str());
         return;
@@ -30,17 +32,7 @@ void DirProjectMember::ReadNotes(const std::string& folder) {
     const bool found = secreadnext(f, "ProjectNotes", text, true, false) == 0;
     std::fclose(f);
     if (!found) return;
-    // The notes end where the closing line begins: found by its content, so
-    // that a file with LF or CR LF line ends loses none of its text.
-    const std::string all(text.text(), static_cast<size_t>(text.length()));
-    size_t end = all.rfind("</ProjectNotes>");
-    while (end != std::string::npos && end > 0 && all[end - 1] != '\n') end = all.rfind("</ProjectNotes>", end - 1);
-    if (end == std::string::npos) return;
-    std::string body;
-    for (size_t i = 0; i < end; ++i) {
-        if (all[i] == '>' && (i == 0 || all[i - 1] == '\n')) continue;
-        body += all[i];
-    }
+    std::string body = ProjectNotesWin::NotesOfSection(text);
     if (body.empty()) return;
     notes = std::move(body);
     hasnotes = 1;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/input_file.h"
 #include "engine/core/kvstring.h"
 #include "engine/core/messages.h"
 #include "engine/core/replacing_file.h"
@@ -12,7 +13,7 @@
 int32_t DirRootMember::ReadComments(const std::string& root) {
     if (!HasName()) return 1;
     const std::string file = root + name + "/" + kvcommentsfile;
-    FILE* f = std::fopen(file.c_str(), "rb");
+    FILE* f = openinputfile(file.c_str());
     if (!f) return 2;
     comment.clear();
     hascomment = 0;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/input_file.h"
 #include "engine/core/kvstring.h"
 #include "engine/core/messages.h"
 #include "engine/core/replacing_file.h"
@@ -24,7 +25,7 @@ namespace {
 constexpr int32_t maxfilterfiles = 1000;
 
 bool readwhole(const std::string& path, std::string* text) {
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = openinputfile(path.c_str());
     if (!f) return false;
     char buffer[65536];
     size_t n;
@@ -85,7 +86,7 @@ void FilterKvDirProjectExplorer::ReadFilterFiles() {
         auto* member = static_cast<FilterDirProjectMember*>(m.get());
         bool readable = member->GetExtension() == "fil";
         if (readable) {
-            FILE* f = std::fopen(GetFullPath(member).c_str(), "rb");
+            FILE* f = openinputfile(GetFullPath(member).c_str());
             readable = f && secread(f, "FilterParameter", section, false, false) == 0;
             if (readable) {
                 member->filtername = keyvalue("Name", section);
@@ -238,7 +239,7 @@ void FilterDataset::AddUserFilterSteps() {
         return;
     }
     const std::string path = userfilters->GetFullPath(member);
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = openinputfile(path.c_str());
     std::string whole;
     if (!f || !readwhole(path, &whole)) {
         if (f) std::fclose(f);

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "engine/core/host_callbacks.h"
+#include "engine/core/input_file.h"
 #include "engine/core/kvstring.h"
 #include "engine/core/line_readers.h"
 #include "engine/core/messages.h"
@@ -214,7 +215,7 @@ int32_t ColorScheme::OpenSchemeFiles() {
 }
 
 int32_t ColorScheme::ReadSchemeFile(const char* path) {
-    FILE* f = path ? std::fopen(path, "rb") : nullptr;
+    FILE* f = openinputfile(path);
     if (!f) return -1;
     const std::unordered_map<std::string, int32_t> genes = genesbyname(objcount);
     std::vector<int32_t> groups(objcount, -1);

@@ -13,6 +13,7 @@
 #include "engine/core/engine_random.h"
 #include "engine/core/fitness.h"
 #include "engine/core/host_callbacks.h"
+#include "engine/core/input_file.h"
 #include "engine/core/messages.h"
 #include "engine/core/startup_settings.h"
 #include "engine/core/user_paths.h"
@@ -482,7 +483,7 @@ void preparechipdata(chipinstance& inst, population* pop, int32_t mode) {
         !inst.clusteringprojectpath.empty() ? inst.clusteringprojectpath : inst.classmarkerprojectpath;
     if (!treepath.empty()) {
         txtprintf(0x100007F, "Opening Tree %s\n", treepath.c_str());
-        if (FILE* f = std::fopen(treepath.c_str(), "rb")) {
+        if (FILE* f = openinputfile(treepath.c_str())) {
             chipprepared.exptree->LoadTree(f);
             std::fclose(f);
         } else {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "engine/classmarker/zm3instance.h"
 #include "engine/classmarkerview/main_control.h"
 #include "engine/core/host_callbacks.h"
@@ -264,6 +266,20 @@ TEST(cmproject, DamagedFilesChangeNothing) {
         {"long title", "1=Result 1\r\n", "1=" + std::string(300, 'x') + "\r\n"},
         {"missing required key", "\r\ntcTask=2\r\n", "\r\n"},
         {"truncated", "<Tab1>", "<Tab1>\r\nmaxvalidation=0"},
+        // Sizes of the view: a row height, cell width and zoom inside the
+        // sliders' ranges, frame rows on a pane, the view's few states.
+        {"row height 3e9", "\r\nslidey=", "\r\nslidey=3000000000\r\nold="},
+        {"row height 0", "\r\nslidey=", "\r\nslidey=0\r\nold="},
+        {"cell width nan", "\r\nslidex=", "\r\nslidex=nan\r\nold="},
+        {"cell width 51", "\r\nslidex=", "\r\nslidex=51\r\nold="},
+        {"frame row beyond 32 bits", "\r\nvframepos1=", "\r\nvframepos1=4294967396\r\nold="},
+        {"frame row negative", "\r\nvframepos0=", "\r\nvframepos0=-5\r\nold="},
+        {"splitter row 2^31 - 1", "\r\noldvertpos=", "\r\noldvertpos=2147483647\r\nold="},
+        {"zoom beyond the slider", "\r\ndscreen=", "\r\ndscreen=1e39\r\nold="},
+        {"angle not a number", "\r\nteta2=", "\r\nteta2=nan\r\nold="},
+        {"max/min state 3", "\r\nmaxminstate=", "\r\nmaxminstate=3\r\nold="},
+        {"curve mode 2", "\r\ncurvemode=", "\r\ncurvemode=2\r\nold="},
+        {"class count beyond 32 bits", "\r\nnbrclass=3\r\n", "\r\nnbrclass=4294967299\r\n"},
     };
     for (const row& r : rows) {
         std::string file = good;
@@ -277,6 +293,21 @@ TEST(cmproject, DamagedFilesChangeNothing) {
         ASSERT_FALSE(p.host.messages.empty()) << r.what;
         EXPECT_EQ(p.host.messages.back(), "Unable to open Project") << r.what;
         EXPECT_EQ(p.save("after.zmp"), good) << r.what;
+    }
+}
+
+// An input without an end (a device, a FIFO nobody writes to) is refused
+// at once, not read for ever; the view stays as it was.
+TEST(cmproject, DevicesAndPipesAreNotRead) {
+    projectworld p;
+    const std::string good = p.save("good.zmp");
+    const std::string fifo = p.folder.path() + "/pipe.zmp";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {std::string("/dev/urandom"), std::string("/dev/null"), fifo}) {
+        p.host.messages.clear();
+        EXPECT_TRUE(p.w.control()->LoadProject(path.c_str())) << path;
+        EXPECT_EQ(p.host.messages, (std::vector<std::string>{"Can't open " + path + " for reading.", "Unable to open Project"}));
+        EXPECT_EQ(p.save("after.zmp"), good) << path;
     }
 }
 

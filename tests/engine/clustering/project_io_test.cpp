@@ -1,8 +1,10 @@
 // Clustering projects: the writer's text, the readers, and damaged files.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "tests/support/chipindi_testkit.h"
+#include "engine/clustering/project_reader.h"
 #include "engine/clustering/project_writer.h"
 
 namespace zm_chip_test {
@@ -27,6 +29,33 @@ TEST(ProjectWriter, NotesAreQuotedLineByLineAndEndBeforeTheClosingTag) {
         {"a\r\nb\rc", ">a\n>b\n>c\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(quotenotes(c.notes), c.stored) << c.notes;
+}
+
+// The notes as the writer stores them, read back from files with CR LF, LF
+// and CR line ends: every character comes back, whatever the line ends.
+TEST(ProjectReader, NotesReadBackWithEveryLineEnd) {
+    const char* notes[] = {"first line\nlast line without newline", "a\nb\n", "x", ">q\n"};
+    static std::string got;
+    const auto keepexists = chipviewhooks.noteswindowexists;
+    const auto keepset = chipviewhooks.setnotestext;
+    chipviewhooks.noteswindowexists = [] { return true; };
+    chipviewhooks.setnotestext = [](const std::string& t) { got = t; };
+    for (const char* eol : {"\r\n", "\n", "\r"}) {
+        for (const char* n : notes) {
+            std::string file = std::string("<ProjectNotes>") + eol;
+            for (char ch : quotenotes(n)) file += ch == '\n' ? std::string(eol) : std::string(1, ch);
+            file += std::string("</ProjectNotes>") + eol + "<FileParam>" + eol;
+            std::FILE* f = std::tmpfile();
+            std::fwrite(file.data(), 1, file.size(), f);
+            std::rewind(f);
+            got = "(not set)";
+            readprojectnotes(f);
+            std::fclose(f);
+            EXPECT_EQ(got, n) << "line end " << (eol[0] == '\n' ? "LF" : eol[1] ? "CR LF" : "CR") << " notes " << n;
+        }
+    }
+    chipviewhooks.noteswindowexists = keepexists;
+    chipviewhooks.setnotestext = keepset;
 }
 
 // A world of one member over three genes in two experiments: gene 1 lacks

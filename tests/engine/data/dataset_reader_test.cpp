@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/line_readers.h"
 #include "engine/core/engine_random.h"
 #include "tests/support/model_host.h"
 
@@ -478,7 +479,9 @@ TEST_F(DatasetReader, RefusedFilesLeaveTheirReasonForTheDialog) {
         {dir.path(), dir.path() + " is a folder, not a dataset file."},
         {dir.write("bom.csv", utf16bom), "The file holds UTF-16 text: save it as 8-bit text (UTF-8)."},
         {dir.write("nobom.csv", utf16), "The header line holds a NUL character: the file is no 8-bit text (UTF-16?)."},
-        {"/dev/zero", "Reading /dev/zero stopped: a line is longer than 64 MB."},
+        {"/dev/zero", "/dev/zero is not a regular file, not a dataset file."},
+        {dir.write("longline.csv", std::string(kv_maxlinelength + 1, 'x')),
+         "Reading " + dir.path() + "/longline.csv stopped: a line is longer than 64 MB."},
     };
     for (const refusal& c : cases) {
         SCOPED_TRACE(c.path);

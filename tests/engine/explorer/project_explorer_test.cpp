@@ -51,9 +51,13 @@ TEST(ProjectExplorer, ProjectNotesAreReadUpToTheirClosingLine) {
         const char* notes;
     };
     const std::vector<notescase> cases = {
-        {"<ProjectNotes>\r\n>first\r\n>second\r\n</ProjectNotes>\r\n<FileParam>\r\n", true, "first\nsecond\n"},
-        {"<ProjectNotes>\n>first\n>second\n</ProjectNotes>\n", true, "first\nsecond\n"},
-        {"<ProjectNotes>\n>a > b\n</ProjectNotes>", true, "a > b\n"},
+        // The line end in front of the closing line is the writer's, not
+        // the notes': the project reader takes the same text.
+        {"<ProjectNotes>\r\n>first\r\n>second\r\n</ProjectNotes>\r\n<FileParam>\r\n", true, "first\nsecond"},
+        {"<ProjectNotes>\n>first\n>second\n</ProjectNotes>\n", true, "first\nsecond"},
+        {"<ProjectNotes>\r>first\r>second\r</ProjectNotes>\r", true, "first\nsecond"},
+        {"<ProjectNotes>\n>a > b\n</ProjectNotes>", true, "a > b"},
+        {"<ProjectNotes>\n>a\n>\n</ProjectNotes>", true, "a\n"},
         {"<ProjectNotes>\r\n</ProjectNotes>\r\n", false, ""},
         {"<FileParam>\r\n<ProjectNotes>\r\n>x\r\n</ProjectNotes>\r\n", false, ""},
         {"", false, ""},

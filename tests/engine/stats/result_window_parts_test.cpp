@@ -55,7 +55,7 @@ TEST(ResultWindowParts, NotesAreQuotedAndUnquotedLineByLine) {
     } cases[] = {
         {"one\ntwo\n", ">one\n>two\n"},
         {"one\n\nthree", ">one\n>\n>three"},
-        {"", ""},
+        {"", ">"},
     };
     for (const auto& c : cases) {
         KvString t;
