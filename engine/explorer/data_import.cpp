@@ -4,14 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <new>
 #include <sys/stat.h>
 #include <vector>
 
 #include "engine/app/chip_application.h"
 #include "engine/core/host_callbacks.h"
+#include "engine/core/input_file.h"
 #include "engine/core/messages.h"
 #include "engine/data/instance_tools.h"
 #include "engine/explorer/dataset_file_save.h"
@@ -274,14 +273,39 @@ bool DataImport::ReadFile(const char* path) {
         if (!askfilestoread(1, "Load your data file", "*.*", files)) return false;
         chosen = files[0];
     }
-    std::error_code ec;
-    std::ifstream in;
-    if (!std::filesystem::is_directory(chosen, ec)) in.open(chosen, std::ios::binary);
-    if (!in) {
+    FILE* f = openinputfile(chosen.c_str());
+    if (!f) {
         showmsg(-1, "Could not open %s for reading", chosen.c_str());
         return false;
     }
-    std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The clipboard's bound: a text as long as the largest clipboard
+    // buffer less its terminator and one, read in steps, never more.
+    std::string source;
+    bool toolong = false;
+    try {
+        char block[1 << 16];
+        for (size_t n; (n = std::fread(block, 1, sizeof block, f)) > 0;) {
+            if (source.size() + n > size_t(importlimit - 2)) {
+                toolong = true;
+                break;
+            }
+            source.append(block, n);
+        }
+    } catch (const std::bad_alloc&) {
+        std::fclose(f);
+        showmsg(-1, "Out of memory.");
+        return false;
+    }
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (toolong) {
+        showmsg(-1, "Data exceeds max size of 10MB.");
+        return false;
+    }
+    if (failed) {
+        showmsg(-1, "Could not open %s for reading", chosen.c_str());
+        return false;
+    }
     intake(std::move(source));
     DrawAll();
     return true;
@@ -289,7 +313,7 @@ bool DataImport::ReadFile(const char* path) {
 
 bool DataImport::ReadClipboard() {
     constexpr int32_t stepsize = 1 << 20;
-    constexpr int32_t limit = 10 << 20;
+    constexpr int32_t limit = importlimit;
     int32_t capacity = stepsize;
     std::vector<char> buffer;
     int32_t length = 0;

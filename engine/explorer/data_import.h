@@ -49,6 +49,9 @@ public:
 
     // ---- operations (the events call them; tests too) ----------------------------
     // Reads a file (null: asks for one); false when nothing new was read.
+    // Both sources take a text of at most importlimit - 2 bytes; a longer
+    // one gives "Data exceeds max size of 10MB." and changes nothing.
+    static constexpr int32_t importlimit = 10 << 20;
     bool ReadFile(const char* path);
     bool ReadClipboard();
     void Next();

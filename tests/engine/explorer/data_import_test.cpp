@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "engine/data/dataset_reader.h"
@@ -254,6 +256,36 @@ TEST_F(Wizard, MalformedIntakeNeverCrashes) {
     ui.host.clipboard = std::string(2000000, '1');
     EXPECT_TRUE(d.ReadClipboard());
     EXPECT_EQ(d.model.Line(0).size(), 2000000u);
+}
+
+// "Load From File" takes what the clipboard takes: a text up to two bytes
+// short of 10 MB; a longer file, a device or a pipe is refused with one
+// message and the wizard keeps what it had.
+TEST_F(Wizard, LoadFromFileHasTheClipboardBound) {
+    tempfolder dir;
+    const size_t most = size_t(DataImport::importlimit) - 2;
+    const std::string fits = dir.write("fits.txt", "g\t1\n" + std::string(most - 4, '7'));
+    const std::string over = dir.write("over.txt", "h\t1\n" + std::string(most - 3, '7'));
+    const std::string fifo = dir.path() + "/pipe.txt";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_TRUE(d.ReadFile(fits.c_str()));
+    EXPECT_EQ(d.model.LineCount(), 2);
+    EXPECT_EQ(d.model.Line(1).size(), most - 4);
+    const struct {
+        std::string path, message;
+    } refused[] = {
+        {over, "Data exceeds max size of 10MB."},
+        {"/dev/zero", "Could not open /dev/zero for reading"},
+        {"/dev/null", "Could not open /dev/null for reading"},
+        {fifo, "Could not open " + fifo + " for reading"},
+        {dir.path(), "Could not open " + dir.path() + " for reading"},
+    };
+    for (const auto& r : refused) {
+        ui.host.messages.clear();
+        EXPECT_FALSE(d.ReadFile(r.path.c_str())) << r.path;
+        EXPECT_EQ(ui.host.messages, std::vector<std::string>{r.message}) << r.path;
+        EXPECT_EQ(d.model.Line(0), "g\t1") << r.path;
+    }
 }
 
 TEST_F(Wizard, RunDataImportHandsBackTheSavedPath) {
