@@ -1,6 +1,8 @@
 #include "engine/clusterview/cube_position.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,29 +43,33 @@ bool parsecubeposition(const char* text, uint32_t axes) {
         start[f] = blank + 1;
     }
     double v[10];
+    int64_t whole[10] = {};
     for (int32_t f = 0; f < 10; ++f) {
         if (f >= 4 && f <= 8) {
-            // Integers: the reading stops at a decimal point.
+            // Integers: the reading stops at a decimal point.  The writer
+            // writes 32-bit values; one outside them is no position, and is
+            // refused before it is converted to anything.
             char* end = nullptr;
+            errno = 0;
             const long long n = std::strtoll(start[f], &end, 10);
-            if (end == start[f]) return false;
-            v[f] = double(n);
+            if (end == start[f] || errno == ERANGE || n < INT32_MIN || n > INT32_MAX) return false;
+            whole[f] = n;
         } else {
             char* end = nullptr;
             v[f] = std::strtod(start[f], &end);
             if (end == start[f] || !std::isfinite(v[f])) return false;
         }
     }
-    auto axis = [&](double a) { return a >= 0.0 && a < double(axes) ? int32_t(a) : 0; };
+    auto axis = [&](int64_t a) { return a >= 0 && a < int64_t(axes) ? int32_t(a) : 0; };
     chipview.teta1 = float(v[0]);
     chipview.teta2 = float(v[1]);
     chipview.teta3 = float(v[2]);
     chipview.dscreen = float(v[3] < 120.0 ? 120.0 : v[3] > 3600.0 ? 3600.0 : v[3]);
-    chipview.selectx = axis(double(int64_t(v[4]) & 0xFFFF));
-    chipview.selecty = axis(double(int64_t(v[5]) & 0xFFFF));
-    chipview.selectz = axis(double(int64_t(v[6]) & 0xFFFF));
-    chipview.deltax = float(v[7]);
-    chipview.deltay = float(v[8]);
+    chipview.selectx = axis(whole[4] & 0xFFFF);
+    chipview.selecty = axis(whole[5] & 0xFFFF);
+    chipview.selectz = axis(whole[6] & 0xFFFF);
+    chipview.deltax = float(whole[7]);
+    chipview.deltay = float(whole[8]);
     chipview.perspec = float(v[9] < 0.0 ? 0.0 : v[9] > 1.7 ? 1.7 : v[9]);
     return true;
 }

@@ -244,6 +244,11 @@ TEST(CubePosition, MalformedLinesChangeNothingAndAxesAreChecked) {
         "ZM3DPOSITION ",                             // nothing after the keyword
         "ZM3DPOSITION nan 2 3 600 0 1 2 0 0 1",      // not a number
         "ZM3DPOSITION 1 2 3 inf 0 1 2 0 0 1",
+        // Integers beyond the 32 bits the writer writes.
+        "ZM3DPOSITION 1 2 3 700 9223372036854775807 1 2 5 6 1.1",
+        "ZM3DPOSITION 1 2 3 700 1 99999999999999999999 2 5 6 1.1",
+        "ZM3DPOSITION 1 2 3 700 1 2 3 2147483648 6 1.1",
+        "ZM3DPOSITION 1 2 3 700 1 2 3 5 -2147483649 1.1",
         "",
     };
     for (const char* t : refused) {
