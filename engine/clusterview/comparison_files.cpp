@@ -13,6 +13,7 @@
 #include "engine/clustering/chipindi.h"
 #include "engine/clusterview/graph_comperator.h"
 #include "engine/core/host_callbacks.h"
+#include "engine/core/input_file.h"
 #include "engine/core/kvstring.h"
 #include "engine/core/line_readers.h"
 #include "engine/core/messages.h"
@@ -117,7 +118,15 @@ bool GraphComperator::LoadSection(FILE* file, KvString& text) {
         showmsg(-1, "Missing classification parameters");
         return true;
     };
-    if (secread(file, "ClassCompare", text, false, false) != 0) return fail();
+    if (secread(file, "ClassCompare", text, false, false) != 0) {
+        // A project saved while no comparison existed has no such section:
+        // nothing to compare, not damage.  A start without its end is.
+        if (text.length() == 0) {
+            redrawpending = 1;
+            return false;
+        }
+        return fail();
+    }
     const char* v = secgetkey("curnbrofclass", text);
     long count = 0;
     if (!v || !parselong(std::string(v, std::strcspn(v, "\r\n")), count) || count < 0) return fail();
@@ -295,7 +304,7 @@ bool GraphComperator::OpenSchemes(chipindi* solution) {
 }
 
 int32_t GraphComperator::ReadSchemeFile(const char* path, chipindi* solution) {
-    FILE* f = path ? std::fopen(path, "rb") : nullptr;
+    FILE* f = openinputfile(path);
     if (!f) {
         showmsg(-1, "Can't open %s for reading.", path ? path : "");
         return -1;

@@ -113,7 +113,7 @@ TEST_F(ComparisonFiles, ADamagedSectionAddsNoColumn) {
         std::string text;
         bool message;
     } cases[] = {
-        {"no header section", replaced("<ClassCompare>", "<Other>"), true},
+        {"a header section without its end", replaced("</ClassCompare>", "</Other>"), true},
         {"no count", replaced("curnbrofclass=1", "count=1"), true},
         {"a gene twice", replaced("1=1 0 0", "1=0 0 0"), true},
         {"a gene beyond the count", replaced("1=1 0 0", "1=6 0 0"), true},
@@ -128,6 +128,19 @@ TEST_F(ComparisonFiles, ADamagedSectionAddsNoColumn) {
         EXPECT_EQ(failed, k.message) << k.what;
         EXPECT_EQ(host.shown("Missing classification parameters"), k.message) << k.what;
         EXPECT_EQ(d->displayed, 0) << k.what;
+    }
+}
+
+// A project saved while no comparison existed holds no comparison section
+// at all: it loads without a message and with no column.
+TEST_F(ComparisonFiles, AnAbsentSectionIsNoDamage) {
+    for (const std::string& text : {std::string(), std::string("<Other>\r\nk=1\r\n</Other>\r\n")}) {
+        host.messages.clear();
+        bool failed = true;
+        auto d = load(text, &failed);
+        EXPECT_FALSE(failed) << text;
+        EXPECT_FALSE(host.shown("Missing classification parameters")) << text;
+        EXPECT_EQ(d->displayed, 0) << text;
     }
 }
 
