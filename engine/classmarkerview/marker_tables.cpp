@@ -3,11 +3,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/classmarkerview/display3.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/core/kvstring.h"
 #include "engine/core/messages.h"
+#include "engine/core/text_cells.h"
 #include "engine/data/gene_matrix.h"
 #include "engine/graphics/grenv.h"
 #include "engine/graphics/painting_helpers.h"
@@ -164,15 +166,18 @@ void KvZMClassMarkerTable::DrawRow(int32_t r, int32_t x0, int32_t y0, int32_t x1
 std::string KvZMClassMarkerTable::CopyToClipboard() {
     Display3& p = *display;
     std::string out = "Nr.\tMarker gene\tDescription\tClass\tAdditional class\tSignal/Noise\tNegative\tMulti-class Separator\n";
-    char line[1400];
+    char number[64];
     for (int32_t i = 0; i < rowcount && i < int32_t(p.marks.size()); ++i) {
         const markertype& m = p.marks[size_t(i)];
         // ClassLabel answers in one shared buffer: keep the second label.
-        const std::string second = m.cls2 == -1 ? std::string() : std::string(p.ClassLabel(m.cls2));
-        std::snprintf(line, sizeof line, "%d\t%s\t%s\t%s\t%s\t%.3f\t%s", i, genename(m.gene),
-                      genedescription(m.gene), p.ClassLabel(m.cls), second.c_str(), m.score,
-                      m.negative ? "Yes" : "");
-        out += line;
+        // Names come from the data: a tab or line break in one is a blank,
+        // as in every tab-separated copy.
+        const std::string second = m.cls2 == -1 ? std::string() : flatcell(p.ClassLabel(m.cls2));
+        out += std::to_string(i) + "\t" + flatcell(genename(m.gene)) + "\t" + flatcell(genedescription(m.gene)) +
+               "\t" + flatcell(p.ClassLabel(m.cls)) + "\t" + second + "\t";
+        std::snprintf(number, sizeof number, "%.3f", m.score);
+        out += number;
+        out += m.negative ? "\tYes" : "\t";
         out += m.couple ? "\tYes\n" : "\tNo\n";
     }
     putclipboard(out);
@@ -286,8 +291,7 @@ std::string KvZMExpTable::CopyToClipboard() {
             return std::string();
         }
         if (!p.isused[g] || !p.ispersonvisible[s]) continue;
-        std::snprintf(part, sizeof part, "%d\t%s", s + 1, p.tabattribname[size_t(s)].c_str());
-        out += part;
+        out += std::to_string(s + 1) + "\t" + flatcell(p.tabattribname[size_t(s)]);
         if (p.islinked[g] >= 1) {
             std::snprintf(part, sizeof part, "\t%d", p.islinked[g]);
             out += part;
@@ -295,9 +299,9 @@ std::string KvZMExpTable::CopyToClipboard() {
             out += "\t";
         }
         out += p.curstate[g] == 1 ? "\tYes" : "\tNo";
-        out += "\t" + p.classname[size_t(g)];
+        out += "\t" + flatcell(p.classname[size_t(g)]);
         out += "\t";
-        if (p.assignedclass[s] != -1 && computed) out += p.ClassLabel(p.assignedclass[s]);
+        if (p.assignedclass[s] != -1 && computed) out += flatcell(p.ClassLabel(p.assignedclass[s]));
         out += "\t";
         if (computed) {
             std::snprintf(part, sizeof part, "%.3f", p.validationval[s] * 100);

@@ -61,8 +61,8 @@ std::string genelisttext(const genecopychoices& c, const std::vector<genelistrow
         if (c.outvalue) s += "OutDistance\t";
         if (c.fit) s += "Fit(%)\t";
         if (scheme) s += "Color Scheme\t";
-        for (uint32_t j = 0; c.useddata && j < m; ++j) s += (j < curmatrix.expnames.size() ? curmatrix.expnames[j] : "") + "(Used)\t";
-        for (uint32_t j = 0; c.rawdata && j < m; ++j) s += (j < curmatrix.expnames.size() ? curmatrix.expnames[j] : "") + "(Raw)\t";
+        for (uint32_t j = 0; c.useddata && j < m; ++j) s += (j < curmatrix.expnames.size() ? flatcell(curmatrix.expnames[j]) : "") + "(Used)\t";
+        for (uint32_t j = 0; c.rawdata && j < m; ++j) s += (j < curmatrix.expnames.size() ? flatcell(curmatrix.expnames[j]) : "") + "(Raw)\t";
         endline(s, start);
     }
     for (const genelistrow& r : rows) {

@@ -7,6 +7,7 @@
 
 #include "engine/clusterview/profile_curves.h"
 #include "engine/core/host_callbacks.h"
+#include "engine/core/text_cells.h"
 #include "engine/core/messages.h"
 #include "engine/graphics/grenv.h"
 #include "engine/graphics/painting_helpers.h"
@@ -102,7 +103,7 @@ bool ShowPCAWindow::ValuesTable(KvString& text) const {
     const uint32_t n = AxisCount();
     bool ok = text.Append("PCA\tValue") != 0;
     for (uint32_t j = 0; j < n; ++j)
-        ok = ok && text.Printf("\t%s", j < curmatrix.expnames.size() ? curmatrix.expnames[j].c_str() : "") != 0;
+        ok = ok && text.Printf("\t%s", j < curmatrix.expnames.size() ? flatcell(curmatrix.expnames[j]).c_str() : "") != 0;
     ok = ok && text.Append("\n") != 0;
     for (uint32_t i = 0; i < n; ++i) {
         ok = ok && text.Printf("PCA %u\t%.2f", i, pcatable[i].weight * 100.0) != 0;

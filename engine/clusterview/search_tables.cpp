@@ -12,6 +12,7 @@
 #include "engine/clusterview/cluster_display.h"
 #include "engine/core/fitness.h"
 #include "engine/core/host_callbacks.h"
+#include "engine/core/text_cells.h"
 #include "engine/data/gene_matrix.h"
 #include "engine/data/information_windows.h"
 #include "engine/graphics/grenv.h"
@@ -21,20 +22,11 @@
 
 namespace {
 
-// A text cell of a tab-separated line: a tab, CR or LF inside becomes a
-// blank.
-std::string cell(const char* text) {
-    std::string s(text ? text : "");
-    for (char& c : s)
-        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
-    return s;
-}
-
 // What the copied texts say in the Cluster column of gene g.
 std::string clustertext(Display3* source, int32_t g) {
     if (classmarkermode.load()) {
         const int32_t k = source ? clustertabscm.geneclass(source, g) : -1;
-        return k < 0 ? std::string("-") : cell(clustertabscm.classlabel(source, k));
+        return k < 0 ? std::string("-") : flatcell(clustertabscm.classlabel(source, k));
     }
     int32_t key = 0;
     bool unclassified = false;
@@ -249,7 +241,7 @@ std::string KvZMSearchTableTab0::ResultsText() const {
     const int32_t n = std::min(rowcount, int32_t(rows.size()));
     for (int32_t r = 0; r < n; ++r) {
         const int32_t g = rows[size_t(r)];
-        out += std::to_string(r + 1) + "\t" + cell(searchgenetext(g, false)) + "\t" + cell(searchgenetext(g, true)) + "\t" +
+        out += std::to_string(r + 1) + "\t" + flatcell(searchgenetext(g, false)) + "\t" + flatcell(searchgenetext(g, true)) + "\t" +
                clustertext(findsourceof(owner), g) + "\n";
     }
     return out;
@@ -258,7 +250,7 @@ std::string KvZMSearchTableTab0::ResultsText() const {
 std::string KvZMSearchTableTab0::GeneListText() const {
     std::string out;
     const int32_t n = std::min(rowcount, int32_t(rows.size()));
-    for (int32_t r = 0; r < n; ++r) out += cell(searchgenetext(rows[size_t(r)], false)) + "\n";
+    for (int32_t r = 0; r < n; ++r) out += flatcell(searchgenetext(rows[size_t(r)], false)) + "\n";
     return out;
 }
 
@@ -349,13 +341,13 @@ std::string KvZMSearchTableTab1::ResultsText() const {
     const int32_t n = std::min(rowcount, int32_t(rows.size()));
     if (n <= 0) return std::string();
     const int32_t ref = rows[0].gene;
-    std::string out = "Research similar to\t\t" + cell(searchgenetext(ref, false)) + "\t" + cell(searchgenetext(ref, true)) + "\n\n";
+    std::string out = "Research similar to\t\t" + flatcell(searchgenetext(ref, false)) + "\t" + flatcell(searchgenetext(ref, true)) + "\n\n";
     out += "Num\tName\tDescription\tCluster\tDistance\n";
     char distance[64];
     for (int32_t r = 0; r < n; ++r) {
         const entry& e = rows[size_t(r)];
         std::snprintf(distance, sizeof distance, "%.3f", double(e.distance));
-        out += std::to_string(r + 1) + "\t" + cell(searchgenetext(e.gene, false)) + "\t" + cell(searchgenetext(e.gene, true)) +
+        out += std::to_string(r + 1) + "\t" + flatcell(searchgenetext(e.gene, false)) + "\t" + flatcell(searchgenetext(e.gene, true)) +
                "\t" + clustertext(simsourceof(owner), e.gene) + "\t" + distance + "\n";
     }
     return out;

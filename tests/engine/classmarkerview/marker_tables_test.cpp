@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -108,6 +109,36 @@ TEST(exptable, CopyOfMasterAndResult) {
               "4\tc1\t\tNo\tC\t\t100.000\n");
     EXPECT_EQ(r->avgvalidation, 1.75f);
     EXPECT_EQ(r->maxvalidation, 1.0f);
+}
+
+// Names from the data holding a tab, a CR or an LF: each becomes a blank in
+// every table copy, so the columns stay where the header puts them.
+TEST(markertable, NamesWithTabsAndLineBreaksKeepTheColumns) {
+    viewworld w;
+    prepare(w);
+    std::free(curmatrix.objdata[1]->name);
+    curmatrix.objdata[1]->name = copytext("G\t1");
+    std::free(curmatrix.objdata[1]->description);
+    curmatrix.objdata[1]->description = copytext("TFIIIC\r\ntau");
+    Display3& m = w.master();
+    m.classname[0] = "A\nx";
+    m.tabattribname[0] = "a\t1";
+    m.tabattribname[1] = "a\r2";
+    KvMainControl& c = *w.control();
+    Display3* r = c.NewResultTab();
+    w.inst->markers = {marker(1, 0, 2, 1.5, 0, 0)};
+    r->SetResult();
+    r->classname[0] = "A\nx";
+    EXPECT_EQ(r->marktable->CopyToClipboard(),
+              "Nr.\tMarker gene\tDescription\tClass\tAdditional class\tSignal/Noise\tNegative\tMulti-class Separator\n"
+              "0\tG 1\tTFIIIC  tau\tA x\tC\t1.500\t\tNo\n");
+    EXPECT_EQ(m.exptable->CopyToClipboard(),
+              "Nr.\tExperiment name\tLink\tTrain\tClass\tAssigned Class\tConfidence\n"
+              "1\ta 1\t\tNo\tA x\t\t\n"
+              "2\ta 2\t\tNo\tA x\t\t\n"
+              "3\tb1\t\tNo\tB\t\t\n"
+              "4\tc1\t\tNo\tC\t\t\n"
+              "5\tc2\t\tNo\tC\t\t\n");
 }
 
 }  // namespace
