@@ -94,6 +94,7 @@ void kernel(uint8_t measure, const treenodestats& x, const treenodestats* const*
             const float* p = x.profile;
             for (int32_t g = 0; g < genes; ++g) {
                 const float a = p[g];
+#pragma GCC unroll 8
                 for (int32_t c = 0; c < K; ++c) {
                     const float d = a - y[c][g];
                     acc[c] += d * d;
@@ -113,6 +114,7 @@ void kernel(uint8_t measure, const treenodestats& x, const treenodestats* const*
         const float* pm = x.complete ? ones : x.mask.data();
         for (int32_t g = 0; g < genes; ++g) {
             const float a = p[g], am = pm[g];
+#pragma GCC unroll 8
             for (int32_t c = 0; c < K; ++c) {
                 const float both = am * ym[c][g];
                 const float d = (a - y[c][g]) * both;
@@ -133,6 +135,7 @@ void kernel(uint8_t measure, const treenodestats& x, const treenodestats* const*
     const float* p = x.centred.data();
     for (int32_t g = 0; g < genes; ++g) {
         const float a = p[g];
+#pragma GCC unroll 8
         for (int32_t c = 0; c < K; ++c) acc[c] += a * y[c][g];
     }
     for (int32_t c = 0; c < K; ++c)
@@ -180,6 +183,31 @@ void distancesfrom(uint8_t measure, const treenodestats& x, const treenodestats*
     for (auto& th : pool) th.join();
 }
 
+// The queue's order: `a` below `b` when b comes first.
+bool queuedlater(const treemergestate::queued& a, const treemergestate::queued& b) {
+    return a.dist > b.dist || (a.dist == b.dist && a.slot < b.slot);
+}
+
+// Row `slot` has a new nearest node: its entry goes into the queue, and an
+// older one lapses.
+void requeue(treemergestate& st, int32_t slot) {
+    const size_t s = static_cast<size_t>(slot);
+    ++st.stamp[s];
+    if (st.nearest[s] < 0) return;
+    st.queue.push_back({st.nearestdist[s], slot, st.stamp[s]});
+    std::push_heap(st.queue.begin(), st.queue.end(), queuedlater);
+}
+
+// The queue again from the live rows, when lapsed entries outnumber them.
+void rebuildqueue(treemergestate& st) {
+    st.queue.clear();
+    for (int32_t slot : st.live) {
+        const size_t s = static_cast<size_t>(slot);
+        if (st.nearest[s] >= 0) st.queue.push_back({st.nearestdist[s], slot, st.stamp[s]});
+    }
+    std::make_heap(st.queue.begin(), st.queue.end(), queuedlater);
+}
+
 // Row `slot`: its nearest later live node from the kept distances.
 void searchrow(ExpTreeWindow& tree, treemergestate& st, int32_t slot) {
     int32_t best = -1;
@@ -225,6 +253,7 @@ bool startmerge(ExpTreeWindow& tree) {
         st->idof.assign(cap, -1);
         st->nearest.assign(cap, -1);
         st->nearestdist.assign(cap, 0.0f);
+        st->stamp.assign(cap, 0);
         st->stats.resize(cap);
         for (int32_t i = 0; i < tree.nodecount; ++i)
             if (tree.nodes[static_cast<size_t>(i)]->mergestamp == 0) {
@@ -274,6 +303,12 @@ bool startmerge(ExpTreeWindow& tree) {
         st->nearest[static_cast<size_t>(slot)] = best;
         st->nearestdist[static_cast<size_t>(slot)] = bestd;
     }
+    try {
+        st->queue.reserve(2 * st->live.size() + 64);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    rebuildqueue(*st);
     tree.merge = std::move(st);
     return true;
 }
@@ -283,14 +318,25 @@ bool ExpTreeWindow::MergeClosestPair() {
     if (!merge && !startmerge(*this)) return false;
     treemergestate& st = *merge;
     ProgressTick();
+    // The top row whose nearest node is still live holds the pair: every
+    // other row's distance is at least its own.
     int32_t a = -1;
     float best = 0.0f;
-    for (int32_t slot : st.live) {
-        const int32_t near = st.nearest[static_cast<size_t>(slot)];
-        if (near >= 0 && (a < 0 || st.nearestdist[static_cast<size_t>(slot)] <= best)) {
-            a = slot;
-            best = st.nearestdist[static_cast<size_t>(slot)];
+    while (!st.queue.empty()) {
+        const treemergestate::queued top = st.queue.front();
+        std::pop_heap(st.queue.begin(), st.queue.end(), queuedlater);
+        st.queue.pop_back();
+        const size_t s = static_cast<size_t>(top.slot);
+        if (st.idof[s] < 0 || top.stamp != st.stamp[s]) continue;  // lapsed
+        const int32_t near = st.nearest[s];
+        if (st.idof[static_cast<size_t>(near)] < 0) {
+            searchrow(*this, st, top.slot);
+            requeue(st, top.slot);
+            continue;
         }
+        a = top.slot;
+        best = top.dist;
+        break;
     }
     if (a < 0) return false;
     const int32_t b = st.nearest[static_cast<size_t>(a)];
@@ -355,16 +401,19 @@ bool ExpTreeWindow::MergeClosestPair() {
     st.live.push_back(slot);
     st.liveid.push_back(id);
     st.nearest[static_cast<size_t>(slot)] = -1;
+    // A row whose nearest node was merged keeps its distance as the bound
+    // of the nodes left; the new node is its nearest when it is as near
+    // (the later node wins a tie), as for every other row.
     for (int32_t c = 0; c < count; ++c) {
         const int32_t s = st.live[static_cast<size_t>(c)];
         const int32_t near = st.nearest[static_cast<size_t>(s)];
-        if (near == a || near == b) {
-            searchrow(*this, st, s);
-        } else if (mergeable(d[static_cast<size_t>(c)]) &&
-                   (near < 0 || d[static_cast<size_t>(c)] <= st.nearestdist[static_cast<size_t>(s)])) {
+        if (mergeable(d[static_cast<size_t>(c)]) &&
+            (near < 0 || d[static_cast<size_t>(c)] <= st.nearestdist[static_cast<size_t>(s)])) {
             st.nearest[static_cast<size_t>(s)] = slot;
             st.nearestdist[static_cast<size_t>(s)] = d[static_cast<size_t>(c)];
+            requeue(st, s);
         }
     }
+    if (st.queue.size() > 2 * st.live.size() + 64) rebuildqueue(st);
     return true;
 }

@@ -14,11 +14,16 @@
 // The pair search keeps, for every live node, its nearest later live node
 // (ties to the later one) and the float distance, over a float triangle of
 // the distances between live nodes (a new node takes the compact row of one
-// of the nodes it merges).  After a merge only the distances to the new
-// node are computed, and only the rows whose nearest node was merged are
-// searched again, so the merges are those of the full scan: the pair of
-// the smallest float distance, a tie going to the later pair of the (i, j)
-// scan order; a distance above 1e30 (or not a number) never merges.
+// of the nodes it merges), and a priority queue of the rows by that
+// distance.  After a merge only the distances to the new node are
+// computed.  A row whose nearest node was merged keeps its old distance as
+// a bound: every node still live was at least that far, and the new node
+// takes over as the nearest when it is as near.  Such a row is searched
+// again only when it comes to the top of the queue, so most never are.
+// The merges are those of the full scan: the pair of the smallest float
+// distance, a tie going to the later pair of the (i, j) scan order (the
+// queue puts the later row first among equal distances); a distance above
+// 1e30 (or not a number) never merges.
 #pragma once
 
 #include <cstddef>
@@ -65,6 +70,18 @@ struct treemergestate {
     std::vector<float> nearestdist;  // and that distance
     std::vector<treenodestats> stats;  // per slot
     std::vector<float> ones;           // the mask of a complete profile
+    // The queue: rows by nearest distance, a heap whose top is the smallest
+    // distance, the later row among equal ones.  An entry holds the row's
+    // stamp when it was pushed; a row's stamp moves on with each change of
+    // its nearest node, so an entry of an older stamp (or of a row merged
+    // since) is left out when it comes to the top.
+    struct queued {
+        float dist;
+        int32_t slot;
+        uint32_t stamp;
+    };
+    std::vector<queued> queue;
+    std::vector<uint32_t> stamp;  // per slot
 
     float& at(int32_t ida, int32_t idb) {
         if (ida > idb) std::swap(ida, idb);
