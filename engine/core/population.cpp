@@ -108,13 +108,8 @@ population::population(individual* m, uint32_t n, bool withsorttable, uint32_t a
     }
     nbrindis = size;
     ++livepopulations;
-    // The shut-down hands every slave one job record: no more slaves than
-    // members.
-    if (t > nbrindis) {
-        txtprintf(0xFF, "Only %u slave thread(s): the population has %u members.\n", nbrindis, nbrindis);
-        t = nbrindis;
-    }
     threadcount = static_cast<uint32_t>(t);
+    jobunits = std::min(threadcount, nbrindis);
     masterworks = (works || threadcount == 0) ? 1 : 0;
 
     buildmembers(m, aux, withsorttable);
@@ -127,7 +122,7 @@ void population::buildmembers(individual* m, uint32_t aux, bool withsorttable) {
     if (!m->fitness || !m->lock) lowmemory(1);
     m->pop = this;
     scratchper = m->scratchcount();
-    nbrscratch = scratchper * (threadcount + 1);
+    nbrscratch = scratchper * (jobunits + 1);
 
     firstbest = clonefitness();
     genbest = clonefitness();
@@ -415,7 +410,7 @@ int32_t population::prepare(bool keep) {
     if (threadcount > 0) {
         txtprintf(0, "Waiting for thread (re)allocations...");
         bool allok = true;
-        for (uint32_t t = 0; t < threadcount; ++t) {
+        for (uint32_t t = 0; t < jobunits; ++t) {
             threaddatatype* sd = threads[t]->data;
             inst->freethreadwork(sd);
             sd->holder = -1;

@@ -327,7 +327,12 @@ public:
     void (*handoutprobe)(population*) = nullptr;
     // Threads.
     uint32_t threadcount = 0;           // T: slave threads running
+    // Slaves 1..jobunits take the members' jobs (a batch has one job per
+    // member, so more would never get one) and hold work data and scratch
+    // members; the slaves above take only shares of the loops the jobs post.
+    uint32_t jobunits = 0;
     std::vector<std::unique_ptr<pyxathread>> threads;
+    std::vector<jobtype> shutdownjobs;  // per slave: its shut-down record
     std::vector<jobtype*> curjob;       // per slave: the job handed to it
     std::vector<uint8_t> avail;         // per slave unit: 1 free
     uint32_t freeunits = 0;

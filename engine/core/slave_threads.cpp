@@ -29,15 +29,13 @@ namespace pt = plat::thread;
 
 namespace {
 
-// A job, or the answer to one, usually comes within microseconds - far
-// sooner than a sleeping thread is woken.  So a waiter looks for a short
-// while before it goes to sleep; the sleep is the same wait as always.
+// The answer to a job handed out, or the last chunks of a posted loop that
+// helpers still run, usually come within microseconds - far sooner than a
+// sleeping thread is woken.  So the run thread and a poster look for a
+// short while before they sleep or yield.  An idle slave does not: once it
+// finds no share it sleeps until a job or a posted loop wakes it, so that
+// the processors go to the threads at work.
 constexpr auto spinfor = std::chrono::microseconds(50);
-// An idle slave looks out for posted loops longer: a running job posts its
-// next loop within a millisecond or so, and a slave woken from sleep comes
-// too late to take part in a loop of that length.  Only while every slave
-// has a processor of its own: more would take turns with the working ones.
-constexpr auto idlespin = std::chrono::microseconds(3000);
 
 inline void cpurelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -171,9 +169,10 @@ bool helpwith(rangetask& t) {
     if (open && t.next.load(std::memory_order_relaxed) < chunks) {
         const uint32_t c = t.next.fetch_add(1, std::memory_order_acq_rel);
         if (c < chunks) {
-            // Wake-ups go down a chain: each helper brings one more while
-            // chunks are left for it, so the poster pays for two only.
-            if (c + 2 < chunks) wakesleepers(1);
+            // Wake-ups go down a tree: each helper brings two more while
+            // chunks are left for them, so the poster pays for two only and
+            // the helpers at work double with each wake-up's delay.
+            if (c + 2 < chunks) wakesleepers(c + 3 < chunks ? 2 : 1);
             runchunk(t, c);
             ran = true;
         }
@@ -260,7 +259,7 @@ void retire(uint32_t number) {
 }
 
 // Until the slot holds a job or the go event comes: chunks of posted tasks,
-// a short look-out, then sleep (a poster's wake-up also ends it).
+// then sleep (a poster's wake-up also ends it).
 void idle(pyxathread& self) {
     auto jobin = [&] { return self.slot.load(std::memory_order_acquire) != nullptr; };
     for (;;) {
@@ -271,9 +270,6 @@ void idle(pyxathread& self) {
         bool helped = false;
         while (!jobin() && !self.thread.suspended() && helpone()) helped = true;
         if (helped) continue;
-        static const uint32_t processors = std::max(1u, std::thread::hardware_concurrency());
-        const auto lookout = helpers.load(std::memory_order_relaxed) < processors ? idlespin : spinfor;
-        if (spinuntil([&] { return jobin() || posted.load(std::memory_order_relaxed) != seen; }, lookout)) continue;
         std::atomic<plat::thread::event*>& mine = sleepers[self.number - 1];
         mine.store(&self.go, std::memory_order_seq_cst);
         // A task posted since the last look is seen here; a later one
@@ -341,7 +337,7 @@ void pyxathread::Execute() {
             continue;
         }
         if (job->kind == kv_jobshutdown) {
-            pop->inst->freethreadwork(data);
+            if (data) pop->inst->freethreadwork(data);
             slot.store(nullptr);
             break;
         }
@@ -376,23 +372,29 @@ bool population::startthreads() {
         threads.reserve(wanted);
         curjob.assign(wanted, nullptr);
         avail.assign(wanted, 0);
+        std::vector<jobtype> records(wanted);
+        shutdownjobs.swap(records);
     } catch (const std::bad_alloc&) {
         return false;
     }
     for (uint32_t i = 0; i < wanted; ++i) {
+        // Only a slave that takes jobs works on members: the others need no
+        // work data of their own.
         threaddatatype* d = nullptr;
-        if (!inst->allocthreaddata(&d) || !d) break;
-        d->thread = static_cast<int32_t>(i + 1);
-        d->holder = -1;
+        if (i < jobunits) {
+            if (!inst->allocthreaddata(&d) || !d) break;
+            d->thread = static_cast<int32_t>(i + 1);
+            d->holder = -1;
+        }
         auto* t = new (std::nothrow) pyxathread(i + 1, this, d, doneboard.get());
         if (!t) {
-            inst->freethreaddata(d);
+            if (d) inst->freethreaddata(d);
             break;
         }
         threads.emplace_back(t);
         if (!t->start()) {
             threads.pop_back();
-            inst->freethreaddata(d);
+            if (d) inst->freethreaddata(d);
             break;
         }
     }
@@ -405,6 +407,7 @@ bool population::startthreads() {
     // configuration cannot be met.
     if (threads.empty()) return false;
     threadcount = static_cast<uint32_t>(threads.size());
+    jobunits = std::min(jobunits, threadcount);
     slavecount = threadcount;
     slaveprocessors = threadcount;
 
@@ -426,7 +429,7 @@ bool population::startthreads() {
 void population::stopthreads() {
     for (uint32_t i = 0; i < threads.size(); ++i) {
         pyxathread& t = *threads[i];
-        jobtype& j = jobs[i];
+        jobtype& j = shutdownjobs[i];
         j.kind = kv_jobshutdown;
         j.status = kv_jobhanded;
         while (t.slot.load()) pt::sleepms(5);
@@ -444,11 +447,6 @@ void population::stopthreads() {
     for (auto& t : threads) {
         if (inst && t->data) inst->freethreaddata(t->data);
         t->data = nullptr;
-    }
-    // The shut-down records are idle again.
-    for (uint32_t i = 0; i < threads.size(); ++i) {
-        jobs[i].kind = 0;
-        jobs[i].status = kv_jobidle;
     }
     slavecount = 0;
 }
@@ -539,7 +537,9 @@ int32_t population::runjobs(uint8_t phase) {
     pendingjobs = countpending();
     if (pendingjobs == 0) return -1;
     if (initmode) initprogress(N - pendingjobs, N);
-    const uint32_t units = static_cast<uint32_t>(threads.size());
+    // Jobs go to the slaves that hold work data; the others share the
+    // loops the jobs post.
+    const uint32_t units = std::min(jobunits, static_cast<uint32_t>(threads.size()));
     // Every thread's work data starts the batch free: an individual that
     // kept hold of some since the last batch may be in a job on another
     // thread by now, and must not be called from this one.

@@ -87,12 +87,19 @@ TEST_F(Population, MembersGetConsecutiveIdsAndEveryThreadAScratchBlock) {
     EXPECT_EQ(p->auxindi.size(), 1u);
 }
 
-TEST_F(Population, MoreSlavesThanMembersAreCutToTheMemberCount) {
+// Every slave asked for runs; only one per member takes jobs, and only
+// those hold work data and scratch members.
+TEST_F(Population, SlavesBeyondTheMembersRunWithoutWorkData) {
+    knobs.extrascratch = 1;
     world w(4, 80, false);
-    EXPECT_EQ(w.pop->threadcount, 4u);
-    EXPECT_EQ(w.pop->threads.size(), 4u);
-    EXPECT_TRUE(host.saw("Only 4 slave thread(s): the population has 4 members.\n"));
-    EXPECT_TRUE(host.saw("Starting 4 slave thread(s).\n"));
+    population* p = w.pop;
+    EXPECT_EQ(p->threadcount, 8u);
+    ASSERT_EQ(p->threads.size(), 8u);
+    EXPECT_EQ(p->jobunits, 4u);
+    EXPECT_FALSE(host.saw("Only 4 slave thread(s): the population has 4 members.\n"));
+    EXPECT_TRUE(host.saw("Starting 8 slave thread(s).\n"));
+    for (uint32_t t = 0; t < 8; ++t) EXPECT_EQ(p->threads[t]->data != nullptr, t < 4) << t;
+    EXPECT_EQ(p->indi.size(), 4u + p->scratchper * (4u + 1u));
 }
 
 TEST_F(Population, StartingThreadsReportsEachOne) {

@@ -22,14 +22,16 @@ using namespace gatest;
 
 using SlaveThreads = enginetest;
 
-int threadsofprocess() {
-    int n = 0;
+// The ids of the process's threads (a thread that has left but is not yet
+// released by the kernel is still listed).
+std::set<std::string> threadsofprocess() {
+    std::set<std::string> ids;
     if (DIR* d = opendir("/proc/self/task")) {
         while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.') ++n;
+            if (e->d_name[0] != '.') ids.insert(e->d_name);
         closedir(d);
     }
-    return n;
+    return ids;
 }
 
 void expectallidle(population* p) {
@@ -211,34 +213,63 @@ TEST_F(SlaveThreads, AnAbortedRunResumesWithTheSameGeneration) {
 }
 
 // A joined thread leaves /proc/self/task a moment after the join returns
-// (the kernel wakes the joiner before it releases the task): wait for the
-// count the test expects, however loaded the machine, and give up only
-// after a minute.
-int threadsofprocesswhen(int expected) {
-    int n = threadsofprocess();
-    for (int i = 0; i < 60000 && n != expected; ++i) {
+// (the kernel wakes the joiner before it releases the task), and so may a
+// thread of an earlier test still be listed when this one starts: the test
+// follows the threads the population started, by id, and waits for them to
+// leave the list, however loaded the machine, giving up only after a minute.
+size_t stillthere(const std::set<std::string>& ids) {
+    const std::set<std::string> now = threadsofprocess();
+    size_t n = 0;
+    for (const std::string& id : ids) n += now.count(id);
+    return n;
+}
+
+size_t stillthereafterwaiting(const std::set<std::string>& ids) {
+    size_t n = stillthere(ids);
+    for (int i = 0; i < 60000 && n != 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        n = threadsofprocess();
+        n = stillthere(ids);
     }
     return n;
 }
 
 TEST_F(SlaveThreads, ShutdownJoinsEveryThread) {
     // A sanitizer runtime starts a helper thread of its own with the first
-    // thread the process creates: let that happen before counting, and let
-    // the first thread leave the task list.
-    pid_t first = 0;
-    std::thread([&first] { first = gettid(); }).join();
-    const std::string gone = "/proc/self/task/" + std::to_string(first);
-    for (int i = 0; i < 60000 && access(gone.c_str(), F_OK) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    int before = threadsofprocess();
+    // thread the process creates: let that happen before the count.
+    std::thread([] {}).join();
+    const std::set<std::string> before = threadsofprocess();
+    std::set<std::string> started;
     {
         world w(40, 320);
-        EXPECT_EQ(threadsofprocess(), before + 32);
+        for (const std::string& id : threadsofprocess())
+            if (!before.count(id)) started.insert(id);
+        EXPECT_EQ(started.size(), 32u);
         w.pop->optimize(100, 2, true);
     }
-    EXPECT_EQ(threadsofprocesswhen(before), before);
+    EXPECT_EQ(stillthereafterwaiting(started), 0u);
+}
+
+// Slaves beyond the members are started all the same; they take no job,
+// and every job still runs exactly once.
+TEST_F(SlaveThreads, SlavesBeyondTheMembersTakeNoJobAndShutDown) {
+    const uint32_t N = 8;
+    world w(N, 320);
+    population* p = w.pop;
+    ASSERT_EQ(p->threadcount, 32u);
+    ASSERT_EQ(p->threads.size(), 32u);
+    EXPECT_EQ(p->jobunits, N);
+    ops.clear();
+    p->clearjobs();
+    for (uint32_t k = 0; k < N; ++k) {
+        w.m(k)->markchanged(255);
+        p->addjob(kv_jobevaluate, k, k, 0, 0, k);
+    }
+    EXPECT_EQ(p->runjobs(7), 1);
+    for (uint32_t k = 0; k < N; ++k) EXPECT_EQ(ops.evals[w.m(k)->id], 1) << k;
+    expectallidle(p);
+    EXPECT_EQ(p->optimize(100, 3, true), 3);
+    EXPECT_EQ(p->generation, 3);
+    expectallidle(p);
 }
 
 TEST_F(SlaveThreads, SuspendResumeAndPriority) {
