@@ -406,9 +406,13 @@ private:
             noimprovement();
             return cutshort(0);
         }
-        pop.genofbest = static_cast<uint32_t>(pop.generation);
-        pop.evalsatbest = pop.evaluations.load();
-        pop.timeofbest = static_cast<uint32_t>(pop.genclock->elapsed(true));
+        // The best copy's solution found again, better evaluated: it was
+        // found when the best copy took it first, and that stays its time.
+        if (!pop.newbestrevisit) {
+            pop.genofbest = static_cast<uint32_t>(pop.generation);
+            pop.evalsatbest = pop.evaluations.load();
+            pop.timeofbest = static_cast<uint32_t>(pop.genclock->elapsed(true));
+        }
         individual* m = at(uint32_t(f));
         m->takestoptest();
         pop.setbest(m);

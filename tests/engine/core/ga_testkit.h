@@ -168,6 +168,10 @@ struct knobset {
     // Set when an evaluation ran outside the engine's floating-point state.
     std::atomic<bool> fpubad{false};
     bool mutatenoop = false;   // mutation leaves the solution as it was
+    // Every evaluation adds this to the solution's worth (a re-evaluation
+    // that finds the same solution better) and moves the fake clock on.
+    double evaluationbonus = 0.0;
+    int64_t evaluationms = 0;
     bool refusemates = false;  // no member may mate
     // Seen by mutate: 1 the member's working copy held its state from
     // before the job, 2 it did not (or there was none).
@@ -315,7 +319,8 @@ public:
         abortif(knobs.interruptevalid);
         if (jobtype* j = knobs.clobber.exchange(nullptr)) j->status = kv_jobidle;
         if (!isenginefpustate()) knobs.fpubad = true;
-        static_cast<Dfitness*>(fitness)->value = value();
+        static_cast<Dfitness*>(fitness)->value = value() + knobs.evaluationbonus;
+        fakenow += knobs.evaluationms;
         return fitness;
     }
     uint32_t scratchcount() override { return individual::scratchcount() + knobs.extrascratch; }
@@ -406,6 +411,8 @@ inline void resetengine() {
     host.clear();
     ops.clear();
     knobs.constantfitness = false;
+    knobs.evaluationbonus = 0.0;
+    knobs.evaluationms = 0;
     knobs.stopat = 1e300;
     knobs.interruptinit = -1;
     knobs.interruptcross = -1;

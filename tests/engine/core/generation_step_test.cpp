@@ -359,3 +359,56 @@ TEST_F(GenerationStep, AHookNamingAMemberMakesItTheGenerationsBest) {
 }
 
 }  // namespace
+
+namespace {
+
+// The best copy's time, generation and evaluations are those of the
+// generation that first found its solution: a later evaluation that finds
+// the same solution better moves the best copy's worth, never its time.
+TEST_F(GenerationStep, TheTimeOfTheBestIsWhenItsSolutionWasFirstFound) {
+    knobs.mutatenoop = true;
+    crossoverrate = 0.0f;
+    knobs.evaluationms = 10;
+    world w(4, 1);
+    population* p = w.pop;
+    uint32_t top = 0;
+    for (uint32_t k = 1; k < 4; ++k)
+        if (w.m(k)->value() > w.m(top)->value()) top = k;
+    ASSERT_TRUE(p->master->issame(w.m(top)));
+
+    struct step {
+        const char* what;
+        bool samesolution;  // else a better solution than the best copy's
+    };
+    const step steps[] = {{"a better solution", false}, {"the same solution evaluated better", true}};
+    uint32_t foundgen = 0, foundevals = 0, foundtime = 0;
+    for (const step& s : steps) {
+        SCOPED_TRACE(s.what);
+        fakenow += 1000;
+        if (s.samesolution) {
+            knobs.evaluationbonus = 0.5;
+            w.m(top)->markchanged(255);
+        } else {
+            top = (top + 1) % 4;
+            const double better = testindi::of(p->master)->value() + 1;
+            ASSERT_LT(better, 256.0);  // eight genes
+            w.m(top)->setvalue(static_cast<uint32_t>(better));
+        }
+        // A new best answers 1; the same one, better evaluated, 0.
+        ASSERT_EQ(p->nextgeneration(true), s.samesolution ? 0 : 1);
+        ASSERT_TRUE(p->master->issame(w.m(top)));
+        EXPECT_EQ(static_cast<Dfitness*>(p->master->fitness)->value, w.m(top)->value() + knobs.evaluationbonus);
+        if (!s.samesolution) {
+            foundgen = static_cast<uint32_t>(p->generation);
+            foundevals = p->evaluations.load();
+            foundtime = p->timeofbest;
+            EXPECT_GT(foundtime, 0u);
+        }
+        EXPECT_EQ(p->genofbest, foundgen);
+        EXPECT_EQ(p->evalsatbest, foundevals);
+        EXPECT_EQ(p->timeofbest, foundtime);
+    }
+    EXPECT_GT(p->genclock->elapsed(true), int64_t(foundtime));
+}
+
+}  // namespace
