@@ -189,6 +189,11 @@ public:
     void spendtime();
 
     QLabel* presslabel() { return presslabel_; }
+    // The label a press answers with, its corner at the pointer (cx, cy, in
+    // the window); the magnifier steps aside while it shows and comes back
+    // when it goes.
+    void showpresslabel(const QString& text, int32_t cx, int32_t cy);
+    void hidepresslabel();
     QLabel* hintlabel() { return hintlabel_; }
     QMenu* popupmenu() { return popup_; }
     // The popup entries (for tests): option items, the save-image entry and
@@ -249,6 +254,7 @@ private:
     QScrollBar* hbar_ = nullptr;
     QScrollBar* vbar_ = nullptr;
     QLabel* presslabel_ = nullptr;
+    bool magnifierheld_ = false;  // hidden by the press label, to come back
     QLabel* hintlabel_ = nullptr;
     QWidget* napanel_ = nullptr;
     QMenu* popup_ = nullptr;

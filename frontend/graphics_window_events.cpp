@@ -75,19 +75,32 @@ void Tgraphwin::mousePressEvent(QMouseEvent* e) {
                 pressy = y;
             }
         }
-        if (label) {
-            presslabel_->setText(fromengine(label));
-            presslabel_->adjustSize();
-            const int32_t w = presslabel_->width(), h = presslabel_->height();
-            presslabel_->move(cx < w ? cx : cx - w + 1, cy < h ? cy + 1 : cy - h + 1);
-            presslabel_->show();
-            presslabel_->raise();
-        }
+        if (label) showpresslabel(fromengine(label), cx, cy);
     } else if (e->button() == Qt::RightButton) {
         openpopup(cx, cy, e->globalPosition().toPoint());
     }
     pressinprogress = false;
     e->accept();
+}
+
+void Tgraphwin::showpresslabel(const QString& text, int32_t cx, int32_t cy) {
+    presslabel_->setText(text);
+    presslabel_->adjustSize();
+    const int32_t w = presslabel_->width(), h = presslabel_->height();
+    presslabel_->move(cx < w ? cx : cx - w + 1, cy < h ? cy + 1 : cy - h + 1);
+    presslabel_->show();
+    presslabel_->raise();
+    if (TMagnifyForm* g = magnifier(false); g && g->isVisible()) {
+        g->hide();
+        magnifierheld_ = true;
+    }
+}
+
+void Tgraphwin::hidepresslabel() {
+    presslabel_->hide();
+    if (!magnifierheld_) return;
+    magnifierheld_ = false;
+    if (TMagnifyForm* g = magnifier(false)) g->show();
 }
 
 void Tgraphwin::mouseMoveEvent(QMouseEvent* e) {
@@ -129,7 +142,7 @@ void Tgraphwin::handlemove(int32_t x, int32_t y, bool left) {
             m->dragwindow = this;
             m->DragTimer.start();
         }
-        presslabel_->hide();
+        hidepresslabel();
         dragging = true;
     }
     resticks = 0;
@@ -195,7 +208,7 @@ void Tgraphwin::mouseReleaseEvent(QMouseEvent* e) {
     } else {
         grmouseup(x, y, index_);
     }
-    presslabel_->hide();
+    hidepresslabel();
     placescrollbars();
 }
 

@@ -475,7 +475,14 @@ bool Display3::ViewAreaMouseWheel(int32_t, int32_t y, int32_t delta) {
 
 bool Display3::MouseWheel(int32_t x, int32_t y, int32_t delta) {
     bool handled = HeaderMouseWheel(x, y, delta);
-    if (dispmode <= 3) handled = ViewAreaMouseWheel(x, y, delta);
+    if (dispmode <= 3) {
+        handled = ViewAreaMouseWheel(x, y, delta);
+    } else if (dispmode == 4 && paramtable && paramtable->HitTest(x, y)) {
+        // The information view's table scrolls under the pointer.
+        paramtable->MouseWheel(delta);
+        hostcb.repaint();
+        handled = true;
+    }
     KvTable* t = ShownTable();
     if (t && t->HitTest(x, y)) {
         t->MouseWheel(delta);

@@ -145,7 +145,12 @@ void KvMainControl::CloseResultTab(int32_t tab) {
 void KvMainControl::RefreshColors() {
     for (int32_t i = 0; i < curnbroftab; ++i) {
         Display3& p = *pages[size_t(i)];
+        // Hulls keep the shades they were built in: emptied, they are built
+        // again in the new colours at the next drawing.
+        if (p.hull) p.hull->Reset();
         if (p.render) p.render->BuildShades();
+        // The colour settings may change the label columns' widths.
+        p.UpdateHorizontalExtent();
     }
 }
 

@@ -17,6 +17,7 @@
 #include "frontend/host_dialogs.h"
 #include "frontend/input_state.h"
 #include "frontend/main_window.h"
+#include "frontend/run_pref_forms.h"
 
 using namespace zm;
 
@@ -76,6 +77,7 @@ private slots:
         m->requestclose();
         delete m;
     }
+    void magnifier_steps_aside_for_a_press_label();
     void drag_starts_past_two_pixels_data();
     void drag_starts_past_two_pixels();
     void repeat_starts_at_the_tenth_tick_data();
@@ -84,6 +86,27 @@ private slots:
 private:
     TForm1* m = nullptr;
 };
+
+void graphics_window_mouse_engine_test::magnifier_steps_aside_for_a_press_label() {
+    pointerdialog d;
+    whileshown(d, [](Tgraphwin* w) {
+        TMagnifyForm* g = magnifier(true);
+        QVERIFY(g);
+        // Shown: it goes while the label shows and comes back after it.
+        g->show();
+        w->showpresslabel("12.5", 30, 30);
+        QVERIFY(w->presslabel()->isVisible());
+        QVERIFY(!g->isVisible());
+        w->hidepresslabel();
+        QVERIFY(!w->presslabel()->isVisible());
+        QVERIFY(g->isVisible());
+        // Hidden: the label does not bring it up.
+        g->hide();
+        w->showpresslabel("12.5", 30, 30);
+        w->hidepresslabel();
+        QVERIFY(!g->isVisible());
+    });
+}
 
 void graphics_window_mouse_engine_test::drag_starts_past_two_pixels_data() {
     QTest::addColumn<QPoint>("offset");

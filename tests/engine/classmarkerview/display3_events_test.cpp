@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/classmarkerview/cm_tables.h"
 #include "engine/graphics/kv_table.h"
 #include "tests/engine/classmarkerview/cmview_testkit.h"
 #include "tests/support/test_host.h"
@@ -41,6 +42,24 @@ TEST(display3events, ThreeDWheelZooms) {
     EXPECT_EQ(r.dscreen, 720.0f);
     r.MouseWheel(300, 200, 100);
     EXPECT_EQ(r.dscreen, 120.0f);
+}
+
+TEST(display3events, TheInformationTableTakesTheWheelUnderThePointer) {
+    eventworld e;
+    Display3& r = *e.w.control()->page(1);
+    r.dispmode = 4;
+    // A short table, so that its rows scroll.
+    r.paramtable->SetBounds(0, 110, 599, 150);
+    r.paramtable->Draw();
+    ASSERT_EQ(r.paramtable->FirstShownRow(), 0);
+    EXPECT_TRUE(r.MouseWheel(300, 140, -2));
+    const int32_t scrolled = r.paramtable->FirstShownRow();
+    EXPECT_GT(scrolled, 0);
+    // Outside the table the turn scrolls nothing.
+    r.MouseWheel(300, 100, -2);
+    EXPECT_EQ(r.paramtable->FirstShownRow(), scrolled);
+    r.MouseWheel(300, 140, 2);
+    EXPECT_EQ(r.paramtable->FirstShownRow(), 0);
 }
 
 TEST(display3events, Hints) {

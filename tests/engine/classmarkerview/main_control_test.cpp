@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/graphics/convex_hull3d.h"
+#include "engine/graphics/scroll_bar.h"
 #include "tests/engine/classmarkerview/cmview_testkit.h"
 
 namespace {
@@ -48,6 +50,33 @@ TEST(mainctrl, FreshControlAndResultNumbering) {
 
     while (c.curnbroftab < 10) c.AddResultTab(c.NewResultTab());
     EXPECT_EQ(c.NewResultTab(), nullptr);
+}
+
+TEST(mainctrl, RefreshColorsEmptiesHullsAndMeasuresEveryTabInUse) {
+    viewworld w;
+    w.prepare(rows4(), {"A|a", "A|b", "B|c", "B|d"});
+    KvMainControl& c = *w.control();
+    c.AddResultTab(c.NewResultTab());
+    ASSERT_EQ(c.curnbroftab, 2);
+    for (int32_t i = 0; i < 3; ++i) {
+        Display3& p = *c.page(i);
+        p.UpdateHorizontalExtent();
+        if (!p.hull) p.hull = std::make_unique<ConvexHull3D>(4, 2, p.render.get(), 0);
+        p.hull->built = 1;
+        p.cellsizex += 10.0f;  // changed since the extent was measured
+    }
+    const int32_t stale = c.page(2)->hscroll->total;
+    c.RefreshColors();
+    for (int32_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        Display3& p = *c.page(i);
+        EXPECT_FALSE(p.hull->IsBuilt());
+        const int32_t measured = p.hscroll->total;
+        EXPECT_EQ(measured, p.UpdateHorizontalExtent());
+    }
+    // A page behind the tabs in use is left alone.
+    EXPECT_TRUE(c.page(2)->hull->IsBuilt());
+    EXPECT_EQ(c.page(2)->hscroll->total, stale);
 }
 
 TEST(mainctrl, TabHints) {
