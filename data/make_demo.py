@@ -15,11 +15,16 @@ before a '|' (Liver|L1 ...).  60 genes per tissue read about four times
 higher in it; the other genes are noise.  Intensities lie between about 50
 and 8000, so the class-marker filter's defaults keep most genes.
 
-Usage: python3 data/make_demo.py [output path [classed output path]]
+With --project WRITER (the built zm_make_demo_project) it then writes the
+class-marker demonstration project data/demo_classes.zmp from the classed
+dataset, through the program's own project writer.
+
+Usage: python3 data/make_demo.py [--project WRITER] [output path [classed output path]]
 """
 import math
 import os
 import random
+import subprocess
 import sys
 
 GENES_PER_SHAPE = 100
@@ -79,7 +84,12 @@ def write_classed(out):
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "demo.csv")
+    args = sys.argv[1:]
+    writer = None
+    if len(args) >= 2 and args[0] == "--project":
+        writer = args[1]
+        args = args[2:]
+    out = args[0] if len(args) > 0 else os.path.join(here, "demo.csv")
     rng = random.Random(SEED)
     rows = []
     for s, (name, profile) in enumerate(shapes()):
@@ -101,9 +111,13 @@ def main():
             f.write("%s,%s,%s\n" % (gene, desc, ",".join("%.4f" % v for v in values)))
     os.replace(tmp, out)
     print("wrote %s: %d genes x %d experiments" % (out, len(rows), len(TIMES)))
-    classed = sys.argv[2] if len(sys.argv) > 2 else os.path.join(os.path.dirname(os.path.abspath(out)),
-                                                                 "demo_classes.csv")
+    classed = args[1] if len(args) > 1 else os.path.join(os.path.dirname(os.path.abspath(out)), "demo_classes.csv")
     write_classed(classed)
+    if writer:
+        project = os.path.splitext(classed)[0] + ".zmp"
+        # The writer keeps the user's settings out of the project.
+        env = dict(os.environ, XDG_CONFIG_HOME="/dev/null/none", XDG_DATA_HOME="/dev/null/none")
+        subprocess.run([writer, classed, project], check=True, env=env)
 
 
 if __name__ == "__main__":

@@ -284,14 +284,17 @@ void waitforsplash() {
 
 // ---- welcome window -----------------------------------------------------------------------------------
 
-std::string demodataset() {
-    const QString installed =
-        QDir(QCoreApplication::applicationDirPath()).filePath("../share/zelmarinth/data/demo.csv");
+std::string demofile(const char* name) {
+    const QString installed = QDir(QCoreApplication::applicationDirPath()).filePath(QString("../share/zelmarinth/data/") + name);
     if (QFileInfo::exists(installed)) return pathtoengine(QFileInfo(installed).canonicalFilePath());
-    const QString source = QString(ZM_SOURCE_DATA) + "/demo.csv";
+    const QString source = QString(ZM_SOURCE_DATA) + "/" + name;
     if (!QString(ZM_SOURCE_DATA).isEmpty() && QFileInfo::exists(source)) return pathtoengine(source);
     return std::string();
 }
+
+std::string demodataset() { return demofile("demo.csv"); }
+
+std::string democlassmarkerproject() { return demofile("demo_classes.zmp"); }
 
 bool startedbygenespring(const std::vector<std::string>& args) {
     for (const std::string& a : args)
@@ -324,8 +327,6 @@ TWelcomeForm::TWelcomeForm(QWidget* parent)
     DemoBut->setGeometry(148, 56, 130, 25);
     CMDemoBut = new QPushButton("Demo ClassMarker", this);
     CMDemoBut->setGeometry(148, 84, 130, 25);
-    // The class-marker analysis is not in this program yet.
-    CMDemoBut->setEnabled(false);
     explain("Load a sample data file to appreciate the unique graphical interface", 60);
     HelpBut = new QPushButton("Help", this);
     HelpBut->setGeometry(148, 122, 130, 25);
@@ -361,7 +362,7 @@ void TWelcomeForm::democlick(bool classmarker) {
         openhelppage("TroubleShooting/SampleUnderGeneSpring.htm");
         return;
     }
-    demo_ = classmarker ? std::string() : demodataset();
+    demo_ = classmarker ? democlassmarkerproject() : demodataset();
     if (demo_.empty()) {
         showerrorbox("The demonstration data are not installed.");
         return;

@@ -110,6 +110,8 @@ private:
 // The demonstration dataset of the clustering demo: installed beside the
 // program (share/zelmarinth/data), else the build's source tree.
 std::string demodataset();
+// The class-marker demonstration project, found the same way.
+std::string democlassmarkerproject();
 // Whether the program was started by GeneSpring (an argument "GSPRING",
 // "GSPRINGC" or "GSPRINGV").
 bool startedbygenespring(const std::vector<std::string>& args);

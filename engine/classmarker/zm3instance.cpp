@@ -8,6 +8,7 @@
 #include "engine/data/chip_services.h"
 #include "engine/data/dataset_reader.h"
 #include "engine/core/messages.h"
+#include "engine/core/population.h"
 #include "engine/data/gene_matrix.h"
 
 cmsettings cmparams;
@@ -67,7 +68,14 @@ bool zm3instance::readfile(const char* path, int32_t flag, population* pop, int3
     classmarkerprojectpath.clear();
     if (haszmpext(path)) {
         classmarkerprojectpath = path;
-        if (readexprdata(path, nullptr, datasetproject)) return true;
+        // A class-marker project, like a classed dataset, is shown at once:
+        // its members are initialised in the preparation, which is where
+        // the view and the project's tabs are made.  Left to the first run
+        // it would wait for a Run the class-marker analysis never offers.
+        if (readexprdata(path, nullptr, datasetproject)) {
+            autoinitpop = 1;
+            return true;
+        }
         showmsg(-1, "Invalid data format.");
         freedata();
         return false;

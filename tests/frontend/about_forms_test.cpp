@@ -162,7 +162,7 @@ void about_forms_test::welcome_demo_and_genespring() {
     QVERIFY(startedbygenespring({"zelmarinth", "@", "GSPRINGV"}));
     QVERIFY(!startedbygenespring({"zelmarinth", "-r"}));
     TWelcomeForm w;
-    QVERIFY(!w.CMDemoBut->isEnabled());
+    QVERIFY(w.CMDemoBut->isEnabled());
     shot(w, "welcome");
     w.genespring = true;
     w.open();
@@ -175,6 +175,12 @@ void about_forms_test::welcome_demo_and_genespring() {
     QVERIFY(QString::fromStdString(w.demoproject()).endsWith("/demo.csv"));
     QVERIFY(QFile::exists(QString::fromStdString(w.demoproject())));
     QVERIFY(fs.WelcomeDone.load());
+    // The class-marker demo is its shipped project.
+    TWelcomeForm c;
+    c.democlick(true);
+    QCOMPARE(c.result(), int(mrYes));
+    QVERIFY(QString::fromStdString(c.demoproject()).endsWith("/demo_classes.zmp"));
+    QVERIFY(QFile::exists(QString::fromStdString(c.demoproject())));
 }
 
 void about_forms_test::welcome_abort_and_switch() {
