@@ -59,7 +59,9 @@ const pagetext pages[4] = {
       "Supplies highly consistent solutions whatever the requested number of clusters."}},
 };
 
-QWidget* makepage(int index, QWidget* parent) {
+// One analysis page; its text column is `textwidth` pixels wide, and
+// *height tells how tall the page must be to show every line whole.
+QWidget* makepage(int index, QWidget* parent, int textwidth, int* height) {
     auto* page = new QWidget(parent);
     auto* panel = new QFrame(page);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -75,9 +77,8 @@ QWidget* makepage(int index, QWidget* parent) {
     QPalette hp = heading->palette();
     hp.setColor(QPalette::WindowText, QColor(0, 0, 128));
     heading->setPalette(hp);
-    heading->setGeometry(224, 8, 300, 24);
+    heading->setGeometry(224, 8, textwidth, 24);
     auto* text = new QWidget(page);
-    text->setGeometry(224, 36, 300, 180);
     auto* layout = new QVBoxLayout(text);
     layout->setContentsMargins(0, 0, 0, 0);
     QFont tf("Liberation Sans");
@@ -91,6 +92,10 @@ QWidget* makepage(int index, QWidget* parent) {
         layout->addWidget(l);
     }
     layout->addStretch(1);
+    // The column is as tall as its wrapped lines need, at least the picture.
+    const int texttop = 36, needed = std::max(layout->totalHeightForWidth(textwidth), 180);
+    text->setGeometry(224, texttop, textwidth, needed);
+    *height = std::max(texttop + needed, 8 + 204) + 8;
     return page;
 }
 
@@ -107,15 +112,28 @@ TMainChoiceForm::TMainChoiceForm(QWidget* parent)
     setWindowTitle("Analysis Selection");
     setModal(true);
     PageControl = new QTabWidget(this);
-    for (int i = 0; i < 4; ++i) PageControl->addTab(makepage(i, PageControl), pages[i].heading);
+    for (int i = 0; i < 4; ++i) PageControl->addTab(new QWidget, pages[i].heading);
     // Wide enough for all four tab captions in the font in use: a scrolled
     // tab bar would hide the fourth analysis.
     const int width = std::max(544, PageControl->tabBar()->sizeHint().width() + 8);
-    PageControl->setGeometry(8, 8, width, 256);
-    auto button = [this](const char* text, const char* hint, int x) {
+    // Every page's texts wrap in the column right of the picture and are
+    // shown whole: the pages are as tall as the tallest needs.
+    int pageheight = 0;
+    for (int i = 0; i < 4; ++i) {
+        int h = 0;
+        QWidget* page = makepage(i, PageControl, width - 224 - 16, &h);
+        delete PageControl->widget(i);
+        PageControl->insertTab(i, page, pages[i].heading);
+        pageheight = std::max(pageheight, h);
+    }
+    PageControl->setCurrentIndex(0);
+    const int controlheight = std::max(256, pageheight + PageControl->tabBar()->sizeHint().height() + 8);
+    PageControl->setGeometry(8, 8, width, controlheight);
+    const int buttontop = 8 + controlheight + 10;
+    auto button = [this, buttontop](const char* text, const char* hint, int x) {
         auto* b = new QPushButton(text, this);
         b->setToolTip(hint);
-        b->setGeometry(x, 274, 75, 25);
+        b->setGeometry(x, buttontop, 75, 25);
         b->setAutoDefault(false);
         return b;
     };
@@ -124,7 +142,7 @@ TMainChoiceForm::TMainChoiceForm(QWidget* parent)
     AbortBut = button("Abort", "Abort the program (Ctrl-Q)", 323);
     HelpBut = button("Help", "Get more information (F1)", width - 74);
     StartBut->setDefault(true);
-    setFixedSize(width + 16, 310);
+    setFixedSize(width + 16, buttontop + 25 + 11);
     connect(StartBut, &QPushButton::clicked, this, [this] { done(PageControl->currentIndex() + 1); });
     connect(CancelBut, &QPushButton::clicked, this, [this] { done(-1); });
     connect(AbortBut, &QPushButton::clicked, this, [this] { done(-2); });

@@ -60,6 +60,7 @@ private slots:
     void welcome_demo_and_genespring();
     void welcome_abort_and_switch();
     void analysis_selection_results();
+    void analysis_selection_shows_every_text_whole();
     void analysis_selection_buttons_and_keys();
     void main_choice_callback_after_the_welcome();
 };
@@ -254,6 +255,31 @@ void about_forms_test::main_choice_callback_after_the_welcome() {
     fs.reset();
     fs.QuitAfterRun = true;
     QCOMPARE(int(EngineGetMainChoice(0)), 254);
+}
+
+void about_forms_test::analysis_selection_shows_every_text_whole() {
+    TMainChoiceForm d;
+    d.show();
+    for (int page = 0; page < d.PageControl->count(); ++page) {
+        d.PageControl->setCurrentIndex(page);
+        QWidget* p = d.PageControl->widget(page);
+        const QList<QLabel*> labels = p->findChildren<QLabel*>();
+        QVERIFY(labels.size() >= 5);
+        for (QLabel* l : labels) {
+            if (l->text().isEmpty()) continue;  // the picture
+            const QString what = QString("page %1: %2").arg(page).arg(l->text());
+            const QByteArray w = what.toUtf8();
+            // Tall enough for its wrapped lines, and inside the page.
+            if (l->wordWrap()) QVERIFY2(l->height() >= l->heightForWidth(l->width()), w.constData());
+            else QVERIFY2(l->width() >= l->sizeHint().width(), w.constData());
+            const QRect r(l->mapTo(p, QPoint(0, 0)), l->size());
+            QVERIFY2(p->rect().contains(r), w.constData());
+        }
+    }
+    // The buttons sit below the pages.
+    QVERIFY(d.StartBut->y() >= d.PageControl->geometry().bottom());
+    d.PageControl->setCurrentIndex(2);
+    shot(d, "analysis_selection_classmarker");
 }
 
 QTEST_MAIN(about_forms_test)
