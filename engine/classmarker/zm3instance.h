@@ -162,6 +162,12 @@ public:
     std::vector<markertype> chosenmarkers;  // markers of `chosensample`
     void* view = nullptr;                   // the tab control (owned by the view layer)
 
+    // Builds `classstats` again from the present classes (`nbrclasses`,
+    // `sampleclass`) and normalised values (`markerdata`); empty while no
+    // classes are known.  Every change of either calls it: the data
+    // preparation, each filter run, and the view's changes of the classes
+    // (split, join, separator moves, renames, reordering).
+    void rebuildclassstats();
     // The statistics record of gene g and class c.
     classstat& stat(uint32_t g, uint32_t c) { return classstats[size_t(g) * nbrclasses + c]; }
 

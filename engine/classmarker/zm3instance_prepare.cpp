@@ -78,6 +78,7 @@ bool zm3instance::filterandnormalize() {
     // 4.
     if (!valid) {
         showmsg(-1, "Warning: No genes passed the filter.\nPlease edit filter values.");
+        rebuildclassstats();
         return true;
     }
     // 5. Every sample to mean 0 and standard deviation 1 over the valid genes.
@@ -152,6 +153,7 @@ bool zm3instance::filterandnormalize() {
         return false;
     }
     txtprintf(0, "done.\n");
+    rebuildclassstats();
     return true;
 }
 
@@ -169,6 +171,28 @@ void zm3instance::preparedata(population* pop, int32_t mode) {
     // 4.
     if (!classmarkermode) return;
     prepareclassmarker(pop);
+}
+
+void zm3instance::rebuildclassstats() {
+    const uint32_t m = curmatrix.nbrmeasures;
+    classstats.clear();
+    if (nbrclasses == 0 || sampleclass.size() < m) return;
+    classstats.assign(size_t(nbrobj) * nbrclasses, classstat{});
+    for (uint32_t g = 0; g < nbrobj && g < curmatrix.objdata.size(); ++g) {
+        const objdatatype* o = curmatrix.objdata[g];
+        if (!o || o->filterstatus || !o->markerdata) continue;
+        for (uint32_t s = 0; s < m; ++s) {
+            const int32_t k = sampleclass[s];
+            if (k < 0 || uint32_t(k) >= nbrclasses) continue;
+            classstat& c = stat(g, uint32_t(k));
+            ++c.samples;
+            const float v = o->markerdata[s];
+            if (ismissing(v)) continue;
+            c.sum += v;
+            c.squares += double(v) * v;
+            ++c.present;
+        }
+    }
 }
 
 bool zm3instance::prepareclassmarker(population* pop) {
@@ -224,20 +248,7 @@ bool zm3instance::prepareclassmarker(population* pop) {
     }
     nbrclasses = uint32_t(classlist.size());
     // 10.
-    classstats.assign(size_t(nbrobj) * nbrclasses, classstat{});
-    for (uint32_t g = 0; g < nbrobj; ++g) {
-        const objdatatype* o = curmatrix.objdata[g];
-        if (o->filterstatus || !o->markerdata) continue;
-        for (uint32_t s = 0; s < m; ++s) {
-            classstat& c = stat(g, uint32_t(sampleclass[s]));
-            ++c.samples;
-            const float v = o->markerdata[s];
-            if (ismissing(v)) continue;
-            c.sum += v;
-            c.squares += double(v) * v;
-            ++c.present;
-        }
-    }
+    rebuildclassstats();
     // 11.
     txtprintf(0x7F7F00, "%u data classes found:\n", nbrclasses);
     for (const classentry& c : classlist) txtprintf(0x7F7F00, "  %s, %u samples\n", c.name.c_str(), c.samples);

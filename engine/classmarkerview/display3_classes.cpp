@@ -52,6 +52,7 @@ void Display3::syncclasslist() {
     if (instance->sampleclass.size() >= size_t(samplecount()))
         for (int32_t g = 0; g < nbrclass; ++g)
             for (int32_t s = begclass[g]; s < begclass[g + 1]; ++s) instance->sampleclass[size_t(s)] = g;
+    instance->rebuildclassstats();
 }
 
 bool Display3::SplitClass(int32_t g) {

@@ -138,13 +138,8 @@ bool Display3::ApplyReorder() {
         };
         permute(instance->sampleclass);
         permute(instance->sampleincluded);
-        if (instance->classlist.size() == size_t(nbrclass)) {
-            const auto oldlist = instance->classlist;
-            for (int32_t k = 0; k < nbrclass; ++k) instance->classlist[k] = oldlist[size_t(grouporder[k])];
-            int32_t s = 0;
-            for (int32_t k = 0; k < nbrclass; ++k)
-                for (int32_t n = 0; n < groupsize(k); ++n) instance->sampleclass[size_t(s++)] = k;
-        }
+        // The classes in their new order, and the statistics over them.
+        syncclasslist();
     }
     // 5.
     const auto oldexp = curmatrix.expnames;

@@ -2,13 +2,18 @@
 // of this folder.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "engine/app/classmarker_view_seam.h"
+#include "engine/classmarker/marker_search.h"
 #include "engine/classmarkerview/classmarker_view_install.h"
 #include "engine/classmarkerview/display3.h"
 #include "engine/classmarkerview/main_control.h"
@@ -77,5 +82,26 @@ public:
     Display3& master() const { return *control()->page(0); }
     bool prepared = false;
 };
+
+// The class statistics hold one record per gene and present class, and the
+// score of every gene for every class against the rest is the same from the
+// statistics as from the matrix: what a change of the classes or of the
+// values must keep true.
+inline void expectstatisticsfollowtheclasses(zm3instance& inst, const char* after) {
+    ASSERT_EQ(inst.classstats.size(), size_t(inst.nbrobj) * inst.nbrclasses) << after;
+    ASSERT_TRUE(inst.instcmdta) << after;
+    cmdtatype& matrix = *inst.instcmdta;
+    for (uint32_t g = 0; g < inst.nbrobj; ++g) {
+        if (curmatrix.objdata[g]->filterstatus) continue;
+        for (uint32_t c = 0; c < inst.nbrclasses; ++c) {
+            std::vector<uint8_t> marks(inst.nbrclasses, 0);
+            marks[c] = 1;
+            const double frommatrix = scoregene(inst, &matrix, g, nullptr, nullptr, nullptr, 0, marks.data(), -1, nullptr);
+            const double fromstats = scoregene(inst, nullptr, g, nullptr, nullptr, nullptr, 0, marks.data(), -1, nullptr);
+            ASSERT_NEAR(fromstats, frommatrix <= -1e29 ? -1.0 : frommatrix, 1e-6 * std::max(1.0, std::fabs(frommatrix)))
+                << after << ": gene " << g << " class " << c;
+        }
+    }
+}
 
 }  // namespace zm_cmview_test

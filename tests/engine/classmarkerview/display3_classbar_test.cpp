@@ -108,6 +108,7 @@ TEST(display3classbar, GroupControlsAndNameBox) {
     m.ClassBarMouseDown(500, 95);
     EXPECT_EQ(m.classname[1], "Tissue B x");
     EXPECT_EQ(b.w.inst->classlist[1].name, "Tissue B x");
+    zm_cmview_test::expectstatisticsfollowtheclasses(*b.w.inst, "a rename");
     m.ClassBarMouseDown(500, 95);
     EXPECT_EQ(m.classname[1], "Tissue B x");
     // A press on group C's cell selects it.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -42,6 +43,7 @@ TEST(display3classes, SplitJoinAndLabels) {
     EXPECT_EQ(w.inst->classlist.size(), 4u);
     EXPECT_EQ(w.inst->classlist[1].samples, 2u);
     EXPECT_EQ(w.host.console.back().text, "Split [0,4] ,center 2\n");
+    zm_cmview_test::expectstatisticsfollowtheclasses(*w.inst, "a split");
     // Both halves carry class 0 of the page.
     m.classes2c = {};
     m.classes2c[2] = 1;
@@ -55,6 +57,7 @@ TEST(display3classes, SplitJoinAndLabels) {
     EXPECT_EQ(m.begclass[3], 10);
     EXPECT_EQ(m.noflinklines, 0);
     EXPECT_EQ(m.islinked[0], 0);
+    zm_cmview_test::expectstatisticsfollowtheclasses(*w.inst, "a join");
     // No link: false.
     EXPECT_FALSE(m.JoinLinkedClasses(0));
     // A link with a gap is refused.
@@ -148,6 +151,31 @@ TEST(display3classes, CrossValidationOpensAResultTab) {
     EXPECT_EQ(r.classes2c[0], 0);
     EXPECT_EQ(r.classes2c[2], 2);
     EXPECT_STREQ(c.TabName(1), "Result 1");
+    hostcb.runthreadcall.reset();
+}
+
+// After a split and a filter run the statistics hold the new classes and
+// values, and a cross-validation over the four classes reads only them.
+TEST(display3classes, SplitThenFilterRunThenCrossValidation) {
+    viewworld w;
+    prepare10(w, 30);
+    setrunthreadcallfunc(&runtaskthenresult);
+    KvMainControl& c = *w.control();
+    Display3& m = w.master();
+    ASSERT_TRUE(m.SplitClass(0));
+    ASSERT_EQ(w.inst->nbrclasses, 4u);
+    zm_cmview_test::expectstatisticsfollowtheclasses(*w.inst, "a split");
+    // A ceiling that clips the largest readings changes the values.
+    float top = -1e30f;
+    for (uint32_t g = 0; g < w.inst->nbrobj; ++g)
+        for (uint32_t s = 0; s < 10; ++s) top = std::max(top, curmatrix.objdata[g]->origdata[s]);
+    cmparams.valceiling = top * 0.8f;
+    m.RefilterMaster();
+    zm_cmview_test::expectstatisticsfollowtheclasses(*w.inst, "a filter run");
+    ASSERT_EQ(m.cancompute, 1);
+    ASSERT_EQ(m.KeyDown('C', 0, 0, 0), 1);
+    ASSERT_EQ(c.curnbroftab, 2);
+    EXPECT_EQ(c.page(1)->iscomputed, 1);
     hostcb.runthreadcall.reset();
 }
 

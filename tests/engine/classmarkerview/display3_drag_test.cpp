@@ -76,6 +76,7 @@ TEST(display3drag, SeparatorDropsMoveTheBoundary) {
     EXPECT_EQ(m.begclass[1], 1);
     EXPECT_EQ(m.begclass[2], 4);
     EXPECT_EQ(d.w.inst->classlist[0].samples, 1u);
+    zm_cmview_test::expectstatisticsfollowtheclasses(*d.w.inst, "a separator drop");
     // A drop that would leave A empty keeps the boundary.
     m.Draw(0);
     ASSERT_TRUE(m.MouseOk4Drag(30, sep));

@@ -84,6 +84,7 @@ TEST(display3order, ApplyingSwappedGroupsPermutesTheDataset) {
     // The instance stays in step: class list, class per sample.
     EXPECT_EQ(w.inst->classlist[0].name, "B");
     EXPECT_EQ(w.inst->sampleclass, (std::vector<int32_t>{0, 0, 0, 0, 0, 1, 1, 1}));
+    zm_cmview_test::expectstatisticsfollowtheclasses(*w.inst, "an Apply reorder");
     ASSERT_TRUE(w.inst->instcmdta);
     EXPECT_EQ(w.inst->instcmdta->rows[0][1], curmatrix.objdata[1]->markerdata[0]);
     EXPECT_EQ(m.canapplyorder, 0);
