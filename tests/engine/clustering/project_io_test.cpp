@@ -40,18 +40,23 @@ TEST(ProjectReader, NotesReadBackWithEveryLineEnd) {
     const auto keepset = chipviewhooks.setnotestext;
     chipviewhooks.noteswindowexists = [] { return true; };
     chipviewhooks.setnotestext = [](const std::string& t) { got = t; };
+    // The end line is found by its place, not by its length: one that an
+    // editor left a blank behind ends the notes as well.
     for (const char* eol : {"\r\n", "\n", "\r"}) {
         for (const char* n : notes) {
-            std::string file = std::string("<ProjectNotes>") + eol;
-            for (char ch : quotenotes(n)) file += ch == '\n' ? std::string(eol) : std::string(1, ch);
-            file += std::string("</ProjectNotes>") + eol + "<FileParam>" + eol;
-            std::FILE* f = std::tmpfile();
-            std::fwrite(file.data(), 1, file.size(), f);
-            std::rewind(f);
-            got = "(not set)";
-            readprojectnotes(f);
-            std::fclose(f);
-            EXPECT_EQ(got, n) << "line end " << (eol[0] == '\n' ? "LF" : eol[1] ? "CR LF" : "CR") << " notes " << n;
+            for (const char* behind : {"", " "}) {
+                std::string file = std::string("<ProjectNotes>") + eol;
+                for (char ch : quotenotes(n)) file += ch == '\n' ? std::string(eol) : std::string(1, ch);
+                file += std::string("</ProjectNotes>") + behind + eol + "<FileParam>" + eol;
+                std::FILE* f = std::tmpfile();
+                std::fwrite(file.data(), 1, file.size(), f);
+                std::rewind(f);
+                got = "(not set)";
+                readprojectnotes(f);
+                std::fclose(f);
+                EXPECT_EQ(got, n) << "line end " << (eol[0] == '\n' ? "LF" : eol[1] ? "CR LF" : "CR") << ", \""
+                                  << behind << "\" behind the end tag, notes " << n;
+            }
         }
     }
     chipviewhooks.noteswindowexists = keepexists;
