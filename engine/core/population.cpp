@@ -444,7 +444,9 @@ int32_t population::prepare(bool keep) {
     for (uint32_t k = 0; k < N; ++k) indi[k]->bindtothread(0);
 
     alloctrace(0);
-    initclock->reset(false);
+    // The stopwatch counts the initialisation jobs only: it stands still
+    // while the user answers a dialog before them or between two runs.
+    initclock->reset(true);
     if (!inst->preparestep(2)) return 0;
 
     if (!keep) {
@@ -502,7 +504,11 @@ int32_t population::prepare(bool keep) {
     tracesuppress = 0;
     clearjobs();
     for (uint32_t k = 0; k < N; ++k) addjob(kv_jobinit, k, k, 0, 0, randomraw());
-    if (runjobs(0) != 1) return 0;
+    initclock->resume();
+    if (runjobs(0) != 1) {
+        initclock->pause();
+        return 0;
+    }
     return finishinit(true, keep) ? 2 : 1;
 }
 
@@ -537,13 +543,19 @@ int32_t population::initialize() {
         for (uint32_t k = i; k < N; ++k) addjob(kv_jobinit, k, k, 0, 0, randomraw());
     }
 
-    int32_t rc = runjobs(0);
-    if (rc == 0) return 1;
-    if (rc != 1) return 255;
+    initclock->resume();
+    const int32_t rc = runjobs(0);
+    if (rc != 1) {
+        initclock->pause();
+        return rc == 0 ? 1 : 255;
+    }
 
     for (uint32_t k = 0; k < N; ++k) {
         if (!indi[k]->initialised) {
-            if (!indi[k]->recoverinit()) return 255;
+            if (!indi[k]->recoverinit()) {
+                initclock->pause();
+                return 255;
+            }
             indi[k]->initialised = 1;
         }
     }
@@ -596,6 +608,7 @@ int32_t population::finishinit(bool fromprepare, bool keep) {
 
     txtprintf(0x1000000, "Population initialized in %s.\n", initclock->hmstenths());
     initelapsed = static_cast<uint32_t>(initclock->lastelapsed(true));
+    initclock->pause();
 
     if (popsavestep && !abortpending()) {
         populationsave(true);

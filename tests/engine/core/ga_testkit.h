@@ -162,6 +162,7 @@ struct knobset {
     bool acceptrevisit = false;
     bool recoverinit = false;
     bool failinit = false;
+    int64_t initworkms = 0;        // fake milliseconds each init job takes
     std::atomic<int> crossings{0};
     // A job body that corrupts the job table (dispatcher death test).
     std::atomic<jobtype*> clobber{nullptr};
@@ -344,6 +345,7 @@ public:
     }
     bool initialize(int32_t argument) override {
         ops.add(fmt("init %d state %u thread %d", argument, *randomstate, threadindex));
+        if (argument >= 0) fakenow += knobs.initworkms;
         if (argument >= 0 && argument == knobs.interruptinit) simulateabortrequest();
         individual::initialize(argument);
         if (argument < 0 && knobs.restartvalue >= 0) setvalue(static_cast<uint32_t>(knobs.restartvalue));
@@ -429,6 +431,7 @@ inline void resetengine() {
     knobs.acceptrevisit = false;
     knobs.recoverinit = false;
     knobs.failinit = false;
+    knobs.initworkms = 0;
     knobs.crossings = 0;
     knobs.clobber = nullptr;
     knobs.fpubad = false;

@@ -213,6 +213,35 @@ TEST_F(Population, WithoutAutomaticInitialisationTheFirstRunInitialises) {
     EXPECT_EQ(w.pop->generation, 1);
 }
 
+// "Population initialized in" times the initialisation jobs, not the time
+// the user spends in a dialog before them (while the first run waits) or
+// before the loading initialises at once.
+TEST_F(Population, TheInitialisationTimeCountsTheJobsOnly) {
+    const struct {
+        bool autoinit;
+        int64_t userms, workms;
+        const char* report;
+    } cases[] = {
+        {false, 3600000, 0, "Population initialized in 00:00:00.0 (0 s/10).\n"},
+        {false, 3600000, 250, "Population initialized in 00:00:01.0 (10 s/10).\n"},
+        {true, 0, 250, "Population initialized in 00:00:01.0 (10 s/10).\n"},
+    };
+    for (const auto& c : cases) {
+        resetengine();
+        autoinitpop = c.autoinit ? 1 : 0;
+        knobs.initworkms = c.workms;
+        world w(4, 1, false);
+        const int32_t loaded = w.pop->readinstance("x");
+        fakenow += c.userms;
+        if (!c.autoinit) {
+            EXPECT_EQ(loaded, 255);
+            EXPECT_EQ(w.pop->optimize(100, 1, true), 3);
+        }
+        EXPECT_TRUE(host.saw(c.report)) << c.report;
+        EXPECT_EQ(w.pop->initelapsed, uint32_t(4 * c.workms)) << c.report;
+    }
+}
+
 // An interrupt during the initialisation jobs ends the run with 1; the next
 // run initialises the members still uninitialised from the same seeds.
 TEST_F(Population, AnInterruptDuringInitialisationResumes) {
