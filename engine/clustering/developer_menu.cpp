@@ -581,7 +581,12 @@ bool writesolutioncsv(chipindi* c, FILE* file) {
     auto memberline = [&](int rank, uint32_t o) {
         const objdatatype* gd = gene(o);
         appendf(text, "%d,", rank);
-        appendf(text, "%f,", c->nonborobjworth ? c->nonborobjworth[o] : 0.0);
+        // Only the Gaussian criterion gives a gene a membership probability;
+        // the classic criterion has none, so its cell stays empty.
+        if (c->mixturemodel && c->nonborobjworth)
+            appendf(text, "%f,", c->nonborobjworth[o]);
+        else
+            text += ",";
         text += csvcell(gd ? gd->name : "") + "," + csvcell(gd ? gd->description : "");
         for (uint32_t j = 0; j < m; ++j) {
             if (gd && gd->data && ispresent(gd->data[j]))

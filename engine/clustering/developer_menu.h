@@ -7,7 +7,8 @@
 //   header  "GROUP by Zelmarinth<notice>,Prob,ORF,DESCRIPTION" and
 //           ",\"Norm(<experiment>)\"" per experiment;
 //   lines   the groups by decreasing size (equal sizes: higher group number
-//           first), rank r from 0: "r,<probability %f>,\"<name>\",\"<desc>\""
+//           first), rank r from 0: "r,<probability %f, empty under the classic
+//           criterion>,\"<name>\",\"<desc>\""
 //           and ",%g" per used value (an empty field when missing); then the
 //           unassigned genes with rank -1.  A leading double quotation mark
 //           of a name or description is dropped.

@@ -39,14 +39,28 @@ TEST(DeveloperMenu, SolutionExportListsGroupsBySizeThenTheUnassigned) {
     std::free(curmatrix.objdata[4]->name);
     curmatrix.objdata[4]->name = copytext("\"Q4");
     c->nonborobjworth[2] = 0.25;
-    EXPECT_EQ(exported(c),
-              "GROUP by Zelmarinth - Zelmarinth clustering result,Prob,ORF,DESCRIPTION,\"Norm(E0)\",\"Norm(E1)\"\r\n"
-              "0,0.000000,\"\"\"Q4\",\"d4\",7.5,8\r\n"
-              "0,0.000000,\"G3\",\"d3\",7,9\r\n"
-              "0,0.250000,\"G2\",\"d2\",7,8\r\n"
-              "1,0.000000,\"G1\",\"d1\",1.5,\r\n"
-              "1,0.000000,\"G0\",\"d0\",1,2\r\n"
-              "-1,0.000000,\"G5\",\"d5\",30,30\r\n");
+    const std::string header =
+        "GROUP by Zelmarinth - Zelmarinth clustering result,Prob,ORF,DESCRIPTION,\"Norm(E0)\",\"Norm(E1)\"\r\n";
+    // The classic criterion gives no membership probability: "Prob" is
+    // empty; under the Gaussian criterion it holds each gene's probability.
+    const struct {
+        uint8_t mixture;
+        const char* prob[6];
+    } cases[] = {
+        {0, {"", "", "", "", "", ""}},
+        {1, {"0.000000", "0.000000", "0.250000", "0.000000", "0.000000", "0.000000"}},
+    };
+    for (const auto& k : cases) {
+        c->mixturemodel = k.mixture;
+        EXPECT_EQ(exported(c), header + "0," + k.prob[0] + ",\"\"\"Q4\",\"d4\",7.5,8\r\n" +
+                                   "0," + k.prob[1] + ",\"G3\",\"d3\",7,9\r\n" +
+                                   "0," + k.prob[2] + ",\"G2\",\"d2\",7,8\r\n" +
+                                   "1," + k.prob[3] + ",\"G1\",\"d1\",1.5,\r\n" +
+                                   "1," + k.prob[4] + ",\"G0\",\"d0\",1,2\r\n" +
+                                   "-1," + k.prob[5] + ",\"G5\",\"d5\",30,30\r\n")
+            << int(k.mixture);
+    }
+    c->mixturemodel = 0;
     // Without a publisher of HTML pages the question is not asked and the
     // comma-separated export is written.
     const size_t asked = w.host.questions.size();
