@@ -29,8 +29,6 @@ const objdatatype* generecord(uint32_t g) {
     return g < curmatrix.objdata.size() ? curmatrix.objdata[g] : nullptr;
 }
 
-const float* usedvalues(const objdatatype* r) { return r ? r->data : nullptr; }
-const float* originalvalues(const objdatatype* r) { return r ? (r->origdata ? r->origdata : r->data) : nullptr; }
 
 void accumulate(const uint32_t* genes, int32_t count, uint32_t m, const float* (*pick)(const objdatatype*),
                 curvekindstats& s) {
@@ -141,8 +139,8 @@ bool curvekindstats::rangevalid() const {
 void computecurvestats(const uint32_t* genes, int32_t count, uint32_t experiments, curvestats* out) {
     if (!out) return;
     if (!genes) count = 0;
-    accumulate(genes, count, experiments, usedvalues, out->used);
-    accumulate(genes, count, experiments, originalvalues, out->original);
+    accumulate(genes, count, experiments, usedvaluesof, out->used);
+    accumulate(genes, count, experiments, normalisedvaluesof, out->original);
 }
 
 // ---- construction --------------------------------------------------------------------
@@ -216,7 +214,7 @@ void CurvesInspector::positionsfor(int32_t w) {
 
 const float* CurvesInspector::values(uint32_t gene) const {
     const objdatatype* r = generecord(gene);
-    return useoriginal ? originalvalues(r) : usedvalues(r);
+    return useoriginal ? normalisedvaluesof(r) : usedvaluesof(r);
 }
 
 std::string CurvesInspector::Heading() const {

@@ -20,6 +20,7 @@
 #include "engine/classmarkerview/marker_tables.h"
 #include "engine/clusterview/cluster_display.h"
 #include "engine/data/gene_matrix.h"
+#include "engine/stats/result_window_parts.h"
 
 namespace {
 
@@ -96,6 +97,13 @@ void showcmresult(int32_t job, Display3* page) {
 KvMainControl* classmarkercontrol() { return loadedcontrol; }
 
 void installclassmarkerview() {
+    // The raw-data window shows class-marker values only at the samples the
+    // current page uses ("Set unused" takes one out).
+    resultwindow.experimentinuse = [](uint32_t e) {
+        const KvMainControl* ctl = classmarkercontrol();
+        const Display3* page = ctl ? ctl->curpage : nullptr;
+        return !page || (e < page->ispersonvisible.size() && page->ispersonvisible[e] != 0);
+    };
     zm3views.createview = createview;
     zm3views.releaseview = releaseview;
     zm3views.setsampleclasses = [](zm3instance& inst, const int32_t* classes) {

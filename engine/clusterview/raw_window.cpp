@@ -45,14 +45,8 @@ const std::string& attributetext(int32_t a, uint32_t e) {
 
 float valueof(const float* v, uint32_t e) { return v && e < experimentcount() ? v[e] : kv_missing; }
 
-// "Raw": the normalised value times the control value; missing when the
-// used value is missing or either array is absent.
-float rawvalue(const objdatatype* r, uint32_t e) {
-    if (!r || !r->control || !r->data) return kv_missing;
-    const float used = valueof(r->origdata, e), norm = valueof(r->data, e);
-    if (ismissing(used) || ismissing(norm)) return kv_missing;
-    return norm * r->control[e];
-}
+// A class-marker gene the filter rejected shows no class-marker values.
+bool rejected(const objdatatype* r) { return !r || r->filterstatus != 0; }
 
 void frame(int32_t l, int32_t t, int32_t r, int32_t b, uint32_t pen, uint32_t fill) {
     grsetcolor(pen);
@@ -65,6 +59,13 @@ std::vector<float> curvex(int32_t w) {
     std::vector<float> xs(n);
     for (uint32_t i = 0; i < n; ++i) xs[i] = n > 1 ? 10.0f + float(i) * float(w - 20) / float(n - 1) : float(w / 2);
     return xs;
+}
+
+// The shown gene's values of one value column, one per experiment.
+std::vector<float> columnvalues(const KvZMRawTable& t, int32_t column) {
+    std::vector<float> v(experimentcount());
+    for (uint32_t e = 0; e < v.size(); ++e) v[e] = t.CellValue(column, e);
+    return v;
 }
 
 // One value curve with its axis on the left (`left`) or right.
@@ -137,6 +138,33 @@ void valuecurve(const float* v, uint32_t colour, bool left, int32_t w, int32_t t
 
 // ---- the table's rows ------------------------------------------------------------
 
+float KvZMRawTable::GeneValue(int32_t gene, int32_t column, uint32_t e) {
+    const objdatatype* r = generecord(gene);
+    if (!r || e >= experimentcount()) return kv_missing;
+    const bool classmarker = classmarkermode.load() != 0;
+    // The class-marker values count only for a gene the filter kept, at an
+    // experiment the analysis uses.
+    const bool markershown = classmarker && !rejected(r) && resultwindow.experimentinuse(e);
+    switch (column) {
+    case usedcolumn:
+        if (classmarker) return markershown ? valueof(r->markerdata, e) : kv_missing;
+        return valueof(usedvaluesof(r), e);
+    case normalisedcolumn: return valueof(normalisedvaluesof(r), e);
+    case rawcolumn: {
+        if (classmarker) return markershown ? valueof(r->markerview, e) : kv_missing;
+        const float* control = controlvaluesof(r);
+        const float used = valueof(usedvaluesof(r), e), norm = valueof(normalisedvaluesof(r), e);
+        if (!control || ismissing(used) || ismissing(norm)) return kv_missing;
+        return norm * control[e];
+    }
+    case controlcolumn: {
+        const float* control = controlvaluesof(r);
+        return control ? control[e] : 1.0f;
+    }
+    default: return kv_missing;
+    }
+}
+
 void KvZMRawTable::DrawRow(int32_t row, int32_t x0, int32_t y0, int32_t, int32_t y1) {
     const bool selected = row == selectedrow;
     const bool flagged = size_t(row) < rowflags.size() && rowflags[size_t(row)];
@@ -172,20 +200,8 @@ void KvZMRawTable::DrawRow(int32_t row, int32_t x0, int32_t y0, int32_t, int32_t
             grouttext(cx + 3, y0, attributetext(c - 1, e).c_str());
             hostcb.fontstyle(0);
         } else if (r) {
-            float v = kv_missing;
-            bool nocontrol = false;
-            switch (c - attributes) {
-            case 1: v = valueof(r->origdata, e); break;
-            case 2: v = valueof(r->data, e); break;
-            case 3: v = rawvalue(r, e); break;
-            default:
-                if (r->control) v = valueof(r->control, e);
-                else nocontrol = true;
-                break;
-            }
-            if (nocontrol) {
-                grouttext(cx + 3, y0, "1.000");
-            } else if (ismissing(v) || !std::isfinite(v)) {
+            const float v = CellValue(c - attributes - 1, e);
+            if (ismissing(v) || !std::isfinite(v)) {
                 grsetcolor(0x0000FF);
                 grouttext(cx + 3, y0, "N/A");
                 grouttext(cx + 4, y0, "N/A");
@@ -204,32 +220,6 @@ void KvZMRawTable::DrawRow(int32_t row, int32_t x0, int32_t y0, int32_t, int32_t
 
 // ---- the window ---------------------------------------------------------------------
 
-bool RawWindow::SearchAttribute(bool search) {
-    const uint32_t n = experimentcount();
-    auto tryattribute = [&](int32_t a) {
-        table.groupstart.assign(n, 0);
-        if (a < 0 || size_t(a) >= curmatrix.attrvalues.size()) return false;
-        bool grouped = false;
-        for (uint32_t i = 1; i < n; ++i) {
-            if (attributetext(a, experimentof(table, int32_t(i))) == attributetext(a, experimentof(table, int32_t(i) - 1)))
-                grouped = true;
-            else
-                table.groupstart[i] = 1;
-        }
-        if (!grouped) table.groupstart.assign(n, 0);
-        return grouped;
-    };
-    if (!search) return tryattribute(table.groupattribute);
-    for (int32_t a = table.groupattribute < 0 ? 0 : table.groupattribute; size_t(a) < curmatrix.attrvalues.size(); ++a)
-        if (tryattribute(a)) {
-            table.groupattribute = a;
-            return true;
-        }
-    table.groupattribute = 0;
-    table.groupstart.assign(n, 0);
-    return false;
-}
-
 void RawWindow::Layout() {
     if (!prefsread) {
         prefsread = 1;
@@ -244,11 +234,7 @@ void RawWindow::Layout() {
     if (curvesheight < 100) curvesheight = 100;
     if (curvesheight > height - 150) curvesheight = height - 150;
     const int32_t H = curvesheight;
-    const uint32_t n = experimentcount();
-    if (table.experimentat.size() != n) {
-        table.experimentat.resize(n);
-        for (uint32_t i = 0; i < n; ++i) table.experimentat[i] = curmatrix.colorder[i] < n ? curmatrix.colorder[i] : i;
-    }
+    table.PlaceExperiments();
     // "Axis", the attributes, then the four value columns.
     const int32_t attributes = table.columncount - 5;
     if (attributes >= 0 && table.columntitles[0][0] == 0) {
@@ -323,10 +309,13 @@ void RawWindow::DrawCurves(int32_t top, int32_t bottom) {
         else
             hostcb.setgrclipping(0, 0, 0, 0);
     }
-    const objdatatype* r = generecord(table.gene);
-    if (!r) return;
-    if (normalised->checked) valuecurve(r->data, 0x007F00, true, w, top, bottom);
-    if (used->checked && used->enabled) valuecurve(r->origdata, 0x0000FF, false, w, top, bottom);
+    if (!generecord(table.gene)) return;
+    if (normalised->checked)
+        valuecurve(columnvalues(table, KvZMRawTable::normalisedcolumn).data(), 0x007F00, true, w, top, bottom);
+    // The second curve: the used values, in the class-marker analysis the
+    // display values.
+    const int32_t second = classmarkermode.load() ? KvZMRawTable::rawcolumn : KvZMRawTable::usedcolumn;
+    if (used->checked && used->enabled) valuecurve(columnvalues(table, second).data(), 0x0000FF, false, w, top, bottom);
 }
 
 void RawWindow::Draw() {
@@ -368,7 +357,7 @@ void RawWindow::SetGene(int32_t g, bool force) {
         UpdatePublish();
     } else {
         normalised->enabled = 1;
-        used->enabled = 1;
+        used->enabled = classmarkermode.load() && rejected(generecord(g)) ? 0 : 1;
         UpdatePublish();
         if (!force && table.gene == g) return;
         table.gene = g;

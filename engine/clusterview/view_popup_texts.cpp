@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "engine/clusterview/view_events.h"
+#include "engine/core/fitness.h"
 #include "engine/data/gene_matrix.h"
+#include "engine/stats/result_window_parts.h"
 
 std::vector<std::string> scenepopupitems(int32_t kind, bool threed) {
     const std::vector<std::string> cube = {"Copy 3D Cube position", "Paste 3D Cube position", "Reset 3D Cube parameters"};
@@ -63,20 +65,21 @@ std::string rawvaluestext(chipindi* indi, int32_t gene) {
         out += e < curmatrix.expnames.size() ? curmatrix.expnames[e] : "";
         out += e + 1 < n ? "\t" : "\n";
     }
-    auto line = [&](const char* title, const float* v) {
+    // The values as the window's table shows them.
+    auto line = [&](const char* title, int32_t column) {
         out += title;
         for (uint32_t e = 0; e < n; ++e) {
             const char* end = e + 1 < n ? "\t" : "\n";
-            if (!v || ismissing(v[e]))
+            const float v = KvZMRawTable::GeneValue(gene, column, e);
+            if (ismissing(v))
                 std::snprintf(cell, sizeof cell, "NA%s", end);
             else
-                std::snprintf(cell, sizeof cell, "%.4f%s", double(v[e]), end);
+                std::snprintf(cell, sizeof cell, "%.4f%s", double(v), end);
             out += cell;
         }
     };
-    line("Used\t", rec->origdata);
-    line("Normalized\t", rec->data);
-    line("Control\t", rec->control);
+    line("Used\t", KvZMRawTable::usedcolumn);
+    line("Normalized\t", KvZMRawTable::normalisedcolumn);
+    if (!classmarkermode.load()) line("Control\t", KvZMRawTable::controlcolumn);
     return out;
 }
-

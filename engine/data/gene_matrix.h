@@ -102,6 +102,20 @@ struct objdatatype {
     uint8_t filterstatus = 0;     // class-marker filter: 0 used, else the reason
 };
 
+// ---- the value arrays of a gene as the views name them ----------------------------
+// Null record or absent array: null.  Every view that shows a gene's values
+// reads them through these, so that two windows never disagree on a gene.
+
+// The used values: what the analysis works on (`data`).
+inline const float* usedvaluesof(const objdatatype* r) { return r ? r->data : nullptr; }
+// The normalised values of the views: the values as read (`origdata`); a
+// reader that kept none leaves the used values in their place.
+inline const float* normalisedvaluesof(const objdatatype* r) {
+    return r ? (r->origdata ? r->origdata : r->data) : nullptr;
+}
+// The per-value control weights, absent in the class-marker analysis.
+inline const float* controlvaluesof(const objdatatype* r) { return r ? r->control : nullptr; }
+
 // One gene of an imported classification.
 struct gsclassiftype {
     char* genename = nullptr;   // owned

@@ -469,7 +469,7 @@ void preparechipdata(chipinstance& inst, population* pop, int32_t mode) {
     chipprepared.infotabs->Bind(&inst, pop);
     chipprepared.searchtab = std::make_unique<KvZMTabControlSearch>(8, 3, 0, 0, 600, 600);
     chipprepared.searchtab->Bind(&inst, pop);
-    if (resultparts.rawwindow) resultparts.rawwindow->table.MarkAttributeGroups(1);
+    if (resultparts.rawwindow) resultparts.rawwindow->SearchAttribute(true);
     // The annotation files are written as well as read, so they live in
     // the user's data folder rather than beside the installed program.
     const std::string datafolder = userdatafolder();

@@ -23,8 +23,9 @@ void norows(KvZMTable* table, individual*) {
 }
 
 void noreleaserows(const KvZMTable*) {}
+bool everyexperiment(uint32_t) { return true; }
 
-constexpr resultwindowservices defaultservices{nodisplayed, clearrefresh, norows, noreleaserows};
+constexpr resultwindowservices defaultservices{nodisplayed, clearrefresh, norows, noreleaserows, everyexperiment};
 
 }  // namespace
 
@@ -107,26 +108,53 @@ GraphFooter::~GraphFooter() = default;
 KvZMRawTable::KvZMRawTable(int32_t columns, int32_t x, int32_t y, int32_t width, int32_t height)
     : KvTable(columns, x, y, width, height) {}
 
-void KvZMRawTable::MarkAttributeGroups(int32_t flag) {
+void KvZMRawTable::PlaceExperiments() {
     const uint32_t n = curmatrix.nbrmeasures;
+    if (experimentat.size() == n) return;
+    experimentat.resize(n);
+    for (uint32_t i = 0; i < n; ++i) experimentat[i] = curmatrix.colorder[i] < n ? curmatrix.colorder[i] : i;
+}
+
+bool KvZMRawTable::MarksGroups(int32_t a) {
+    const uint32_t n = curmatrix.nbrmeasures;
+    PlaceExperiments();
     groupstart.assign(n, 0);
-    if (experimentat.size() != n) {
-        experimentat.resize(n);
-        for (uint32_t i = 0; i < n; ++i) experimentat[i] = curmatrix.colorder[i] < n ? curmatrix.colorder[i] : i;
-    }
-    if (flag != 1 || n == 0) return;
-    const bool hasattribute = groupattribute >= 0 && static_cast<size_t>(groupattribute) < curmatrix.attrvalues.size();
-    groupstart[0] = 1;
-    if (!hasattribute) return;
-    const std::vector<std::string>& values = curmatrix.attrvalues[static_cast<size_t>(groupattribute)];
-    auto value = [&](uint32_t pos) -> const std::string& {
+    if (a < 0 || size_t(a) >= curmatrix.attrvalues.size()) return false;
+    // The texts are stored by the dataset file's column, the marks by
+    // display position.
+    const std::vector<std::string>& values = curmatrix.attrvalues[size_t(a)];
+    auto text = [&](uint32_t pos) -> const std::string& {
         static const std::string none;
         const uint32_t e = experimentat[pos];
         return e < values.size() ? values[e] : none;
     };
-    for (uint32_t p = 1; p < n; ++p)
-        if (value(p) != value(p - 1)) groupstart[p] = 1;
+    bool grouped = false;
+    for (uint32_t p = 1; p < n; ++p) {
+        if (text(p) == text(p - 1))
+            grouped = true;
+        else
+            groupstart[p] = 1;
+    }
+    // An attribute that differs at every experiment (a time course, a
+    // sample name) groups nothing: marking every experiment would only
+    // stripe the views.
+    if (!grouped) groupstart.assign(n, 0);
+    return grouped;
 }
+
+bool KvZMRawTable::MarkAttributeGroups(bool search) {
+    if (!search) return MarksGroups(groupattribute);
+    for (int32_t a = groupattribute < 0 ? 0 : groupattribute; size_t(a) < curmatrix.attrvalues.size(); ++a)
+        if (MarksGroups(a)) {
+            groupattribute = a;
+            return true;
+        }
+    groupattribute = 0;
+    groupstart.assign(curmatrix.nbrmeasures, 0);
+    return false;
+}
+
+bool RawWindow::SearchAttribute(bool search) { return table.MarkAttributeGroups(search); }
 
 RawWindow::RawWindow(uint32_t shownattributes)
     : table(static_cast<int32_t>(shownattributes) + 5, 0, 52, 200, 200), attributecount(shownattributes) {

@@ -89,6 +89,9 @@ struct resultwindowservices {
     // Forgets the rows `filldistancetable` made for a table that is being
     // destroyed.  Default: nothing (the default fill makes no rows).
     void (*releaserows)(const class KvZMTable* table);
+    // Whether experiment e is in use in the class-marker analysis (the
+    // current page's per-sample use flag).  Default: every experiment.
+    bool (*experimentinuse)(uint32_t e);
 };
 extern resultwindowservices resultwindow;
 void resetresultwindowservices();
@@ -257,18 +260,42 @@ public:
 class KvZMRawTable : public KvTable {
 public:
     KvZMRawTable(int32_t columns, int32_t x, int32_t y, int32_t width, int32_t height);
-    // With flag 1: for the current attribute, marks the positions where its
-    // value differs from the previous position's (position 0 always starts
-    // a group); with 0 clears every mark.
-    void MarkAttributeGroups(int32_t flag);
+    // The attribute search.  Without `search`: marks the positions where
+    // the current attribute's text differs from the previous position's and
+    // answers whether two neighbours share a text; when none do (or there
+    // is no current attribute) every mark is cleared and the answer is
+    // false.  With `search`: the current attribute and then the following
+    // ones are tried until one groups the experiments, which becomes
+    // current; when none does, attribute 0 becomes current without marks.
+    bool MarkAttributeGroups(bool search);
+    // Fills `experimentat` from the dataset's column order when its size
+    // is not the experiment count.
+    void PlaceExperiments();
     // One experiment row: its number, attributes and the gene's values
     // (raw_window.cpp).
     void DrawRow(int32_t row, int32_t x0, int32_t y0, int32_t x1, int32_t y1) override;
+    // The four value columns, in table order.
+    enum valuecolumn : int32_t { usedcolumn, normalisedcolumn, rawcolumn, controlcolumn };
+    // Gene `gene`'s value at experiment e in a value column, 1e30 when
+    // missing (raw_window.cpp).  "Used": the analysed values, or in the
+    // class-marker analysis the class-marker values of a gene not rejected
+    // at an experiment in use; "Normalized": the values as read; "Raw": the
+    // normalised value times the control value where the used value
+    // exists, or in the class-marker analysis ("For display") the view
+    // values under the "Used" conditions; "Control": the control value,
+    // 1 without control values.  The cells, the curves and the clipboard
+    // all read the gene through this.
+    static float GeneValue(int32_t gene, int32_t column, uint32_t e);
+    float CellValue(int32_t column, uint32_t e) const { return GeneValue(gene, column, e); }
 
-    std::vector<uint8_t> groupstart;    // per display position
+    std::vector<uint8_t> groupstart;    // per display position; never set at 0
     std::vector<uint32_t> experimentat; // per display position
     int32_t groupattribute = 0;         // the attribute the columns are grouped by, -1 none
     int32_t gene = -1;                  // the gene whose values fill the value columns
+
+private:
+    // Marks attribute a's groups; whether it groups the experiments.
+    bool MarksGroups(int32_t a);
 };
 
 // The "Raw Data" window (graphics window 2): the values of the gene last

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/clusterview/view_events.h"
+#include "engine/core/fitness.h"
 #include "engine/data/gene_matrix.h"
 #include "engine/graphics/grenv.h"
 #include "engine/stats/result_window_parts.h"
@@ -141,6 +143,118 @@ TEST_F(Raw, WithoutAttributesNoneIsCurrent) {
     EXPECT_EQ(w.table.columncount, 5);
     w.SetGene(0, true);  // draws without an attribute column
     EXPECT_EQ(w.table.gene, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A gene whose used (analysed) values and values as read differ at every
+// experiment, so a column that reads the wrong array shows.
+void distinctarrays(objdatatype* g) {
+    const float used[4] = {0.25f, 0.5f, 0.75f, 1.0f}, read[4] = {10.0f, 11.0f, 12.0f, 13.0f};
+    for (int e = 0; e < 4; ++e) {
+        g->data[e] = used[e];
+        g->origdata[e] = read[e];
+        g->control[e] = 2.0f;
+    }
+}
+
+TEST_F(Raw, EachValueColumnReadsItsOwnArray) {
+    RawWindow w(2);
+    w.table.SetRowCount(4);
+    objdatatype* g = curmatrix.objdata[1];
+    distinctarrays(g);
+    g->data[3] = kv_missing;
+    w.table.gene = 1;
+    const struct {
+        int32_t column;
+        uint32_t e;
+        float want;
+    } cases[] = {
+        {KvZMRawTable::usedcolumn, 0, 0.25f},       {KvZMRawTable::usedcolumn, 2, 0.75f},
+        {KvZMRawTable::normalisedcolumn, 0, 10.0f}, {KvZMRawTable::normalisedcolumn, 3, 13.0f},
+        {KvZMRawTable::rawcolumn, 1, 22.0f},        {KvZMRawTable::rawcolumn, 3, kv_missing},  // used value missing
+        {KvZMRawTable::controlcolumn, 0, 2.0f},     {KvZMRawTable::usedcolumn, 3, kv_missing},
+    };
+    for (const auto& c : cases) EXPECT_EQ(w.table.CellValue(c.column, c.e), c.want) << c.column << " at " << c.e;
+    g->control = nullptr;
+    EXPECT_EQ(w.table.CellValue(KvZMRawTable::controlcolumn, 0), 1.0f) << "no control values";
+    EXPECT_EQ(w.table.CellValue(KvZMRawTable::rawcolumn, 0), kv_missing) << "no control values";
+    w.table.gene = -1;
+    EXPECT_EQ(w.table.CellValue(KvZMRawTable::usedcolumn, 0), kv_missing) << "no gene";
+}
+
+// "Copy data to clipboard" gives the same values as the table and the
+// profile inspector: "Used" the analysed values, "Normalized" the values
+// as read.
+TEST_F(Raw, TheClipboardTextNamesEachArrayRightly) {
+    objdatatype* g = curmatrix.objdata[1];
+    float* control = g->control;
+    distinctarrays(g);
+    const std::string t = rawvaluestext(world.master, 1);
+    EXPECT_NE(t.find("\nUsed\t0.2500\t0.5000\t0.7500\t1.0000\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("\nNormalized\t10.0000\t11.0000\t12.0000\t13.0000\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("\nControl\t2.0000\t2.0000\t2.0000\t2.0000\n"), std::string::npos) << t;
+    g->control = control;
+}
+
+// In the class-marker analysis there are no used or control arrays: "Used"
+// and "For display" are the class-marker values of a kept gene at a sample
+// in use, "Normalized" the values as read.
+TEST_F(Raw, ClassMarkerValuesOfKeptGenesAtSamplesInUse) {
+    objdatatype* g = curmatrix.objdata[1];
+    distinctarrays(g);
+    float* data = g->data;
+    float* control = g->control;
+    g->data = nullptr;
+    g->control = nullptr;
+    g->markerdata = allocvalues(4);
+    g->markerview = allocvalues(4);
+    for (int e = 0; e < 4; ++e) {
+        g->markerdata[e] = -1.0f - float(e);
+        g->markerview[e] = 0.5f + float(e);
+    }
+    classmarkermode = 1;
+    const auto inuse = resultwindow.experimentinuse;
+    resultwindow.experimentinuse = [](uint32_t e) { return e != 2; };
+    const struct {
+        uint8_t filter;
+        int32_t column;
+        uint32_t e;
+        float want;
+    } cases[] = {
+        {0, KvZMRawTable::usedcolumn, 0, -1.0f},        {0, KvZMRawTable::rawcolumn, 1, 1.5f},
+        {0, KvZMRawTable::normalisedcolumn, 1, 11.0f},  {0, KvZMRawTable::controlcolumn, 0, 1.0f},
+        {0, KvZMRawTable::usedcolumn, 2, kv_missing},   {0, KvZMRawTable::rawcolumn, 2, kv_missing},  // unused sample
+        {0, KvZMRawTable::normalisedcolumn, 2, 12.0f},  {3, KvZMRawTable::usedcolumn, 0, kv_missing},  // rejected
+        {3, KvZMRawTable::rawcolumn, 0, kv_missing},    {3, KvZMRawTable::normalisedcolumn, 0, 10.0f},
+    };
+    {
+        RawWindow w(2);
+        w.table.SetRowCount(4);
+        w.Resize(600, 600);
+        for (const auto& c : cases) {
+            g->filterstatus = c.filter;
+            EXPECT_EQ(KvZMRawTable::GeneValue(1, c.column, c.e), c.want)
+                << "filter " << int(c.filter) << " column " << c.column << " at " << c.e;
+        }
+        // The second box is off for a rejected gene.
+        g->filterstatus = 3;
+        w.SetGene(1, true);
+        EXPECT_FALSE(w.used->enabled);
+        g->filterstatus = 0;
+        w.SetGene(1, true);
+        EXPECT_TRUE(w.used->enabled);
+        EXPECT_EQ(rawvaluestext(world.master, 1).find("Control"), std::string::npos);
+    }
+    classmarkermode = 0;
+    resultwindow.experimentinuse = inuse;
+    std::free(g->markerdata);
+    std::free(g->markerview);
+    g->markerdata = g->markerview = nullptr;
+    g->data = data;
+    g->control = control;
 }
 
 }  // namespace

@@ -121,6 +121,20 @@ struct Preparation : ::testing::Test {
     }
 };
 
+// The preparation runs the attribute search: the sample names and the
+// time course differ at every experiment and are passed over; the dose
+// groups the experiments and its change is the one mark.
+TEST_F(Preparation, TheExperimentsAreGroupedByTheFirstAttributeThatGroupsThem) {
+    inst.paramsreadforload = 1;
+    ASSERT_TRUE(inst.readfile(fixture("attributes_time_course_then_dose.csv").c_str(), 0, nullptr, 1));
+    preparechipdata(inst, nullptr, 0);
+    ASSERT_NE(resultparts.rawwindow, nullptr);
+    ASSERT_EQ(curmatrix.attrnames.size(), 3u);
+    EXPECT_EQ(curmatrix.attrnames[2], "Dose");
+    EXPECT_EQ(resultparts.rawwindow->table.groupattribute, 2);
+    EXPECT_EQ(resultparts.rawwindow->table.groupstart, (std::vector<uint8_t>{0, 0, 0, 1, 0, 0}));
+}
+
 TEST_F(Preparation, AFixtureDatasetIsPreparedHeadless) {
     loadfixture();
     preparechipdata(inst, nullptr, 0);

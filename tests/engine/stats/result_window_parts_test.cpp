@@ -34,18 +34,42 @@ TEST(ResultWindowParts, HeaderButtonHintsAreSpelledRight) {
     EXPECT_STREQ(header.others[2]->hint, "Show all clusters in the activities window");
 }
 
-TEST(ResultWindowParts, AttributeGroupsAreMarkedWhereTheValueChanges) {
-    genes data({"a"}, {{1, 2, 3, 4}});
-    curmatrix.attrvalues = {{"t0", "t1", "t1", "t2"}, {"ctrl", "heat", "heat", "heat"}};
-    RawWindow raw(2);
-    raw.table.groupattribute = 1;
-    raw.table.MarkAttributeGroups(1);
-    EXPECT_EQ(raw.table.groupstart, (std::vector<uint8_t>{1, 1, 0, 0}));
-    raw.table.groupattribute = 0;
-    raw.table.MarkAttributeGroups(1);
-    EXPECT_EQ(raw.table.groupstart, (std::vector<uint8_t>{1, 1, 0, 1}));
-    raw.table.MarkAttributeGroups(0);
-    EXPECT_EQ(raw.table.groupstart, (std::vector<uint8_t>{0, 0, 0, 0}));
+// The attribute search: an attribute whose text differs at every
+// experiment groups nothing and is passed over; the search settles on the
+// first one whose neighbours share a text and marks where it changes.
+TEST(ResultWindowParts, TheAttributeSearchMarksOnlyAttributesThatGroup) {
+    const std::vector<std::string> time = {"0h", "1h", "2h", "3h", "4h", "5h"};
+    const std::vector<std::string> dose = {"lo", "lo", "lo", "hi", "hi", "hi"};
+    const std::vector<std::string> alike = {"a", "a", "a", "a", "a", "a"};
+    const struct {
+        const char* what;
+        std::vector<std::vector<std::string>> attributes;
+        int32_t current;
+        bool search;
+        bool grouped;
+        int32_t settled;
+        std::vector<uint8_t> marks;
+    } cases[] = {
+        {"time course first: the dose change", {time, dose}, 0, true, true, 1, {0, 0, 0, 1, 0, 0}},
+        {"dose first", {dose, time}, 0, true, true, 0, {0, 0, 0, 1, 0, 0}},
+        {"the time course alone groups nothing", {time, dose}, 0, false, false, 0, {0, 0, 0, 0, 0, 0}},
+        {"the dose alone", {time, dose}, 1, false, true, 1, {0, 0, 0, 1, 0, 0}},
+        {"one text everywhere groups without a mark", {alike}, 0, true, true, 0, {0, 0, 0, 0, 0, 0}},
+        {"none groups: attribute 0 without marks", {time}, 0, true, false, 0, {0, 0, 0, 0, 0, 0}},
+        {"the search starts at the current attribute", {dose, time, dose}, 1, true, true, 2, {0, 0, 0, 1, 0, 0}},
+        {"no current attribute", {dose}, -1, false, false, -1, {0, 0, 0, 0, 0, 0}},
+        {"no attributes", {}, 0, true, false, 0, {0, 0, 0, 0, 0, 0}},
+    };
+    genes data({"a"}, {{1, 2, 3, 4, 5, 6}});
+    for (const auto& c : cases) {
+        curmatrix.attrvalues = c.attributes;
+        RawWindow raw(uint32_t(c.attributes.size()));
+        raw.table.groupattribute = c.current;
+        EXPECT_EQ(raw.SearchAttribute(c.search), c.grouped) << c.what;
+        EXPECT_EQ(raw.table.groupattribute, c.settled) << c.what;
+        EXPECT_EQ(raw.table.groupstart, c.marks) << c.what;
+    }
+    curmatrix.attrvalues.clear();
 }
 
 TEST(ResultWindowParts, NotesAreQuotedAndUnquotedLineByLine) {
