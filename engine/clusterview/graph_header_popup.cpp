@@ -11,6 +11,7 @@
 #include "engine/clusterview/result_dialogs.h"
 #include "engine/clusterview/view_selection.h"
 #include "engine/clustering/chipindi.h"
+#include "engine/clustering/exptree_events.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/core/messages.h"
 #include "engine/core/population.h"
@@ -43,7 +44,26 @@ std::vector<uint32_t> membersof(const group* g) {
     return g && g->run ? std::vector<uint32_t>(g->run, g->run + g->count) : std::vector<uint32_t>();
 }
 
-void sendtotree(const group*) { txtprintf(0x10000FF, "Send to experiment tree\n"); }
+// "Show experiment tree": the group's genes by every experiment in order
+// become the tree's data; the tree window shows once a tree was built.
+void sendtotree(const group* g) {
+    txtprintf(0x10000FF, "Send to experiment tree\n");
+    const std::vector<uint32_t> members = membersof(g);
+    const std::vector<int32_t> genes(members.begin(), members.end());
+    std::vector<int32_t> experiments(curmatrix.nbrmeasures);
+    for (uint32_t e = 0; e < curmatrix.nbrmeasures; ++e) experiments[e] = int32_t(e);
+    if (exptreeevents.setexperimentdata(int32_t(genes.size()), int32_t(experiments.size()), genes.data(),
+                                        experiments.data(), true))
+        hostcb.winstate(kv_exptreewindow, 1, 1);
+}
+
+// "Set as clustering tree": a tree of the clusters; Shift and Alt held
+// (and nothing else) also offer the full data set instead of the means.
+void clusteringtotree(chipindi* indi) {
+    if (!chipprepared.exptree) return;
+    const bool fulldata = getmodifierkeys() == (1u | 4u);
+    if (exptreeevents.setclusterdata(indi, true, fulldata)) hostcb.winstate(kv_exptreewindow, 1, 1);
+}
 
 // The whole clustering as a colouring scheme's gene list.
 void setascolouringscheme(chipindi* indi) {
@@ -132,6 +152,7 @@ void GraphHeader::PopupCommand(chipindi* indi, int32_t option) {
         return;
     case 9: sendtoclosest(indi, int32_t(g->number), -1); return;
     case 11: sendtotree(g); return;
+    case 12: clusteringtotree(indi); return;
     case 14: RenameCurrentCluster(indi); return;
     default: return;
     }

@@ -5,6 +5,8 @@
 #include "engine/clustering/exptree_events.h"
 #include "engine/clustering/chipindi.h"
 #include "engine/clusterview/cluster_display.h"
+#include "engine/data/gene_matrix.h"
+#include "engine/stats/result_window_parts.h"
 #include "engine/tree/classmarker_tab_source.h"
 #include "engine/tree/exptree_window.h"
 #include "engine/tree/tree_intake_sources.h"
@@ -16,6 +18,26 @@ void installexperimenttree() {
     treeintakehooks.classmarkertab = [](treeclassmarkertab& tab) {
         const KvMainControl* ctl = classmarkercontrol();
         return ctl && readclassmarkertab(ctl->curpage, tab);
+    };
+    // The current experiment classification is the raw-data window's
+    // current attribute: its text labels each experiment, its group marks
+    // colour the leaves.  No current attribute: no classification.
+    treeintakehooks.experimentclasses = [](treeexperimentclasses& out) {
+        const RawWindow* raw = resultparts.rawwindow.get();
+        if (!raw) return false;
+        const KvZMRawTable& t = raw->table;
+        const int32_t a = t.groupattribute;
+        if (a < 0 || size_t(a) >= curmatrix.attrvalues.size()) return false;
+        const std::vector<std::string>& texts = curmatrix.attrvalues[size_t(a)];
+        const uint32_t n = curmatrix.nbrmeasures;
+        out.labels.assign(n, std::string());
+        out.groupstart.assign(n, 0);
+        for (uint32_t e = 0; e < n; ++e) {
+            const uint32_t column = e < t.experimentat.size() ? t.experimentat[e] : e;
+            if (column < texts.size()) out.labels[e] = texts[column];
+            if (e < t.groupstart.size()) out.groupstart[e] = t.groupstart[e];
+        }
+        return true;
     };
     makeexptreewindow = [](int32_t window) -> std::unique_ptr<ExpTreeHolder> {
         return std::make_unique<ExpTreeWindow>(window);

@@ -9,6 +9,8 @@
 
 #include "engine/clusterview/cluster_display.h"
 #include "engine/clusterview/cluster_panels.h"
+#include "engine/clustering/exptree_events.h"
+#include "engine/korvexa.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/core/timerclock.h"
 #include "engine/stats/cluster_statistics.h"
@@ -170,6 +172,83 @@ TEST_F(Strip, TheClusteringBecomesAColouringScheme) {
     EXPECT_EQ(text.rfind(">>Grp " + std::to_string(at(0)->number) + " Size 4\n", 0), 0u) << text;
     EXPECT_NE(text.find(">>beta\n"), std::string::npos) << text;
     EXPECT_TRUE(cs->stripenabled);
+}
+
+}  // namespace
+
+namespace {
+
+// What the cluster menu sent to the experiment tree.
+struct treecall {
+    std::string kind;
+    std::vector<int32_t> genes, experiments;
+    bool ask = false, fulldata = false;
+};
+std::vector<treecall>* treecalls = nullptr;
+bool treebuilds = true;
+
+// "Show experiment tree" sends the cluster's genes by every experiment,
+// "Set as clustering tree" the clustering (the full-data question only with
+// Shift and Alt held, nothing else); each shows window 5 once the tree was
+// built, and nothing when it was not (the measure dialog cancelled).
+TEST_F(Strip, TheClusterMenuSendsToTheExperimentTreeAndShowsIt) {
+    std::vector<treecall> calls;
+    treecalls = &calls;
+    const exptreeeventhookstable saved = exptreeevents;
+    exptreeevents.setexperimentdata = [](int32_t genes, int32_t measures, const int32_t* g, const int32_t* e, bool ask) {
+        treecalls->push_back({"experiments", std::vector<int32_t>(g, g + genes), std::vector<int32_t>(e, e + measures), ask});
+        return treebuilds;
+    };
+    exptreeevents.setclusterdata = [](chipindi*, bool ask, bool fulldata) {
+        treecalls->push_back({"clusters", {}, {}, ask, fulldata});
+        return treebuilds;
+    };
+    const struct {
+        int32_t option;
+        uint32_t modifiers;
+        bool builds;
+        const char* kind;
+        bool fulldata;
+    } cases[] = {
+        {11, 0, true, "experiments", false},
+        {12, 0, true, "clusters", false},
+        {12, KV_MOD_SHIFT | KV_MOD_ALT, true, "clusters", true},
+        {12, KV_MOD_SHIFT | KV_MOD_ALT | KV_MOD_CTRL, true, "clusters", false},
+        {12, KV_MOD_SHIFT, true, "clusters", false},
+        {11, 0, false, "experiments", false},
+        {12, 0, false, "clusters", false},
+    };
+    GraphHeader& h = *resultparts.header;
+    for (const auto& c : cases) {
+        calls.clear();
+        shown.clear();
+        treebuilds = c.builds;
+        h.StripClick(world.master, thumb(1), 40);
+        const group* g = &world.master->groups[size_t(clusterwindow.currentcluster)];
+        setinputstate(c.modifiers, 0);
+        h.PopupCommand(world.master, c.option);
+        setinputstate(0, 0);
+        ASSERT_EQ(calls.size(), 1u) << c.option;
+        EXPECT_EQ(calls[0].kind, c.kind);
+        EXPECT_TRUE(calls[0].ask);
+        EXPECT_EQ(calls[0].fulldata, c.fulldata) << c.option << " modifiers " << c.modifiers;
+        if (c.option == 11) {
+            EXPECT_EQ(calls[0].genes, std::vector<int32_t>(g->run, g->run + g->count));
+            EXPECT_EQ(calls[0].experiments, (std::vector<int32_t>{0, 1, 2}));
+        }
+        const bool tree = !shown.empty() && shown.back() == std::array<int32_t, 3>{kv_exptreewindow, 1, 1};
+        EXPECT_EQ(tree, c.builds) << c.option;
+    }
+    // The unassigned genes' menu sends them as option 7.
+    calls.clear();
+    treebuilds = true;
+    clusterwindow.currentcluster = int32_t(world.master->groupcapacity);
+    h.PopupCommand(world.master, 7);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].kind, "experiments");
+    EXPECT_EQ(calls[0].genes, (std::vector<int32_t>{11}));
+    exptreeevents = saved;
+    treecalls = nullptr;
 }
 
 }  // namespace

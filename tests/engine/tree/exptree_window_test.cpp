@@ -5,6 +5,7 @@
 #include "engine/core/fitness.h"
 #include "engine/stats/chipindi_hooks.h"
 #include "engine/stats/data_preparation.h"
+#include "engine/stats/result_window_parts.h"
 #include "engine/tree/tree_layer.h"
 #include "engine/data/chipinstance.h"
 #include "engine/graphics/buttons.h"
@@ -415,6 +416,63 @@ TEST(ExpTreeLayer, WindowFiveEventsAndIntakeReachTheTree) {
     chipprepared.exptree.reset();
     makeexptreewindow = [](int32_t w) { return std::unique_ptr<ExpTreeHolder>(std::make_unique<ExpTreeSections>(w)); };
     exptreeevents = {};
+    resetclusterwindowhooks();
+}
+
+// The leaves of a tree sent from the cluster menu take the experiment
+// classification of the raw-data window: the current attribute's text as
+// class and its group marks as colours; without a current attribute (or
+// before any data) every leaf is "No class" and grey.
+TEST(ExpTreeLayer, LeavesTakeTheCurrentExperimentAttribute) {
+    dialoghost d;
+    fivedata data;
+    installexperimenttree();
+    chipprepared.exptree = makeexptreewindow(5);
+    curmatrix.attrvalues = {{"0h", "1h", "2h", "3h", "4h"}, {"lo", "lo", "hi", "hi", "mid"}};
+    const struct {
+        const char* what;
+        bool rawwindow;
+        int32_t attribute;
+        std::vector<uint8_t> marks;
+        std::vector<std::string> classes;
+        std::vector<uint32_t> colours;
+    } cases[] = {
+        {"no raw-data window", false, 0, {}, {"No class", "No class", "No class", "No class", "No class"},
+         {0xB0B0B0, 0xB0B0B0, 0xB0B0B0, 0xB0B0B0, 0xB0B0B0}},
+        {"no current attribute", true, -1, {0, 0, 0, 0, 0}, {"No class", "No class", "No class", "No class", "No class"},
+         {0xB0B0B0, 0xB0B0B0, 0xB0B0B0, 0xB0B0B0, 0xB0B0B0}},
+        {"dose groups", true, 1, {0, 0, 1, 0, 1}, {"lo", "lo", "hi", "hi", "mid"},
+         {255, 255, 0xFF0000, 0xFF0000, 0x7F00}},
+        {"a time course without marks", true, 0, {0, 0, 0, 0, 0}, {"0h", "1h", "2h", "3h", "4h"},
+         {0x7F00, 0x7F00, 0x7F00, 0x7F00, 0x7F00}},
+    };
+    const int32_t genes[4] = {0, 1, 2, 3}, exps[5] = {0, 1, 2, 3, 4};
+    for (const auto& c : cases) {
+        resultparts.rawwindow.reset();
+        if (c.rawwindow) {
+            resultparts.rawwindow = std::make_unique<RawWindow>(2);
+            resultparts.rawwindow->table.experimentat = {0, 1, 2, 3, 4};
+            resultparts.rawwindow->table.groupattribute = c.attribute;
+            resultparts.rawwindow->table.groupstart = c.marks;
+        }
+        ASSERT_TRUE(exptreeevents.setexperimentdata(4, 5, genes, exps, false)) << c.what;
+        const ExpTreeWindow* t = currentexptree();
+        std::vector<std::string> classes(5);
+        std::vector<uint32_t> colours(5);
+        for (int i = 0; i < 5; ++i) {
+            const ExpTreeNode& leaf = *t->nodes[size_t(i)];
+            classes[leaf.index] = leaf.classname.value_or("");
+            colours[leaf.index] = leaf.colour;
+        }
+        EXPECT_EQ(classes, c.classes) << c.what;
+        EXPECT_EQ(colours, c.colours) << c.what;
+    }
+    resultparts.rawwindow.reset();
+    curmatrix.attrvalues.clear();
+    chipprepared.exptree.reset();
+    makeexptreewindow = [](int32_t w) { return std::unique_ptr<ExpTreeHolder>(std::make_unique<ExpTreeSections>(w)); };
+    exptreeevents = {};
+    treeintakehooks = {};
     resetclusterwindowhooks();
 }
 
