@@ -1,0 +1,206 @@
+// Journey: the demonstration dataset is loaded and clustered; a right click
+// on a cluster of the header strip opens the cluster menu; its "Show
+// experiment tree" and "Set as clustering tree" ask for the distance
+// measure (answered with Enter in the dialog), build the tree and show the
+// experiment-tree window (window 5).  The leaves of the experiment tree
+// carry the dataset's experiment attribute as their class; those of the
+// clustering tree are the clusters.  With Shift and Alt held the clustering
+// tree offers the full data set (answered Yes, with the outliers).
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QImage>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "engine/clusterview/cluster_display.h"
+#include "engine/clustering/chipindi.h"
+#include "engine/data/gene_matrix.h"
+#include "engine/korvexa.h"
+#include "engine/stats/chipindi_hooks.h"
+#include "engine/tree/exptree_window.h"
+#include "frontend/front_state.h"
+#include "frontend/graphics_window.h"
+#include "frontend/gui_invoker.h"
+#include "frontend/host_dialogs.h"
+#include "frontend/input_state.h"
+#include "frontend/main_window.h"
+#include "frontend/message_forms.h"
+#include "frontend/run_forms.h"
+#include "frontend/run_thread.h"
+#include "frontend/startup.h"
+
+using namespace zm;
+
+namespace {
+
+void waitfortask() {
+    waitwhileserving([] { return fs.TaskCode.load() == 0 && runthreadfinished(); });
+    waitforrunthread();
+}
+
+Tgraphwin* runningdialog(const QString& title) {
+    for (int32_t i = 1; i < 25; ++i) {
+        Tgraphwin* w = graphwindow(i);
+        if (w && w->dialog && w->modalrunning() && w->windowTitle() == title) return w;
+    }
+    return nullptr;
+}
+
+// Answers what the route asks, as the user does: Enter in the measure
+// dialog, Yes in each question box; records the questions.
+struct answerer {
+    int measures = 0;
+    QStringList questions;
+    bool done = false;  // the route returned: stop polling
+};
+void answer(std::shared_ptr<answerer> a, int tries = 1000) {
+    QTimer::singleShot(10, [a, tries] {
+        if (a->done) return;
+        if (Tgraphwin* d = runningdialog("Choose distance measure"); d && a->measures == 0) {
+            ++a->measures;
+            QTest::keyClick(d, Qt::Key_Return);
+        } else if (auto* box = qobject_cast<TYnHelpDialog*>(QApplication::activeModalWidget())) {
+            a->questions << box->label()->text();
+            box->yesbutton()->click();
+        }
+        if (tries > 0) answer(a, tries - 1);
+    });
+}
+
+// The cluster menu's entry of that text, after a right click on the first
+// cluster of window 0's header strip.
+QAction* clustermenuentry(Tgraphwin* w0, const QString& text) {
+    QTest::mouseClick(w0, Qt::RightButton, Qt::NoModifier, QPoint(240 + 40, 40));
+    for (int32_t k = 0; k < 21; ++k) {
+        QAction* a = w0->popupoption(k);
+        if (a->isVisible() && a->text() == text) return a;
+    }
+    return nullptr;
+}
+
+uint32_t colorref(QRgb p) { return uint32_t(qRed(p)) | uint32_t(qGreen(p)) << 8 | uint32_t(qBlue(p)) << 16; }
+
+}  // namespace
+
+class journey_experiment_tree_engine_test : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        inputstate::install();
+        setheadlessanswers(true);
+        m = new TForm1(parsecommandline({"zelmarinth", "-p8", "-a4"}));
+        QVERIFY(runstartup(*m));
+        m->action("RunafterLoad1")->trigger();
+        m->StartFileTask(1, std::string(ZM_DEMO_DATA) + "/demo.csv");
+        waitfortask();
+        QVERIFY(fs.DataLoaded.load());
+        if (m->endmessage()->isVisible()) m->endmessage()->hide();
+        m->action("RunafterLoad1")->trigger();
+        QVERIFY(chipviewhooks.displayed());
+        QVERIFY(static_cast<chipindi*>(chipviewhooks.displayed())->groupcount >= 2);
+    }
+    void cleanupTestCase() {
+        fs.QuitNow = true;
+        m->requestclose();
+        delete m;
+    }
+    void the_cluster_menu_shows_the_experiment_tree_data();
+    void the_cluster_menu_shows_the_experiment_tree();
+
+private:
+    TForm1* m = nullptr;
+};
+
+void journey_experiment_tree_engine_test::the_cluster_menu_shows_the_experiment_tree_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("shiftalt");
+    QTest::newRow("experiment tree") << "Show experiment tree" << false;
+    QTest::newRow("clustering tree") << "Set as clustering tree" << false;
+    QTest::newRow("clustering tree of the full data") << "Set as clustering tree" << true;
+}
+
+void journey_experiment_tree_engine_test::the_cluster_menu_shows_the_experiment_tree() {
+    QFETCH(QString, entry);
+    QFETCH(bool, shiftalt);
+    Tgraphwin* w0 = graphwindow(0);
+    QVERIFY(w0);
+    w0->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w0));
+    if (Tgraphwin* w5 = graphwindow(5)) w5->hide();
+
+    setheadlessanswers(false);
+    QAction* a = clustermenuentry(w0, entry);
+    QVERIFY2(a, qPrintable(entry));
+    auto answers = std::make_shared<answerer>();
+    answer(answers);
+    // Shift and Alt held while the entry is chosen.
+    if (shiftalt) inputstate::set(KV_MOD_SHIFT | KV_MOD_ALT, false);
+    w0->popupmenu()->hide();
+    a->trigger();
+    inputstate::set(0, false);
+    answers->done = true;
+    QCOMPARE(answers->measures, 1);
+    const QStringList asked = shiftalt ? QStringList{"Do you want to use full data set ?", "Include outliers ?"}
+                                       : QStringList{};
+    QCOMPARE(answers->questions, asked);
+    setheadlessanswers(true);
+
+    Tgraphwin* w5 = graphwindow(5);
+    QVERIFY(w5);
+    QTRY_VERIFY(w5->isVisible());
+    const ExpTreeWindow* t = currentexptree();
+    QVERIFY(t);
+    const chipindi* indi = static_cast<chipindi*>(chipviewhooks.displayed());
+    const int32_t experiments = int32_t(curmatrix.nbrmeasures);
+    std::set<std::string> classes;
+    std::set<uint32_t> colours;
+    for (int32_t i = 0; i < t->measurecount; ++i) {
+        const ExpTreeNode& leaf = *t->nodes[size_t(i)];
+        classes.insert(leaf.classname.value_or(""));
+        colours.insert(leaf.colour);
+    }
+    QVERIFY(!classes.count("No class"));
+    QVERIFY(!colours.count(0xB0B0B0));
+    if (entry == "Show experiment tree") {
+        // Leaves are the experiments, classed by their "Time" attribute,
+        // which differs at every experiment: no groups, every leaf green.
+        QCOMPARE(t->measurecount, experiments);
+        QCOMPARE(t->genecount, int32_t(indi->groupat(0)->count));
+        QVERIFY(classes.count("0h"));
+        QVERIFY(classes.count("24h"));
+        QCOMPARE(colours, (std::set<uint32_t>{0x7F00}));
+    } else if (!shiftalt) {
+        // Leaves are the clusters over the experiments.
+        QCOMPARE(t->measurecount, int32_t(indi->groupcount));
+        QCOMPARE(t->genecount, experiments);
+        QCOMPARE(int32_t(classes.size()), int32_t(indi->groupcount));
+    } else {
+        // Full data with the outliers: every gene is a leaf.
+        uint32_t genes = indi->phantom()->count;
+        for (uint32_t p = 0; p < indi->groupcount; ++p) genes += indi->groupat(p)->count;
+        QCOMPARE(t->measurecount, int32_t(genes));
+        QCOMPARE(t->genecount, experiments);
+    }
+    // What the user sees: the tree window's picture holds the leaves'
+    // colours.
+    QCoreApplication::processEvents();
+    const QImage shot = w5->shownimage();
+    shot.save(QCoreApplication::applicationDirPath() + "/journey_experiment_tree_" +
+              QString(QTest::currentDataTag()).replace(' ', '_') + ".png");
+    bool leafcolour = false;
+    for (int32_t y = 0; y < shot.height() && !leafcolour; ++y)
+        for (int32_t x = 0; x < shot.width() && !leafcolour; ++x)
+            leafcolour = colours.count(colorref(shot.pixel(x, y))) != 0;
+    QVERIFY(leafcolour);
+}
+
+QTEST_MAIN(journey_experiment_tree_engine_test)
+#include "journey_experiment_tree_engine_test.moc"
