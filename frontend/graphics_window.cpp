@@ -28,6 +28,19 @@
 namespace zm {
 namespace {
 
+// The first-run place of a graphics window, from the screen and the main
+// window as they are now.
+void placefirstrun(QWidget* w, int32_t window) {
+    const QScreen* s = QGuiApplication::primaryScreen();
+    if (!s) return;
+    const QRect screen = s->availableGeometry();
+    TForm1* m = TForm1::instance();
+    const QRect mainframe =
+        m ? m->frameGeometry() : QRect(firstrunmainposition(screen), QSize(kMainDesignWidth, 240));
+    w->move(firstrunposition(screen, mainframe, window));
+}
+
+
 std::array<QPointer<Tgraphwin>, kSlotCount + 1> windows;
 int32_t current = 0;
 int32_t depth = 32;
@@ -177,18 +190,36 @@ Tgraphwin::Tgraphwin(int32_t index, bool fordialog) : QWidget(nullptr, Qt::Windo
             back_ = std::make_unique<plat::gdi::device_context>(w, h);
             resize(w, h);
             if (main.saved()) move(main.left, main.top);
+            else placefirstrun(this, index);
         } else {
             back_ = std::make_unique<plat::gdi::device_context>(1, 1);
             resize(1, 1);
             if (main.saved()) {
                 resize(main.width, main.height);
                 move(main.left, main.top);
+            } else {
+                placefirstrun(this, index);
             }
         }
     }
     lastclientwidth_ = width();
     lastclientheight_ = height();
 }
+
+QPoint firstrunmainposition(const QRect& screen) {
+    // Right of the main graphics window's frame.
+    return {screen.left() + kMainDesignWidth + 20, screen.top()};
+}
+
+QPoint firstrunposition(const QRect& screen, const QRect& mainframe, int32_t window) {
+    if (window == 0) return screen.topLeft();
+    const int32_t step = 30 * std::max(0, window - 2);
+    // The main window grows with its wizard texts once a dataset is loaded:
+    // the windows below keep clear of its full height.
+    const int32_t below = mainframe.top() + std::max(mainframe.height(), kMainWindowFirstRunHeight) + 10;
+    return {mainframe.left() + step, below + step};
+}
+
 
 Tgraphwin::~Tgraphwin() {
     if (graphwindow(index_) == this) setgraphwindow(index_, nullptr);

@@ -77,6 +77,18 @@ savedgeometry& windowgeometry(int32_t index);
 // the minimum its properties allow.
 inline constexpr int32_t kMainDesignWidth = 600;
 inline constexpr int32_t kMainDesignHeight = 730;
+// First-run placement (no stored position; stored positions then rule), so
+// that no window hides another's controls on a screen of 1600 x 1000: the
+// main graphics window in the top-left corner of the screen's free area
+// `screen`, the main window right of it, and every other window below the
+// main window (`mainframe`, its frame on the screen) -- windows 1 and 2,
+// which the analyses open at the start, at the same place, each later one
+// 30 pixels further right and down.
+QPoint firstrunmainposition(const QRect& screen);
+// The main window's frame height with a dataset loaded (its wizard panel
+// with three lines of text).
+inline constexpr int32_t kMainWindowFirstRunHeight = 260;
+QPoint firstrunposition(const QRect& screen, const QRect& mainframe, int32_t window);
 // Index of the slot whose dialog window is being created (-1 none).
 int32_t dialogundercreation();
 void setdialogundercreation(int32_t index);

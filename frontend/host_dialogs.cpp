@@ -31,6 +31,7 @@ int runbox(QMessageBox::Icon icon, const QString& title, const QString& text, QM
     QMessageBox box(icon, title, breaklines(text), buttons, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(def);
+    fitcaption(box);
     return box.exec();
 }
 

@@ -45,6 +45,12 @@ void place(QWidget* w, const inibounds& b) {
     w->move(p.left, p.top);
 }
 
+// The main window's place on the first run: beside the main graphics
+// window, clear of the windows below it.
+void placefirstrun(QWidget* w) {
+    if (QScreen* s = QGuiApplication::primaryScreen()) w->move(firstrunmainposition(s->availableGeometry()));
+}
+
 // A window's normal bounds (a maximised window is set to normal first).
 inibounds boundsof(QWidget* w) {
     if (w->isMaximized() || w->isFullScreen()) w->showNormal();
@@ -77,12 +83,14 @@ void TForm1::readinifile() {
         statestringread_ = windowstatestring();
         fs.WelcomeOff = false;
         action("ShowWelcomeOpt")->setChecked(true);
+        placefirstrun(this);
         return;
     }
     const inisettings s = parseinifile(*content);
 
     // The window keeps its designed width.
     if (s.mainwin.saved()) place(this, {s.mainwin.height, width(), s.mainwin.left, s.mainwin.top});
+    else placefirstrun(this);
     if (s.webbrowser) {
         webbrowser = *s.webbrowser;
         setwebbrowserexe(webbrowser.c_str());

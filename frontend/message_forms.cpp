@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFont>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScreen>
@@ -42,6 +44,14 @@ QString breaklines(const QString& text) {
     t.replace("\r\n", "\n");
     t.replace('\r', '\n');
     return t;
+}
+
+void fitcaption(QMessageBox& box) {
+    // The caption's text plus room for the frame's icon and buttons.
+    const int wanted = QFontMetrics(box.font()).horizontalAdvance(box.windowTitle()) + 140;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
 }
 
 void openhelppage(const std::string& page) {

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+class QMessageBox;
+
 namespace zm {
 
 // Modal results shared by the front end's forms.
@@ -37,6 +39,9 @@ bool isctrlkey(const QKeyEvent* k, int key);
 
 // The front end's "\r" line breaks as line ends.
 QString breaklines(const QString& text);
+// A message box at least as wide as its caption needs, so that the window
+// manager need not shorten the caption ("Error: Invalid Value").
+void fitcaption(QMessageBox& box);
 
 // Opens `page` in the help browser, or the main window's context help when
 // `page` is empty.

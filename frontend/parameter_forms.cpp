@@ -66,11 +66,13 @@ paramengine paramengine::engine() {
         QMessageBox box(QMessageBox::Critical, "Error: Invalid Value", breaklines(text), QMessageBox::Ok,
                         QApplication::activeWindow());
         box.setTextFormat(Qt::PlainText);
+        fitcaption(box);
         box.exec();
     };
     e.seterror = [](const QString& text) {
         QMessageBox box(QMessageBox::Critical, "Error", breaklines(text), QMessageBox::Ok, QApplication::activeWindow());
         box.setTextFormat(Qt::PlainText);
+        fitcaption(box);
         box.exec();
     };
     e.confirmreset = [] {

@@ -48,7 +48,7 @@ constexpr builtinfilter table[builtinfiltercount] = {
     {REST, "Restore data", "Replace filtered data by original data", false, 0.f, 0x408080},
     {MATC, "Gene List Matcher", "Reject genes not included in clipboard", true, 0.f, 0x00ff00},
     {MARE, "Gene List Rejecter", "Reject genes included in clipboard", true, 0.f, 0x40c000},
-    {STRI, "Text Matcher", "Reject genes whitout a particular string pattern in the description field", true, 0.f,
+    {STRI, "Text Matcher", "Reject genes without a particular string pattern in the description field", true, 0.f,
      0x40c0c0},
     {STRO, "Text Rejecter", "Reject genes with a particular string pattern in the description field", true, 0.f,
      0x40e0e0},

@@ -1,5 +1,7 @@
 #include "engine/explorer/filter_dataset.h"
 
+#include <algorithm>
+
 #include <cstdio>
 
 #include "engine/core/host_callbacks.h"
@@ -226,8 +228,22 @@ void FilterDataset::UpdateButtons(bool draw) {
         b->Draw();
 }
 
+void FilterDataset::FitNameColumns() {
+    const intptr_t device = hostcb.getgrdevice();
+    int32_t widest = 0;
+    for (int32_t i = 0; i < filtercount && i < static_cast<int32_t>(filters.size()); ++i)
+        widest = std::max(widest, hostcb.getstringwidth(device, filters[static_cast<size_t>(i)].name.c_str()));
+    // The row's cells share the table's width less its scroll bar; the
+    // name is drawn 2 pixels in, its halo takes one more on each side.
+    const float body = static_cast<float>(std::max(filtertable->width - 17, 1));
+    const float name = std::clamp(static_cast<float>(widest + 8) / body, 0.2f, 0.45f);
+    filtertable->columnwidths = {name, 1.005f - name};
+    usertable->columnwidths = {name, 0.9f - name, 0.105f};
+}
+
 void FilterDataset::DrawContents() {
     const int32_t h = clientheight;
+    FitNameColumns();
     grgradientpanel(0, 0, clientwidth, h);
     grhalotext(330, 6, "Internal Filters", true);
     grhalotext(330, h / 2 - 7, "User Filters", true);

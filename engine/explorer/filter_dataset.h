@@ -125,6 +125,10 @@ public:
 
     void UpdateButtons(bool draw);
     void DrawContents();
+    // Both tables' name column becomes as wide as the longest built-in
+    // filter name needs on the current device (at least a fifth, at most
+    // 45 % of the table); the description takes what is left.
+    void FitNameColumns();
     // Draws the view (inside the caller's bracket).
     void DrawView();
 

@@ -35,6 +35,11 @@ constexpr slidertable sliderrows[7] = {
     {"Width", "Define the width of the gene name in pixels", 10, 200, 50},
     {"Width", "Define the width of the gene description in pixels", 10, 800, 100},
 };
+// The four rows of controls in the band above the tree pane (y 0..100):
+// the first row keeps clear of the window's top edge, the last ends well
+// before the band's lower edge.
+constexpr int32_t row(int32_t k) { return 8 + 22 * k; }
+
 constexpr const char* boxlabels[5][2] = {{"Class Names", "Show / Hide class name"},
                                          {"Experiments", "Show / Hide Experiments"},
                                          {"Show grid", "Show / Hide Heat Map Grid"},
@@ -77,12 +82,12 @@ ExpTreeWindow::ExpTreeWindow(int32_t window) : ExpTreeHolder(window), windownumb
     treepane->SetWScrollBarVisible(false);
     heatpane->SetWScrollBarVisible(false);
     namepane->cornerpanel = 1;
-    getall = std::make_unique<KvButton>(5, 5, 80, 16, kvbuttonnormal, "Get complete data set", "Get All Data");
-    savetree = std::make_unique<KvButton>(5, 29, 80, 16, kvbuttonnormal, "Save tree file (zmt extension)", "Save Tree");
-    loadtree = std::make_unique<KvButton>(5, 53, 80, 16, kvbuttonnormal, "Load tree file (zmt,zmg,zmp extensions)",
+    getall = std::make_unique<KvButton>(5, row(0) + 1, 80, 16, kvbuttonnormal, "Get complete data set", "Get All Data");
+    savetree = std::make_unique<KvButton>(5, row(1) + 1, 80, 16, kvbuttonnormal, "Save tree file (zmt extension)", "Save Tree");
+    loadtree = std::make_unique<KvButton>(5, row(2) + 1, 80, 16, kvbuttonnormal, "Load tree file (zmt,zmg,zmp extensions)",
                                           "Load Tree");
     publish = std::make_unique<KvButton>(5, 0, 80, 16, kvbuttonnormal, "Save tree as bitmap", "Publish Tree");
-    fisheye = std::make_unique<KvButton>(5, 77, 80, 16, kvbuttonnormal, "View tree as a circular diagram", "Fish Eye");
+    fisheye = std::make_unique<KvButton>(5, row(3) + 1, 80, 16, kvbuttonnormal, "View tree as a circular diagram", "Fish Eye");
     if (width > 0 && height > 0) Resize(width, height, false, false);
     PlaceControls();
     ApplySettings();
@@ -186,8 +191,9 @@ void ExpTreeWindow::PlaceControls() {
     column[1] = static_cast<int32_t>(cw + 100);
     column[2] = static_cast<int32_t>(2 * cw + 100);
     const int32_t sw = static_cast<int32_t>(cw - 130);
-    const int32_t pos[7][2] = {{column[0] + 50, 4},  {column[0] + 50, 28}, {column[0] + 50, 52}, {column[1] + 50, 76},
-                               {column[1] + 50, 28}, {column[2] + 50, 28}, {column[2] + 50, 76}};
+    const int32_t pos[7][2] = {{column[0] + 50, row(0)}, {column[0] + 50, row(1)}, {column[0] + 50, row(2)},
+                               {column[1] + 50, row(3)}, {column[1] + 50, row(1)}, {column[2] + 50, row(1)},
+                               {column[2] + 50, row(3)}};
     for (int i = 0; i < 7; ++i) {
         sliders[i]->x = pos[i][0];
         sliders[i]->y = pos[i][1];
@@ -195,7 +201,8 @@ void ExpTreeWindow::PlaceControls() {
         sliders[i]->height = 16;
         sliders[i]->UpdateLayout();
     }
-    const int32_t bpos[5][2] = {{column[1], 5}, {column[1], 53}, {column[0], 77}, {column[2], 5}, {column[2], 53}};
+    const int32_t bpos[5][2] = {{column[1], row(0)}, {column[1], row(2)}, {column[0], row(3)},
+                                {column[2], row(0)}, {column[2], row(2)}};
     for (int i = 0; i < 5; ++i) {
         boxes[i]->x = bpos[i][0];
         boxes[i]->y = bpos[i][1] + 1;

@@ -43,6 +43,7 @@ private slots:
     void turned_text_runs_downwards();
     void popup_without_engine_items();
     void jpeg_of_an_area();
+    void first_run_windows_leave_each_other_free();
 };
 
 void graphics_window_test::pixel_formulas_data() {
@@ -272,6 +273,41 @@ void graphics_window_test::jpeg_of_an_area() {
     QCOMPARE(img.size(), QSize(10, 5));
     QVERIFY(qRed(img.pixel(5, 2)) > 240 && qGreen(img.pixel(5, 2)) < 20);
     QFile::remove(path);
+}
+
+void graphics_window_test::first_run_windows_leave_each_other_free() {
+    // The frames as the windows open on a 1600 x 1000 screen with a 24-pixel
+    // title bar: the main window (about 490 x 240), the main graphics
+    // window at its designed size, and what the analyses open at the
+    // start: the Closest Clusters window (800 x 620) of a clustering, the
+    // Raw Data window (800 x 420) of a class-marker analysis.
+    const QRect screen(0, 0, 1600, 1000);
+    const QRect mainframe(firstrunmainposition(screen), QSize(490, 240));
+    struct opened {
+        const char* name;
+        int32_t window;
+        QSize frame;
+    };
+    const opened clustering[] = {{"graphics", 0, {kMainDesignWidth + 2, kMainDesignHeight + 26}},
+                                 {"closest clusters", 1, {802, 646}}};
+    const opened classmarker[] = {{"graphics", 0, {kMainDesignWidth + 2, kMainDesignHeight + 26}},
+                                  {"raw data", 2, {802, 446}}};
+    for (const auto& set : {std::vector<opened>(std::begin(clustering), std::end(clustering)),
+                            std::vector<opened>(std::begin(classmarker), std::end(classmarker))}) {
+        std::vector<std::pair<const char*, QRect>> frames = {{"main window", mainframe}};
+        for (const opened& o : set) frames.push_back({o.name, QRect(firstrunposition(screen, mainframe, o.window), o.frame)});
+        for (size_t i = 0; i < frames.size(); ++i) {
+            QVERIFY2(screen.contains(frames[i].second), frames[i].first);
+            for (size_t j = i + 1; j < frames.size(); ++j)
+                QVERIFY2(!frames[i].second.intersects(frames[j].second),
+                         (std::string(frames[i].first) + " / " + frames[j].first).c_str());
+        }
+    }
+    // A main window still short when the windows open is left room to grow.
+    const QRect shortmain(mainframe.topLeft(), QSize(490, 200));
+    QVERIFY(firstrunposition(screen, shortmain, 1).y() >= shortmain.top() + kMainWindowFirstRunHeight);
+    // Later windows step aside from the ones before them.
+    QCOMPARE(firstrunposition(screen, mainframe, 4) - firstrunposition(screen, mainframe, 3), QPoint(30, 30));
 }
 
 QTEST_MAIN(graphics_window_test)

@@ -1,4 +1,6 @@
 #include <QDir>
+#include <QMessageBox>
+#include <QFontMetrics>
 #include <QTest>
 #include <QTimer>
 
@@ -22,6 +24,7 @@ class message_forms_test : public QObject {
 private slots:
     void init() { fs.reset(); }
     void message_form_grows_with_its_label();
+    void error_boxes_are_as_wide_as_their_caption();
     void message_buttons_with_and_without_help();
     void question_places_help_right_of_centred_no();
     void question_closed_otherwise_is_no();
@@ -32,6 +35,21 @@ private slots:
     void menu_quits_at_once_after_the_run();
     void menu_takes_more_than_32_options();
 };
+
+void message_forms_test::error_boxes_are_as_wide_as_their_caption() {
+    struct captioncase {
+        const char* caption;
+        const char* text;
+    };
+    const captioncase cases[] = {{"Error: Invalid Value", "Too big"}, {"Error", "x"}, {"Warning", "O.k.?"}};
+    for (const captioncase& c : cases) {
+        QMessageBox box(QMessageBox::Critical, c.caption, c.text, QMessageBox::Ok);
+        fitcaption(box);
+        box.show();
+        QVERIFY2(box.width() >= QFontMetrics(box.font()).horizontalAdvance(c.caption) + 140, c.caption);
+        box.hide();
+    }
+}
 
 void message_forms_test::message_form_grows_with_its_label() {
     TMsgHelpDialog d;

@@ -30,6 +30,24 @@ TEST_F(filtering, AFreshWindow) {
     EXPECT_LT(w.view->x + w.view->width, 330);
 }
 
+TEST_F(filtering, EveryFilterNameAndDescriptionFitsItsCell) {
+    w.FormCreate();
+    KvTable& t = *w.filtertable;
+    // The cells as the rows are drawn: the table's width less the scroll bar.
+    const float cell = static_cast<float>(t.width - 16 - 1);
+    const int32_t namecell = static_cast<int32_t>(cell * t.columnwidths[0]);
+    const int32_t desccell = static_cast<int32_t>(cell * t.columnwidths[1]);
+    const intptr_t device = hostcb.getgrdevice();
+    for (int32_t i = 0; i < w.filtercount; ++i) {
+        const FilterClass& f = w.filters[static_cast<size_t>(i)];
+        SCOPED_TRACE(f.name);
+        EXPECT_LE(hostcb.getstringwidth(device, f.name.c_str()) + 4, namecell);
+    }
+    // The descriptions keep most of the row.
+    EXPECT_GE(desccell, static_cast<int32_t>(cell * 0.7f));
+    EXPECT_FLOAT_EQ(w.usertable->columnwidths[0], t.columnwidths[0]);
+}
+
 TEST_F(filtering, PreviewCountsPerStepAndRestartsFromTheValuesRead) {
     add(FLOG, 0);
     add(FOLA, 1);

@@ -176,6 +176,28 @@ TEST(ExpTreeWindow, SettingsFollowTheSliders) {
     EXPECT_EQ(empty->savetree->style, kvbuttondisabled);
 }
 
+TEST(ExpTreeWindow, ControlsStayInsideTheirBandClearOfTheTopEdge) {
+    dialoghost d;
+    auto t = std::make_unique<ExpTreeWindow>(5);
+    struct control {
+        const char* name;
+        int32_t y, height;
+    };
+    std::vector<control> controls;
+    for (int i = 0; i < 7; ++i) controls.push_back({"slider", t->sliders[size_t(i)]->y, t->sliders[size_t(i)]->height});
+    for (int i = 0; i < 5; ++i) controls.push_back({"box", t->boxes[size_t(i)]->y, t->boxes[size_t(i)]->height});
+    for (KvButton* b : {t->getall.get(), t->savetree.get(), t->loadtree.get(), t->fisheye.get()})
+        controls.push_back({b->label, b->y, b->height});
+    for (const control& c : controls) {
+        SCOPED_TRACE(c.name);
+        // Texts drawn beside a control start at its top: 8 pixels keep the
+        // first row whole under the window's edge.
+        EXPECT_GE(c.y, 8);
+        // The band's lower edge (its last pixels) stays free.
+        EXPECT_LE(c.y + c.height, t->treepane->y - 6);
+    }
+}
+
 TEST(ExpTreeWindow, PanesAreConstrained) {
     dialoghost d;
     auto t = std::make_unique<ExpTreeWindow>(5);
