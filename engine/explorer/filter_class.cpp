@@ -142,7 +142,7 @@ void FilterClass::EditParameter() {
         }
         case REJE: {
             std::snprintf(initial, sizeof initial, "%s", wholeparametertext(param0).c_str());
-            const std::string answer = ask("Maximun number of NAs:", initial);
+            const std::string answer = ask("Maximum number of NAs:", initial);
             if (answer.empty()) return;
             const long n = std::strtol(answer.c_str(), nullptr, 10);
             if (n < 0) showmsg(-1, "Value can not be negative");

@@ -18,4 +18,16 @@ for n in $names; do
   fi
 done
 [ -n "$names" ] || { echo "no help page names found in the sources"; exit 1; }
+# Every picture and link of a help page leads to a file of help/ (outside
+# addresses and anchors aside).
+while IFS= read -r page; do
+  dir=$(dirname "$page")
+  for ref in $(grep -oE '(src|href)="[^"]*"' "$page" | sed -E 's/^(src|href)="([^"#]*).*/\2/'); do
+    case "$ref" in ''|http://*|https://*|mailto:*) continue ;; esac
+    if [ ! -f "$dir/$ref" ]; then
+      echo "$page: missing $ref"
+      missing=1
+    fi
+  done
+done < <(find help -name '*.htm')
 exit $missing

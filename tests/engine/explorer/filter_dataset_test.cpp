@@ -333,7 +333,7 @@ TEST_F(filtering, StepButtonsInTheView) {
     ui.host.answers = {"3"};
     ui.click(10 + 72 + 5, boxtop + 40 + 5);
     w.MouseDown(10 + 72 + 5, boxtop + 40 + 5, 1, 0);
-    EXPECT_EQ(ui.host.prompts, std::vector<std::string>{"Maximun number of NAs:"});
+    EXPECT_EQ(ui.host.prompts, std::vector<std::string>{"Maximum number of NAs:"});
     EXPECT_EQ(w.steps[1]->content->param0, 3.f);
 }
 

@@ -364,8 +364,8 @@ TEST(FilterParameters, PromptsAndTheirRules) {
         {FRNA, "", "Replace NA's by:", 5, nullptr},
         {SIGN, "3.7", "Minimum changes of signs:", 3, nullptr},
         {SIGN, "0", "Minimum changes of signs:", 5, "Value must be greater than 0"},
-        {REJE, "-1", "Maximun number of NAs:", 5, "Value can not be negative"},
-        {REJE, "0", "Maximun number of NAs:", 0, nullptr},
+        {REJE, "-1", "Maximum number of NAs:", 5, "Value can not be negative"},
+        {REJE, "0", "Maximum number of NAs:", 0, nullptr},
     };
     for (const promptcase& c : cases) {
         FilterClass f;

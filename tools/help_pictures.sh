@@ -1,0 +1,28 @@
+#!/bin/sh
+# Makes the pictures of the help pages (help/Images) from a build tree.
+#
+# The windows are drawn headless by the program's own code and written as
+# pictures by it: the engine's windows through its device contexts' PNG
+# writer (the filter window, the experiment tree), the front end's forms
+# through the widget grab of its picture export (the analysis selection).
+# The test programs that set each window up do the drawing; this script
+# runs them and keeps a small copy (60 %, 128 colours) of each picture.
+#
+# Usage: tools/help_pictures.sh [build folder]   (needs ImageMagick's convert)
+set -eu
+build=$(cd "${1:-build}" && pwd)
+images=$(cd "$(dirname "$0")/../help" && pwd)/Images
+mkdir -p "$images"
+export XDG_CONFIG_HOME=/dev/null/zelmarinth-pictures XDG_DATA_HOME=/dev/null/zelmarinth-pictures
+
+"$build/tests/engine/explorer/engine_explorer_test" --gtest_filter='filtering.TheWindowAfterAPreview' >/dev/null
+"$build/tests/engine/tree/engine_tree_test" --gtest_filter='ExpTreeWindow.HeadlessPictureShowsTreeHeatMapAndNames' >/dev/null
+(cd "$build/tests/frontend" && QT_QPA_PLATFORM=offscreen ./frontend_about_forms_test analysis_selection_buttons_and_keys >/dev/null)
+
+small() {
+    convert "$1" -resize 60% -colors 128 "$images/$2"
+    echo "$images/$2"
+}
+small "$build/tests/engine/explorer/filter_dataset_window.png" filter_dataset.png
+small "$build/tests/engine/tree/exptree_window.png" experiment_tree.png
+small "$build/tests/frontend/form_shots/analysis_selection.png" analysis_selection.png
