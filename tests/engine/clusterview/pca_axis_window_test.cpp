@@ -424,6 +424,13 @@ TEST_F(PcaWindow, CopyPutsTheValuesTableOnTheClipboard) {
     EXPECT_EQ(host.messages, std::vector<std::string>{"Clipboard filled."});
 }
 
+TEST_F(PcaWindow, ExperimentNamesInTheCopyAreFlattened) {
+    curmatrix.expnames = {"e\t1", "e2", "e\n3", "e4"};
+    auto w = open();
+    click(*w, copyxy);
+    EXPECT_EQ(host.clipboard.substr(0, host.clipboard.find('\n')), "PCA\tValue\te 1\te2\te 3\te4");
+}
+
 TEST_F(PcaWindow, HelpAndClose) {
     auto w = open();
     click(*w, helpxy);

@@ -458,6 +458,18 @@ TEST(ClusterGeneList, ValuesAndNearestGroups) {
     resetgenelistservices();
 }
 
+// An experiment name from the data with a tab or a line break: a blank in
+// the header, so the columns stay in place.
+TEST(ClusterGeneList, ExperimentNamesAreFlattened) {
+    datasettings keep;
+    dataset d({{1.5f, M}}, false);
+    curmatrix.expnames = {"E\t0", "E\r\n1"};
+    genecopychoices c;
+    c.header = c.useddata = 1;
+    genelistrow r{"G0", "d", 0, 0, 0, 0, -1};
+    EXPECT_EQ(genelisttext(c, {r}, false, "", 0), "E 0(Used)\tE  1(Used)\n1.500000\tNA\n");
+}
+
 TEST(ClusterGeneList, CopyRefusesAChangedSolution) {
     datasettings keep;
     dataset d({{1, 2}, {3, 4}}, false);
