@@ -3,7 +3,8 @@
 #
 # The windows are drawn headless by the program's own code and written as
 # pictures by it: the engine's windows through its device contexts' PNG
-# writer (the filter window, the experiment tree), the front end's forms
+# writer (the filter window, the experiment tree, the Closest Clusters
+# window), the front end's forms
 # through the widget grab of its picture export (the analysis selection).
 # The test programs that set each window up do the drawing; this script
 # runs them and keeps a small copy (60 %, 128 colours) of each picture.
@@ -17,12 +18,19 @@ export XDG_CONFIG_HOME=/dev/null/zelmarinth-pictures XDG_DATA_HOME=/dev/null/zel
 
 "$build/tests/engine/explorer/engine_explorer_test" --gtest_filter='filtering.TheWindowAfterAPreview' >/dev/null
 "$build/tests/engine/tree/engine_tree_test" --gtest_filter='ExpTreeWindow.HeadlessPictureShowsTreeHeatMapAndNames' >/dev/null
+"$build/tests/engine/clusterview/engine_clusterview_test" --gtest_filter='ResultWindowPictures.ThreeModesAndTheSideWindows' >/dev/null
 (cd "$build/tests/frontend" && QT_QPA_PLATFORM=offscreen ./frontend_about_forms_test analysis_selection_buttons_and_keys >/dev/null)
 
+# small <picture> <help picture> [the part to keep, WxH+X+Y]
 small() {
-    convert "$1" -resize 60% -colors 128 "$images/$2"
+    if [ $# -gt 2 ]; then
+        convert "$1" -crop "$3" +repage -resize 60% -colors 128 "$images/$2"
+    else
+        convert "$1" -resize 60% -colors 128 "$images/$2"
+    fi
     echo "$images/$2"
 }
 small "$build/tests/engine/explorer/filter_dataset_window.png" filter_dataset.png
 small "$build/tests/engine/tree/exptree_window.png" experiment_tree.png
 small "$build/tests/frontend/form_shots/analysis_selection.png" analysis_selection.png
+small "$build/tests/engine/clusterview/window1_closest.png" closest_clusters.png 700x452+0+0
