@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/graphics/dialog_window.h"
+#include "engine/graphics/edit_field.h"
 #include "frontend/front_state.h"
 #include "frontend/graphics_window.h"
 #include "frontend/gui_invoker.h"
@@ -50,6 +51,14 @@ public:
     std::vector<int32_t> wheel;
 };
 
+// A dialog with one of the engine's text fields, which takes every key.
+class fielddialog : public GADialogWindow {
+public:
+    fielddialog() : GADialogWindow("Field", 240, 80, nullptr), field(10, 10, 200, 20, "") {}
+    void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override { field.KeyDown(key, modifiers, x, y); }
+    KvEditFieldJust field;
+};
+
 }  // namespace
 
 class dialog_windows_engine_test : public QObject {
@@ -66,6 +75,7 @@ private slots:
     void modal_show_returns_the_close_code();
     void events_reach_the_dialog();
     void escape_and_ctrl_q_end_without_a_code();
+    void ctrl_a_selects_all_in_an_engine_field();
     void headless_answers_with_enter();
     void headless_closes_a_dialog_that_ignores_enter();
     void size_requests_leave_dialog_windows_alone();
@@ -130,6 +140,20 @@ void dialog_windows_engine_test::events_reach_the_dialog() {
     QVERIFY2(d.keys == keys, qPrintable(QString("%1 keys").arg(d.keys.size())));
     QCOMPARE(int(d.wheel.size()), 1);
     QCOMPARE(d.wheel[0], 2);
+}
+
+void dialog_windows_engine_test::ctrl_a_selects_all_in_an_engine_field() {
+    fielddialog d;
+    Tgraphwin* w = graphwindow(d.windownumber);
+    QTimer::singleShot(50, [&d, w] {
+        QTest::keyClicks(w, "old text");
+        // Select all, then typing replaces the whole text.
+        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w, "new");
+        d.Close(0);
+    });
+    QCOMPARE(d.Show(), 0);
+    QCOMPARE(QString(d.field.text), QString("new"));
 }
 
 void dialog_windows_engine_test::escape_and_ctrl_q_end_without_a_code() {
