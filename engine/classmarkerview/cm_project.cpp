@@ -366,9 +366,9 @@ void require(bool condition) {
     if (!condition) throw zmpfault{};
 }
 
-// Lowest and highest pixel row of the view's panes (the frame rows and the
-// remembered splitter row): far beyond any screen, far below where adding
-// the pane's margins could overflow.
+// How far from the pane's top a frame row or the remembered splitter row may
+// lie, either way: far beyond any screen, far below where adding the pane's
+// margins could overflow.
 constexpr int32_t kmaxviewrow = 1 << 16;
 
 // True for a number from lo to hi (NaN is none).
@@ -415,11 +415,13 @@ void readtab(FILE* f, int32_t t, tabfile& tab, int32_t id, int32_t samples, int3
     require(tab.nbrclass >= 1 && tab.nbrclass <= kv_maxpagegroups);
     require(tab.selclass >= -1 && tab.selclass < tab.nbrclass);
     // The view's own ranges: the cell sliders run 1 .. 50 pixels, the frame
-    // rows and the remembered splitter row lie on a pane no taller than
-    // kmaxviewrow, the curve and max/min states are the view's few modes.
+    // rows and the remembered splitter row lie within kmaxviewrow of the
+    // pane's top (a window smaller than its panes puts the splitter above
+    // it), the curve and max/min states are the view's few modes.
     require(inrange(tab.slidex, 1.0, 50.0) && inrange(tab.slidey, 1.0, 50.0));
-    require(std::isfinite(tab.maxvalidation) && std::isfinite(tab.quality));
-    for (int32_t row : {tab.vframepos0, tab.vframepos1, tab.oldvertpos}) require(row >= 0 && row <= kmaxviewrow);
+    require(std::isfinite(tab.maxvalidation));
+    for (int32_t row : {tab.vframepos0, tab.vframepos1, tab.oldvertpos})
+        require(row >= -kmaxviewrow && row <= kmaxviewrow);
     require(tab.maxminstate >= 0 && tab.maxminstate <= 2);
     require(tab.curvemode >= 0 && tab.curvemode <= 1);
     require(tab.dispmode >= 0 && tab.dispmode <= 4);

@@ -273,7 +273,7 @@ TEST(cmproject, DamagedFilesChangeNothing) {
         {"cell width nan", "\r\nslidex=", "\r\nslidex=nan\r\nold="},
         {"cell width 51", "\r\nslidex=", "\r\nslidex=51\r\nold="},
         {"frame row beyond 32 bits", "\r\nvframepos1=", "\r\nvframepos1=4294967396\r\nold="},
-        {"frame row negative", "\r\nvframepos0=", "\r\nvframepos0=-5\r\nold="},
+        {"frame row far above the pane", "\r\nvframepos0=", "\r\nvframepos0=-70000\r\nold="},
         {"splitter row 2^31 - 1", "\r\noldvertpos=", "\r\noldvertpos=2147483647\r\nold="},
         {"zoom beyond the slider", "\r\ndscreen=", "\r\ndscreen=1e39\r\nold="},
         {"angle not a number", "\r\nteta2=", "\r\nteta2=nan\r\nold="},
