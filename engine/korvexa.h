@@ -352,6 +352,10 @@ KV_API int32_t savesolutiondirect(void);
  * renamed over the target only when complete): 1, or 0 after a message;
  * a failed save leaves any old file as it was. */
 KV_API int32_t savesolution(const char *path);
+/* Why the best solution holds nothing worth saving (no gene passed the
+   filters, none was assigned), or null when it does.  The text stays the
+   engine's until the next call. */
+KV_API const char *resultproblem(void);
 /* The same for member n: 0 the best solution, n > 0 the member at rank
  * n - 1 of the last ranking. */
 KV_API int32_t savesolindi(int32_t n, const char *path);

@@ -78,6 +78,9 @@ struct frontstate {
     std::atomic<int32_t> LoopLimit{0};
     std::atomic<int32_t> LoopCount{0};
     std::atomic<bool> SaveAndQuit{false};
+    // A run without a user says once that its optimisation is under way
+    // (its first generation done): from then on a stop saves a result.
+    std::atomic<bool> RunStartReported{false};
     std::atomic<bool> NoAutoGraph{false};  // option -g
     std::atomic<int32_t> MaxAgeBase{100};
     std::atomic<int32_t> MaxAgeFactor{1};

@@ -500,7 +500,13 @@ void EngineBeep() {
 }
 
 void EngineGrStatus(const char*) { guiinvoker::passgate(); }
-void EngineProgressCallback(uint8_t, int32_t, int32_t) { guiinvoker::passgate(); }
+void EngineProgressCallback(uint8_t, int32_t generation, int32_t) {
+    if (fs.SaveAndQuit.load() && generation > 0 && !fs.RunStartReported.exchange(true)) {
+        std::fprintf(stderr, "zelmarinth: The run has started.\n");
+        std::fflush(stderr);
+    }
+    guiinvoker::passgate();
+}
 void EngineCheckList(intptr_t, intptr_t, intptr_t, intptr_t) { guiinvoker::passgate(); }
 intptr_t EngineLoadPicFromFile(intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) {
     guiinvoker::passgate();

@@ -1,7 +1,8 @@
 // zelmarinth: the program's entry.  Creates the application and its
 // windows, runs the start-up and the event loop; the exit status is 0, 3
 // for a quit while a task ran (or without questions), 1 when a
-// save-and-quit could not load or save.
+// save-and-quit could not load, analyse or save, 128 + the signal's number
+// after SIGINT or SIGTERM (interrupt_signals.h).
 #include <QApplication>
 
 #include <clocale>
@@ -12,6 +13,7 @@
 #include "frontend/front_state.h"
 #include "frontend/gui_invoker.h"
 #include "frontend/input_state.h"
+#include "frontend/interrupt_signals.h"
 #include "frontend/main_window.h"
 #include "frontend/startup.h"
 
@@ -44,8 +46,12 @@ int main(int argc, char** argv) {
     {
         zm::TForm1 main(zm::parsecommandline(args));
         zm::runstartup(main);
+        // After the engine's start, whose own handler this one replaces.
+        zm::installinterruptsignals();
         status = app.exec();
         if (status == 0) status = zm::fs.ExitCode.load();
+        // An interrupted program says so in its status, unless a save failed.
+        if (const int sig = zm::interruptsignal(); sig != 0 && status != 1) status = 128 + sig;
     }
     zm::guiinvoker::uninstall();
     return status;

@@ -21,6 +21,7 @@
 #include "frontend/host_dialogs.h"
 #include "frontend/main_window.h"
 #include "frontend/message_forms.h"
+#include "frontend/preferences_file.h"
 
 namespace zm {
 namespace {
@@ -185,7 +186,7 @@ int32_t TMainChoiceForm::RunModal(bool canceloffered) {
     return r > 0 ? r - 1 : (r == -1 ? -1 : -2);
 }
 
-uint8_t EngineGetMainChoice(uint8_t canceloffered) {
+uint8_t EngineGetMainChoice(uint8_t offered) {
     guiinvoker::passgate();
     // The analysis selection follows the welcome phase.
     if (!fs.WelcomeDone.load()) {
@@ -204,11 +205,14 @@ uint8_t EngineGetMainChoice(uint8_t canceloffered) {
         if (fs.ShutdownUnderway.load()) {
             answer = -2;
         } else if (headlessanswers()) {
-            answer = TMainChoiceForm::rememberedpage();
+            // A run without a user takes the analysis the engine offers, the
+            // one its parameter file names, never a page remembered from an
+            // earlier session.
+            answer = offered < kAnalysisPages ? offered : 0;
             reportheadlessanswer(QString("Analysis Selection - answered Start with page %1.").arg(answer));
         } else {
             TMainChoiceForm d(QApplication::activeWindow());
-            answer = d.RunModal(canceloffered != 0);
+            answer = d.RunModal(offered != 0);
         }
         if (TForm1* m = TForm1::instance()) m->activateWindow();
         PushCurrentGrEnv();

@@ -57,8 +57,9 @@ public:
     bool atend() const { return at_ >= lines_.size(); }
 
     // The next number, blank lines skipped; the rest of its line is skipped.
-    // A line that does not begin with a number keeps `value` as it was.
-    void number(int32_t& value) {
+    // A line that does not begin with a number, or a number outside
+    // lowest..highest, keeps `value` as it was (its default).
+    void number(int32_t& value, int32_t lowest = INT32_MIN, int32_t highest = INT32_MAX) {
         while (at_ < lines_.size() && blank(lines_[at_])) ++at_;
         if (at_ >= lines_.size()) return;
         const std::string& l = lines_[at_++];
@@ -67,13 +68,15 @@ public:
         if (p < end && *p == '+') ++p;
         int32_t v = 0;
         const auto r = std::from_chars(p, end, v);
-        if (r.ec == std::errc()) value = v;
+        if (r.ec == std::errc() && v >= lowest && v <= highest) value = v;
     }
+    // A position off every screen reads as 0; a size out of range makes the
+    // bounds "not saved" (keepsaved).
     void bounds(inibounds& b) {
         number(b.height);
         number(b.width);
-        number(b.left);
-        number(b.top);
+        number(b.left, -kLargestSize, kLargestSize);
+        number(b.top, -kLargestSize, kLargestSize);
     }
     // The next line as it is.
     std::optional<std::string> line() {
@@ -163,8 +166,8 @@ inisettings parseinifile(const std::string& content) {
         sectionreader r(lines, name.c_str());
         if (!r.found()) continue;
         r.bounds(g.bounds);
-        r.number(g.vscroll);
-        r.number(g.hscroll);
+        r.number(g.vscroll, 0, kLargestSize);
+        r.number(g.hscroll, 0, kLargestSize);
         keepsaved(g.bounds);
     }
     if (sectionreader r(lines, "GrWinState"); r.found()) {
@@ -179,8 +182,8 @@ inisettings parseinifile(const std::string& content) {
         keepsaved(s.monitor);
     }
     if (sectionreader r(lines, "UsrMenu"); r.found()) {
-        r.number(s.usermenutop);
-        r.number(s.usermenuleft);
+        r.number(s.usermenutop, -kLargestSize, kLargestSize);
+        r.number(s.usermenuleft, -kLargestSize, kLargestSize);
     }
     {
         // A missing section or value switches the welcome message off.
@@ -188,7 +191,9 @@ inisettings parseinifile(const std::string& content) {
         if (sectionreader r(lines, "Welcome"); r.found()) r.number(on);
         s.welcome = on != 0;
     }
-    if (sectionreader r(lines, "MainChoice"); r.found()) r.number(s.mainchoice);
+    // A page that is none of the four analyses is the first page: a run
+    // answered from it would otherwise ask again for ever.
+    if (sectionreader r(lines, "MainChoice"); r.found()) r.number(s.mainchoice, 0, kAnalysisPages - 1);
     if (sectionreader r(lines, "MainWinWizard"); r.found()) {
         int32_t panel = 1, explanation = 1;
         r.number(panel);

@@ -37,6 +37,7 @@ struct inigraphbounds {
 };
 
 constexpr int32_t kIniSlots = 24;  // secondary graphics-window slots
+constexpr int32_t kAnalysisPages = 4;  // pages of "Analysis Selection"
 
 struct inisettings {
     std::optional<std::string> webbrowser;        // [WebBrowser]
@@ -55,7 +56,7 @@ struct inisettings {
     int32_t restoresecondary = 0;
     inibounds monitor;                            // [MonitorWin], never written
     bool welcome = true;                          // [Welcome]
-    int32_t mainchoice = 0;                       // [MainChoice]
+    int32_t mainchoice = 0;                       // [MainChoice]: 0..3
     bool wizardshown = true, explanationshown = true;  // [MainWinWizard]
     // [LastFiles], oldest first.
     std::vector<std::string> lastfiles;

@@ -11,6 +11,7 @@
 #include "frontend/graphics_window.h"
 #include "frontend/gui_invoker.h"
 #include "frontend/host_dialogs.h"
+#include "frontend/interrupt_signals.h"
 #include "frontend/main_window.h"
 #include "frontend/run_forms.h"
 #include "frontend/text_log.h"
@@ -219,10 +220,15 @@ void GArun::run() {
         if (!loaded) {
             fs.ExitCode = 1;
             logline(0xFF, "Save and quit: no data were loaded, nothing was saved.");
+        } else if (const char* why = fs.SavePath.empty() ? nullptr : resultproblem()) {
+            // A table of unassigned genes would pass for a result.
+            fs.ExitCode = 1;
+            logline(0xFF, std::string("Save and quit: ") + why + " Nothing was saved.");
         } else if (!fs.SavePath.empty()) {
             fs.TaskResult = static_cast<int8_t>(savesolution(fs.SavePath.c_str()));
             if (fs.TaskResult.load() != 0) {
-                logline(0x7F00, "Save and quit: the result was saved to " + fs.SavePath + ".");
+                const char* how = interruptsignal() == 0 ? "the result" : "the run was interrupted; the best result so far";
+                logline(0x7F00, std::string("Save and quit: ") + how + " was saved to " + fs.SavePath + ".");
             } else {
                 fs.ExitCode = 1;
                 logline(0xFF, "Save and quit: the result could not be saved to " + fs.SavePath + ".");
@@ -243,6 +249,7 @@ void GArun::showdata(const std::string& shown, const std::string& titlepart) {
 }
 
 void GArun::optimise() {
+    fs.RunStartReported = false;
     synced([this] { DoWizardState(7); });
     fs.TaskCode = 7;
     fs.TaskResult = static_cast<int8_t>(ga_optimize());

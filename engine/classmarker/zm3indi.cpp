@@ -86,6 +86,19 @@ bool zm3indi::beforesavesolution() {
     return false;
 }
 
+int32_t zm3indi::savesolutionas(const char* path) {
+    if (!cmmode(*this)) return zm2indi::savesolutionas(path);
+    zm3instance* in = cminstance(*this);
+    return in && zm3views.saveproject && zm3views.saveproject(*in, path) ? 1 : 0;
+}
+
+const char* zm3indi::resultproblem() {
+    if (!cmmode(*this)) return zm2indi::resultproblem();
+    for (const objdatatype* o : curmatrix.objdata)
+        if (o && o->filterstatus == 0) return nullptr;
+    return "No gene passed the class-marker filter.";
+}
+
 bool zm3indi::savesolutiondirect() {
     if (!cmmode(*this)) return zm2indi::savesolutiondirect();
     zm3instance& in = *cminstance(*this);

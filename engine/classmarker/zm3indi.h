@@ -43,6 +43,10 @@ public:
     intptr_t grsynchronize(intptr_t kind, intptr_t data) override;
     bool beforesavesolution() override;
     bool savesolutiondirect() override;
+    // A class-marker analysis saves its project (".zmp").
+    int32_t savesolutionas(const char* path) override;
+    // "No gene passed the class-marker filter." when none is valid.
+    const char* resultproblem() override;
     // Class markers: the "Zelmarinth3" user menu (zm3indi_menu.cpp).
     intptr_t calluserfunc() override;
 

@@ -14,6 +14,7 @@
 #include "engine/core/host_callbacks.h"
 #include "engine/core/line_readers.h"
 #include "engine/core/messages.h"
+#include "engine/core/population.h"
 #include "engine/core/startup_settings.h"
 #include "engine/data/parameter_file.h"
 #include "engine/data/run_settings.h"
@@ -308,10 +309,24 @@ int32_t zm3instance::readparamfile(int32_t flag) {
     buffer[size_t(n)] = '\0';
     char line[kv_paramlinemax + 2];
     const char* cursor = buffer.data();
+    // The analysis the file names: "PARanalysistype", else the clustering
+    // of its "PARgrptype"; -1 when it names none.
+    int32_t fileanalysis = -1;
+    int32_t filegrouptype = -1;
     while (sgetline(line, sizeof line, &cursor)) {
         char* blank = std::strchr(line, ' ');
         if (!blank) continue;
         *blank = '\0';
+        if (std::strcmp(line, "PARanalysistype") == 0) {
+            if (std::strcmp(blank + 1, "ClassMarker") == 0) fileanalysis = 2;
+            if (std::strcmp(blank + 1, "Clustering") == 0 && fileanalysis < 0) fileanalysis = 0;
+            continue;
+        }
+        if (std::strcmp(line, "PARgrptype") == 0) {
+            for (int32_t i = 0; groupassignnames[i]; ++i)
+                if (std::strcmp(groupassignnames[i], blank + 1) == 0) filegrouptype = i;
+            continue;
+        }
         for (cmparamrow* t : {zm3generaltable, zm3markertable}) {
             cmparamrow* r = t;
             while (r->key && std::strcmp(r->key, line) != 0) ++r;
@@ -346,6 +361,10 @@ int32_t zm3instance::readparamfile(int32_t flag) {
         txtprintf(0, "Log..................%d\n", int(cmparams.logtransform));
         txtprintf(0, "Allow NAs............%d\n", int(cmparams.allownas));
         classmarkermode = 1;
+        // As after the class-marker choice for a dataset: the load itself
+        // sets up the analysis and its view, which then reads the project;
+        // without it the load would end with nothing shown.
+        autoinitpop = 1;
     } else if (!statisticspath.empty()) {
         // Batch runs show no dialog and cluster.
         classmarkermode = 0;
@@ -353,8 +372,13 @@ int32_t zm3instance::readparamfile(int32_t flag) {
     } else {
         for (;;) {
             if (abortflag) fatalexit(-3);
-            // The host is told the analysis in effect, which it offers first.
-            const uint8_t current = classmarkermode ? 2 : sagemode ? 3 : projectparams.clusteringtype ? 1 : 0;
+            // The host is told the analysis of the parameter file (a run
+            // without a user takes it), else the one in effect.
+            uint8_t current = classmarkermode ? 2 : sagemode ? 3 : projectparams.clusteringtype ? 1 : 0;
+            if (fileanalysis == 2)
+                current = 2;
+            else if (fileanalysis == 0 || filegrouptype >= 0)
+                current = filegrouptype == 1 ? 1 : 0;
             const uint8_t choice = hostcb.getmainchoice(current);
             if (choice == 254) {
                 if (askyesno(-1, "Sure to abort and quit now?")) {
@@ -380,7 +404,10 @@ int32_t zm3instance::readparamfile(int32_t flag) {
                 projectparams.clusteringtype = 0;
             else if (projectparams.clusteringtype == 0)
                 projectparams.clusteringtype = 1;
+            // The page chosen sets the criterion, whatever the file's row.
+            imposedgrouptype = choice == 0 ? 0 : 1;
             const int32_t result = zm2instance::readparamfile(flag);
+            imposedgrouptype = -1;
             if (result == 2) continue;
             // The count-data variant is kept past the distance type the
             // reader applied.

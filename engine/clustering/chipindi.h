@@ -157,6 +157,8 @@ public:
     bool beforesavesolution() override;
     // Comma-separated solution export (developer_menu.cpp).
     bool savesolution(FILE* file) override;
+    // "No gene was assigned to a cluster." when every gene is unassigned.
+    const char* resultproblem() override;
     bool loadbinary(FILE* file) override;
     // Sizes the grouping and allocates the per-gene tables and every group's
     // mean vectors.  False, with a text-log line, when memory ran out.

@@ -640,6 +640,12 @@ bool chipindi::savesolution(FILE* file) {
     return writesolutioncsv(this, file);
 }
 
+const char* chipindi::resultproblem() {
+    if (nbrobj == 0) return "No gene was analysed.";
+    if (groupcount == 0 || phantom()->count >= nbrobj) return "No gene was assigned to a cluster.";
+    return nullptr;
+}
+
 int32_t chipindi::addtoclasscompare(void* comparison) {
     char label[48];
     std::snprintf(label, sizeof label, "%u clusters (srv)", runsettings.nbrclusters);

@@ -67,10 +67,19 @@ KV_API int32_t savesolution(const char* path) {
     abortflag = 0;
     return kvguard<int32_t>(0, [&]() -> int32_t {
         individual* master = masterindi;
-        if (!master || !writesolution(master, path)) return 0;
+        if (!master) return 0;
+        const int32_t own = master->savesolutionas(path);
+        if (own == 0 || (own < 0 && !writesolution(master, path))) return 0;
         if (curpopulation) curpopulation->gensaved = curpopulation->generation;
         master->aftersavesolution(path);
         return 1;
+    });
+}
+
+KV_API const char* resultproblem(void) {
+    return kvguard<const char*>(nullptr, []() -> const char* {
+        if (!masterindi) return "No data were analysed.";
+        return masterindi->resultproblem();
     });
 }
 

@@ -266,6 +266,8 @@ bool individual::savesolution(FILE*) {
 }
 
 void individual::aftersavesolution(const char*) {}
+int32_t individual::savesolutionas(const char*) { return -1; }
+const char* individual::resultproblem() { return nullptr; }
 
 bool individual::savesolutiondirect() {
     notdefined();

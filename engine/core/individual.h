@@ -157,6 +157,12 @@ public:
     virtual bool beforesavesolution();
     virtual bool beforesavesolutionGUIthread();
     virtual bool savesolution(FILE* file);
+    // An analysis whose result is a file of its own kind writes it to `path`
+    // here: 1 written, 0 failed; -1 (the default) has `savesolution` write
+    // the file.
+    virtual int32_t savesolutionas(const char* path);
+    // Why the result holds nothing worth saving (no gene analysed), or null.
+    virtual const char* resultproblem();
     virtual void aftersavesolution(const char* path);
     virtual bool savesolutiondirect();
     // Binary record: the fitness record, then three little-endian 4-byte

@@ -79,6 +79,8 @@ extern int32_t profilepointsize;
 constexpr uint32_t kv_nbrdisttypes = 3;
 // Groups at most.
 constexpr uint32_t kv_maxgroups = 255;
+// A number of clusters the run parameters accept.
+constexpr bool validclustercount(uint32_t n) { return n >= 2 && n <= kv_maxgroups; }
 
 class chipinstance : public groupinstance {
 public:

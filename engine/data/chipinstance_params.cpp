@@ -237,7 +237,7 @@ void chipinstance::setparamvalue(uint32_t id, const char* text) {
     if (!text) text = "";
     if (id == 0) {
         const uint32_t v = parsecount(text);
-        if (v >= 2 && v <= maxclusters)
+        if (validclustercount(v))
             runsettings.nbrclusters = v;
         else
             txtprintf(0xFF, "Number of clusters '%s' is not between 2 and %u, %u kept.\n", text, maxclusters,

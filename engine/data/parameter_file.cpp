@@ -84,7 +84,18 @@ bool chipinstance::paramstotext(char** cursor, const char* limit) {
                 break;
             case 13: ok = ok && put(cursor, limit, ";Size of G2O buffer\n%s %u\n", k, runsettings.g2obuffsize); break;
             case 9: ok = ok && put(cursor, limit, ";Compute Eisen\n%s %s\n", k, yesno(runsettings.doeisen)); break;
-            case 0: ok = ok && put(cursor, limit, ";Number of Clusters\n%s %u\n", k, runsettings.nbrclusters); break;
+            case 0: {
+                // An analysis without clusters (class marking) leaves 0 here:
+                // the file keeps a number its editor accepts, the one it was
+                // read with or the row's default.
+                const char* kept = r->slot < kv_paramslots ? paramvaluetexts[r->slot] : nullptr;
+                const uint32_t readback = kept ? static_cast<uint32_t>(std::strtoul(kept, nullptr, 10)) : 0;
+                const uint32_t n = validclustercount(runsettings.nbrclusters) ? runsettings.nbrclusters
+                                   : validclustercount(readback)             ? readback
+                                                                              : static_cast<uint32_t>(std::atoi(r->defaultval));
+                ok = ok && put(cursor, limit, ";Number of Clusters\n%s %u\n", k, n);
+                break;
+            }
             case 5:
                 ok = ok && put(cursor, limit, ";Norm-1 normalization\n%s %s\n", k, yesno(runsettings.unitnorm));
                 break;

@@ -14,6 +14,7 @@
 #include "engine/core/population.h"
 #include "engine/core/startup_settings.h"
 #include "engine/clustering/project_reader.h"
+#include "engine/data/gene_matrix.h"
 #include "engine/data/run_settings.h"
 
 paramrow zm2paramtable[] = {
@@ -156,6 +157,8 @@ intptr_t zm2instance::paramentrytype(intptr_t n, intptr_t choices, intptr_t help
 intptr_t zm2instance::paramentryinput(intptr_t n, intptr_t textword, int32_t unchecked) {
     const paramrow* row = n >= 0 ? shownrow(uint32_t(n)) : nullptr;
     if (row && row->id == grouptypeid) {
+        // The user's own choice in the editor outranks the page's.
+        imposedgrouptype = -1;
         const intptr_t answer = chipinstance::paramentryinput(n, textword, unchecked);
         if (!answer) setgrouptype(grouptypeof(reinterpret_cast<const char*>(textword)));
         return answer;
@@ -241,6 +244,17 @@ bool zm2instance::paramstotext(char** cursor, const char* limit) {
 }
 
 void zm2instance::setparamvalue(uint32_t id, const char* text) {
+    if (id == grouptypeid && (imposedgrouptype == 0 || imposedgrouptype == 1)) {
+        // The page's criterion, and the editor shows that one; a correlated
+        // Gaussian model of a project stays a Gaussian criterion.
+        text = groupassignnames[imposedgrouptype];
+        for (const paramrow* r = paramtable; r && r->key; ++r) {
+            if (r->id != grouptypeid || r->slot >= kv_paramslots) continue;
+            std::free(paramvaluetexts[r->slot]);
+            paramvaluetexts[r->slot] = copytext(text);
+        }
+        if (imposedgrouptype == 1 && projectparams.clusteringtype == 2) return;
+    }
     chipinstance::setparamvalue(id, text);
     if (id != grouptypeid) return;
     // An unknown name has been reported by the chip layer and changes

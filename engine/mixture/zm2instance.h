@@ -172,6 +172,12 @@ public:
     // distance type again under it.
     void setparamvalue(uint32_t id, const char* text) override;
 
+    // The criterion an analysis page chose (0 classic, 1 Gaussian), which
+    // the next parameter read keeps whatever "PARgrptype" the file names
+    // (the editor shows it and the user may still change it there); -1
+    // lets the file's row choose.
+    int32_t imposedgrouptype = -1;
+
     // out[k] = b[k] - a[k] for every experiment.
     static void subtractprofiles(const float* a, const float* b, float* out);
 
