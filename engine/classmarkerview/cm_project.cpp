@@ -262,6 +262,8 @@ struct tabfile {
     std::string algversion;
     int32_t validgenes = -1;
     float maxvalidation = 0, slidex = 0, slidey = 0;
+    // The validation summary the tab shows; a file without them keeps 0.
+    float minvalidation = 0, avgvalidation = 0;
     int32_t nbrclass = 0, curvemode = 0, tablemode = 0, cancompute = 0, cantrain = 0, curshownclagrp = 0,
             curshownsubgroup = 0, tcTask = 0, selclass = -1, noflinklines = 0, vframepos0 = 0, vframepos1 = 0,
             maxminstate = 0, dispmode = 0, oldvertpos = 0, iscomputed = 0, maxnbrsubgroups = 0, allownegs = 0;
@@ -389,6 +391,8 @@ void readtab(FILE* f, int32_t t, tabfile& tab, int32_t id, int32_t samples, int3
     else txtprintf(0, "*** Warning : validgenes not accessible Tab %d\n", t);
     // c.
     tab.maxvalidation = float(r.real("maxvalidation"));
+    if (r.has("minvalidation")) tab.minvalidation = float(r.real("minvalidation"));
+    if (r.has("avgvalidation")) tab.avgvalidation = float(r.real("avgvalidation"));
     tab.slidex = float(r.real("slidex"));
     tab.slidey = float(r.real("slidey"));
     tab.nbrclass = r.int32("nbrclass");
@@ -612,6 +616,8 @@ void applytab(Display3& p, const tabfile& t, int32_t samples) {
     if (t.hasalgversion) p.algversion = t.algversion;
     p.validgenes = t.validgenes;
     p.maxvalidation = t.maxvalidation;
+    p.minvalidation = t.minvalidation;
+    p.avgvalidation = t.avgvalidation;
     p.xslider->value = t.slidex;
     p.yslider->value = t.slidey;
     p.nbrclass = t.nbrclass;

@@ -1,0 +1,199 @@
+// Journey of a class-marker project: made by a run without a user, opened
+// with File > Open, cross-validated, saved with File > Save, opened again
+// from the recent files and headless with -l: each time the project comes
+// back with its result tab and markers as they were saved.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "engine/korvexa.h"
+#include "frontend/front_state.h"
+#include "frontend/graphics_window.h"
+#include "frontend/gui_invoker.h"
+#include "frontend/host_dialogs.h"
+#include "frontend/input_state.h"
+#include "frontend/main_window.h"
+#include "frontend/run_thread.h"
+#include "frontend/startup.h"
+#include "frontend/wizard_panel.h"
+
+using namespace zm;
+
+namespace {
+
+void waitfortask() {
+    waitwhileserving([] { return fs.TaskCode.load() == 0 && runthreadfinished(); });
+    waitforrunthread();
+}
+
+QByteArray readfile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The lines of section "<name>" .. "</name>" of a project file.
+QByteArray section(const QByteArray& project, const QByteArray& name) {
+    const qsizetype from = project.indexOf("<" + name + ">");
+    const qsizetype to = project.indexOf("</" + name + ">");
+    return from < 0 || to < from ? QByteArray() : project.mid(from, to - from);
+}
+
+int keyvalue(const QByteArray& text, const QByteArray& key) {
+    const qsizetype at = text.indexOf("\n" + key + "=");
+    if (at < 0) return -1;
+    const qsizetype end = text.indexOf('\n', at + 1);
+    return text.mid(at + key.size() + 2, end - at - key.size() - 2).trimmed().toInt();
+}
+
+// Answers the next "Read Data" file dialog with `path`; the questions of the
+// load that follows are answered as a run without a user answers them.
+void answeropendialog(const QString& path, int tries = 1000) {
+    QTimer::singleShot(5, [path, tries] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* d = qobject_cast<QFileDialog*>(w);
+            if (!d || !d->isVisible()) continue;
+            d->selectFile(path);
+            setheadlessanswers(true);
+            QMetaObject::invokeMethod(d, "accept");
+            return;
+        }
+        if (tries > 0) answeropendialog(path, tries - 1);
+    });
+}
+
+bool showsline(TForm1& m, const QString& text) {
+    for (int32_t i = 0; i < 6; ++i)
+        if (m.wizardpanel()->text(i) == text) return true;
+    return false;
+}
+
+}  // namespace
+
+class journey_classmarker_project_test : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QVERIFY(dir.isValid());
+        project = dir.filePath("tissues.zmp");
+        // The project of the three tissues, as a run without a user saves it.
+        const QString params = dir.filePath("marking.txt");
+        {
+            QFile f(params);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("PARanalysistype ClassMarker\n");
+        }
+        const outcome made =
+            runheadless({"-r", "-b", "-q" + project, "-l" + QString(ZM_DEMO_DATA) + "/demo_classes.csv", "@",
+                         "-f" + params});
+        QCOMPARE(made.status, 0);
+        QVERIFY2(readfile(project).startsWith("<ProjectNotes>"), qPrintable(made.errors));
+
+        inputstate::install();
+        setheadlessanswers(true);
+        m = new TForm1(parsecommandline({ZM_PROGRAM}));
+        QVERIFY(runstartup(*m));
+        waitwhileserving([] { return fs.WelcomeDone.load(); });
+    }
+    void cleanupTestCase() {
+        fs.QuitNow = true;
+        m->requestclose();
+        delete m;
+    }
+    void file_open_shows_the_project_ready();
+    void cross_validation_saved_comes_back_from_the_recent_files();
+    void a_run_without_a_user_gives_the_same_markers();
+
+private:
+    struct outcome {
+        int status = -1;
+        QString errors;
+    };
+    outcome runheadless(const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+        env.insert("XDG_DATA_HOME", dir.filePath("data"));
+        p.setProcessEnvironment(env);
+        p.start(ZM_PROGRAM, args);
+        outcome o;
+        if (!p.waitForFinished(120000)) {
+            p.kill();
+            p.waitForFinished();
+            return o;
+        }
+        o.status = p.exitCode();
+        o.errors = QString::fromUtf8(p.readAllStandardError());
+        return o;
+    }
+
+    QTemporaryDir dir;
+    QString project;
+    QByteArray resulttab;  // the result tab as File > Save wrote it
+    TForm1* m = nullptr;
+};
+
+void journey_classmarker_project_test::file_open_shows_the_project_ready() {
+    setheadlessanswers(false);
+    answeropendialog(project);
+    m->action("Open1")->trigger();
+    waitfortask();
+    // Not left at "Your data is being loaded": the class-marker view is up
+    // and the program can be left.
+    QVERIFY(fs.DataLoaded.load());
+    Tgraphwin* w = graphwindow(0);
+    QVERIFY(w && w->isVisible());
+    QVERIFY2(showsline(*m, "Your data are ready."), qPrintable(m->wizardpanel()->text(0)));
+    QVERIFY(m->wizardpanel()->button("MainWizExitBut")->isEnabled());
+    QCOMPARE(m->statustext(0), QString("Ready"));
+}
+
+void journey_classmarker_project_test::cross_validation_saved_comes_back_from_the_recent_files() {
+    Tgraphwin* w = graphwindow(0);
+    QVERIFY(w);
+    // "C" in the class-marker view: the cross-validation, its parameters
+    // confirmed with Enter.
+    QTest::keyClick(w, Qt::Key_C);
+    waitfortask();
+    // File > Save writes the opened project again.
+    QVERIFY(m->action("SaveDirectOpt")->isEnabled());
+    m->action("SaveDirectOpt")->trigger();
+    waitfortask();
+    const QByteArray saved = readfile(project);
+    QCOMPARE(keyvalue(section(saved, "FileParam"), "curnbroftab"), 2);
+    resulttab = section(saved, "Tab1");
+    QVERIFY(keyvalue(resulttab, "nbrmarks") > 0);
+    QVERIFY(resulttab.contains("<array Tab1marks size="));
+
+    // The newest recent file is the project: opened again, it shows the
+    // same result tab, which a save writes unchanged.
+    QVERIFY(m->action("LastFileOption1")->isVisible());
+    m->action("LastFileOption1")->trigger();
+    waitfortask();
+    QVERIFY2(showsline(*m, "Your data are ready."), qPrintable(m->wizardpanel()->text(0)));
+    m->action("SaveDirectOpt")->trigger();
+    waitfortask();
+    const QByteArray again = readfile(project);
+    QCOMPARE(keyvalue(section(again, "FileParam"), "curnbroftab"), 2);
+    QCOMPARE(section(again, "Tab1"), resulttab);
+}
+
+void journey_classmarker_project_test::a_run_without_a_user_gives_the_same_markers() {
+    QVERIFY(!resulttab.isEmpty());
+    const QString copy = dir.filePath("again.zmp");
+    const outcome r = runheadless({"-r", "-b", "-q" + copy, "-l" + project});
+    QCOMPARE(r.status, 0);
+    QVERIFY2(r.errors.contains("Save and quit: the result was saved to " + copy + "."), qPrintable(r.errors));
+    const QByteArray saved = readfile(copy);
+    QCOMPARE(keyvalue(section(saved, "FileParam"), "curnbroftab"), 2);
+    QCOMPARE(section(saved, "Tab1"), resulttab);
+}
+
+QTEST_MAIN(journey_classmarker_project_test)
+#include "journey_classmarker_project_test.moc"

@@ -1,0 +1,221 @@
+// Journeys of the whole program without a user (start on load, save and
+// quit): each run takes the analysis its parameter file names, whatever an
+// earlier interactive session left in the preferences; a run that analysed
+// nothing saves nothing and fails; SIGINT and SIGTERM stop a long run and
+// keep its best result so far.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+QProcessEnvironment environment(const QString& folder) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", folder + "/config");
+    env.insert("XDG_DATA_HOME", folder + "/data");
+    env.insert("HOME", folder);
+    return env;
+}
+
+bool writefile(const QString& path, const QByteArray& text) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+}
+
+QByteArray readfile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The preferences an interactive session leaves: the analysis page it chose
+// last, the welcome message off.
+QByteArray sessionpreferences(const QByteArray& page) {
+    return "[Welcome]\r\n0\r\n[MainChoice]\r\n" + page + "\r\n";
+}
+
+struct outcome {
+    bool finished = false;
+    int status = -1;
+    QString errors;
+};
+
+outcome runprogram(const QStringList& args, const QString& folder) {
+    QProcess p;
+    p.setProcessEnvironment(environment(folder));
+    p.setWorkingDirectory(folder);
+    p.start(ZM_PROGRAM, args);
+    outcome o;
+    o.finished = p.waitForFinished(120000);
+    if (!o.finished) {
+        p.kill();
+        p.waitForFinished();
+    }
+    o.status = p.exitCode();
+    o.errors = QString::fromUtf8(p.readAllStandardError());
+    return o;
+}
+
+// The clustering table's genes left unassigned (rank -1), sorted, and the
+// ranks in use.
+void readclusters(const QByteArray& table, QStringList& unassigned, QSet<int>& ranks) {
+    const QList<QByteArray> lines = table.trimmed().split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> cells = lines[i].split(',');
+        if (cells.size() < 3) continue;
+        const int rank = cells[0].toInt();
+        if (rank < 0)
+            unassigned << QString::fromUtf8(cells[2]).remove('"');
+        else
+            ranks.insert(rank);
+    }
+    unassigned.sort();
+}
+
+const QByteArray classic = "PARnbrgroups 2\nPARdisttype Euclidean distance\nPARgrptype Closest (minimal total variance)\n";
+const QByteArray gaussian = "PARnbrgroups 2\nPARdisttype Euclidean distance\nPARgrptype Gaussian mixture\n";
+const QByteArray classmarking = "PARanalysistype ClassMarker\nPARnbrgroups 6\n";
+
+}  // namespace
+
+class journey_headless_runs_test : public QObject {
+    Q_OBJECT
+private slots:
+    void each_run_takes_the_analysis_of_its_parameter_file_data();
+    void each_run_takes_the_analysis_of_its_parameter_file();
+    void a_run_that_analysed_nothing_saves_nothing();
+    void a_signal_stops_a_long_run_and_keeps_its_best_result_data();
+    void a_signal_stops_a_long_run_and_keeps_its_best_result();
+};
+
+void journey_headless_runs_test::each_run_takes_the_analysis_of_its_parameter_file_data() {
+    QTest::addColumn<QByteArray>("page");  // the analysis page the earlier session chose
+    QTest::addColumn<QByteArray>("params");
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<QString>("analysis");  // "classic", "Gaussian", "class marking"
+    // Two tight clusters and two far outliers: the Gaussian criterion's
+    // noise component leaves the outliers out, the classic one does not.
+    const QString outliers = QString(ZM_TEST_DATA) + "/two_clusters_two_outliers.csv";
+    const QString classes = QString(ZM_DEMO_DATA) + "/demo_classes.csv";
+    QTest::newRow("classic after class marking") << QByteArray("2") << classic << outliers << "classic";
+    QTest::newRow("Gaussian after class marking") << QByteArray("2") << gaussian << outliers << "Gaussian";
+    QTest::newRow("classic after Gaussian") << QByteArray("1") << classic << outliers << "classic";
+    QTest::newRow("class marking after classic") << QByteArray("0") << classmarking << classes << "class marking";
+    // Pages no form has: read as the first page, never asked for again and
+    // again, never taken for Abort.
+    QTest::newRow("page 5 in the preferences") << QByteArray("5") << classic << outliers << "classic";
+    QTest::newRow("page 254 in the preferences") << QByteArray("254") << classic << outliers << "classic";
+}
+
+void journey_headless_runs_test::each_run_takes_the_analysis_of_its_parameter_file() {
+    QFETCH(QByteArray, page);
+    QFETCH(QByteArray, params);
+    QFETCH(QString, data);
+    QFETCH(QString, analysis);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(writefile(dir.filePath("config/zelmarinth/zm3.ini"), sessionpreferences(page)));
+    const QString paramfile = dir.filePath("run.txt");
+    QVERIFY(writefile(paramfile, params));
+    const bool marking = analysis == "class marking";
+    const QString out = dir.filePath(marking ? "result.zmp" : "result.csv");
+    const outcome r = runprogram({"-r", "-b", "-s3", "-q" + out, "-l" + data, "@", "-r1", "-f" + paramfile}, dir.path());
+    QVERIFY(r.finished);
+    QCOMPARE(r.status, 0);
+    QVERIFY2(!r.errors.contains("Unexpected choice"), qPrintable(r.errors));
+    QVERIFY2(r.errors.contains("Save and quit: the result was saved to " + out + "."), qPrintable(r.errors));
+    const QByteArray saved = readfile(out);
+    const QByteArray kept = readfile(paramfile);
+    if (marking) {
+        // The class-marker project of the three tissues.
+        QVERIFY(saved.startsWith("<ProjectNotes>"));
+        QVERIFY(saved.contains("\nhasclasspredictordata=1"));
+        QVERIFY(saved.contains("\nnbrclass=3"));
+        QVERIFY(kept.contains("PARanalysistype ClassMarker\n"));
+        // The number of clusters stays one the editor accepts.
+        QVERIFY2(!kept.contains("PARnbrgroups 0\n") && kept.contains("PARnbrgroups "), kept.constData());
+        return;
+    }
+    QStringList unassigned;
+    QSet<int> ranks;
+    readclusters(saved, unassigned, ranks);
+    QCOMPARE(ranks, (QSet<int>{0, 1}));
+    const QStringList outliers = analysis == "Gaussian" ? QStringList{"O1", "O2"} : QStringList{};
+    QCOMPARE(unassigned, outliers);
+    // The file is written back with the analysis it named.
+    QVERIFY(kept.contains("PARanalysistype Clustering\n"));
+    QVERIFY(kept.contains("PARnbrgroups 2\n"));
+    QVERIFY(kept.contains(analysis == "Gaussian" ? "PARgrptype Gaussian mixture\n"
+                                                 : "PARgrptype Closest (minimal total variance)\n"));
+}
+
+void journey_headless_runs_test::a_run_that_analysed_nothing_saves_nothing() {
+    // A class-marker analysis of data without classes: no gene passes its
+    // filter.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(writefile(dir.filePath("config/zelmarinth/zm3.ini"), sessionpreferences("0")));
+    const QString paramfile = dir.filePath("run.txt");
+    QVERIFY(writefile(paramfile, classmarking));
+    const QString out = dir.filePath("result.zmp");
+    const outcome r = runprogram(
+        {"-r", "-b", "-q" + out, "-l" + QString(ZM_DEMO_DATA) + "/demo.csv", "@", "-r1", "-f" + paramfile}, dir.path());
+    QVERIFY(r.finished);
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.errors.contains("Save and quit: No gene passed the class-marker filter. Nothing was saved."),
+             qPrintable(r.errors));
+    QVERIFY(!r.errors.contains("the result was saved"));
+    QVERIFY(!QFile::exists(out));
+    QVERIFY(!readfile(paramfile).contains("PARnbrgroups 0\n"));
+}
+
+void journey_headless_runs_test::a_signal_stops_a_long_run_and_keeps_its_best_result_data() {
+    QTest::addColumn<int>("sig");
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+}
+
+void journey_headless_runs_test::a_signal_stops_a_long_run_and_keeps_its_best_result() {
+    QFETCH(int, sig);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString paramfile = dir.filePath("run.txt");
+    QVERIFY(writefile(paramfile, "PARnbrgroups 6\nPARlogfirst Yes\nPARgrptype Closest (minimal total variance)\n"));
+    const QString out = dir.filePath("result.csv");
+    // A maximum age no run of these data reaches: only the signal ends it.
+    QProcess p;
+    p.setProcessEnvironment(environment(dir.path()));
+    p.setWorkingDirectory(dir.path());
+    p.setReadChannel(QProcess::StandardError);
+    p.start(ZM_PROGRAM, {"-r", "-b", "-a100000000", "-q" + out, "-l" + QString(ZM_DEMO_DATA) + "/demo.csv", "@",
+                         "-f" + paramfile});
+    QVERIFY(p.waitForStarted());
+    QByteArray errors;
+    while (!errors.contains("The run has started.") && p.state() == QProcess::Running)
+        if (p.waitForReadyRead(60000)) errors += p.readAllStandardError();
+    QVERIFY2(errors.contains("The run has started."), errors.constData());
+    QCOMPARE(::kill(static_cast<pid_t>(p.processId()), sig), 0);
+    QVERIFY(p.waitForFinished(120000));
+    errors += p.readAllStandardError();
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 128 + sig);
+    QVERIFY2(errors.contains("Save and quit: the run was interrupted; the best result so far was saved to " + out.toUtf8()),
+             errors.constData());
+    // Every gene of the demonstration data in one of the six clusters.
+    QStringList unassigned;
+    QSet<int> ranks;
+    readclusters(readfile(out), unassigned, ranks);
+    QCOMPARE(ranks.size(), 6);
+    QVERIFY(unassigned.isEmpty());
+    QCOMPARE(readfile(out).trimmed().count('\n'), 600);
+}
+
+QTEST_MAIN(journey_headless_runs_test)
+#include "journey_headless_runs_test.moc"
