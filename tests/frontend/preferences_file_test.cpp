@@ -16,6 +16,7 @@ private slots:
     void last_files_section();
     void welcome_and_wizard();
     void numbers_and_sizes();
+    void values_out_of_range_take_their_defaults();
     void round_trip();
     void proxy_file();
     void recent_files_table();
@@ -144,6 +145,31 @@ void preferences_file_test::numbers_and_sizes() {
     s = parseinifile("[MonitorWin]\r\n100\r\n200\r\n5\r\n6\r\n");
     QVERIFY(s.monitor.saved());
     QCOMPARE(s.monitor.top, 6);
+}
+
+void preferences_file_test::values_out_of_range_take_their_defaults() {
+    struct row {
+        const char* file;
+        int32_t mainchoice, usermenutop, mainleft, vscroll;
+    };
+    const row rows[] = {
+        {"[MainChoice]\r\n3\r\n", 3, 0, 0, 0},                     // the last page
+        {"[MainChoice]\r\n4\r\n", 0, 0, 0, 0},                     // no fifth page
+        {"[MainChoice]\r\n254\r\n", 0, 0, 0, 0},                   // not the Abort answer
+        {"[MainChoice]\r\n-1\r\n", 0, 0, 0, 0},                    // not the Cancel answer
+        {"[UsrMenu]\r\n-16384\r\n", 0, -16384, 0, 0},
+        {"[UsrMenu]\r\n99999\r\n", 0, 0, 0, 0},                    // off every screen
+        {"[MainWin]\r\n300\r\n400\r\n-70000\r\n1\r\n", 0, 0, 0, 0},
+        {"[GrWin]\r\n300\r\n400\r\n1\r\n2\r\n-3\r\n4\r\n", 0, 0, 0, 0},  // no scroll below 0
+        {"[GrWin]\r\n300\r\n400\r\n1\r\n2\r\n16384\r\n4\r\n", 0, 0, 0, 16384},
+    };
+    for (const row& r : rows) {
+        const inisettings s = parseinifile(r.file);
+        QCOMPARE(s.mainchoice, r.mainchoice);
+        QCOMPARE(s.usermenutop, r.usermenutop);
+        QCOMPARE(s.mainwin.left, r.mainleft);
+        QCOMPARE(s.grwin[0].vscroll, r.vscroll);
+    }
 }
 
 void preferences_file_test::round_trip() {
