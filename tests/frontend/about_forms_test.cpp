@@ -248,7 +248,11 @@ void about_forms_test::analysis_selection_buttons_and_keys() {
 void about_forms_test::main_choice_callback_after_the_welcome() {
     fs.WelcomeDone = true;
     TMainChoiceForm::rememberedpage() = 2;
-    QCOMPARE(int(EngineGetMainChoice(1)), 2);
+    // Without a user the answer is the analysis the engine offers (its
+    // parameter file's), never the page remembered from a session.
+    QCOMPARE(int(EngineGetMainChoice(1)), 1);
+    QCOMPARE(int(EngineGetMainChoice(2)), 2);
+    QCOMPARE(TMainChoiceForm::rememberedpage(), 2);
     fs.WelcomeAborted = true;
     QCOMPARE(int(EngineGetMainChoice(1)), 254);
     // A welcome phase that never ends but for a quit.
