@@ -19,6 +19,7 @@
 #include "engine/mixture/mixture_reports.h"
 #include "engine/stats/profile_distance.h"
 #include "engine/clustering/project_writer.h"
+#include "engine/data/dataset_reader.h"
 #include "engine/stats/result_window_parts.h"
 #include "engine/mixture/zm2indi.h"
 #include "engine/mixture/zm2instance.h"
@@ -92,6 +93,11 @@ void zm2indi::showstatus(int32_t n) {
 // ---- saving ---------------------------------------------------------------------------------
 
 bool zm2indi::saveproject(const char* path) { return saveclusteringproject(this, path); }
+
+int32_t zm2indi::savesolutionas(const char* path) {
+    if (!path || !haszmgext(path)) return -1;
+    return saveproject(path) ? 0 : 1;
+}
 
 bool zm2indi::savesolutiondirect() {
     auto* ci = dynamic_cast<chipinstance*>(inst);

@@ -217,6 +217,9 @@ public:
     // or "Error while saving %s"); without a path the save entry point.
     // True.
     bool savesolutiondirect() override;
+    // A path ending in ".zmg" gets the clustering project, any other the
+    // table of `savesolution`.
+    int32_t savesolutionas(const char* path) override;
     // Writes the clustering project of this individual (the population's
     // best copy) to `path`, or to a path from the save browser without one
     // (project_writer.h).  False when written, true when nothing was.

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -79,6 +80,18 @@ void readclusters(const QByteArray& table, QStringList& unassigned, QSet<int>& r
     unassigned.sort();
 }
 
+// "gene rank" for every gene of a clustering table, sorted by gene.
+QStringList membership(const QByteArray& table) {
+    QStringList out;
+    const QList<QByteArray> lines = table.trimmed().split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> cells = lines[i].split(',');
+        if (cells.size() >= 3) out << QString::fromUtf8(cells[2]).remove('"') + " " + QString::fromUtf8(cells[0]);
+    }
+    out.sort();
+    return out;
+}
+
 const QByteArray classic = "PARnbrgroups 2\nPARdisttype Euclidean distance\nPARgrptype Closest (minimal total variance)\n";
 const QByteArray gaussian = "PARnbrgroups 2\nPARdisttype Euclidean distance\nPARgrptype Gaussian mixture\n";
 const QByteArray classmarking = "PARanalysistype ClassMarker\nPARnbrgroups 6\n";
@@ -90,6 +103,7 @@ class journey_headless_runs_test : public QObject {
 private slots:
     void each_run_takes_the_analysis_of_its_parameter_file_data();
     void each_run_takes_the_analysis_of_its_parameter_file();
+    void a_saved_clustering_project_reopens_with_its_clusters();
     void a_run_that_analysed_nothing_saves_nothing();
     void a_signal_stops_a_long_run_and_keeps_its_best_result_data();
     void a_signal_stops_a_long_run_and_keeps_its_best_result();
@@ -154,6 +168,40 @@ void journey_headless_runs_test::each_run_takes_the_analysis_of_its_parameter_fi
     QVERIFY(kept.contains("PARnbrgroups 2\n"));
     QVERIFY(kept.contains(analysis == "Gaussian" ? "PARgrptype Gaussian mixture\n"
                                                  : "PARgrptype Closest (minimal total variance)\n"));
+}
+
+void journey_headless_runs_test::a_saved_clustering_project_reopens_with_its_clusters() {
+    // The same run saved as a table and as a project (".zmg"); the project
+    // opened with -l and saved as a table gives the first table's clusters.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString paramfile = dir.filePath("run.txt");
+    QVERIFY(writefile(paramfile, gaussian));
+    const QString data = QString(ZM_TEST_DATA) + "/two_clusters_two_outliers.csv";
+    const auto table = [&](const QStringList& args) {
+        const outcome r = runprogram(args, dir.path());
+        return r.status == 0 ? readfile(args.filter(QRegularExpression("^-q")).value(0).mid(2)) : QByteArray();
+    };
+    const QByteArray direct = table({"-r", "-b", "-s3", "-q" + dir.filePath("direct.csv"), "-l" + data, "@", "-r1",
+                                     "-f" + paramfile});
+    const QString project = dir.filePath("clusters.zmg");
+    const outcome saved =
+        runprogram({"-r", "-b", "-s3", "-q" + project, "-l" + data, "@", "-r1", "-f" + paramfile}, dir.path());
+    QCOMPARE(saved.status, 0);
+    const QByteArray zmg = readfile(project);
+    QVERIFY(zmg.startsWith("<ProjectNotes>"));
+    QVERIFY(zmg.contains("\nhasclusteringdata=1"));
+    const QByteArray reopened = table({"-b", "-q" + dir.filePath("reopened.csv"), "-l" + project});
+    QVERIFY(!direct.isEmpty());
+    QVERIFY(!reopened.isEmpty());
+    QStringList unassigned[2];
+    QSet<int> ranks[2];
+    readclusters(direct, unassigned[0], ranks[0]);
+    readclusters(reopened, unassigned[1], ranks[1]);
+    QCOMPARE(unassigned[1], (QStringList{"O1", "O2"}));
+    QCOMPARE(ranks[1], ranks[0]);
+    // Gene by gene the same cluster.
+    QCOMPARE(membership(reopened), membership(direct));
 }
 
 void journey_headless_runs_test::a_run_that_analysed_nothing_saves_nothing() {
