@@ -83,6 +83,28 @@ TEST(DeveloperMenu, SolutionExportListsGroupsBySizeThenTheUnassigned) {
     resetchipviewhooks();
 }
 
+TEST(DeveloperMenu, AResultWithNoGeneInAClusterIsNoResult) {
+    chipworld w(2);
+    ASSERT_TRUE(w.loadprofiles({{1, 2}, {1.5f, 2}, {7, 8}, {7, 9}}, 2));
+    chipindi* c = w.member(0);
+    const struct {
+        std::vector<int32_t> groups;
+        const char* problem;
+    } cases[] = {
+        {{-1, -1, -1, -1}, "No gene was assigned to a cluster."},
+        {{-1, -1, 0, 0}, nullptr},
+        {{1, 1, 0, 0}, nullptr},
+    };
+    for (const auto& k : cases) {
+        ASSERT_TRUE(chipworld::setgroups(c, k.groups));
+        const char* problem = c->resultproblem();
+        if (k.problem)
+            EXPECT_STREQ(problem, k.problem);
+        else
+            EXPECT_EQ(problem, nullptr);
+    }
+}
+
 TEST(DeveloperMenu, MethodsParagraph) {
     chipworld w(2);
     ASSERT_TRUE(w.loadprofiles(line1d({0, 1, 2, 10, 11, 12}), 2));

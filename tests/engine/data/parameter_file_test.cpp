@@ -6,6 +6,7 @@
 
 #include "tests/support/chip_host.h"
 #include "engine/data/chipinstance.h"
+#include "engine/data/gene_matrix.h"
 
 namespace {
 
@@ -231,6 +232,43 @@ TEST_F(ParameterFile, EveryRowShownIsWrittenWithItsOwnCommentAndFormat) {
     char small[40];
     cursor = small;
     EXPECT_FALSE(inst.paramstotext(&cursor, small + sizeof small));
+}
+
+TEST_F(ParameterFile, TheNumberOfClustersWrittenIsOneTheEditorAccepts) {
+    // An analysis without clusters leaves 0 in the run settings; the file
+    // then keeps the number it was read with, else the row's default.
+    paramrow* row = chipparamtable;
+    while (row->key && row->id != 0) ++row;
+    ASSERT_TRUE(row->key);
+    ASSERT_LT(row->slot, kv_paramslots);
+    for (paramrow* r = chipparamtable; r->key; ++r) r->shown = r == row;
+    struct restore {
+        ~restore() {
+            for (paramrow* r = chipparamtable; r->key; ++r) r->shown = r->id == 1 || r->id == 2;
+            freeparamvaluetexts();
+        }
+    } guard;
+    const struct {
+        uint32_t clusters;
+        const char* read;  // the value text the file was read with, or none
+        const char* written;
+    } cases[] = {
+        {3, "6", "3"},      // the run's own number first
+        {0, "6", "6"},      // class marking: the number read
+        {0, nullptr, "5"},  // nothing read: the default
+        {0, "1", "5"},      // a number read that the editor refuses: the default
+        {256, "7", "7"},
+    };
+    for (const auto& k : cases) {
+        freeparamvaluetexts();
+        if (k.read) paramvaluetexts[row->slot] = copytext(k.read);
+        runsettings.nbrclusters = k.clusters;
+        char buffer[256];
+        char* cursor = buffer;
+        ASSERT_TRUE(inst.paramstotext(&cursor, buffer + sizeof buffer));
+        EXPECT_EQ(std::string(buffer), std::string(";Number of Clusters\nPARnbrgroups ") + k.written + "\n")
+            << "clusters " << k.clusters;
+    }
 }
 
 }  // namespace
