@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/prctl.h>
+
 #include <csignal>
 
 namespace {
@@ -242,6 +244,9 @@ void journey_headless_runs_test::a_signal_stops_a_long_run_and_keeps_its_best_re
     p.setProcessEnvironment(environment(dir.path()));
     p.setWorkingDirectory(dir.path());
     p.setReadChannel(QProcess::StandardError);
+    // Only the signal ends this run: should the test itself be ended, the
+    // program goes with it.
+    p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     p.start(ZM_PROGRAM, {"-r", "-b", "-a100000000", "-q" + out, "-l" + QString(ZM_DEMO_DATA) + "/demo.csv", "@",
                          "-f" + paramfile});
     QVERIFY(p.waitForStarted());
