@@ -135,12 +135,13 @@ FITTYPE* zm2indi::evaluate() {
     // term well away from the kept one (within the range where the
     // exponential keeps every such difference) is decided on the logs, one
     // nearer or outside that range on the densities themselves; the
-    // density is taken once at the end.
+    // density is taken once at the end.  Below -600 a density counts as 0,
+    // which never beats the cleared record.
     thread_local std::vector<double> otherlog;
     if (bestother) otherlog.assign(n, neginf);
     auto offerother = [&](uint32_t i, double e, int32_t k) {
         const double b = otherlog[i];
-        const bool plain = e > -700.0 && e < 590.0 && (b == neginf || (b > -700.0 && b < 590.0));
+        const bool plain = e >= -600.0 && e < 590.0 && (b == neginf || (b >= -600.0 && b < 590.0));
         bool better;
         if (plain && (b == neginf || e > b + 1e-9))
             better = true;

@@ -173,6 +173,48 @@ TEST(MixtureCriterion, FarGenesNeitherUnderflowNorOverflow) {
     EXPECT_EQ(w.indi->objworth[2], 0.0);
 }
 
+TEST(MixtureCriterion, BestOtherTakesOnlyADensityAboveZero) {
+    // Gene 0 sits in cluster 0 = {5.2, 5.4}; cluster 1 = {c, c + 0.2} lies
+    // to its left (both variances 0.02).  A weighted log-density below -600
+    // counts as a density of 0, which never beats the cleared record (0, 0).
+    struct tc {
+        float c;
+        bool taken;
+    };
+    const tc cases[] = {{0.3f, true}, {0.0f, false}, {-0.05f, false}, {-0.5f, false}};
+    for (const tc& k : cases) {
+        datasettings keep;
+        completedata = 1;
+        sagemode = 0;
+        dataset d({{5.2f}, {5.4f}, {k.c}, {k.c + 0.2f}}, false);
+        mixindiworld w(d, 3, 0);
+        gmixmodel.attrrange[0] = 6.0f;
+        gmixmodel.scalefactor = 1.0;
+        gmixmodel.minvarfactor = 1e-8;
+        gmixsetnormalisers(1);
+        gmixsetmindeterminant(1);
+        w.indi->groups[0].addobject(0);
+        w.indi->groups[0].addobject(1);
+        w.indi->groups[1].addobject(2);
+        w.indi->groups[1].addobject(3);
+        w.indi->zinfo(0)->weight = 0.5;
+        w.indi->zinfo(1)->weight = 0.5;
+        w.value();
+        const double m = double(k.c) + 0.1, v = 0.02;
+        const double e = std::log(0.5) - 0.5 * (5.2 - m) * (5.2 - m) / v - 0.5 * std::log(2 * pi * v);
+        SCOPED_TRACE(testing::Message() << "log-density " << e);
+        if (k.taken) {
+            ASSERT_GT(e, -600.0);
+            EXPECT_EQ(w.indi->bestother[0].group, 1);
+            EXPECT_NEAR(w.indi->bestother[0].density / std::exp(e), 1.0, 1e-3);
+        } else {
+            ASSERT_LT(e, -600.0);
+            EXPECT_EQ(w.indi->bestother[0].group, 0);
+            EXPECT_EQ(w.indi->bestother[0].density, 0.0);
+        }
+    }
+}
+
 TEST(MixtureCriterion, AbortGivesZero) {
     datasettings keep;
     completedata = 1;
