@@ -285,10 +285,12 @@ int32_t outofcore(const char* name) {
 }
 
 // A line the section reader cannot take (storage, length, a NUL): the
-// section is refused with what was wrong.
-int32_t linefault(const char* name, int r) {
+// section is refused, with what was wrong when the caller asked for
+// reports.  A probe that asked for silence stays silent; running out of
+// storage is said either way.
+int32_t linefault(const char* name, int r, bool report) {
     if (r == wholelinenomemory) return outofcore(name);
-    showmsg(0, "Can't read section %s: %s", name, wholelinefault(r));
+    if (report) showmsg(0, "Can't read section %s: %s", name, wholelinefault(r));
     return 1;
 }
 
@@ -395,7 +397,7 @@ int32_t secread(FILE* f, const char* name, KvString& text, bool report, bool con
     int r;
     while ((r = fgetwholeline(line, f)) == 1 && !istagline(line.text(), "<", name)) {
     }
-    if (r < 0 || r == wholelinedamaged) return linefault(name, r);
+    if (r < 0 || r == wholelinedamaged) return linefault(name, r, report);
     if (r == 0) {
         if (report) showmsg(0, "Can't find start of section %s", name);
         return 1;
@@ -404,7 +406,7 @@ int32_t secread(FILE* f, const char* name, KvString& text, bool report, bool con
         if (istagline(line.text(), "</", name)) return 0;
         if (!appendline(text, line)) return outofcore(name);
     }
-    if (r < 0 || r == wholelinedamaged) return linefault(name, r);
+    if (r < 0 || r == wholelinedamaged) return linefault(name, r, report);
     if (report) showmsg(0, "Can't find end of section %s", name);
     return 1;
 }
@@ -415,7 +417,7 @@ int32_t secreadnext(FILE* f, const char* name, KvString& text, bool report, bool
     if (!cont) std::rewind(f);
     KvString line;
     int r = fgetwholeline(line, f);
-    if (r < 0 || r == wholelinedamaged) return linefault(name, r);
+    if (r < 0 || r == wholelinedamaged) return linefault(name, r, report);
     if (r == 0) {
         if (report) showmsg(0, "Can't find start of section %s", name);
         return 1;
@@ -425,7 +427,7 @@ int32_t secreadnext(FILE* f, const char* name, KvString& text, bool report, bool
         if (!appendline(text, line)) return outofcore(name);
         if (istagline(line.text(), "</", name)) return 0;
     }
-    if (r < 0 || r == wholelinedamaged) return linefault(name, r);
+    if (r < 0 || r == wholelinedamaged) return linefault(name, r, report);
     if (report) showmsg(0, "Can't find end of section %s", name);
     return 1;
 }

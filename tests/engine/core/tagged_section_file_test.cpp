@@ -177,10 +177,30 @@ TEST_F(SectionFile, MissingStartOrEndIsReportedOnRequest) {
 }
 
 TEST_F(SectionFile, ALineHoldingANulRefusesTheSectionWithItsReason) {
-    KvString text;
-    FILE* f = openwith(std::string("<A>\nk=1") + '\0' + std::string(5000, 'x') + "\n</A>\n");
-    EXPECT_EQ(secread(f, "A", text, false, false), 1);
-    EXPECT_EQ(shown, (std::vector<std::string>{"Can't read section A: a line holds a NUL character"}));
+    const std::string inside = std::string("<A>\nk=1") + '\0' + std::string(5000, 'x') + "\n</A>\n";
+    const std::string before = std::string("x") + '\0' + "y\n<A>\nk=1\n</A>\n";
+    using reader = int32_t (*)(FILE*, const char*, KvString&, bool, bool);
+    struct tc {
+        const char* what;
+        reader read;
+        std::string file;
+    };
+    const std::vector<tc> cases = {{"secread, inside", secread, inside},
+                                   {"secread, before the start", secread, before},
+                                   {"secreadnext, inside", secreadnext, inside},
+                                   {"secreadnext, first line", secreadnext, before}};
+    for (const tc& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (bool report : {true, false}) {
+            shown.clear();
+            KvString text;
+            EXPECT_EQ(c.read(openwith(c.file), "A", text, report, false), 1);
+            if (report)
+                EXPECT_EQ(shown, (std::vector<std::string>{"Can't read section A: a line holds a NUL character"}));
+            else
+                EXPECT_TRUE(shown.empty()) << "a silent probe stays silent";
+        }
+    }
 }
 
 TEST_F(SectionFile, ContinueFlagReadsOnFromThePresentPosition) {
