@@ -6,8 +6,8 @@
 //   -3  the job dispatcher found its tables inconsistent (253)
 //
 // The caller has already shown its message.  Other threads are not waited
-// for and no static destructor runs: open streams are flushed, then the
-// process ends at once.
+// for and no static destructor runs: open streams are flushed, the private
+// temporary folder is removed, then the process ends at once.
 #pragma once
 
 constexpr int kv_exitnomemory = -1;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -43,12 +44,17 @@ bool makefolders(const std::string& path) {
     return errno == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Owns the private temporary folder and removes it at normal process end.
+// Owns the private temporary folder and removes it at normal process end;
+// a fatal end removes it through `removeprivatetempfolder`.  `made` is set
+// once `path` is final, so that a fatal end on another thread reads it
+// safely.
 struct tempfolder {
     std::once_flag once;
     std::string path;
-    ~tempfolder() {
-        if (path.empty()) return;
+    std::atomic<bool> made{false};
+    ~tempfolder() { remove(); }
+    void remove() {
+        if (!made.load(std::memory_order_acquire) || path.empty()) return;
         std::error_code ec;
         std::filesystem::remove_all(path, ec);
     }
@@ -87,6 +93,9 @@ std::string privatetempfolder() {
         while (base.size() > 1 && base.back() == '/') base.pop_back();
         std::string pattern = base + "/zelmarinth-XXXXXX";
         if (mkdtemp(pattern.data())) t.path = pattern;
+        t.made.store(true, std::memory_order_release);
     });
     return t.path;
 }
+
+void removeprivatetempfolder() { thetempfolder().remove(); }

@@ -8,7 +8,7 @@
 //     temporary dataset);
 //   - a private temporary folder, made with mkdtemp under $TMPDIR (default
 //     /tmp) the first time it is asked for, mode 0700, removed with
-//     everything in it when the process ends normally.
+//     everything in it when the process ends, normally or by a fatal end.
 // An XDG variable that is unset, empty or not an absolute path counts as
 // unset (the XDG rule).
 //
@@ -29,3 +29,7 @@ std::string userconfigfolder();
 
 // The process's private temporary folder; empty when it cannot be made.
 std::string privatetempfolder();
+
+// Removes the private temporary folder with everything in it, when it was
+// made; for ends of the process that run no static destructor.
+void removeprivatetempfolder();

@@ -6,6 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/core/user_paths.h"
+
 #include "ga_testkit.h"
 
 namespace {
@@ -31,6 +38,48 @@ struct FatalExit : enginetest {
 TEST_F(FatalExit, ClosesTheHelpBrowserAndExitsWithTheCode) {
     EXPECT_EXIT(fatalexit(kv_exitdispatcher), ::testing::ExitedWithCode(253), "\\[closehelp\\]");
     EXPECT_EXIT(fatalexit(kv_exitnomemory), ::testing::ExitedWithCode(255), "\\[closehelp\\]");
+}
+
+// The dying child makes its private temporary folder under a base folder
+// the parent made and handed over in the environment (the threadsafe style
+// runs the child as a new process), puts a file in it and ends fatally.
+TEST_F(FatalExit, RemovesThePrivateTemporaryFolder) {
+    const char* handed = std::getenv("ZM_FATAL_TMPBASE");
+    const char* oldtmp = std::getenv("TMPDIR");
+    const std::string keptmp = oldtmp ? oldtmp : "";
+    std::string base;
+    if (handed) {
+        base = handed;
+    } else {
+        base = (std::filesystem::temp_directory_path() / "zmfatalXXXXXX").string();
+        ASSERT_NE(mkdtemp(base.data()), nullptr);
+        setenv("ZM_FATAL_TMPBASE", base.c_str(), 1);
+    }
+    setenv("TMPDIR", base.c_str(), 1);
+    struct tc {
+        int code;
+        int status;
+    };
+    for (tc c : {tc{kv_exitnomemory, 255}, tc{kv_exitnothreads, 254}, tc{kv_exitdispatcher, 253}}) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EXIT(
+            {
+                const std::string folder = privatetempfolder();
+                if (folder.rfind(base + "/", 0) != 0) std::_Exit(1);
+                std::ofstream(folder + "/scratch.txt") << "work in progress";
+                fatalexit(c.code);
+            },
+            ::testing::ExitedWithCode(c.status), "");
+        EXPECT_TRUE(std::filesystem::is_empty(base)) << "left behind under " << base;
+    }
+    if (oldtmp)
+        setenv("TMPDIR", keptmp.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    if (!handed) {
+        unsetenv("ZM_FATAL_TMPBASE");
+        std::filesystem::remove_all(base);
+    }
 }
 
 TEST_F(FatalExit, APopulationWithoutMemoryEndsWithMinusOne) {
