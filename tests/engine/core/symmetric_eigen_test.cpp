@@ -137,3 +137,32 @@ TEST_F(SymmetricEigen, LibraryDiagonalAndNotANumber) {
     a.m[3][17] = std::numeric_limits<double>::quiet_NaN();
     EXPECT_EQ(symmetriceigen(a.m, n, d.data(), v.m), -1);
 }
+
+// Each order goes to its solver, bit for bit: Jacobi up to the switching
+// order, the library's solver from the next order on.
+TEST_F(SymmetricEigen, EachOrderGoesToItsSolver) {
+    struct tc {
+        int32_t n;
+        bool jacobi;
+    };
+    const tc cases[] = {{2, true}, {kv_jacobimaxorder - 1, true}, {kv_jacobimaxorder, true},
+                        {kv_jacobimaxorder + 1, false}, {kv_jacobimaxorder + 7, false}};
+    for (const tc& c : cases) {
+        SCOPED_TRACE("order " + std::to_string(c.n));
+        owned source(c.n), a(c.n), b(c.n), va(c.n), vb(c.n);
+        randomcovariance(source, 50u + static_cast<uint32_t>(c.n));
+        copy(source, a);
+        copy(source, b);
+        std::vector<double> da(c.n), db(c.n);
+        const int32_t got = symmetriceigen(a.m, c.n, da.data(), va.m);
+        const int32_t want = c.jacobi ? jacobieigen(b.m, c.n, db.data(), vb.m) : libraryeigen(b.m, c.n, db.data(), vb.m);
+        ASSERT_GT(want, 0);
+        EXPECT_EQ(got, want);
+        bool same = true;
+        for (int32_t k = 0; k < c.n; ++k) {
+            same = same && da[k] == db[k];
+            for (int32_t i = 0; i < c.n; ++i) same = same && va.m[i][k] == vb.m[i][k];
+        }
+        EXPECT_TRUE(same) << (c.jacobi ? "not Jacobi's own results" : "not the library's own results");
+    }
+}
