@@ -35,6 +35,19 @@ TEST(HeatIndex, ContrastOneTableAndItsLimits) {
     EXPECT_EQ(heatcolour(kv_heatmissing, false), heatmissingcolour);
 }
 
+// 6 v 7 / contrast is rounded to the nearest index, half away from 0: a
+// fraction above one half goes up in magnitude, one below stays.
+TEST(HeatIndex, RoundsToTheNearestIndexOnBothSides) {
+    struct {
+        float v, contrast;
+        int32_t want;
+    } cases[] = {
+        {0.09f, 1.0f, 4},  {-0.09f, 1.0f, -4}, {0.07f, 1.0f, 3},  {-0.07f, 1.0f, -3},
+        {0.08f, 1.0f, 3},  {-0.08f, 1.0f, -3}, {0.17f, 2.0f, 4},  {-0.17f, 2.0f, -4},
+    };
+    for (const auto& c : cases) EXPECT_EQ(heatindex(c.v, c.contrast), c.want) << c.v << " " << c.contrast;
+}
+
 class Panels : public ::testing::Test {
 protected:
     void SetUp() override {
