@@ -176,6 +176,35 @@ TEST_F(Panels, TheCurrentClusterFollowsMostOfItsMembers) {
     for (uint32_t k = 0; k < cur.count; ++k) EXPECT_GE(cur.run[k], 12u);
 }
 
+TEST_F(Panels, AnEvenSplitKeepsThePartMetFirstInGroupOrder) {
+    chipindi* m = world.master;
+    clusterwindow.rememberedcount = 0;
+    keepcurrentcluster(m);
+    ASSERT_EQ(clusterwindow.rememberedcount, 30u);
+    // The 30 remembered genes split 15 / 15: the tie goes to the part that
+    // comes first in group order, whichever its number.
+    for (const bool lowfirst : {true, false}) {
+        SCOPED_TRACE(lowfirst ? "genes 0..14 numbered 0" : "genes 0..14 numbered 2");
+        std::vector<int32_t> classes(36, lowfirst ? 2 : 0);
+        for (int i = 0; i < 15; ++i) classes[size_t(i)] = lowfirst ? 0 : 2;
+        for (int i = 30; i < 34; ++i) classes[size_t(i)] = 1;
+        classes[34] = classes[35] = -1;
+        ASSERT_TRUE(chipworld::setgroups(m, classes, nullptr, 3));
+        const group* first = nullptr;
+        for (uint32_t p = 0; p < m->groupcount && !first; ++p) {
+            const group* g = m->groupat(p);
+            if (g && g->count == 15) first = g;
+        }
+        ASSERT_NE(first, nullptr);
+        keepcurrentcluster(m);
+        EXPECT_EQ(clusterwindow.currentcluster, int32_t(first->number));
+        EXPECT_EQ(clusterwindow.rememberedcount, 15u);
+        // Remember the 30 again for the next case.
+        for (uint32_t g = 0; g < 30; ++g) clusterwindow.remembered[g] = 1;
+        clusterwindow.rememberedcount = 30;
+    }
+}
+
 TEST_F(Panels, NoRememberedMemberLeavesNoCurrentClusterUnlessAGeneIsSelected) {
     chipindi* m = world.master;
     clusterwindow.remembered.assign(m->nbrobj, 0);
