@@ -159,6 +159,8 @@ TEST(FilterSteps, EachFilterWithItsBounds) {
         {"norm 1", NOR1, 0, "3,NA,4", {0.6f, NA, 0.8f}, true},
         {"norm 0", NOR1, 0, "0,NA,0", {0, NA, 0}, false},
         {"zero counts as non-negative", SIGN, 1, "1,0,-1", {1, 0, -1}, true},
+        {"zero after a positive is no change", SIGN, 1, "1,0,NA", {1, 0, NA}, false},
+        {"zero after a negative is a change", SIGN, 1, "-1,NA,0", {-1, NA, 0}, true},
         {"missing values skipped", SIGN, 1, "1,NA,-1", {1, NA, -1}, true},
         {"two changes needed", SIGN, 2.9f, "1,-1,NA", {1, -1, NA}, false},
         {"single value has no change", SIGN, 1, "NA,5,NA", {NA, 5, NA}, false},
