@@ -1,7 +1,7 @@
 // The run thread's rules over a real optimisation of a small dataset: a stop
 // at the maximum age doubles it and the run goes on once, a Continue runs to
-// the next multiple, and Loop counts the load and its reruns up to its limit
-// over the whole program run.
+// the next multiple (doubled until past the current age), and Loop counts
+// the load and its reruns up to its limit over the whole program run.
 #include <QTest>
 
 #include "engine/korvexa.h"
@@ -52,6 +52,7 @@ private slots:
     }
     void maximum_age_doubles_and_the_run_goes_on();
     void loop_counts_up_to_its_limit();
+    void continue_doubles_until_past_the_current_age();
 
 private:
     TForm1* m = nullptr;
@@ -104,6 +105,23 @@ void run_thread_test::loop_counts_up_to_its_limit() {
     QCOMPARE(fs.LoopCount.load(), 4);
     m->action("Loop1")->toggle();
     QVERIFY(!fs.LoopChecked.load());
+}
+
+void run_thread_test::continue_doubles_until_past_the_current_age() {
+    // The run stands at age 8; with the base lowered to 1 the limit of a
+    // Continue doubles 1, 2, 4, 8 on to 16, the first past the age, and the
+    // run goes there before its end message doubles it once more.
+    QCOMPARE(currentage(), 2 * kBaseAge);
+    fs.MaxAgeBase = 1;
+    fs.MaxAgeFactor = 1;
+    m->endmessage()->hide();
+    m->GoButtClick();
+    waitfortask();
+    QCOMPARE(int(fs.TaskResult.load()), 2);
+    QCOMPARE(currentage(), 4 * kBaseAge);
+    QCOMPARE(fs.MaxAgeFactor.load(), 32);
+    m->endmessage()->hide();
+    fs.MaxAgeBase = int32_t(kBaseAge);
 }
 
 QTEST_MAIN(run_thread_test)
