@@ -206,7 +206,7 @@ void TForm1::writeinifile() {
     const proxysettings values = changedupdateproxy() ? static_cast<const proxysettings&>(*changedupdateproxy())
                                  : old                ? parseproxyfile(*old)
                                                       : proxysettings{};
-    if (!savefilewhole(proxy, formatproxyfile(values), why)) failed(proxy, why);
+    if (!savefilewhole(proxy, formatproxyfile(values), why, true)) failed(proxy, why);
 }
 
 void TForm1::AddRecentFile(const std::string& entry) {

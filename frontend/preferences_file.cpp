@@ -296,10 +296,16 @@ std::string settingsfolder() {
     return folder;
 }
 
-bool savefilewhole(const std::string& path, const std::string& content, std::string& error) {
+bool savefilewhole(const std::string& path, const std::string& content, std::string& error, bool privatefile) {
     QSaveFile f(QString::fromLocal8Bit(path.c_str()));
     if (!f.open(QIODevice::WriteOnly)) {
         error = f.errorString().toStdString();
+        return false;
+    }
+    // The temporary file, before anything is written to it.
+    if (privatefile && !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        error = f.errorString().toStdString();
+        f.cancelWriting();
         return false;
     }
     if (f.write(content.data(), static_cast<qint64>(content.size())) != static_cast<qint64>(content.size())) {

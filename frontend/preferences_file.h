@@ -90,8 +90,11 @@ std::string formatproxyfile(const proxysettings& p);
 std::string settingsfolder();
 
 // Replaces the file `path` with `content` through a temporary file in the
-// same folder; a failure leaves the old file and gives the reason.
-bool savefilewhole(const std::string& path, const std::string& content, std::string& error);
+// same folder; a failure leaves the old file and gives the reason.  A new
+// file gets 0666 less the umask and a replaced one keeps its mode, unless
+// `privatefile` (settings with a proxy): then it is 0600 whatever it was.
+bool savefilewhole(const std::string& path, const std::string& content, std::string& error,
+                   bool privatefile = false);
 
 // The whole content of a file; nullopt when it cannot be read.
 std::optional<std::string> readwholefile(const std::string& path);

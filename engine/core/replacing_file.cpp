@@ -1,9 +1,33 @@
 #include "engine/core/replacing_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <random>
+
+namespace {
+
+// Creates a new file of a random name beside `target` and returns its
+// descriptor (-1 when it cannot).  Mode 0666 as for any file a program
+// makes, so that the umask (or the folder's default ACL) decides what the
+// saved file allows, as it does for the user's other files; mkstemp would
+// make every saved file private.
+int createbeside(const std::string& target, std::string& temp) {
+    std::random_device random;
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".%08x%04x", random(), random() & 0xFFFFu);
+        temp = target + suffix;
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+}  // namespace
 
 replacingfile::~replacingfile() { abandon(); }
 
@@ -11,12 +35,12 @@ bool replacingfile::open(const char* path) {
     abandon();
     if (!path || !*path) return false;
     target_ = path;
-    temp_ = target_ + ".XXXXXX";
-    const int fd = mkstemp(temp_.data());
+    const int fd = createbeside(target_, temp_);
     if (fd < 0) {
         temp_.clear();
         return false;
     }
+    // A replaced file keeps its permission bits.
     struct stat st {};
     if (stat(path, &st) == 0) fchmod(fd, st.st_mode & 07777);
     file_ = fdopen(fd, "wb");

@@ -2,7 +2,8 @@
 // a temporary file in the same folder, every write is checked, and only a
 // complete file is renamed over the target.  A failed save leaves the old
 // file (or no file) exactly as it was.  A file that existed keeps its
-// permission bits.
+// permission bits; a new one gets 0666 less the umask, as every other file
+// of the user.
 //
 // Threads: an object belongs to one thread.
 #pragma once

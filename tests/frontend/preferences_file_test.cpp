@@ -1,6 +1,11 @@
 // The preferences file "zm3.ini" as text: the written layout, the reader's
 // rules for each section, and the round trip between the two.
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+
+#include <fstream>
 
 #include "frontend/preferences_file.h"
 #include "frontend/recent_files.h"
@@ -19,6 +24,7 @@ private slots:
     void values_out_of_range_take_their_defaults();
     void round_trip();
     void proxy_file();
+    void saved_file_modes();
     void recent_files_table();
     void recent_entry_prefixes();
 };
@@ -258,6 +264,43 @@ void preferences_file_test::recent_entry_prefixes() {
     QCOMPARE(QString::fromStdString(o.file), QString("/d/.POP x.csv"));
     QCOMPARE(int(o.task), 1);
     QVERIFY(o.loadingstate);
+}
+
+// "zm3.ini" follows the umask like the user's other files; "intr.txt"
+// (the proxy) is private whatever mode an older copy had.
+void preferences_file_test::saved_file_modes() {
+    const struct {
+        mode_t umask;
+        bool privatefile;
+        int oldmode;  // -1: a new file
+        mode_t expected;
+    } cases[] = {
+        {022, false, -1, 0644},  {002, false, -1, 0664},  {022, false, 0640, 0640}, {002, false, 0600, 0600},
+        {022, true, -1, 0600},   {002, true, -1, 0600},   {022, true, 0644, 0600},  {002, true, 0664, 0600},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const std::string path = dir.filePath("settings.txt").toStdString();
+        if (c.oldmode >= 0) {
+            std::ofstream(path) << "old";
+            QCOMPARE(::chmod(path.c_str(), mode_t(c.oldmode)), 0);
+        }
+        const mode_t old = ::umask(c.umask);
+        std::string why;
+        const bool saved = savefilewhole(path, "new\r\n", why, c.privatefile);
+        ::umask(old);
+        QVERIFY2(saved, why.c_str());
+        struct stat st {};
+        QCOMPARE(::stat(path.c_str(), &st), 0);
+        QVERIFY2((st.st_mode & 07777) == c.expected,
+                 qPrintable(QString("umask %1 private %2 old %3: mode %4")
+                                .arg(c.umask, 0, 8)
+                                .arg(c.privatefile)
+                                .arg(c.oldmode, 0, 8)
+                                .arg(st.st_mode & 07777, 0, 8)));
+        QCOMPARE(readwholefile(path).value_or(""), std::string("new\r\n"));
+    }
 }
 
 QTEST_MAIN(preferences_file_test)
