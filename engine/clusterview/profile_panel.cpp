@@ -105,7 +105,11 @@ float normscale() {
     return bracketscale;
 }
 
+// A cluster picture is being drawn (clusterpicturescope).
+bool picturing = false;
+
 bool multipleselection() {
+    if (picturing) return false;
     const KvZMTable* t = resultparts.genetable.get();
     return t && t->range && t->selectedcount > 1;
 }
@@ -342,6 +346,27 @@ void drawprofilepanel(chipindi* indi, int32_t top, int32_t mode) {
         }
     }
     if (ColorScheme* cs = chipprepared.colorschemes.get()) cs->Draw();
+}
+
+clusterpicturescope::clusterpicturescope(int32_t number)
+    : current(clusterwindow.currentcluster),
+      listisup(chipview.listisup),
+      drawallgenes(chipview.drawallgenes),
+      selectedgene(chipview.selectedgene),
+      outer(!picturing) {
+    picturing = true;
+    clusterwindow.currentcluster = number;
+    chipview.listisup = 0;
+    chipview.drawallgenes = 1;
+    chipview.selectedgene = -1;
+}
+
+clusterpicturescope::~clusterpicturescope() {
+    clusterwindow.currentcluster = current;
+    chipview.listisup = listisup;
+    chipview.drawallgenes = drawallgenes;
+    chipview.selectedgene = selectedgene;
+    if (outer) picturing = false;
 }
 
 bool profilepanelclick(chipindi* indi, int32_t x, int32_t y, std::string* hint) {

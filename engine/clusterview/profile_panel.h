@@ -50,6 +50,24 @@ private:
     bool outer;
 };
 
+// While one is held, the panel draws cluster `number` (a group number, the
+// phantom's for the unclassified genes) as a picture of its own genes:
+// every member's curve and its mean, no selected gene, no other cluster's
+// mean and no gene-table selection, whatever the window shows.  The
+// window's current cluster and panel settings are put back when it goes;
+// nothing else of the window (gene table, scroll offsets) is touched.
+class clusterpicturescope {
+public:
+    explicit clusterpicturescope(int32_t number);
+    ~clusterpicturescope();
+    clusterpicturescope(const clusterpicturescope&) = delete;
+    clusterpicturescope& operator=(const clusterpicturescope&) = delete;
+
+private:
+    int32_t current, listisup, drawallgenes, selectedgene;
+    bool outer;
+};
+
 // The hint text of a gene: " ORF %s \n Grp %u (size %u) " and the colouring
 // scheme's suffix.
 std::string genehint(chipindi* indi, int32_t gene);

@@ -1,6 +1,10 @@
 #include "engine/core/startup_settings.h"
 
+#include <dlfcn.h>
+
 #include <cctype>
+#include <filesystem>
+#include <vector>
 
 std::string startdirectory;
 std::atomic<uint8_t> gslinkmode{0};
@@ -34,4 +38,24 @@ std::string inprogramfolder(const std::string& name) {
         return slashes(name.substr(2));
     if (name.find_first_of("/\\") != std::string::npos) return slashes(name);
     return programfolder() + name;
+}
+
+std::string shippedfolder(const std::string& name) {
+    std::vector<std::string> bases;
+    // The engine's own file: the shared library, or the program it is
+    // linked into.  A program started through the PATH has no folder in
+    // its start path, so that path alone cannot find the installation.
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(&shippedfolder), &info) != 0 && info.dli_fname) {
+        const std::string self = info.dli_fname;
+        const size_t cut = self.find_last_of('/');
+        if (cut != std::string::npos) bases.push_back(self.substr(0, cut + 1));
+    }
+    if (const std::string program = programfolder(); !program.empty()) bases.push_back(program);
+    std::error_code ec;
+    for (const std::string& base : bases) {
+        const std::string folder = base + "../share/zelmarinth/" + name + "/";
+        if (std::filesystem::is_directory(folder, ec)) return folder;
+    }
+    return std::string();
 }

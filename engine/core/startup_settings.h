@@ -50,3 +50,10 @@ std::string programfolder();
 // (a leading drive letter is dropped); a bare name gets `programfolder()`
 // in front.
 std::string inprogramfolder(const std::string& name);
+
+// The shipped, read-only content folder `name` of the installation
+// ("<prefix>/share/zelmarinth/<name>/", ending in '/'): found beside the
+// engine library itself ("<prefix>/lib/../share/..."), whatever path the
+// program was started by, else from `programfolder()`; empty when neither
+// holds it.
+std::string shippedfolder(const std::string& name);

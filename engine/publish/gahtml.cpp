@@ -82,6 +82,25 @@ std::string htmltext(const std::string& text) {
     return out;
 }
 
+std::string javascripttext(const std::string& text) {
+    const std::string utf8 = asutf8(text.data(), text.size());
+    std::string out;
+    out.reserve(utf8.size() + 16);
+    for (const char c : utf8) {
+        switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '"': out += "\\\""; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '<': out += "\\x3c"; break;
+            case '>': out += "\\x3e"; break;
+            case '&': out += "\\x26"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
 std::string htmllines(const char* text) {
     const std::string escaped = htmltext(text);
     std::string out;

@@ -34,6 +34,11 @@ class KvString;
 // (Latin-1 converted), & < > " ' as entities.
 std::string htmltext(const char* text);
 std::string htmltext(const std::string& text);
+// `text` as the inside of a double-quoted JavaScript string in a page's
+// script: backslash, quote and line ends escaped, and '<', '>' and '&' as
+// \x escapes, so that no text can end the script element (UTF-8 as
+// `htmltext`).
+std::string javascripttext(const std::string& text);
 // `text` escaped as `htmltext`, every line end (LF, CR LF or a lone CR)
 // written as "<br>" and a line feed.
 std::string htmllines(const char* text);

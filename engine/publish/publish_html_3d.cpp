@@ -20,7 +20,7 @@
 #include "engine/publish/publish_html_clusters.h"
 #include "engine/stats/result_window_parts.h"
 
-std::string javadownloadpage;
+const char* const viewerscript = "Java%20Classes/ZMJava3DViewer/zm3dviewer.js";
 int32_t pages3dwritten = 0;
 int32_t pages3dcmwritten = 0;
 
@@ -176,16 +176,16 @@ void PublishHTML3D::writepagestart(KvString& text, bool script) {
                 "    <td width=\"160\"><img src=\"Java%20Classes/ZMJava3DViewer/KvLit.gif\" width=\"159\" "
                 "height=\"80\"></td>\n"
                 "    <td bgcolor=\"#FFFF99\">\n"
-                "<p align=\"justify\"><font size=\"-1\">&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;The interactive figure "
-                "below is a Java applet:\n"
-                "        your browser shows it only with a Java runtime that runs applets.\n");
-    if (!javadownloadpage.empty())
-        text.Printf("        A runtime can be downloaded <a href=\"%s\">here</a>.\n", htmltext(javadownloadpage).c_str());
-    text.Append("        The 3D view of Zelmarinth itself shows the same scene with more detail.</font>\n"
-                "      </p>\n      </td>\n  </tr>\n</table>\n");
+                "<p align=\"justify\"><font size=\"-1\">&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;The figure below is the "
+                "3D view as it was published:\n"
+                "        drag it with the mouse to turn it, turn the mouse wheel to zoom, point at a gene to see "
+                "its name,\n"
+                "        and switch the cluster hulls on or off below it.\n"
+                "        The 3D view of Zelmarinth itself shows the same scene with more detail.</font>\n");
+    text.Append("      </p>\n      </td>\n  </tr>\n</table>\n");
 }
 
-void PublishHTML3D::writeapplet(KvString& text, bool hulls, float dscreen, float teta1, float teta2) {
+void PublishHTML3D::writeviewer(KvString& text, bool hulls, float dscreen, float teta1, float teta2) {
     int32_t s = 600;
     edits.Number(3, &s);
     text.Printf("<br>\n<table width=\"%d\" border=\"3\" cellpadding=\"0\" cellspacing=\"0\" align=\"center\" "
@@ -195,35 +195,34 @@ void PublishHTML3D::writeapplet(KvString& text, bool hulls, float dscreen, float
                 "</strong></font></div></td>\n",
                 s + 10, htmltext(applettitle->text).c_str());
     text.Printf("  </tr>\n  <tr>\n    <td width=\"%d\">\n", s + 10);
-    text.Printf("<APPLET CODEBASE = \"Java%%20Classes\" CODE = \"ZMJava3DViewer.ZMJava3DView.class\" NAME = "
-                "\"TestApplet\" HSPACE = \"0\" VSPACE = \"0\" ALIGN = \"middle\" WIDTH = \"%d\" HEIGHT = \"%d\">\n",
-                s, s + 100);
-    auto param = [&](const char* name, const std::string& value) {
-        text.Printf("       <param name = \"%s\" value = \"%s\">\n", name, htmltext(value).c_str());
-    };
-    char number[64];
-    param("type", "application/x-java-applet;version=1.4");
-    param("model", datafile->text);
-    param("HULLS", hulls ? "YES" : "NO");
-    std::snprintf(number, sizeof number, "%.2f", double(dscreen));
-    param("DSCREEN", number);
-    std::snprintf(number, sizeof number, "%.2f", double(teta1));
-    param("TETA1", number);
-    std::snprintf(number, sizeof number, "%.2f", double(teta2));
-    param("TETA2", number);
-    if (animate->checked) param("AUTOSTART", "50");
-    text.Append("      </APPLET></td>\n  </tr>\n</table>\n</BODY>\n</HTML>\n");
+    char camera[160];
+    std::snprintf(camera, sizeof camera, "data-dscreen=\"%.2f\" data-teta1=\"%.2f\" data-teta2=\"%.2f\"",
+                  double(dscreen), double(teta1), double(teta2));
+    text.Printf("<canvas class=\"zm3dview\" id=\"zm3d\" width=\"%d\" height=\"%d\" data-model=\"%s\" "
+                "data-hulls=\"%s\" %s",
+                s, s + 100, htmltext(datafile->text).c_str(), hulls ? "YES" : "NO", camera);
+    if (animate->checked) text.Append(" data-autostart=\"50\"");
+    text.Append(">The interactive figure needs a browser that runs JavaScript.</canvas><br>\n"
+                "<label><input type=\"checkbox\" id=\"zm3dhulls\"> Hulls</label>\n");
+    // The scene goes into the page itself: a page opened from a file may not
+    // read another file, but it may run its own script.
+    text.Append("<script type=\"text/javascript\">\nvar zm3dmodeltext = \"");
+    text.Append(javascripttext(scene).c_str());
+    text.Append("\";\n</script>\n<script type=\"text/javascript\" src=\"");
+    text.Append(viewerscript);
+    text.Append("\"></script>\n      </td>\n  </tr>\n</table>\n</BODY>\n</HTML>\n");
 }
 
 void PublishHTML3D::WritePageText(bool, KvString& text) {
     const bool site = !pagepath.empty();
     writepagestart(text, site);
-    writeapplet(text, chipview.showhulls != 0, chipview.dscreen, chipview.teta1, chipview.teta2);
+    writeviewer(text, chipview.showhulls != 0, chipview.dscreen, chipview.teta1, chipview.teta2);
 }
 
 bool PublishHTML3D::writedataandpage(const std::string& datapath, const KvString& data, bool tofolder,
                                      const std::string& given) {
     if (!writetext(datapath, data.text())) return true;
+    scene = data.text();
     const std::string page = tofolder ? given : PreviewPagePath();
     KvString text;
     WritePageText(tofolder, text);
@@ -427,7 +426,7 @@ void PublishHTML3DCM::EndExport() { cm3dservices.exportflags(display, false); }
 
 void PublishHTML3DCM::WritePageText(bool, KvString& text) {
     writepagestart(text, false);
-    writeapplet(text, cm3dservices.showhulls(display), cm3dservices.dscreen(display), cm3dservices.teta1(display),
+    writeviewer(text, cm3dservices.showhulls(display), cm3dservices.dscreen(display), cm3dservices.teta1(display),
                 cm3dservices.teta2(display));
 }
 

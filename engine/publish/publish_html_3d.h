@@ -1,5 +1,5 @@
 // The "Generate 3D" dialogs: the current 3D view published as an
-// interactive web page (an HTML page embedding the 3D viewer applet and a
+// interactive web page (an HTML page with our own 3D viewer script and a
 // model data file holding the scene as text), or, with "Save as Picture",
 // closed for the caller to save a static picture.
 //
@@ -15,10 +15,13 @@
 // shipped viewer folder uses.  Previews go to the preview folder under
 // "temphtml0.htm" .. "temphtml9.htm" in turn.
 //
-// The viewer is not part of this program: the page names its files
-// ("Java Classes/ZMJava3DViewer/") and parameters, its notice is a neutral
-// text, and the download link behind it is the setting `javadownloadpage`
-// (no link while empty).
+// The viewer is the shipped script "Java Classes/ZMJava3DViewer/zm3dviewer.js"
+// (data/viewer3d), copied beside a saved page with the viewer folder's
+// pictures.  It draws on the page's canvas; the camera (screen distance,
+// two angles), the hulls switch and the animation are the canvas's
+// attributes, and the scene text, the same as the model data file's, is
+// held by the page itself (a page opened from a file may not read another
+// file).
 //
 // Threads: the host's GUI thread.
 #pragma once
@@ -35,8 +38,8 @@
 class chipindi;
 class KvString;
 
-// The address behind the notice's "here" link; empty: no link.
-extern std::string javadownloadpage;
+// The viewer script's address relative to a page.
+extern const char* const viewerscript;
 // Pages written by each dialog kind in this process (the preview names).
 extern int32_t pages3dwritten;
 extern int32_t pages3dcmwritten;
@@ -106,13 +109,15 @@ public:
     std::unique_ptr<KvCheckBox> geneids, annotations, animate;
     std::string pagepath;
     bool previewmode;
+    // The scene text of the last export (the model data file's content).
+    std::string scene;
     editfieldgroup edits;
 
 protected:
     virtual int32_t& counter() { return pages3dwritten; }
     // The header lines and notice shared by both kinds.
     void writepagestart(KvString& text, bool script);
-    void writeapplet(KvString& text, bool hulls, float dscreen, float teta1, float teta2);
+    void writeviewer(KvString& text, bool hulls, float dscreen, float teta1, float teta2);
     bool writedataandpage(const std::string& datapath, const KvString& data, bool tofolder,
                           const std::string& pagepath);
 };

@@ -5,13 +5,15 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "engine/app/chip_application.h"
 #include "engine/app/zm_preferences.h"
 #include "engine/clustering/chipindi.h"
 #include "engine/clusterview/cluster_display.h"
+#include "engine/clusterview/profile_panel.h"
 #include "engine/clusterview/scene_pictures.h"
-#include "engine/clusterview/view_selection.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/core/kvstring.h"
 #include "engine/core/messages.h"
@@ -71,7 +73,36 @@ constexpr const char* rolloverscript =
 std::string shippedpreview() {
     if (!previewsourcefolder.empty())
         return previewsourcefolder.back() == '/' ? previewsourcefolder : previewsourcefolder + '/';
-    return programfolder() + "../share/zelmarinth/PreviewHTML/";
+    return shippedfolder("PreviewHTML");
+}
+
+bool samecontent(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ec;
+    if (std::filesystem::file_size(a, ec) != std::filesystem::file_size(b, ec) || ec) return false;
+    std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+    return std::equal(std::istreambuf_iterator<char>(x), std::istreambuf_iterator<char>(),
+                      std::istreambuf_iterator<char>(y), std::istreambuf_iterator<char>());
+}
+
+// Brings the user's preview folder up to the shipped content: a shipped
+// file that is missing there or differs (an older installation's) is
+// copied; the pages written there are left alone.
+void syncpreview(const std::string& source, const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (source.empty() || !fs::is_directory(source, ec)) return;
+    for (auto it = fs::recursive_directory_iterator(source, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        const fs::path target = fs::path(folder) / fs::relative(it->path(), source, ec);
+        if (it->is_directory(ec)) {
+            fs::create_directories(target, ec);
+            continue;
+        }
+        if (!it->is_regular_file(ec) || samecontent(it->path(), target)) continue;
+        fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, ec);
+        // The shipped copy is read-only; the user's may be replaced later.
+        fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+    }
 }
 
 const objdatatype* geneat(uint32_t o) { return o < curmatrix.objdata.size() ? curmatrix.objdata[o] : nullptr; }
@@ -109,22 +140,8 @@ std::string previewfolder() {
     const std::string data = userdatafolder();
     if (data.empty()) return std::string();
     const std::string folder = data + "/PreviewHTML/";
-    std::error_code ec;
-    if (!std::filesystem::is_directory(folder + "Images", ec)) {
-        const std::string source = shippedpreview();
-        if (std::filesystem::is_directory(source, ec)) {
-            std::filesystem::copy(source, folder,
-                                  std::filesystem::copy_options::recursive |
-                                      std::filesystem::copy_options::skip_existing,
-                                  ec);
-            // The shipped copy is read-only; the user's may be rewritten.
-            for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
-                 !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-                std::filesystem::permissions(it->path(), std::filesystem::perms::owner_write,
-                                             std::filesystem::perm_options::add, ec);
-        }
-    }
     if (!makefolder(folder)) return std::string();
+    syncpreview(shippedpreview(), folder);
     return folder;
 }
 
@@ -489,18 +506,19 @@ void PublishHTMLclusters::writepictures(const std::string& base) {
     const uint32_t n = solution->groupcount;
     const bool unclassified = Unclassified() > 0;
     if (includepictures) {
-        const int32_t remembered = clusterwindow.currentcluster;
         if (!makefolder(folder)) {
             showmsg(0, "Can't create %s", folder.c_str());
         } else {
             for (uint32_t i = 0; i <= n; ++i) {
                 if (i == n && !unclassified) break;
-                selectcluster(solution, int32_t(i == n ? solution->groupcapacity : solution->groupat(i)->number));
+                // Each picture shows its own cluster's genes; the window's
+                // current cluster, panel mode and selection stay as they are.
+                clusterpicturescope picture(
+                    int32_t(i == n ? solution->groupcapacity : solution->groupat(i)->number));
                 const std::string path = folder + "Grp" + std::to_string(i) + ".jpg";
                 saveprofilesjpeg(solution, path.c_str(), picturewidth, pictureheight, picturequality);
             }
         }
-        if (remembered >= 0) selectcluster(solution, remembered);
     }
     if (includeindexpictures) {
         hostcb.GrOffScreenAlloc(0, 100, 100);

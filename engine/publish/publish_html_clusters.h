@@ -18,9 +18,9 @@
 // entry (group number mod 15), entry 15 for a one-gene cluster; the
 // unclassified genes are red.
 //
-// The preview folder is "PreviewHTML/" in the user's data folder, filled on
-// first use from the shipped, read-only copy beside the program
-// ("../share/zelmarinth/PreviewHTML/" from the program folder).
+// The preview folder is "PreviewHTML/" in the user's data folder, brought
+// up to the shipped, read-only copy of the installation (startup_settings.h
+// `shippedfolder`) at every use.
 //
 // Threads: GUI thread, while no run changes the grouping.
 #pragma once
@@ -34,8 +34,8 @@ class KvString;
 
 // The shipped preview content (ending in '/'); empty: beside the program.
 extern std::string previewsourcefolder;
-// The user's preview folder (ending in '/'), filled from the shipped copy
-// when its "Images" folder is missing; empty when it cannot be made.
+// The user's preview folder (ending in '/'), every shipped file that is
+// missing there or differs copied in; empty when it cannot be made.
 std::string previewfolder();
 
 // One gene row of a cluster page.

@@ -174,7 +174,7 @@ TEST(Generate3D, ModelFileHeaderFollowsTheIdBoxes) {
     EXPECT_TRUE(d.annotations->checked);
 }
 
-TEST(Generate3D, PageNamesTheAppletItsSizeAndTheViewsCamera) {
+TEST(Generate3D, PageHoldsTheViewerItsSizeTheViewsCameraAndTheScene) {
     zm_dialog_test::dialoghost ui;
     previewworld pw;
     const chipviewsettings saved = chipview;
@@ -186,20 +186,28 @@ TEST(Generate3D, PageNamesTheAppletItsSizeAndTheViewsCamera) {
     settext(*d.appletsize, "600");
     settext(*d.datafile, "my \"model\"");
     settext(*d.applettitle, "<i>A</i>");
+    // A gene name that would end the script element, and a backslash.
+    d.scene = "NBRPOINTS 1\nP 0 1.0 2.0 3.0 \"</script><b>\\\"\n";
     for (const bool animate : {false, true}) {
         d.animate->checked = animate;
         KvString text;
         d.WritePageText(false, text);
         const std::string page = text.text();
         EXPECT_NE(page.find("<table width=\"610\" border=\"3\""), std::string::npos);
-        EXPECT_NE(page.find("WIDTH = \"600\" HEIGHT = \"700\">"), std::string::npos);
-        EXPECT_NE(page.find("<param name = \"model\" value = \"my &quot;model&quot;\">"), std::string::npos);
-        EXPECT_NE(page.find("<param name = \"HULLS\" value = \"NO\">"), std::string::npos);
-        EXPECT_NE(page.find("<param name = \"DSCREEN\" value = \"812.50\">"), std::string::npos);
-        EXPECT_NE(page.find("<param name = \"TETA1\" value = \"0.25\">"), std::string::npos);
-        EXPECT_NE(page.find("<param name = \"TETA2\" value = \"-1.00\">"), std::string::npos);
+        EXPECT_NE(page.find("<canvas class=\"zm3dview\" id=\"zm3d\" width=\"600\" height=\"700\" "
+                            "data-model=\"my &quot;model&quot;\" data-hulls=\"NO\" data-dscreen=\"812.50\" "
+                            "data-teta1=\"0.25\" data-teta2=\"-1.00\""),
+                  std::string::npos);
+        EXPECT_NE(page.find("<input type=\"checkbox\" id=\"zm3dhulls\">"), std::string::npos);
+        EXPECT_NE(page.find("var zm3dmodeltext = \"NBRPOINTS 1\\nP 0 1.0 2.0 3.0 \\\"\\x3c/script\\x3e\\x3cb\\x3e"
+                            "\\\\\\\"\\n\";"),
+                  std::string::npos);
+        EXPECT_EQ(page.find("</script><b>"), std::string::npos);
+        EXPECT_NE(page.find("<script type=\"text/javascript\" src=\"Java%20Classes/ZMJava3DViewer/zm3dviewer.js\">"),
+                  std::string::npos);
+        EXPECT_EQ(page.find("APPLET"), std::string::npos);
         EXPECT_NE(page.find("&lt;i&gt;A&lt;/i&gt;"), std::string::npos);
-        EXPECT_EQ(page.find("AUTOSTART") != std::string::npos, animate);
+        EXPECT_EQ(page.find("data-autostart=\"50\"") != std::string::npos, animate);
         EXPECT_EQ(page.find("index.html"), std::string::npos);  // no back link outside a site
     }
     chipview = saved;
@@ -279,8 +287,9 @@ TEST(Generate3DClassMarker, TakesTheSceneAndCameraOfTheClassMarkerView) {
     EXPECT_EQ(readwhole(pw.previews() + "Java Classes/cm.txt"), "INCLUDEIDS\r\nNBRCOLORS 0\r\n");
     const std::string page = readwhole(pw.previews() + "temphtml" + std::to_string((pages3dcmwritten - 1) % 10) +
                                        ".htm");
-    EXPECT_NE(page.find("<param name = \"HULLS\" value = \"YES\">"), std::string::npos);
-    EXPECT_NE(page.find("<param name = \"DSCREEN\" value = \"450.00\">"), std::string::npos);
+    EXPECT_NE(page.find("data-hulls=\"YES\" data-dscreen=\"450.00\""), std::string::npos);
+    // The page carries the scene it shows.
+    EXPECT_NE(page.find("var zm3dmodeltext = \"INCLUDEIDS\\nNBRCOLORS 0\\n\";"), std::string::npos);
     EXPECT_EQ(page.find("index.html"), std::string::npos);
     EXPECT_EQ(page.find("swapimage"), std::string::npos);
     resetcm3dservices();

@@ -6,7 +6,10 @@
 #include <fstream>
 #include <set>
 
+#include "engine/clustering/chipindi.h"
+#include "engine/clusterview/cluster_display.h"
 #include "engine/core/kvstring.h"
+#include "engine/stats/result_window_parts.h"
 #include "engine/stats/chipindi_hooks.h"
 #include "tests/support/pinned_palette.h"
 #include "engine/publish/gahtml.h"
@@ -69,6 +72,49 @@ TEST(ClusterWebSite, WritesTheFileSetOfEachOptionCombination) {
         EXPECT_EQ(readfile(base + "cluster0.html").find("GRPPictures/Grp0.jpg") != std::string::npos, c.pictures)
             << c.name;
     }
+}
+
+// What the profile panel was set to show when each large picture was saved.
+struct panelatsave {
+    int32_t cluster, listisup, drawallgenes, selectedgene;
+    bool operator==(const panelatsave&) const = default;
+};
+
+TEST(ClusterWebSite, EachLargePictureShowsItsOwnClustersGenesAndTheWindowKeepsItsState) {
+    zm_publish_test::publishworld w;
+    ASSERT_TRUE(w.loaded && w.grouped);
+    static std::vector<panelatsave> saved;
+    saved.clear();
+    setsavegrwinarea2jpegfunc([](int32_t, int32_t, int32_t, int32_t, int32_t, const char* path, int32_t) {
+        saved.push_back({clusterwindow.currentcluster, chipview.listisup, chipview.drawallgenes, chipview.selectedgene});
+        std::ofstream(path, std::ios::binary) << "jpeg";
+    });
+    chipindi* g = w.grouping();
+    // The window shows the means of every cluster, with cluster 1 current
+    // and a gene of it selected.
+    const chipviewsettings view = chipview;
+    const int32_t current = int32_t(g->groupat(1)->number);
+    clusterwindow.currentcluster = current;
+    chipview.listisup = 1;
+    chipview.drawallgenes = 0;
+    chipview.selectedgene = int32_t(g->groupat(1)->run[0]);
+    const chipviewsettings before = chipview;
+    const std::string base = w.world.dir.file("pictures") + "/";
+    fs::create_directories(base);
+    PublishHTMLclusters site(g, true);
+    site.includepictures = true;
+    ASSERT_TRUE(site.WriteSite(base));
+    const std::vector<panelatsave> expected = {{int32_t(g->groupat(0)->number), 0, 1, -1},
+                                               {int32_t(g->groupat(1)->number), 0, 1, -1},
+                                               {int32_t(g->groupat(2)->number), 0, 1, -1},
+                                               {int32_t(g->groupcapacity), 0, 1, -1}};
+    EXPECT_EQ(saved, expected);
+    EXPECT_EQ(clusterwindow.currentcluster, current);
+    EXPECT_EQ(chipview.listisup, before.listisup);
+    EXPECT_EQ(chipview.drawallgenes, before.drawallgenes);
+    EXPECT_EQ(chipview.selectedgene, before.selectedgene);
+    chipview = view;
+    clusterwindow.currentcluster = -1;
 }
 
 TEST(ClusterWebSite, NoPageShowsMarkupFromTheData) {

@@ -98,7 +98,8 @@ TEST(PublishWebSite, SavingToAFolderWritesAWholeSiteWhoseLinksResolve) {
     const std::string base = runworld::chosen() + "/";
     for (const char* name : {"index.html", "index3D.html", "notes.html", "cluster0.html", "cluster3.html", "Images/ZM5.gif",
                              "Images/IndexHelp.html", "GRPPictures/Grp3.jpg", "Java Classes/dataname",
-                             "Java Classes/ZMJava3DViewer/KvLit.gif"})
+                             "Java Classes/ZMJava3DViewer/KvLit.gif", "Java Classes/ZMJava3DViewer/zm3dviewer.js",
+                             "Images/ButHelpUp.gif", "Images/ButBackUp.gif", "Images/background.gif"})
         EXPECT_TRUE(fs::is_regular_file(base + name)) << name;
     EXPECT_EQ(brokenlinks(base), std::vector<std::string>{});
     EXPECT_NE(zm_chip_test::readfile(base + "index.html").find("<a href=\"index3D.html\">"), std::string::npos);
@@ -106,6 +107,23 @@ TEST(PublishWebSite, SavingToAFolderWritesAWholeSiteWhoseLinksResolve) {
     EXPECT_TRUE(runworld::opened().empty());
     EXPECT_EQ(r.ui.host.prompts.empty() ? std::string() : r.ui.host.prompts.back(),
               "Display html files in your browser ?");
+}
+
+// A user's preview folder made by an older installation: an empty
+// "Images" folder and a changed picture.  Its next use brings every
+// shipped file in and leaves the pages written there alone.
+TEST(PublishWebSite, AnOldPreviewFolderIsBroughtUpToTheShippedContent) {
+    runworld r;
+    const std::string previews = r.w.world.dir.file("share") + "/zelmarinth/PreviewHTML/";
+    fs::create_directories(previews + "Images");
+    std::ofstream(previews + "Images/ZM5.gif") << "old picture";
+    std::ofstream(previews + "index.html") << "a page of the user's";
+    EXPECT_EQ(previewfolder(), previews);
+    for (const char* name : {"Images/ZM5.gif", "Images/ButHelpUp.gif", "Images/ButBackUp.gif", "Images/IndexHelp.html",
+                             "Java Classes/ZMJava3DViewer/zm3dviewer.js"})
+        EXPECT_EQ(zm_chip_test::readfile(previews + name), zm_chip_test::readfile(std::string(ZM_PREVIEW_CONTENT) + name))
+            << name;
+    EXPECT_EQ(zm_chip_test::readfile(previews + "index.html"), "a page of the user's");
 }
 
 TEST(PublishWebSite, ASiteWithNotesAndNo3DPageHasNoBrokenLink) {
