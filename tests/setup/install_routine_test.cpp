@@ -67,7 +67,7 @@ TEST(install_routine, skip_installs_the_program_and_its_entries) {
         expected += "- Copy ZM File : " + m + "/" + file + "->" + target.substr(0, target.rfind('/')) + " [Ok]\r\n";
     }
     expected += "\r\n";
-    for (const char* dir : {"share/zelmarinth/help", "share/zelmarinth/Data"})
+    for (const char* dir : {"share/zelmarinth/help", "share/zelmarinth/PreviewHTML", "share/zelmarinth/Data"})
         expected += std::string("- Copying dir : ") + m + "/" + dir + "\r\n- Target  dir : " + f + "/" + dir +
                     "\r\n- Folder Creation [Ok]. \r\n -Command [Ok]\r\n";
     expected += "\r\n- Generating File : [Skipped]\r\n\r\n";
@@ -80,6 +80,9 @@ TEST(install_routine, skip_installs_the_program_and_its_entries) {
     // The tree, with the program's permissions; nothing for GeneSpring.
     EXPECT_TRUE(fs::is_regular_file(f + "/share/zelmarinth/help/index.htm"));
     EXPECT_TRUE(fs::is_regular_file(f + "/share/zelmarinth/Data/demo.csv"));
+    // The web sites' pictures and the 3D pages' viewer.
+    EXPECT_TRUE(fs::is_regular_file(f + "/share/zelmarinth/PreviewHTML/Images/ZM5.gif"));
+    EXPECT_TRUE(fs::is_regular_file(f + "/share/zelmarinth/PreviewHTML/Java Classes/ZMJava3DViewer/zm3dviewer.js"));
     EXPECT_EQ(access((f + "/bin/zelmarinth").c_str(), X_OK), 0);
     EXPECT_FALSE(fs::exists(r.settings + "/intr.txt"));
 
