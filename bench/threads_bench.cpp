@@ -4,7 +4,11 @@
 //     0, 8 or 32 idle slave threads help with its per-gene loops;
 //   - a short run (initialisation and a few generations) with 32 slave
 //     threads, with the average number of busy cores: the process's CPU time
-//     over the wall time.
+//     over the wall time;
+//   - generations of a population of 16 members (as the program makes by
+//     default) with 0, 16 or 32 slave threads: the time of one and the busy
+//     cores.  Idle slaves sleep, so the busy cores are cores at work (and the
+//     run thread's short waits for a job's answer).
 // The criterion is in each label: helping changes who computes, never what.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -33,6 +37,7 @@ public:
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
     }
     double cores() const { return wall > 0.0 ? cpu / wall : 0.0; }
+    double seconds() const { return wall; }
 
 private:
     static double cpuseconds() {
@@ -122,6 +127,51 @@ void shortrun32slaves(benchmark::State& state) {
     state.SetLabel("32 slave threads, 32 members, 20000 x 100, 2 % missing, 30 clusters" + criterion);
 }
 BENCHMARK(shortrun32slaves)->Arg(3)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Generations 3 to 2 + state.range(1) of 16 members with state.range(0)
+// slave threads, timed per generation (the initialisation and the first two
+// generations untimed).
+void generationsof16members(benchmark::State& state) {
+    const uint32_t slaves = uint32_t(state.range(0)), generations = uint32_t(state.range(1));
+    std::string label;
+    busymeter busy;
+    uint32_t running = 0, timed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        world w(slaves, 16, zm_bench::kmissing);
+        if (!w.loaded) {
+            state.SkipWithError("dataset not loaded");
+            return;
+        }
+        setmaxage(100000);
+        setstep(2);
+        ga_optimize();
+        setstep(2 + generations);  // counted from the population's start
+        running = uint32_t(w.pop->threads.size());
+        busy.start();
+        state.ResumeTiming();
+        ga_optimize();
+        state.PauseTiming();
+        busy.stop();
+        timed += uint32_t(w.pop->generation - 2);
+        char text[64] = "";
+        if (auto* best = dynamic_cast<Dfitness*>(w.pop->master->fitness))
+            std::snprintf(text, sizeof text, ", criterion %.17g", best->value);
+        label = std::to_string(running) + " slave threads running, 16 members, " + w.describe() + text;
+        state.ResumeTiming();
+    }
+    state.counters["busy_cores"] = busy.cores();
+    state.counters["generations"] = double(timed);
+    state.counters["s_per_generation"] = timed ? busy.seconds() / timed : 0.0;
+    state.SetLabel(label);
+}
+BENCHMARK(generationsof16members)
+    ->Args({0, 5})
+    ->Args({16, 10})
+    ->Args({32, 10})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace
 
