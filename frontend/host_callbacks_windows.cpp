@@ -61,6 +61,10 @@ QString maintitle() {
     return t.isEmpty() ? QString("Zelmarinth5") : t;
 }
 
+// A save-and-quit run without a display: nobody sees its windows before
+// the program quits, so the run's requests to draw them are dropped.
+bool unseenrun() { return fs.SaveAndQuit.load() && headlessanswers(); }
+
 }  // namespace
 
 void EngineSelectGrDevice(int32_t window) {
@@ -75,7 +79,7 @@ uint8_t EngineGetGrDevice() { return static_cast<uint8_t>(currentwindowindex());
 
 intptr_t EngineGraphRequest(intptr_t object, intptr_t argument, int32_t flag) {
     guiinvoker::passgate();
-    if (fs.QuitAfterRun.load()) return 0;
+    if (fs.QuitAfterRun.load() || unseenrun()) return 0;
     fs.DisplayReady = true;
     const bool offgui = !guiinvoker::onguithread();
     // While the GUI thread draws for the run thread, the slave threads step back.
@@ -202,6 +206,7 @@ void EngineGraphClear() {
 
 void EngineRepaint() {
     guiinvoker::passgate();
+    if (unseenrun()) return;
     ongui([] {
         if (repainting) return;
         repainting = true;
