@@ -116,18 +116,13 @@ void G2Obuff::allocate(bool* result, uint32_t n, instance* instptr, bool variant
     if (!(defaultline = allocarray<float>(n))) return fail("Cannot allocate defaultline vector.");
     if (variants && !(defaultlinevar = allocarray<uint8_t>(n))) return fail("Cannot allocate defaultlinevar vector.");
 
-    for (uint32_t k = 0; k < L; ++k) {
-        const char* failure = nullptr;
-        if (!(buffer[k] = allocarray<float>(n)))
-            failure = "Cannot allocate buffer matrix.";
-        else if (variants && !(buffervar[k] = allocarray<uint8_t>(n)))
-            failure = "Cannot allocate buffervar matrix.";
-        if (failure) {
-            fail(failure);
-            for (uint32_t j = k + 1; j-- > 0;) {
-                freearray(buffer[j]);
-                if (buffervar) freearray(buffervar[j]);
-            }
+    // A float line is made when a group first takes it (`claimline`): a
+    // run holds about as many lines as clusters, far fewer than L, and each
+    // engine thread has a cache of its own.
+    for (uint32_t k = 0; variants && k < L; ++k) {
+        if (!(buffervar[k] = allocarray<uint8_t>(n))) {
+            fail("Cannot allocate buffervar matrix.");
+            for (uint32_t j = k + 1; j-- > 0;) freearray(buffervar[j]);
             freearray(buffer);
             freearray(buffervar);
             return;
@@ -200,7 +195,11 @@ void G2Obuff::dropall() {
 float* G2Obuff::claimline(uint32_t g) {
     if (g >= nbrobj || !index) return nullptr;
     if (index[g]) return index[g];
-    auto take = [&](uint32_t k) {
+    auto take = [&](uint32_t k) -> float* {
+        // A line never taken before is made now, zeroed as every line was;
+        // without memory the group does without one, as with every line
+        // taken.
+        if (!buffer[k] && !(buffer[k] = allocarray<float>(nbrobj))) return nullptr;
         used[k] = 1;
         hasempties[k] = 0;
         if (centrekept) centrekept[k] = 0;

@@ -90,8 +90,9 @@ public:
 
     // Makes the vectors for n objects: index, [indexvar], linepos, used,
     // buffer, donewithvars, hasempties, [buffervar], defaultline,
-    // [defaultlinevar], then the L lines; the bracketed ones only with
-    // profile variants.  L is the run setting `g2obuffsize`, at least 100.
+    // [defaultlinevar], then the L variant lines; the bracketed ones only
+    // with profile variants.  A float line is made when a group first takes
+    // it.  L is the run setting `g2obuffsize`, at least 100.
     // On the first failure shows its message ("Cannot allocate index
     // vector." ...) and stores false in *result (the lines made so far are
     // freed, the other vectors stay for `release`); on success stores true
@@ -154,7 +155,7 @@ public:
     uint8_t memberentries = 0;
     uint32_t nbrobj = 0;              // N
     uint32_t nbrlines = 0;            // L
-    float** buffer = nullptr;         // L lines of N entries
+    float** buffer = nullptr;         // L lines of N entries (null until first taken)
     uint8_t* used = nullptr;          // L: the line is assigned to a group
     uint8_t* hasempties = nullptr;    // L: the line holds kv_missing entries to compute
     int32_t* linepos = nullptr;       // N: per group, its line's position, -1 none
