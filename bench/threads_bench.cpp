@@ -8,7 +8,11 @@
 //   - generations of a population of 16 members (as the program makes by
 //     default) with 0, 16 or 32 slave threads: the time of one and the busy
 //     cores.  Idle slaves sleep, so the busy cores are cores at work (and the
-//     run thread's short waits for a job's answer).
+//     run thread's short waits for a job's answer);
+//   - the peak memory of the process after the initialisation and two
+//     generations of 16 members on 200,000 x 20 (30 clusters) with 0, 16 or
+//     32 slave threads: run each alone (--benchmark_filter), as the peak is
+//     the process's own.
 // The criterion is in each label: helping changes who computes, never what.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -172,6 +176,27 @@ BENCHMARK(generationsof16members)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
+
+void peakmemory200000x20(benchmark::State& state) {
+    const uint32_t slaves = uint32_t(state.range(0));
+    std::string label;
+    for (auto _ : state) {
+        world w(slaves, 16, zm_bench::ktall);
+        if (!w.loaded) {
+            state.SkipWithError("dataset not loaded");
+            return;
+        }
+        setmaxage(100000);
+        setstep(2);
+        ga_optimize();
+        label = std::to_string(w.pop->threads.size()) + " slave threads running, 16 members, " + w.describe();
+    }
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    state.counters["peak_MB"] = double(u.ru_maxrss) / 1024.0;
+    state.SetLabel(label);
+}
+BENCHMARK(peakmemory200000x20)->Arg(0)->Arg(16)->Arg(32)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 

@@ -68,6 +68,8 @@ const float* const* chipindi::collectgrouplines() {
             lines[p] = line;
             continue;
         }
+        // Room for every group left at once: no copy is moved again.
+        if (ncopies == 0) copies.reserve(size_t(k - p) * N);
         copies.resize(size_t(ncopies + 1) * N);
         float* copy = copies.data() + size_t(ncopies) * N;
         copyof[p] = ncopies++;
@@ -75,6 +77,10 @@ const float* const* chipindi::collectgrouplines() {
     }
     for (uint32_t p = 0; p < k; ++p)
         if (copyof[p] >= 0) lines[p] = copies.data() + size_t(copyof[p]) * N;
+    // Copies are wanted mostly at the start, while the groups are single
+    // seeds that hold no line: once every group has a line of its own, the
+    // thread gives their memory back, which the cache's lines need then.
+    if (ncopies == 0 && copies.capacity() != 0) std::vector<float>().swap(copies);
     return lines.data();
 }
 
