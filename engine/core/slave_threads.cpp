@@ -175,6 +175,8 @@ bool helpwith(rangetask& t) {
             if (c + 2 < chunks) wakesleepers(c + 3 < chunks ? 2 : 1);
             runchunk(t, c);
             ran = true;
+            // The last chunk wakes the poster if it sleeps on the count.
+            if (t.finished.load(std::memory_order_acquire) == chunks) t.finished.notify_all();
         }
     }
     t.users.fetch_sub(1, std::memory_order_release);
@@ -240,9 +242,11 @@ void run(uint32_t n, uint32_t chunk, uint64_t work, chunkbody body, void* contex
         if (c >= chunks) break;
         runchunk(*t, c);
     }
-    // Chunks helpers still run: a few microseconds to a millisecond.
+    // Chunks helpers still run: a few microseconds, or longer when the
+    // machine is busy and a helper waits for a processor; then the poster
+    // sleeps on the count until the last one is in.
     spinuntil([&] { return t->finished.load(std::memory_order_acquire) == chunks; });
-    while (t->finished.load(std::memory_order_acquire) != chunks) std::this_thread::yield();
+    for (uint32_t f; (f = t->finished.load(std::memory_order_acquire)) != chunks;) t->finished.wait(f);
     t->open.store(false, std::memory_order_seq_cst);
     opentasks.fetch_sub(1, std::memory_order_seq_cst);
     while (t->users.load(std::memory_order_seq_cst) != 0) cpurelax();
