@@ -288,7 +288,9 @@ void wholerun(benchmark::State& state, shape sh, bool gaussian, double cap) {
             state.counters["recomputed"] = partitioncriterion(r, of, b->groupcapacity + 1);
         }
         char text[256];
-        std::snprintf(text, sizeof text, "%u slave threads, %u members, %s, stop code %u%s, criterion %.10g", slaves,
+        // The slave threads that ran, not those asked for.
+        std::snprintf(text, sizeof text, "%u slave threads running, %u members, %s, stop code %u%s, criterion %.10g",
+                      uint32_t(w.pop->threads.size()),
                       kv_startpopulationsize, w.describe().c_str(), unsigned(code),
                       capped ? " (capped)" : (code == 2 ? " (stop rule)" : ""), best);
         if (!gaussian)
