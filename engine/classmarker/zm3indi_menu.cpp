@@ -177,6 +177,7 @@ intptr_t zm3indi::calluserfunc() {
             case 5: zm2indi::calluserfunc(); break;
             default: break;
         }
+        if (!menurepeats()) break;
     }
     menufree(menu);
     return 0;

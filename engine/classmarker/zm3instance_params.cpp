@@ -408,7 +408,10 @@ int32_t zm3instance::readparamfile(int32_t flag) {
             imposedgrouptype = choice == 0 ? 0 : 1;
             const int32_t result = zm2instance::readparamfile(flag);
             imposedgrouptype = -1;
-            if (result == 2) continue;
+            // A Cancel of the editor goes back to the choice of the analysis
+            // when the host shows one; without it (the default answers at
+            // once) the question would come back for ever: Cancel ends.
+            if (result == 2 && !hostcb.getmainchoice.isdefault()) continue;
             // The count-data variant is kept past the distance type the
             // reader applied.
             sagemode = choice == 3 ? 1 : 0;

@@ -724,6 +724,7 @@ intptr_t chipindi::calluserfunc() {
             case 22: chipviewhooks.setcompared(nullptr); break;
             default: break;
         }
+        if (!menurepeats()) break;
     }
     menufree(menu);
     return 0;

@@ -182,6 +182,8 @@ int32_t menuchoose(menutype list) {
     return hostcb.menu(list);
 }
 
+bool menurepeats() { return !hostcb.menu.isdefault(); }
+
 void setreselectdevicehook(reselectdevice_fn f) { reselectdevice.store(f); }
 
 int32_t choosefolder(char* path, size_t capacity, const char* title) {

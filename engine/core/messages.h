@@ -54,6 +54,10 @@ bool menusetoptions(menutype list, ...);
 void menufree(menutype list);
 // The chosen option number, or -1 when the user aborted.
 int32_t menuchoose(menutype list);
+// Whether a menu shown again after each action can end: false while the
+// host has no menu of its own (its default answers the first option at
+// once, and a loop over it would never end).
+bool menurepeats();
 
 // Asks the host for a folder.  Returns 0 with the path in `path` when one was
 // chosen, 1 with an empty path when cancelled.  Re-selects the current

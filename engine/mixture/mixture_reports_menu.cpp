@@ -180,6 +180,7 @@ intptr_t zm2indi::calluserfunc() {
             case 6: chipindi::calluserfunc(); break;
             default: break;
         }
+        if (!menurepeats()) break;
     }
     menufree(menu);
     return 0;

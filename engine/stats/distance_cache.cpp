@@ -315,7 +315,10 @@ float* G2Obuff::getline(uint32_t g, chipindidata* indi, bool allowdefault) {
         if (float* line = claimline(g)) {
             fill(line, g, indi, false);
             const uint32_t k = uint32_t(linepos[g]);
-            notekey(k, keyscratch, linekey(g, info, indi));
+            // The key is written to the scratch (made on first use) before it is
+            // noted: two statements, so no compiler reads the scratch first.
+            const uint32_t len = linekey(g, info, indi);
+            notekey(k, keyscratch, len);
             return line;
         }
     }

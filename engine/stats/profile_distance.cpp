@@ -24,10 +24,10 @@ uint8_t completedata = 0;
 namespace {
 
 std::atomic<uint32_t> distancecount{0};
-// Counted on every distance: the initial-exec model reads it at a fixed
-// offset from the thread pointer instead of asking the loader each time
-// (the library is loaded with the program, never opened later).
-thread_local uint32_t pendingcount __attribute__((tls_model("initial-exec"))) = 0;
+// Counted on every distance, in batches per thread.  The library may be
+// opened at run time (dlopen), so its thread-local data uses the dynamic
+// model: the loops below fetch the counter's address once per call.
+thread_local uint32_t pendingcount = 0;
 constexpr uint32_t kv_countbatch = 256;
 
 // 1/pi in extended precision: the arc cosine is scaled by a multiplication.
@@ -261,6 +261,12 @@ typedef int32_t lanemask __attribute__((vector_size(kv_tile * sizeof(int32_t))))
 // lane mask a step); the kernels widen it in registers.
 typedef uint16_t lanebits;
 static_assert(kv_tile == 16, "one bit a lane in a lanebits");
+// The lanes of a vector as a plain array, for the loads and stores that
+// take an address (not every compiler gives the address of one element).
+inline float* lanesof(lanes& v) { return reinterpret_cast<float*>(&v); }
+inline const float* lanesof(const lanes& v) { return reinterpret_cast<const float*>(&v); }
+inline int32_t* lanesof(lanemask& v) { return reinterpret_cast<int32_t*>(&v); }
+inline const int32_t* lanesof(const lanemask& v) { return reinterpret_cast<const int32_t*>(&v); }
 
 // A tile of profiles, experiment-major: values[j] holds experiment j of the
 // tile's genes, 0 where missing (so that no step overflows), and present[j]
@@ -272,6 +278,15 @@ struct profiletile {
     lanebits present[kv_tilemeasures];
     bool complete = false;  // every value of every lane present
 };
+
+// A thread's own tile, made at its first use: at 34 KB a tile is too large
+// for the thread-local block of a library opened at run time.  Callers take
+// the reference once per call, outside their loops.
+profiletile& threadtile() {
+    thread_local std::unique_ptr<profiletile> tile;
+    if (!tile) tile = std::make_unique<profiletile>();
+    return *tile;
+}
 
 // Rows standing in for lanes without a gene: zeros where the values are
 // copied as they are (complete data), else missing throughout (zeros, no
@@ -413,7 +428,7 @@ __attribute__((target("avx512f"))) inline __m512 squared(__m512 d) {
 // One step of one pair: experiment j of the tile against the centre.
 __attribute__((target("avx512f"), always_inline)) inline void widestep(__m512& s, __mmask16& h, float cj,
                                                                         const lanes& v, lanebits bits, bool plain) {
-    const __m512 d = _mm512_sub_ps(_mm512_loadu_ps(&v[0]), _mm512_set1_ps(cj));
+    const __m512 d = _mm512_sub_ps(_mm512_loadu_ps(lanesof(v)), _mm512_set1_ps(cj));
     if (plain) {
         s = _mm512_mask_add_round_ps(s, kv_all, s, squared(d), kv_asis);
     } else {
@@ -458,8 +473,8 @@ __attribute__((target("avx512f"))) void euclideanwide(lanes* sum, lanemask* shar
     }
 #pragma GCC unroll 4
     for (uint32_t k = 0; k < J; ++k) {
-        _mm512_storeu_ps(&sum[k][0], s[k]);
-        _mm512_storeu_si512(&shared[k][0], _mm512_maskz_set1_epi32(h[k], -1));
+        _mm512_storeu_ps(lanesof(sum[k]), s[k]);
+        _mm512_storeu_si512(lanesof(shared[k]), _mm512_maskz_set1_epi32(h[k], -1));
     }
 }
 
@@ -492,8 +507,8 @@ __attribute__((target("avx512f"))) void euclideanrows(lanes& sum, lanemask& shar
             h = _kor_mask16(h, p);
         }
     }
-    _mm512_storeu_ps(&sum[0], s);
-    _mm512_storeu_si512(&shared[0], _mm512_maskz_set1_epi32(m > 0 ? h : 0, -1));
+    _mm512_storeu_ps(lanesof(sum), s);
+    _mm512_storeu_si512(lanesof(shared), _mm512_maskz_set1_epi32(m > 0 ? h : 0, -1));
 }
 
 // `filltileplain` sixteen experiments at a time: the rows read one load a
@@ -515,14 +530,14 @@ __attribute__((target("avx512f"))) void filltilewide(profiletile& t, const float
         loadtransposed(r, rows, j0, width, absent);
         if (completedata) {
             for (uint32_t j = 0; j < width; ++j) {
-                _mm512_storeu_ps(&t.values[j0 + j][0], r[j]);
+                _mm512_storeu_ps(lanesof(t.values[j0 + j]), r[j]);
                 t.present[j0 + j] = 0;
             }
             continue;
         }
         for (uint32_t j = 0; j < width; ++j) {
             const __mmask16 h = _mm512_cmp_ps_mask(r[j], missing, _CMP_NEQ_UQ);
-            _mm512_storeu_ps(&t.values[j0 + j][0], _mm512_maskz_mov_ps(h, r[j]));
+            _mm512_storeu_ps(lanesof(t.values[j0 + j]), _mm512_maskz_mov_ps(h, r[j]));
             t.present[j0 + j] = lanebits(h);
             all = _kand_mask16(all, h);
         }
@@ -725,7 +740,7 @@ template <typename D, typename F, typename M, int W>
     float fast[kv_tile];
     int32_t settled[kv_tile];
     for (uint32_t l = 0; l < kv_tile; l += W) {
-        const D x = __builtin_convertvector(*reinterpret_cast<const F*>(&r[l]), D);
+        const D x = __builtin_convertvector(*reinterpret_cast<const F*>(lanesof(r) + l), D);
         const D p = fastarccos(x);
         const F f = __builtin_convertvector(p, F);
         const F below = __builtin_convertvector(p * (1.0 - kv_arccosmargin), F);
@@ -784,7 +799,7 @@ void finishcorrelation(float* out, lanes& r, const lanes& f, const lanes& e, con
         // complete data.
         uint32_t apart = 0;
         for (uint32_t l = 0; l < count; ++l)
-            if (!rescaledcorrelation(r[l], f[l], e[l], h[l] != 0)) {
+            if (!rescaledcorrelation(lanesof(r)[l], f[l], e[l], h[l] != 0)) {
                 r[l] = 0.0f;
                 apart |= 1u << l;
             }
@@ -805,9 +820,9 @@ __attribute__((target("avx512f"))) void finishwide(float* out, const lanes& s, c
                                                    const float* const* rows) {
     uint32_t genes = 0;
     for (uint32_t l = 0; l < kv_tile; ++l) genes |= uint32_t(rows[l] != nullptr) << l;
-    const __mmask16 keep = _mm512_mask_test_epi32_mask(_cvtu32_mask16(genes), _mm512_loadu_si512(&shared[0]),
+    const __mmask16 keep = _mm512_mask_test_epi32_mask(_cvtu32_mask16(genes), _mm512_loadu_si512(lanesof(shared)),
                                                       _mm512_set1_epi32(-1));
-    const __m512 roots = _mm512_mask_sqrt_round_ps(_mm512_set1_ps(kv_missing), keep, _mm512_loadu_ps(&s[0]), kv_asis);
+    const __m512 roots = _mm512_mask_sqrt_round_ps(_mm512_set1_ps(kv_missing), keep, _mm512_loadu_ps(lanesof(s)), kv_asis);
     _mm512_storeu_ps(out, roots);
 }
 #endif
@@ -945,7 +960,7 @@ const laidouttable* layoutfor(const float* const* profiles, uint32_t n, uint32_t
         return nullptr;
     }
     made->tilecomplete.resize(tiles);
-    thread_local profiletile tile;
+    profiletile& tile = threadtile();
     for (uint32_t t = 0; t < tiles; ++t) {
         const uint32_t i0 = t * kv_tile;
         filltile(tile, profiles, i0, std::min(kv_tile, registeredcount - i0), m);
@@ -1203,7 +1218,7 @@ void profiledistancelines(float* const* lines, const float* const* centres, uint
     // every gene's entries are its own, so the lines are the same whoever
     // computes which chunk.
     forgeneranges(n, kv_linechunk, uint64_t(n) * ncentres * m, [&](uint32_t from, uint32_t to) {
-        thread_local profiletile tile;
+        profiletile& tile = threadtile();
         // One tile's distances from every centre.
         auto onetile = [&](uint32_t i0) {
             const uint32_t count = std::min(kv_tile, n - i0);

@@ -334,3 +334,41 @@ TEST(DistanceCache, SetAsideLinesGiveWayToNeededLines) {
     for (uint32_t g = 0; g < 101; ++g)
         if (const float* line = w.cache.index[g]) expectlineisdirect(w, line, g);
 }
+
+// The first line of a Gaussian group is computed in a cache whose key
+// storage does not exist yet: it is made while the key is taken, and the
+// key then noted is the one just taken (not the storage as it was before).
+// An undone trial gives the line back on that key.
+TEST(DistanceCache, AGaussianLineNotesTheKeyTakenWithIt) {
+    struct keepmodel {
+        g2omodeltable saved = g2omodel;
+        ~keepmodel() { g2omodel = saved; }
+    } keepmodel;
+    datasettings keep;
+    const uint32_t n = 8;
+    dataset d(randomprofiles(n, 3, 0.0, false, 31), false);
+    completedata = 1;
+    sagemode = 0;
+    clusterworld w(d, 2);
+    w.indi->gaussianeval = 1;
+    g2omodel.cacheall = 1;
+    g2omodel.logdensity = [](chipindidata*, chipinfo*, uint32_t i, const float*) { return -float(i); };
+    g2omodel.linekey = [](chipindidata*, chipinfo*, float* key, uint32_t room) -> uint32_t {
+        if (room < 2) return 0;
+        key[0] = 1.5f;
+        key[1] = -2.0f;
+        return 2;
+    };
+    for (uint32_t o = 0; o < n; ++o) w.indi->groups[o % 2].addobject(o);
+    float* first = w.cache.getline(0, w.indi, false);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first[3], -3.0f);
+
+    w.cache.begintrial();
+    w.indi->groups[0].addobject(1);
+    ASSERT_NE(w.cache.getline(0, w.indi, false), nullptr);
+    w.indi->groups[1].addobject(1);
+    w.cache.endtrial(w.indi);
+    resetdistancecount();
+    EXPECT_EQ(w.cache.getline(0, w.indi, false), first);
+}
