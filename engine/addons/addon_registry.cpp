@@ -1,9 +1,14 @@
 #include "engine/addons/addon_registry.h"
 
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -30,14 +35,53 @@ bool namesmacro(const std::string& parameters) {
            parameters.find("$ZMEXTZMTMP") != std::string::npos;
 }
 
+// The path as one word of a shell command line.
+std::string shellword(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string username(uid_t uid) {
+    if (const passwd* p = ::getpwuid(uid)) return p->pw_name;
+    return std::to_string(uid);
+}
+
+std::string groupname(gid_t gid) {
+    if (const group* g = ::getgrgid(gid)) return g->gr_name;
+    return std::to_string(gid);
+}
+
 }  // namespace
 
-bool addonpathtrusted(const std::string& path) {
+std::string addonpathdoubt(const std::string& path, const char* what) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return false;
-    if (st.st_uid != ::getuid() && st.st_uid != 0) return false;
-    return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    if (::stat(path.c_str(), &st) != 0)
+        return std::string(what) + " " + path + " cannot be examined (" + std::strerror(errno) + ").";
+    const bool folder = S_ISDIR(st.st_mode);
+    const std::string word = shellword(path);
+    if (st.st_uid != ::getuid() && st.st_uid != 0) {
+        // A copy of one's own replaces it (the folder is the user's).
+        if (folder)
+            return std::string(what) + " " + path + " can be changed by other users: it belongs to user " +
+                   username(st.st_uid) + ".\nMake it your own folder (or remove it to have it made anew).";
+        return std::string(what) + " " + path + " can be changed by other users: it belongs to user " +
+               username(st.st_uid) + ".\nTo use it, replace it with your own copy:\ninstall -m 644 " + word + " " +
+               shellword(path + ".new") + " && mv -f " + shellword(path + ".new") + " " + word;
+    }
+    // Group-writable is refused even when the group is the owner's own
+    // (user-private) group: who else is in a group can change later and is
+    // not reliably known here, so only the owner's write bit is trusted.
+    if (st.st_mode & S_IWOTH)
+        return std::string(what) + " " + path + " can be changed by other users: everyone may write to it.\n" +
+               "To use it, run: chmod go-w " + word;
+    if (st.st_mode & S_IWGRP)
+        return std::string(what) + " " + path + " can be changed by other users: the members of its group " +
+               groupname(st.st_gid) + " may write to it.\nTo use it, run: chmod go-w " + word;
+    return std::string();
 }
+
+bool addonpathtrusted(const std::string& path) { return addonpathdoubt(path, "").empty(); }
 
 bool splitaddonparameters(const std::string& parameters, const std::string& tempfile,
                           std::vector<std::string>* words) {
@@ -93,9 +137,8 @@ void ExtAddOns::scan() {
         // what it holds decides which programs run.
         if (makedirpath(buffer.data()) == 0) ::chmod(folder.c_str(), 0700);
     }
-    if (!addonpathtrusted(folder)) {
-        showmsg(-1, "The add-on folder %s can be changed by other users;\nits add-ons are not used.",
-                folder.c_str());
+    if (const std::string doubt = addonpathdoubt(folder, "The add-on folder"); !doubt.empty()) {
+        showmsg(-1, "%s\nIts add-ons are not used.", doubt.c_str());
         return;
     }
     KvDirExplorer explorer(folder, nullptr);
@@ -110,8 +153,8 @@ void ExtAddOns::scan() {
             break;
         }
         const std::string full = explorer.GetFullPath(m);
-        if (!addonpathtrusted(full)) {
-            showmsg(-1, "The add-on description %s can be changed by other users;\nit is not used.", full.c_str());
+        if (const std::string doubt = addonpathdoubt(full, "The add-on description"); !doubt.empty()) {
+            showmsg(-1, "%s\nUntil then it is not used.", doubt.c_str());
             continue;
         }
         entries.push_back(std::make_unique<OneAddOn>(full, m->name));
@@ -252,15 +295,38 @@ int32_t ExtAddOns::ReadOutput() {
         txtprintf(red, "Output \"%s\" not found.\n", path.c_str());
         return 2;
     }
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
+    // A regular file of at most the stated size: an output that never ends
+    // (a device, a pipe: opened without waiting for a writer) or a runaway
+    // one is refused, not read into memory.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    std::unique_ptr<FILE, int (*)(FILE*)> f(fd >= 0 ? ::fdopen(fd, "rb") : nullptr, std::fclose);
     if (!f) {
+        if (fd >= 0) ::close(fd);
         showmsg(-1, "Can't open %s for reading.", path.c_str());
+        return 2;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        showmsg(-1, "The add-on's output %s is not a regular file; it is not read.", path.c_str());
+        return 2;
+    }
+    if (uint64_t(st.st_size) > maxoutputbytes) {
+        showmsg(-1, "The add-on's output %s holds %llu bytes, more than the %llu MB an output may hold;\nit is not read.",
+                path.c_str(), static_cast<unsigned long long>(st.st_size),
+                static_cast<unsigned long long>(maxoutputbytes >> 20));
         return 2;
     }
     std::string text;
     char chunk[4096];
     size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0) text.append(chunk, n);
+    while ((n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0 && text.size() <= maxoutputbytes)
+        text.append(chunk, n);
+    if (text.size() > maxoutputbytes) {
+        // It grew while being read.
+        showmsg(-1, "The add-on's output %s holds more than the %llu MB an output may hold;\nit is not read.",
+                path.c_str(), static_cast<unsigned long long>(maxoutputbytes >> 20));
+        return 2;
+    }
     if (std::ferror(f.get())) {
         showmsg(-1, "Can't open %s for reading.", path.c_str());
         return 2;

@@ -38,6 +38,9 @@
 class ExtAddOns {
 public:
     static constexpr int32_t maxaddons = 1024;
+    // An output read back holds at most this many bytes (1024 MB: a dataset
+    // of 200,000 genes and several hundred experiments as text fits).
+    static constexpr uint64_t maxoutputbytes = uint64_t(1) << 30;
 
     // `folder`: the add-on folder (ending with '/' or not); empty for the
     // per-user one.  Creates it when missing and scans it.
@@ -97,5 +100,9 @@ bool splitaddonparameters(const std::string& parameters, const std::string& temp
                           std::vector<std::string>* words);
 
 // Whether a path may decide what runs: owned by the user (or root) and not
-// writable by group or others.
+// writable by group or others (a group-writable path is refused even when
+// the group is the owner's own).
 bool addonpathtrusted(const std::string& path);
+// Why it may not, for a message: `what` ("The add-on description") and the
+// path, the reason, and the command that fixes it; empty when it may.
+std::string addonpathdoubt(const std::string& path, const char* what);

@@ -265,11 +265,13 @@ int32_t chipapplication::addonoutput(const std::string& text) {
     case 0:
         return writeintermediate("Tmpaddon.csv", text);
     case 1:
-        // A clustering project holds its raw data section.
-        if (text.find("<RawData>\n") == std::string::npos && text.find("<RawData>\r") == std::string::npos) return 0;
-        return writeintermediate("Tmpaddon.zmg", text);
     case 2:
-        return writeintermediate("Tmpaddon.zmp", text);
+        // A project, of either analysis, holds its raw data section.
+        if (text.find("<RawData>\n") == std::string::npos && text.find("<RawData>\r") == std::string::npos) {
+            showmsg(-1, "The add-on's output is no project: it holds no line \"<RawData>\".\nNothing is loaded.");
+            return 0;
+        }
+        return writeintermediate(chosen.resultkind == 1 ? "Tmpaddon.zmg" : "Tmpaddon.zmp", text);
     case 3:
         printaddontext(text);
         return 0;

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -167,6 +169,43 @@ TEST_F(AddOnCommandTest, TheOutputIsReadWholeAndDeleted) {
     std::fclose(out);
     EXPECT_EQ(registry.ReadOutput(), 0);
     EXPECT_EQ(registry.outputtext, "rewritten");
+}
+
+// An output that is no regular file (a pipe would be read for ever) or that
+// holds more than the stated size is refused with a message and not read;
+// the output text keeps what it held.
+TEST_F(AddOnCommandTest, AnOutputThatIsNoFileOrTooLargeIsRefused) {
+    OneAddOn a = native("-x");
+    a.hasoutput = 1;
+    ASSERT_EQ(registry.PrepareRun(a), 0);
+    const std::string path = registry.OutputPath();
+    struct outputcase {
+        const char* what;
+        std::string message;
+    };
+    const std::vector<outputcase> cases{
+        {"pipe", "The add-on's output " + path + " is not a regular file; it is not read."},
+        {"sparse file one byte above the bound",
+         "The add-on's output " + path + " holds 1073741825 bytes, more than the 1024 MB an output may hold;\n"
+         "it is not read."},
+    };
+    for (const outputcase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(path);
+        if (std::string(c.what) == "pipe") {
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        } else {
+            std::FILE* out = std::fopen(path.c_str(), "wb");
+            std::fclose(out);
+            ASSERT_EQ(::truncate(path.c_str(), off_t(ExtAddOns::maxoutputbytes) + 1), 0);
+        }
+        host.messages.clear();
+        registry.outputtext = "before";
+        EXPECT_EQ(registry.ReadOutput(), 2);
+        EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(registry.outputtext, "before");
+    }
+    std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -194,26 +197,72 @@ TEST(AddOnRegistry, TheScanTakesExactlyTheDescriptionFilesOfAFolderItCreates) {
     EXPECT_TRUE(host.messages.empty());
 }
 
-TEST(AddOnRegistry, FilesOthersCanChangeAreRefused) {
+// A description that others can change is refused with a message naming
+// the file, the reason and the command that fixes it: group-writable (the
+// umask 002 of a user-private group; refused all the same), writable by
+// everyone, owned by another user.  A folder others can change refuses all.
+TEST(AddOnRegistry, FilesOthersCanChangeAreRefusedWithTheFix) {
     zm_test::test_host host;
     tempfolder f;
     const std::string folder = f.path() + "/AddOns";
     const std::string body = "<ZelmarinthAddOn>\nExecutable=x\n</ZelmarinthAddOn>\n";
     ::mkdir(folder.c_str(), 0700);
     f.write("AddOns/good.zmext", body);
-    ::chmod(f.write("AddOns/open.zmext", body).c_str(), 0666);
+    ::chmod(f.write("AddOns/readable.zmext", body).c_str(), 0644);
+    struct filecase {
+        const char* name;
+        mode_t mode;
+        bool otheruser;  // owned by another user (needs root to make)
+        std::string because;
+        std::string fix;
+    };
+    const std::vector<filecase> cases{
+        {"group.zmext", 0664, false, " can be changed by other users: the members of its group ",
+         "To use it, run: chmod go-w '" + folder + "/group.zmext'"},
+        {"everyone.zmext", 0666, false, " can be changed by other users: everyone may write to it.\n",
+         "To use it, run: chmod go-w '" + folder + "/everyone.zmext'"},
+        {"other's.zmext", 0644, true, " can be changed by other users: it belongs to user ",
+         "To use it, replace it with your own copy:\ninstall -m 644 '" + folder + "/other'\\''s.zmext' '" +
+             folder + "/other'\\''s.zmext.new' && mv -f '" + folder + "/other'\\''s.zmext.new' '" + folder +
+             "/other'\\''s.zmext'"},
+    };
+    std::vector<const filecase*> made;
+    for (const filecase& c : cases) {
+        const std::string path = f.write(std::string("AddOns/") + c.name, body);
+        ::chmod(path.c_str(), c.mode);
+        if (c.otheruser && (::getuid() != 0 || ::chown(path.c_str(), 65534, 65534) != 0)) {
+            std::filesystem::remove(path);  // only root can give a file away
+            continue;
+        }
+        made.push_back(&c);
+    }
     {
         ExtAddOns r(folder);
-        ASSERT_EQ(r.Count(), 1);
-        EXPECT_EQ(r.entries[0]->filename, "good.zmext");
-        ASSERT_EQ(host.messages.size(), 1u);
-        EXPECT_NE(host.messages[0].find("open.zmext"), std::string::npos);
+        std::vector<std::string> names;
+        for (const auto& a : r.entries) names.push_back(a->filename);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"good.zmext", "readable.zmext"}));
+        ASSERT_EQ(host.messages.size(), made.size());
+        for (const filecase* c : made) {
+            SCOPED_TRACE(c->name);
+            const std::string start = "The add-on description " + folder + "/" + c->name + c->because;
+            const auto it = std::find_if(host.messages.begin(), host.messages.end(),
+                                         [&](const std::string& m) { return m.rfind(start, 0) == 0; });
+            ASSERT_NE(it, host.messages.end());
+            EXPECT_NE(it->find(c->fix + "\nUntil then it is not used."), std::string::npos) << *it;
+        }
     }
     host.messages.clear();
-    ::chmod(folder.c_str(), 0777);
+    ::chmod(folder.c_str(), 0770);
     ExtAddOns shared(folder);
     EXPECT_EQ(shared.Count(), 0);
-    EXPECT_EQ(host.messages.size(), 1u);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].rfind("The add-on folder " + folder + "/ can be changed by other users: the members of "
+                                     "its group ", 0),
+              0u)
+        << host.messages[0];
+    EXPECT_NE(host.messages[0].find("To use it, run: chmod go-w '" + folder + "/'\nIts add-ons are not used."),
+              std::string::npos);
 }
 
 TEST(AddOnRegistry, MoreThanTheTableHoldsStopsTheScanWithAMessage) {

@@ -15,6 +15,7 @@
 #include "engine/core/user_paths.h"
 #include "engine/data/chip_services.h"
 #include "engine/korvexa.h"
+#include "engine/stats/chipindi_hooks.h"
 #include "engine/stats/data_preparation.h"
 #include "engine/stats/result_window_parts.h"
 #include "tests/support/model_host.h"
@@ -253,12 +254,54 @@ TEST_F(ApplicationTest, AddOnOutputGoesWhereItsKindSays) {
     EXPECT_EQ(log.toload[0], privatetempfolder() + "/Tmpaddon.csv");
     EXPECT_EQ(readwhole(log.toload[0]), "Name,Desc,e1\nG1,d,1\n");
 
-    // A clustering project without its raw data is no project.
-    f.choice.resultkind = 1;
-    EXPECT_EQ(app.addonoutput("<Header>\nx=1\n</Header>\n"), 0);
-    EXPECT_EQ(log.toload.size(), 1u);
-    EXPECT_EQ(app.addonoutput("<RawData>\r\n1\r\n</RawData>\r\n"), 1);
-    EXPECT_EQ(log.toload.back(), privatetempfolder() + "/Tmpaddon.zmg");
+    // A project of either analysis without its raw data is no project: one
+    // message, nothing to load.
+    struct projectcase {
+        int32_t kind;
+        const char* text;
+        const char* loaded;  // null: refused
+    };
+    const std::vector<projectcase> projects{
+        {1, "<Header>\nx=1\n</Header>\n", nullptr},
+        {1, "<RawData>\r\n1\r\n</RawData>\r\n", "/Tmpaddon.zmg"},
+        {2, "<KvGGAParam>\nx=1\n</KvGGAParam>\n<RawData >\n", nullptr},
+        {2, "<Header>\n</Header>\n<RawData>\nName,Desc,e1\n", "/Tmpaddon.zmp"},
+        {2, "<RawData>\rName,Desc,e1\r", "/Tmpaddon.zmp"},
+    };
+    for (const projectcase& c : projects) {
+        SCOPED_TRACE(c.text);
+        f.choice.resultkind = c.kind;
+        host.messages.clear();
+        const size_t before = log.toload.size();
+        EXPECT_EQ(app.addonoutput(c.text), c.loaded ? 1 : 0);
+        if (c.loaded) {
+            ASSERT_EQ(log.toload.size(), before + 1);
+            EXPECT_EQ(log.toload.back(), privatetempfolder() + c.loaded);
+            EXPECT_EQ(readwhole(log.toload.back()), c.text);
+            EXPECT_TRUE(host.messages.empty());
+        } else {
+            EXPECT_EQ(log.toload.size(), before);
+            EXPECT_EQ(host.messages, std::vector<std::string>{
+                                         "The add-on's output is no project: it holds no line \"<RawData>\".\n"
+                                         "Nothing is loaded."});
+        }
+    }
+
+    // The notes kind replaces the notes window's text, when there is one.
+    static std::vector<std::string> notes;
+    static bool noteswindow = false;
+    notes.clear();
+    const chipviewhookstable hooks = chipviewhooks;
+    chipviewhooks.noteswindowexists = [] { return noteswindow; };
+    chipviewhooks.setnotestext = [](const std::string& text) { notes.push_back(text); };
+    f.choice.resultkind = 4;
+    EXPECT_EQ(app.addonoutput("no window yet"), 0);
+    EXPECT_TRUE(notes.empty());
+    noteswindow = true;
+    EXPECT_EQ(app.addonoutput("Notes\r\nof the add-on"), 0);
+    EXPECT_EQ(notes, std::vector<std::string>{"Notes\r\nof the add-on"});
+    chipviewhooks = hooks;
+    const size_t loads = log.toload.size();
 
     f.choice.resultkind = 3;
     EXPECT_EQ(app.addonoutput("first\r" + std::string(2000, 'x') + "\nlast"), 0);
@@ -269,7 +312,7 @@ TEST_F(ApplicationTest, AddOnOutputGoesWhereItsKindSays) {
     f.choice.returnsresults = false;
     f.choice.resultkind = 0;
     EXPECT_EQ(app.addonoutput("x"), 0);
-    EXPECT_EQ(log.toload.size(), 2u);
+    EXPECT_EQ(log.toload.size(), loads);
 }
 
 TEST_F(ApplicationTest, TheLauncherReportsEveryStartFailureAndRestoresTheCursor) {
