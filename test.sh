@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: a plain build, then the tests again
-# under AddressSanitizer + UndefinedBehaviorSanitizer, and the threaded tests
-# under ThreadSanitizer.
-#   ./test.sh          all three builds
+# under AddressSanitizer + UndefinedBehaviorSanitizer, the threaded tests
+# under ThreadSanitizer, and the engine built with clang (its tests and the
+# replay of every reader's fuzz corpus, under both sanitizers).
+#   ./test.sh          all four builds
 #   ./test.sh quick    the plain build only
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -14,8 +15,9 @@ mode=${1:-all}
 
 build_and_test() {
   local dir=$1 sanitize=$2 label=$3
+  shift 3
   echo "=== build $dir (sanitizers: ${sanitize:-none}) ==="
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZM_SANITIZE="$sanitize" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZM_SANITIZE="$sanitize" "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   local args=(--test-dir "$dir" --output-on-failure -j "$jobs")
   [ -n "$label" ] && args+=(-L "$label")
@@ -30,4 +32,9 @@ if [ "$mode" = all ]; then
   # ThreadSanitizer needs a fixed address layout; run it without ASLR.
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     setarch "$(uname -m)" -R bash -c "$(declare -f build_and_test); build_and_test build-tsan thread threads"
+  # The second compiler: the engine and its tests with clang, and the fuzz
+  # harnesses of the readers, each run once over its corpus.
+  CC=clang CXX=clang++ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
+    build_and_test build-fuzz "address,undefined" "" -DZM_FUZZ=ON
 fi
