@@ -135,6 +135,9 @@ chipapplication::chipapplication(const std::string& preferencesfolder)
 chipapplication::~chipapplication() {
     // A version check still running may read the preferences.
     waitforworkers();
+    // The silent check ends with its application (and before the library
+    // could be closed under it).
+    stopsilentversioncheck();
     if (installedapplication == this) installedapplication = nullptr;
     if (installedpreferences == preferences_.get()) {
         installedpreferences = nullptr;
@@ -197,11 +200,7 @@ intptr_t chipapplication::checkversion(int32_t flag, int32_t slot) {
     if (flag != 0) return 0;
     if (versionserviceconfigured()) {
         const versionidentity id{releasename() ? releasename() : "", globalreleasename() ? globalreleasename() : ""};
-        try {
-            std::thread([results = versionresults_, id] { silentversioncheck(results, id); }).detach();
-        } catch (...) {
-            // No thread: no silent check this time.
-        }
+        startsilentversioncheck(versionresults_, id);
     }
     if (slot >= 0 && slot < workerslots) workers[slot].result = 1;
     return 1;

@@ -8,9 +8,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <thread>
 
 #include "engine/core/messages.h"
 
@@ -75,14 +77,55 @@ private:
     int fd_;
 };
 
+// Ending the checks: a pipe that every wait polls beside its socket, so
+// that a check waiting on the network ends at once when the program does.
+class stopline {
+public:
+    stopline() {
+        if (pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0) fds_[0] = fds_[1] = -1;
+    }
+    int fd() const { return fds_[0]; }
+    bool stopped() const { return stopped_.load(std::memory_order_acquire); }
+    void stop() {
+        stopped_.store(true, std::memory_order_release);
+        // (A full pipe already wakes every wait.)
+        if (fds_[1] >= 0 && write(fds_[1], "x", 1) < 0) return;
+    }
+    void rearm() {
+        char c;
+        while (fds_[0] >= 0 && read(fds_[0], &c, 1) == 1) {
+        }
+        stopped_.store(false, std::memory_order_release);
+    }
+
+private:
+    int fds_[2];
+    std::atomic<bool> stopped_{false};
+};
+
+stopline& checksstop() {
+    static stopline line;
+    return line;
+}
+
+// Waits for `events` on fd, or the stop line: true when the socket is
+// ready in time.
+bool waitfor(int fd, short events, int32_t ms) {
+    pollfd p[2] = {{fd, events, 0}, {checksstop().fd(), POLLIN, 0}};
+    int r;
+    do {
+        r = poll(p, checksstop().fd() >= 0 ? 2 : 1, ms);
+    } while (r < 0 && errno == EINTR);
+    return r > 0 && !checksstop().stopped() && (p[0].revents & (events | POLLERR | POLLHUP));
+}
+
 // Connects with a timeout; true when connected.
 bool connectwithin(int fd, const sockaddr_in& to, int32_t ms) {
     const int flags = fcntl(fd, F_GETFL, 0);
     fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     int r = connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     if (r != 0 && errno == EINPROGRESS) {
-        pollfd p{fd, POLLOUT, 0};
-        r = poll(&p, 1, ms) == 1 ? 0 : -1;
+        r = waitfor(fd, POLLOUT, ms) ? 0 : -1;
         if (r == 0) {
             int error = 0;
             socklen_t len = sizeof error;
@@ -107,12 +150,7 @@ bool sendall(int fd, const std::string& bytes) {
 // One read with the timeout: bytes read, 0 at the end, -1 on a failure or
 // when nothing came in time.
 ssize_t readwithin(int fd, char* buffer, size_t size, int32_t ms) {
-    pollfd p{fd, POLLIN, 0};
-    int r;
-    do {
-        r = poll(&p, 1, ms);
-    } while (r < 0 && errno == EINTR);
-    if (r != 1) return -1;
+    if (!waitfor(fd, POLLIN, ms)) return -1;
     ssize_t n;
     do {
         n = recv(fd, buffer, size, 0);
@@ -227,6 +265,7 @@ int32_t VersionRequest(const std::shared_ptr<versionresults>& results, const ver
         ctimeout = connecttimeout;
         rtimeout = readtimeout;
     }
+    if (checksstop().stopped()) return 1;
     const std::string proxy = host ? host : "";
     if (proxy.empty()) port = 0;
     if (!silent) {
@@ -252,6 +291,7 @@ int32_t VersionRequest(const std::shared_ptr<versionresults>& results, const ver
         return 1;
     }
     if (!viaproxy && !silent) txtprintf(grey, "Distant IP %s\n", dotted(target).c_str());
+    if (checksstop().stopped()) return 1;
     socketguard fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (fd.get() < 0) {
         if (!silent) txtprintf(red, "Socket creation failed.\n");
@@ -321,13 +361,69 @@ int32_t silentversioncheck(const std::shared_ptr<versionresults>& results, const
     auto system = [&] { return VersionRequest(results, id, c.systemhost.c_str(), c.systemport, true); };
     int32_t attempts = 1;
     int32_t r = c.proxyfirst ? user() : direct();
-    if (r == 1) {
+    if (r == 1 && !checksstop().stopped()) {
         ++attempts;
         r = c.proxyfirst ? direct() : user();
     }
-    if (r == 1 && !c.systemhost.empty()) {
+    if (r == 1 && !c.systemhost.empty() && !checksstop().stopped()) {
         ++attempts;
         system();
     }
     return attempts;
+}
+
+namespace {
+
+// The thread of the silent check.  Made on first use, after the settings
+// above, so it is destroyed before them at the program's end: a check still
+// running then is stopped and joined while everything it reads exists.
+struct silentrunner {
+    std::mutex lock;
+    std::thread thread;
+    std::atomic<bool> running{false};
+    ~silentrunner() { stop(); }
+    void stop() {
+        std::lock_guard<std::mutex> l(lock);
+        if (!thread.joinable()) return;
+        checksstop().stop();
+        thread.join();
+        checksstop().rearm();
+    }
+};
+
+silentrunner& runner() {
+    static silentrunner r;
+    return r;
+}
+
+}  // namespace
+
+bool startsilentversioncheck(const std::shared_ptr<versionresults>& results, const versionidentity& id) {
+    checksstop();
+    silentrunner& r = runner();
+    std::lock_guard<std::mutex> l(r.lock);
+    // One check at a time: a finished one is joined first.
+    if (r.thread.joinable()) {
+        if (r.running.load(std::memory_order_acquire)) return false;
+        r.thread.join();
+    }
+    r.running.store(true, std::memory_order_release);
+    try {
+        r.thread = std::thread([results, id, &r] {
+            silentversioncheck(results, id);
+            r.running.store(false, std::memory_order_release);
+        });
+    } catch (...) {
+        r.running.store(false, std::memory_order_release);
+        return false;  // no thread: no silent check this time
+    }
+    return true;
+}
+
+void stopsilentversioncheck() { runner().stop(); }
+
+bool silentversioncheckrunning() {
+    silentrunner& r = runner();
+    std::lock_guard<std::mutex> l(r.lock);
+    return r.thread.joinable() && r.running.load(std::memory_order_acquire);
 }

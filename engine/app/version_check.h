@@ -104,6 +104,16 @@ int32_t VersionRequest(const std::shared_ptr<versionresults>& results, const ver
 // The silent check's order of attempts over the stored connections (each
 // next one only when the previous returned 1); the number of attempts made.
 int32_t silentversioncheck(const std::shared_ptr<versionresults>& results, const versionidentity& id);
+// Runs `silentversioncheck` on a thread of its own; false when one is still
+// running (or no thread could be made).  The thread is joined by
+// `stopsilentversioncheck`, and at the latest when the program ends: it
+// never outlives the settings it reads or the library's code.
+bool startsilentversioncheck(const std::shared_ptr<versionresults>& results, const versionidentity& id);
+// Ends the running silent check: its network waits end at once (a name
+// lookup under way ends by its own timeout), and its thread is joined.
+void stopsilentversioncheck();
+// Whether a silent check is under way.
+bool silentversioncheckrunning();
 
 // A text read as an integer: its leading decimal number, 0 when it has none
 // (or it does not fit).

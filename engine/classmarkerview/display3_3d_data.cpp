@@ -23,9 +23,6 @@
 namespace {
 
 constexpr float kfloatmax = 3.4028235e38f;
-// The cube's half width less the 10-unit margin: the largest absolute
-// coordinate lands this far from the centre.
-constexpr float khalfspan = 580.0f / 2.0f;
 constexpr int32_t kmaxpcamarkers = 80;
 
 // The scale of a range whose largest absolute value is t; a flat range

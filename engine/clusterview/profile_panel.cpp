@@ -59,7 +59,7 @@ float datascale() {
             quad bits;
             std::memcpy(&bits, v + e, sizeof bits);
             const quad a = bits & signmask;
-            const quad use = (bits != gone) & (a <= top) ? a : quad{0, 0, 0, 0};
+            const quad use = ((bits != gone) & (a <= top)) ? a : quad{0, 0, 0, 0};
             best = use > best ? use : best;
         }
         uint32_t rowmax = 0;
@@ -68,7 +68,7 @@ float datascale() {
             uint32_t bits;
             std::memcpy(&bits, v + e, sizeof bits);
             const uint32_t a = bits & 0x7FFFFFFFu;
-            const uint32_t use = (bits != missing) & (a <= finite) ? a : 0u;
+            const uint32_t use = ((bits != missing) & (a <= finite)) ? a : 0u;
             rowmax = use > rowmax ? use : rowmax;
         }
         m = rowmax > m ? rowmax : m;

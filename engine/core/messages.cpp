@@ -118,9 +118,10 @@ void txtprintf(uint32_t colour, const char* fmt, ...) {
     semaphorehold hold(consolesemaphore);
     if (!hold) return;
     thread_local char buf[kv_consolemax + 1];
+    const char* format = fmt ? fmt : "";
     va_list ap;
     va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt ? fmt : "", ap);
+    std::vsnprintf(buf, sizeof buf, format, ap);
     va_end(ap);
     hostcb.txtwrite(colour, buf);
 }
@@ -130,9 +131,10 @@ void workprintf(const char* fmt, ...) {
     semaphorehold hold(worklogsemaphore);
     if (!hold) return;
     thread_local char buf[kv_workmax + 1];
+    const char* format = fmt ? fmt : "";
     va_list ap;
     va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt ? fmt : "", ap);
+    std::vsnprintf(buf, sizeof buf, format, ap);
     va_end(ap);
     hostcb.workwrite(buf);
 }

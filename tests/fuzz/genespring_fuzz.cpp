@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     genematrix matrix;
     readgsclassification(path.c_str(), matrix);
     genematrix columns;
-    columns.colorder.assign(4, 0);
+    columns.colorder.fill(0);
     gscolumnlookup(path.c_str(), "Experiment\tA|B", 4, columns);
     return 0;
 }

@@ -7,8 +7,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const std::string text = zm_fuzz::text(data + 1, size - 1);
     if (data[0] & 1)
-        parseproxyfile(text);
+        zm::parseproxyfile(text);
     else
-        formatinifile(parseinifile(text), verchktext(2024, 7, 27));
+        zm::formatinifile(zm::parseinifile(text), zm::verchktext(2024, 7, 27));
     return 0;
 }

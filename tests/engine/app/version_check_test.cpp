@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -211,6 +212,41 @@ TEST_F(VersionCheckTest, InteractiveCheckOfTheApplication) {
     direct(refusedport());
     EXPECT_EQ(app.netversion(&version, "", "", "", "", 0), nullptr);
     EXPECT_STREQ(version, "Error");
+}
+
+// An application's silent check runs on a thread of its own that ends with
+// the application: a check waiting on a service that never answers (its
+// timeouts a minute) is stopped and joined when the application goes, so
+// it never outlives the program or the library it runs in.
+TEST_F(VersionCheckTest, TheSilentCheckEndsWithItsApplication) {
+    int32_t port = 0;
+    const int listener = zm_fake_service::boundloopback(&port);
+    ASSERT_EQ(listen(listener, 1), 0);
+    direct(port);
+    setversiontimeouts(60000, 60000);
+    tempfolder prefs;
+    auto app = std::make_unique<zm3application>(prefs.path());
+    EXPECT_EQ(app->checkversion(0, -1), 1);
+    // The request arrives whole (it ends with a zero byte): the check now
+    // waits for the reply.
+    const int c = accept(listener, nullptr, nullptr);
+    ASSERT_GE(c, 0);
+    std::string request;
+    char buffer[4096];
+    while (request.empty() || request.back() != '\0') {
+        const ssize_t n = recv(c, buffer, sizeof buffer, 0);
+        ASSERT_GT(n, 0);
+        request.append(buffer, size_t(n));
+    }
+    EXPECT_TRUE(silentversioncheckrunning());
+    app.reset();
+    EXPECT_FALSE(silentversioncheckrunning());
+    // Its connection is closed, and it tried no other one.
+    EXPECT_EQ(recv(c, buffer, sizeof buffer, 0), 0);
+    close(c);
+    pollfd p{listener, POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 0), 0);
+    close(listener);
 }
 
 int32_t dialogs = 0;

@@ -68,7 +68,8 @@ TEST_F(Fitness, NewobjectMakesTheSameClassWithItsSizeRecorded) {
         EXPECT_EQ(r.prototype->objsize, r.size);
         fitptr clone(r.prototype->newobject());
         ASSERT_NE(clone, nullptr);
-        EXPECT_EQ(typeid(*clone), typeid(*r.prototype));
+        const FITTYPE& made = *clone;
+        EXPECT_EQ(typeid(made), typeid(*r.prototype));
         EXPECT_EQ(clone->objsize, r.size);
     }
     d.value = 7.5;
