@@ -3,6 +3,8 @@
 // green column), the splitter's limits and the Publish button's state.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -178,6 +180,7 @@ TEST_F(Raw, EachValueColumnReadsItsOwnArray) {
         {KvZMRawTable::controlcolumn, 0, 2.0f},     {KvZMRawTable::usedcolumn, 3, kv_missing},
     };
     for (const auto& c : cases) EXPECT_EQ(w.table.CellValue(c.column, c.e), c.want) << c.column << " at " << c.e;
+    std::free(g->control);
     g->control = nullptr;
     EXPECT_EQ(w.table.CellValue(KvZMRawTable::controlcolumn, 0), 1.0f) << "no control values";
     EXPECT_EQ(w.table.CellValue(KvZMRawTable::rawcolumn, 0), kv_missing) << "no control values";
