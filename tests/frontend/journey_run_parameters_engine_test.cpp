@@ -1,0 +1,125 @@
+// Journey: with the demonstration data loaded, "Change parameters" reloads
+// the dataset (the unsaved result may go) and the real engine asks for its
+// run parameters in the
+// editor.  The user selects "Number of Clusters", presses Enter (the value
+// editor opens), types a new number and presses Enter, then presses Enter
+// once more: the framed Ok accepts the parameters instead of reopening the
+// row's editor, and the engine takes the new number of clusters.
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+#include "engine/data/run_settings.h"
+#include "frontend/front_state.h"
+#include "frontend/gui_invoker.h"
+#include "frontend/host_dialogs.h"
+#include "frontend/input_state.h"
+#include "frontend/main_choice_form.h"
+#include "frontend/main_window.h"
+#include "frontend/message_forms.h"
+#include "frontend/parameter_forms.h"
+#include "frontend/run_forms.h"
+#include "frontend/run_thread.h"
+#include "frontend/startup.h"
+
+using namespace zm;
+
+namespace {
+
+void waitfortask() {
+    waitwhileserving([] { return fs.TaskCode.load() == 0 && runthreadfinished(); });
+    waitforrunthread();
+}
+
+// Plays the user in whatever modal window comes up, one step a poll.
+struct user {
+    QString value;         // what the user types
+    int valueforms = 0;    // value editors that opened
+    int editorsshown = 0;  // parameter editors met
+    bool okhadfocus = false;
+    bool done = false;
+};
+void play(std::shared_ptr<user> u, int tries = 3000) {
+    QTimer::singleShot(10, [u, tries] {
+        if (u->done) return;
+        // The next poll first: an action below may run a modal window of
+        // its own until a later poll closes it.
+        if (tries > 0) play(u, tries - 1);
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* question = qobject_cast<TYnHelpDialog*>(modal)) {
+            // "Results not saved. Lose them?": the reload may go on.
+            question->yesbutton()->click();
+        } else if (auto* choice = qobject_cast<TMainChoiceForm*>(modal)) {
+            choice->PageControl->setCurrentIndex(0);
+            choice->StartBut->click();
+        } else if (auto* value = qobject_cast<TValueEditForm*>(modal)) {
+            ++u->valueforms;
+            value->Edit1->setText(u->value);
+            // A second opening is the fault: it is left with the value.
+            QTest::keyClick(value->Edit1, Qt::Key_Return);
+        } else if (auto* editor = qobject_cast<TParamEditForm*>(modal)) {
+            if (u->valueforms > 1) {
+                editor->OkBut->click();  // end the journey; the counts tell
+            } else if (u->valueforms == 0) {
+                ++u->editorsshown;
+                editor->ListView1->setFocus();
+                editor->ListView1->setCurrentItem(editor->ListView1->topLevelItem(0));
+                QTest::keyClick(editor->ListView1, Qt::Key_Return);
+            } else if (QWidget* f = editor->focusWidget()) {
+                // Enter goes where the editor's focus is.
+                u->okhadfocus = f == editor->OkBut;
+                QTest::keyClick(f, Qt::Key_Return);
+            }
+        }
+    });
+}
+
+}  // namespace
+
+class journey_run_parameters_engine_test : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        inputstate::install();
+        setheadlessanswers(true);
+        m = new TForm1(parsecommandline({"zelmarinth", "-p8"}));
+        QVERIFY(runstartup(*m));
+        m->StartFileTask(1, std::string(ZM_DEMO_DATA) + "/demo.csv");
+        waitfortask();
+        QVERIFY(fs.DataLoaded.load());
+    }
+    void cleanupTestCase() {
+        setheadlessanswers(true);
+        fs.QuitNow = true;
+        m->requestclose();
+        delete m;
+    }
+    void enter_after_an_edit_accepts_the_parameters();
+
+private:
+    TForm1* m = nullptr;
+};
+
+void journey_run_parameters_engine_test::enter_after_an_edit_accepts_the_parameters() {
+    // A number of clusters other than the one in effect.
+    const uint32_t wanted = runsettings.nbrclusters == 4 ? 3 : 4;
+    auto u = std::make_shared<user>();
+    u->value = QString::number(wanted);
+    setheadlessanswers(false);
+    play(u);
+    m->action("NewParamsOpt")->trigger();
+    waitfortask();
+    u->done = true;
+    setheadlessanswers(true);
+    QCOMPARE(u->editorsshown, 1);
+    QCOMPARE(u->valueforms, 1);  // the last Enter did not reopen it
+    QVERIFY(u->okhadfocus);
+    QCOMPARE(runsettings.nbrclusters, wanted);
+    QVERIFY(fs.DataLoaded.load());
+}
+
+QTEST_MAIN(journey_run_parameters_engine_test)
+#include "journey_run_parameters_engine_test.moc"
