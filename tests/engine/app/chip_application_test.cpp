@@ -315,6 +315,26 @@ TEST_F(ApplicationTest, AddOnOutputGoesWhereItsKindSays) {
     EXPECT_EQ(log.toload.size(), loads);
 }
 
+TEST_F(ApplicationTest, ATextAddOnLineOf1024CharactersIsTooLong) {
+    chipapplication app(prefs.path());
+    fakeaddon f;
+    installfake(f);
+    f.choice.returnsresults = true;
+    f.choice.resultkind = 3;
+    struct tc {
+        size_t length;
+        bool shown;
+    };
+    for (const tc c : {tc{1022, true}, tc{1023, true}, tc{1024, false}, tc{1025, false}}) {
+        SCOPED_TRACE(c.length);
+        const std::string line(c.length, 'y');
+        EXPECT_EQ(app.addonoutput(line + "\n"), 0);
+        EXPECT_EQ(host.printed(line + "\n", 0), c.shown);
+        EXPECT_EQ(host.printed("Line too long.\n", 0x0000FF), !c.shown);
+        host.console.clear();
+    }
+}
+
 TEST_F(ApplicationTest, TheLauncherReportsEveryStartFailureAndRestoresTheCursor) {
     struct startcase {
         int32_t spawnresult;

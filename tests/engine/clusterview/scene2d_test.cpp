@@ -118,6 +118,27 @@ TEST_F(Scene2D, ShapesByIdentityParityAndUnassignedCrosses) {
     EXPECT_EQ(paint.dc(0).pixel(sp[8] + 3, sp[9] + 3), 0xF0F0F0u);
 }
 
+TEST_F(Scene2D, AnOddIdentityGetsSquaresAndAnEvenOneCircles) {
+    // The square (x - 4, y - 4, x + 4, y + 4) stops before x + 4, which
+    // the circle of radius 5 reaches.
+    zm_test::test_host paint(800, 700);
+    clusterdisplay.axismin = -2.0f;
+    clusterdisplay.axismax = 3.0f;
+    drawscene2d(scene(), 0, 1, false, false);
+    const auto& sp = clusterdisplay.screenpoints;
+    ASSERT_EQ(sp.size(), 12u);
+    const uint32_t background = 0xF0F0F0u;
+    struct tc {
+        size_t gene;
+        bool square;
+    };
+    for (const tc c : {tc{0, false}, tc{1, false}, tc{2, true}, tc{3, true}}) {
+        SCOPED_TRACE(c.gene);
+        const int32_t x = sp[2 * c.gene], y = sp[2 * c.gene + 1];
+        EXPECT_EQ(paint.dc(0).pixel(x + 4, y) != background, !c.square) << "right of the marker";
+    }
+}
+
 TEST_F(Scene2D, ZeroAxesOnlyWhenTheRangeHoldsZero) {
     const scene2dgeometry g = geometry2d(800, 700, 132, -2.0f, 3.0f);
     {

@@ -99,6 +99,17 @@ TEST_F(Events, KeysOfTheScatterViews) {
     EXPECT_EQ(chipview.mode2d, 0);
 }
 
+TEST_F(Events, TheMKeyStepsThroughTheFivePointModes) {
+    // 4 goes on to 5 ("Very light density points"), only 5 wraps to 1; a
+    // mode out of range starts again at 1.
+    const int32_t cases[][2] = {{1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 1}, {0, 1}, {6, 1}};
+    for (const auto& c : cases) {
+        chipview.simplepoints = c[0];
+        key('M');
+        EXPECT_EQ(chipview.simplepoints, c[1]) << "from mode " << c[0];
+    }
+}
+
 TEST_F(Events, AnotherIndividualsEventsActOnTheDisplayedOne) {
     chipindi* other = world.member(1);
     ASSERT_NE(other, nullptr);
