@@ -9,6 +9,7 @@
 #include "engine/clusterview/cluster_display.h"
 #include "engine/clusterview/cluster_panels.h"
 #include "engine/clusterview/main_window_layout.h"
+#include "engine/clusterview/profile_panel.h"
 #include "engine/clustering/chipindi.h"
 #include "engine/data/gene_matrix.h"
 #include "engine/stats/result_window_parts.h"
@@ -203,6 +204,28 @@ TEST_F(Panels, AnEvenSplitKeepsThePartMetFirstInGroupOrder) {
         for (uint32_t g = 0; g < 30; ++g) clusterwindow.remembered[g] = 1;
         clusterwindow.rememberedcount = 30;
     }
+}
+
+TEST_F(Panels, TheEnlargeButtonsMoveTheSeparatorAndBringItBack) {
+    // Button 1 (right) gives the profile panel all but 105 rows, button 2
+    // (left of it) shrinks it to 160; the pressed button again, from
+    // either state, brings back the separator of before.
+    keepcurrentcluster(world.master);
+    const int32_t h = 800, w = 600;
+    struct tc {
+        int32_t button, state, splity;
+    };
+    const tc steps[] = {{1, 1, h - 105}, {1, 0, 300}, {2, 2, 160}, {1, 1, h - 105}, {1, 0, 300}, {2, 2, 160}, {2, 0, 300}};
+    for (const tc& c : steps) {
+        const int32_t right = c.button == 1 ? w - 3 : w - 23;
+        std::string hint;
+        EXPECT_TRUE(profilepanelclick(world.master, right - 8, resultlayout.splity - 10, &hint));
+        EXPECT_EQ(clusterwindow.profileenlarge, c.state) << "after button " << c.button;
+        EXPECT_EQ(resultlayout.splity, c.splity) << "after button " << c.button;
+    }
+    std::string hint;
+    EXPECT_FALSE(profilepanelclick(world.master, w - 30, resultlayout.splity - 10 + 20, &hint)) << "below the buttons";
+    EXPECT_EQ(clusterwindow.profileenlarge, 0);
 }
 
 TEST_F(Panels, NoRememberedMemberLeavesNoCurrentClusterUnlessAGeneIsSelected) {
