@@ -9,6 +9,8 @@
 #include "engine/clusterview/closest_clusters.h"
 #include "engine/clusterview/cluster_display.h"
 #include "engine/clusterview/cluster_scene.h"
+#include "engine/clusterview/main_window_layout.h"
+#include "engine/stats/chipindi_hooks.h"
 #include "engine/clusterview/scene_pictures.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/stats/result_window_parts.h"
@@ -105,6 +107,30 @@ TEST_F(Closest, TheClosestRangeWrapsUnderTheWheel) {
     EXPECT_EQ(chipview.nofshownclo, 1);
     closestclusterskey(world.master, 28);
     EXPECT_EQ(chipview.nofshownclo, 1);
+}
+
+TEST_F(Closest, APressInTheWindowStepsTheChosenClusterByItsArrows) {
+    // The press reaches the window through the solution's event entry, as
+    // the host delivers it.
+    installclusterview();
+    forgetdisplayedsolution();
+    chipgraphdisplay(world.master);
+    chipview.index1clo = 0;
+    chipview.index2clo = 2;
+    chipview.selobjclo = 3;
+    refresh();
+    const int32_t half = 700 / 2;
+    struct tc {
+        int32_t x, index1;
+    };
+    for (const tc c : {tc{13, 4}, tc{13, 3}, tc{half - 12, 4}, tc{half - 12, 0}}) {
+        world.master->grmousedn(c.x, 10, kv_winclosest);
+        EXPECT_EQ(chipview.index1clo, c.index1) << "press at " << c.x;
+        EXPECT_EQ(chipview.index2clo, 1);
+        EXPECT_EQ(chipview.selobjclo, -1);
+    }
+    forgetdisplayedsolution();
+    resetchipeventhooks();
 }
 
 TEST_F(Closest, TheLastColumnTakesTheRemainder) {

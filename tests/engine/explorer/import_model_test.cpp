@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -102,6 +104,31 @@ TEST(ImportDecoding, SingleRunIsTrimmedLikeAnyOther) {
     EXPECT_EQ(m.lastcol, 3);
     EXPECT_EQ(m.firstrow, 0);
     EXPECT_EQ(m.lastrow, 2);
+}
+
+TEST(ImportDecoding, AutoGuessKeepsAColumnWithMoreThanAQuarterOfNumbers) {
+    // Nine lines, so a quarter is (8 - 0) >> 2 = 2 numbers, counted over
+    // the lines before the last.  The second column holds numbers on the
+    // listed lines only.
+    struct tc {
+        std::vector<int> numericlines;
+        int32_t firstcol;
+    };
+    const tc cases[] = {{{0, 1}, 3}, {{0, 1, 2}, 2}, {{6, 7, 8}, 3}, {{0, 7, 8}, 3}, {{0, 6, 7}, 2}};
+    for (const tc& c : cases) {
+        std::string text;
+        for (int r = 0; r < 9; ++r) {
+            const bool numeric = std::find(c.numericlines.begin(), c.numericlines.end(), r) != c.numericlines.end();
+            text += "g" + std::to_string(r) + "\t" + (numeric ? "1" : "x") + "\t2\t3\n";
+        }
+        SCOPED_TRACE(text);
+        DataImportModel m = decoded(text);
+        ASSERT_TRUE(m.AutoGuessBlock(false));
+        EXPECT_EQ(m.firstcol, c.firstcol);
+        EXPECT_EQ(m.lastcol, 4);
+        EXPECT_EQ(m.firstrow, 0);
+        EXPECT_EQ(m.lastrow, 8);
+    }
 }
 
 TEST(ImportDecoding, DecimalSeparatorTable) {
