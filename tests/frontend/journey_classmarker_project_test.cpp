@@ -22,15 +22,12 @@
 #include "frontend/run_thread.h"
 #include "frontend/startup.h"
 #include "frontend/wizard_panel.h"
+#include "tests/frontend/journey_support.h"
 
 using namespace zm;
+using zm::journey::waitfortask;
 
 namespace {
-
-void waitfortask() {
-    waitwhileserving([] { return fs.TaskCode.load() == 0 && runthreadfinished(); });
-    waitforrunthread();
-}
 
 QByteArray readfile(const QString& path) {
     QFile f(path);
@@ -49,22 +46,6 @@ int keyvalue(const QByteArray& text, const QByteArray& key) {
     if (at < 0) return -1;
     const qsizetype end = text.indexOf('\n', at + 1);
     return text.mid(at + key.size() + 2, end - at - key.size() - 2).trimmed().toInt();
-}
-
-// Answers the next "Read Data" file dialog with `path`; the questions of the
-// load that follows are answered as a run without a user answers them.
-void answeropendialog(const QString& path, int tries = 1000) {
-    QTimer::singleShot(5, [path, tries] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* d = qobject_cast<QFileDialog*>(w);
-            if (!d || !d->isVisible()) continue;
-            d->selectFile(path);
-            setheadlessanswers(true);
-            QMetaObject::invokeMethod(d, "accept");
-            return;
-        }
-        if (tries > 0) answeropendialog(path, tries - 1);
-    });
 }
 
 bool showsline(TForm1& m, const QString& text) {
@@ -141,7 +122,9 @@ private:
 
 void journey_classmarker_project_test::file_open_shows_the_project_ready() {
     setheadlessanswers(false);
-    answeropendialog(project);
+    // The "Read Data" dialog answered with the project; the questions of
+    // the load that follows are answered as a run without a user does.
+    journey::answerfiledialog(project, true);
     m->action("Open1")->trigger();
     waitfortask();
     // Not left at "Your data is being loaded": the class-marker view is up

@@ -5,7 +5,10 @@
 // experiment-tree window (window 5).  The leaves of the experiment tree
 // carry the dataset's experiment attribute as their class; those of the
 // clustering tree are the clusters.  With Shift and Alt held the clustering
-// tree offers the full data set (answered Yes, with the outliers).
+// tree offers the full data set (answered Yes, with the outliers).  The
+// tree window's "Save Tree" writes a ".zmt" ("Regular" in the save browser,
+// the host's save dialog); its "Load Tree" brings that tree back over
+// another one, with the same leaves, order and heights.
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
@@ -14,8 +17,12 @@
 #include <QImage>
 #include <QMenu>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QFileInfo>
+#include <QCursor>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -23,6 +30,7 @@
 #include "engine/clusterview/cluster_display.h"
 #include "engine/clustering/chipindi.h"
 #include "engine/data/gene_matrix.h"
+#include "engine/graphics/buttons.h"
 #include "engine/korvexa.h"
 #include "engine/stats/chipindi_hooks.h"
 #include "engine/tree/exptree_window.h"
@@ -36,15 +44,13 @@
 #include "frontend/run_forms.h"
 #include "frontend/run_thread.h"
 #include "frontend/startup.h"
+#include "frontend/text_log.h"
+#include "tests/frontend/journey_support.h"
 
 using namespace zm;
+using zm::journey::waitfortask;
 
 namespace {
-
-void waitfortask() {
-    waitwhileserving([] { return fs.TaskCode.load() == 0 && runthreadfinished(); });
-    waitforrunthread();
-}
 
 Tgraphwin* runningdialog(const QString& title) {
     for (int32_t i = 1; i < 25; ++i) {
@@ -54,10 +60,20 @@ Tgraphwin* runningdialog(const QString& title) {
     return nullptr;
 }
 
+// A left click at `at` of window w: an engine button's press loop sees the
+// release that comes while the press is handled.
+void pressat(Tgraphwin* w, QPoint at) {
+    QCursor::setPos(w->mapToGlobal(at));
+    QTimer::singleShot(0, [w, at] { QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, at); });
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, at);
+}
+
 // Answers what the route asks, as the user does: Enter in the measure
-// dialog, Yes in each question box; records the questions.
+// dialog, "Regular" in the tree's save browser, Yes in each
+// question box; records the questions.
 struct answerer {
     int measures = 0;
+    int saves = 0;
     QStringList questions;
     bool done = false;  // the route returned: stop polling
 };
@@ -67,6 +83,11 @@ void answer(std::shared_ptr<answerer> a, int tries = 1000) {
         if (Tgraphwin* d = runningdialog("Choose distance measure"); d && a->measures == 0) {
             ++a->measures;
             QTest::keyClick(d, Qt::Key_Return);
+        } else if (Tgraphwin* b = runningdialog("Save tree"); b && a->saves == 0) {
+            ++a->saves;
+            // "Regular": the host's save dialog (the data folder may hold
+            // no project folder to save into).
+            pressat(b, QPoint(b->width() - 145, b->height() - 15));
         } else if (auto* box = qobject_cast<TYnHelpDialog*>(QApplication::activeModalWidget())) {
             a->questions << box->label()->text();
             box->yesbutton()->click();
@@ -85,6 +106,45 @@ QAction* clustermenuentry(Tgraphwin* w0, const QString& text) {
     }
     return nullptr;
 }
+
+// What the tree window shows of its tree: the leaves left to right with
+// their class and colour, then every node's height and its children's
+// slots, as the file keeps them (heights to four places).
+QStringList shownleaves(const ExpTreeWindow& t) {
+    std::vector<const ExpTreeNode*> leaves;
+    for (int32_t i = 0; i < t.measurecount; ++i) leaves.push_back(t.nodes[size_t(i)].get());
+    std::stable_sort(leaves.begin(), leaves.end(), [](auto* a, auto* b) { return a->x < b->x; });
+    QStringList out;
+    for (const ExpTreeNode* n : leaves)
+        out << QString("%1 | %2 | %3 | x %4")
+                   .arg(QString::fromStdString(n->name.value_or("-")), QString::fromStdString(n->classname.value_or("-")))
+                   .arg(n->colour)
+                   .arg(n->x);
+    return out;
+}
+QStringList nodeheights(const ExpTreeWindow& t) {
+    QStringList out;
+    for (int32_t i = 0; i < t.nodecount; ++i) {
+        const ExpTreeNode& n = *t.nodes[size_t(i)];
+        out << QString("%1: %2 [%3 %4]")
+                   .arg(i)
+                   .arg(QString::asprintf("%.4f", n.height))
+                   .arg(n.children[0] ? n.children[0]->position : -1)
+                   .arg(n.children[1] ? n.children[1]->position : -1);
+    }
+    return out;
+}
+
+void pressbutton(Tgraphwin* w, const KvButton& b) { pressat(w, QPoint(b.x + b.width / 2, b.y + b.height / 2)); }
+
+// The newest text log line that begins with `mark`, without the mark.
+QString loglinefollowing(TForm1& m, const std::string& mark) {
+    const auto& lines = m.textlog()->model().lines();
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+        if (it->rfind(mark, 0) == 0) return QString::fromStdString(it->substr(mark.size())).trimmed();
+    return QString();
+}
+
 
 uint32_t colorref(QRgb p) { return uint32_t(qRed(p)) | uint32_t(qGreen(p)) << 8 | uint32_t(qBlue(p)) << 16; }
 
@@ -114,6 +174,7 @@ private slots:
     }
     void the_cluster_menu_shows_the_experiment_tree_data();
     void the_cluster_menu_shows_the_experiment_tree();
+    void a_saved_tree_reopens_as_it_was_saved();
 
 private:
     TForm1* m = nullptr;
@@ -200,6 +261,57 @@ void journey_experiment_tree_engine_test::the_cluster_menu_shows_the_experiment_
         for (int32_t x = 0; x < shot.width() && !leafcolour; ++x)
             leafcolour = colours.count(colorref(shot.pixel(x, y))) != 0;
     QVERIFY(leafcolour);
+}
+
+void journey_experiment_tree_engine_test::a_saved_tree_reopens_as_it_was_saved() {
+    Tgraphwin* w0 = graphwindow(0);
+    QVERIFY(w0);
+    w0->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w0));
+    setheadlessanswers(false);
+    QAction* a = clustermenuentry(w0, "Show experiment tree");
+    QVERIFY(a);
+    auto answers = std::make_shared<answerer>();
+    answer(answers);
+    w0->popupmenu()->hide();
+    a->trigger();
+    Tgraphwin* w5 = graphwindow(5);
+    QVERIFY(w5);
+    QTRY_VERIFY(w5->isVisible());
+    ExpTreeWindow* t = currentexptree();
+    QVERIFY(t && t->nodecount == 2 * t->measurecount - 1);
+    const QStringList leaves = shownleaves(*t);
+    const QStringList heights = nodeheights(*t);
+    const int32_t genes = t->genecount;
+
+    // "Save Tree", then "Regular" in the save browser and a new file in
+    // the host's dialog.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Tree.zmt");
+    journey::answerfiledialog(path, false);
+    pressbutton(w5, *t->savetree);
+    QCOMPARE(answers->saves, 1);
+    QCOMPARE(loglinefollowing(*m, "Saving Tree : "), path);
+    QVERIFY(QFileInfo(path).size() > 0);
+
+    // Another tree in the window, then "Load Tree" with the saved file:
+    // the window shows the saved tree again.
+    QAction* other = clustermenuentry(w0, "Set as clustering tree");
+    QVERIFY(other);
+    answers->measures = 0;
+    w0->popupmenu()->hide();
+    other->trigger();
+    QCOMPARE(answers->measures, 1);
+    QVERIFY(shownleaves(*t) != leaves);
+    journey::answerfiledialog(path, false);
+    pressbutton(w5, *t->loadtree);
+    answers->done = true;
+    QCOMPARE(loglinefollowing(*m, "File     : "), path);
+    setheadlessanswers(true);
+    QCOMPARE(currentexptree(), t);
+    QCOMPARE(t->genecount, genes);
+    QCOMPARE(nodeheights(*t), heights);
+    QCOMPARE(shownleaves(*t), leaves);
 }
 
 QTEST_MAIN(journey_experiment_tree_engine_test)
