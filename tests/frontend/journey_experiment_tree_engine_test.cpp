@@ -20,7 +20,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QFileInfo>
-#include <QCursor>
 
 #include <algorithm>
 #include <memory>
@@ -30,7 +29,6 @@
 #include "engine/clusterview/cluster_display.h"
 #include "engine/clustering/chipindi.h"
 #include "engine/data/gene_matrix.h"
-#include "engine/graphics/buttons.h"
 #include "engine/korvexa.h"
 #include "engine/stats/chipindi_hooks.h"
 #include "engine/tree/exptree_window.h"
@@ -48,25 +46,12 @@
 #include "tests/frontend/journey_support.h"
 
 using namespace zm;
+using zm::journey::pressat;
+using zm::journey::pressbutton;
+using zm::journey::runningdialog;
 using zm::journey::waitfortask;
 
 namespace {
-
-Tgraphwin* runningdialog(const QString& title) {
-    for (int32_t i = 1; i < 25; ++i) {
-        Tgraphwin* w = graphwindow(i);
-        if (w && w->dialog && w->modalrunning() && w->windowTitle() == title) return w;
-    }
-    return nullptr;
-}
-
-// A left click at `at` of window w: an engine button's press loop sees the
-// release that comes while the press is handled.
-void pressat(Tgraphwin* w, QPoint at) {
-    QCursor::setPos(w->mapToGlobal(at));
-    QTimer::singleShot(0, [w, at] { QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, at); });
-    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, at);
-}
 
 // Answers what the route asks, as the user does: Enter in the measure
 // dialog, "Regular" in the tree's save browser, Yes in each
@@ -134,8 +119,6 @@ QStringList nodeheights(const ExpTreeWindow& t) {
     }
     return out;
 }
-
-void pressbutton(Tgraphwin* w, const KvButton& b) { pressat(w, QPoint(b.x + b.width / 2, b.y + b.height / 2)); }
 
 // The newest text log line that begins with `mark`, without the mark.
 QString loglinefollowing(TForm1& m, const std::string& mark) {

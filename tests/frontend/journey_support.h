@@ -1,14 +1,20 @@
 // Helpers the in-process journeys share: waiting for the engine's task to
-// end, answering the host's file dialog as the user does.
+// end, finding the engine dialog being shown, pressing an engine button,
+// answering the host's file dialog as the user does.
 #pragma once
 
 #include <QApplication>
+#include <QCursor>
 #include <QFileDialog>
 #include <QMetaObject>
 #include <QString>
+#include <QTest>
 #include <QTimer>
 
+#include "engine/graphics/buttons.h"
+
 #include "frontend/front_state.h"
+#include "frontend/graphics_window.h"
 #include "frontend/gui_invoker.h"
 #include "frontend/host_dialogs.h"
 #include "frontend/run_thread.h"
@@ -20,6 +26,25 @@ inline void waitfortask() {
     waitwhileserving([] { return fs.TaskCode.load() == 0 && runthreadfinished(); });
     waitforrunthread();
 }
+
+// The engine dialog of that title that is running modal, or null.
+inline Tgraphwin* runningdialog(const QString& title) {
+    for (int32_t i = 1; i < 25; ++i) {
+        Tgraphwin* w = graphwindow(i);
+        if (w && w->dialog && w->modalrunning() && w->windowTitle() == title) return w;
+    }
+    return nullptr;
+}
+
+// A left click at `at` of window w: an engine button's press loop sees the
+// release that comes while the press is handled.
+inline void pressat(Tgraphwin* w, QPoint at) {
+    QCursor::setPos(w->mapToGlobal(at));
+    QTimer::singleShot(0, [w, at] { QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, at); });
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+inline void pressbutton(Tgraphwin* w, const KvButton& b) { pressat(w, QPoint(b.x + b.width / 2, b.y + b.height / 2)); }
 
 // Answers the next file dialog shown with `path`.  `headlessafter`: the
 // questions that follow are answered as a run without a user answers them.
