@@ -1,7 +1,8 @@
 // Journey of a class-marker project: made by a run without a user, opened
 // with File > Open, cross-validated, saved with File > Save, opened again
 // from the recent files and headless with -l: each time the project comes
-// back with its result tab and markers as they were saved.
+// back with its result tab and markers as they were saved; opened from the
+// project explorer it shows the same view as with File > Open.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -88,9 +89,20 @@ private slots:
     }
     void file_open_shows_the_project_ready();
     void cross_validation_saved_comes_back_from_the_recent_files();
+    void the_project_explorer_opens_it_as_file_open_does();
     void a_run_without_a_user_gives_the_same_markers();
 
 private:
+    // Not left at "Your data is being loaded": the class-marker view is up
+    // and the program can be left.
+    void showsprojectready() {
+        QVERIFY(fs.DataLoaded.load());
+        Tgraphwin* w = graphwindow(0);
+        QVERIFY(w && w->isVisible());
+        QVERIFY2(showsline(*m, "Your data are ready."), qPrintable(m->wizardpanel()->text(0)));
+        QVERIFY(m->wizardpanel()->button("MainWizExitBut")->isEnabled());
+        QCOMPARE(m->statustext(0), QString("Ready"));
+    }
     struct outcome {
         int status = -1;
         QString errors;
@@ -127,14 +139,7 @@ void journey_classmarker_project_test::file_open_shows_the_project_ready() {
     journey::answerfiledialog(project, true);
     m->action("Open1")->trigger();
     waitfortask();
-    // Not left at "Your data is being loaded": the class-marker view is up
-    // and the program can be left.
-    QVERIFY(fs.DataLoaded.load());
-    Tgraphwin* w = graphwindow(0);
-    QVERIFY(w && w->isVisible());
-    QVERIFY2(showsline(*m, "Your data are ready."), qPrintable(m->wizardpanel()->text(0)));
-    QVERIFY(m->wizardpanel()->button("MainWizExitBut")->isEnabled());
-    QCOMPARE(m->statustext(0), QString("Ready"));
+    showsprojectready();
 }
 
 void journey_classmarker_project_test::cross_validation_saved_comes_back_from_the_recent_files() {
@@ -163,6 +168,41 @@ void journey_classmarker_project_test::cross_validation_saved_comes_back_from_th
     m->action("SaveDirectOpt")->trigger();
     waitfortask();
     const QByteArray again = readfile(project);
+    QCOMPARE(keyvalue(section(again, "FileParam"), "curnbroftab"), 2);
+    QCOMPARE(section(again, "Tab1"), resulttab);
+}
+
+void journey_classmarker_project_test::the_project_explorer_opens_it_as_file_open_does() {
+    QVERIFY(!resulttab.isEmpty());
+    // The saved project in an organism folder of the data root, its only
+    // file.
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME") + "/zelmarinth/Data";
+    QDir(data).removeRecursively();
+    QVERIFY(QDir().mkpath(data + "/Tissues"));
+    const QString copy = data + "/Tissues/tissues.zmp";
+    QVERIFY(QFile::copy(project, copy));
+
+    // File > Project Explorer: the organism, its projects, the first row,
+    // Ctrl+O; the load's questions answered as a run without a user does.
+    bool drove = false;
+    journey::whenrunning("Project Explorer", [&](Tgraphwin* w) {
+        drove = true;
+        dynwinKeyDown(w->dialog, 31, 0, 0, 0);
+        dynwinKeyDown(w->dialog, 13, 0, 0, 0);
+        dynwinKeyDown(w->dialog, 31, 0, 0, 0);
+        setheadlessanswers(true);
+        dynwinKeyDown(w->dialog, 'O', 8, 0, 0);
+    });
+    setheadlessanswers(false);
+    m->action("ExploreOpt")->trigger();
+    QVERIFY(drove);
+    waitfortask();
+    QCOMPARE(fs.TaskFile, copy.toStdString());
+    showsprojectready();
+    // The result tab opened is the one saved: a save writes it unchanged.
+    m->action("SaveDirectOpt")->trigger();
+    waitfortask();
+    const QByteArray again = readfile(copy);
     QCOMPARE(keyvalue(section(again, "FileParam"), "curnbroftab"), 2);
     QCOMPARE(section(again, "Tab1"), resulttab);
 }

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 #include "engine/graphics/buttons.h"
 
 #include "frontend/front_state.h"
@@ -34,6 +36,17 @@ inline Tgraphwin* runningdialog(const QString& title) {
         if (w && w->dialog && w->modalrunning() && w->windowTitle() == title) return w;
     }
     return nullptr;
+}
+
+// Runs `drive` on the engine dialog of that title once it runs (polled
+// from the event loop its modal run keeps turning).
+inline void whenrunning(const QString& title, std::function<void(Tgraphwin*)> drive, int tries = 500) {
+    QTimer::singleShot(10, [title, drive, tries] {
+        if (Tgraphwin* w = runningdialog(title))
+            drive(w);
+        else if (tries > 0)
+            whenrunning(title, drive, tries - 1);
+    });
 }
 
 // A left click at `at` of window w: an engine button's press loop sees the

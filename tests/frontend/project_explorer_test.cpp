@@ -22,36 +22,15 @@
 #include "frontend/run_thread.h"
 #include "frontend/startup.h"
 #include "frontend/wizard_panel.h"
+#include "tests/frontend/journey_support.h"
 
 using namespace zm;
+using zm::journey::waitfortask;
 
 namespace {
 
-void waitfortask() {
-    waitwhileserving([] { return fs.TaskCode.load() == 0 && runthreadfinished(); });
-    waitforrunthread();
-}
-
-// The dialog window of that title while it runs modally, or null.
-Tgraphwin* runningdialog(const QString& title) {
-    for (int32_t i = 1; i < 25; ++i) {
-        Tgraphwin* w = graphwindow(i);
-        if (w && w->dialog && w->modalrunning() && w->windowTitle() == title) return w;
-    }
-    return nullptr;
-}
-
-// Runs `drive` on the explorer window once it runs (polled from the event
-// loop the modal run keeps turning).
-void whenshown(std::function<void(Tgraphwin*)> drive, int tries = 500) {
-    QTimer::singleShot(10, [drive, tries] {
-        if (Tgraphwin* w = runningdialog("Project Explorer")) {
-            drive(w);
-        } else if (tries > 0) {
-            whenshown(drive, tries - 1);
-        }
-    });
-}
+// Runs `drive` on the explorer window once it runs.
+void whenshown(std::function<void(Tgraphwin*)> drive) { journey::whenrunning("Project Explorer", drive); }
 
 QRgb rgb(uint32_t colorref) {
     return qRgb(colorref & 0xFF, (colorref >> 8) & 0xFF, (colorref >> 16) & 0xFF);
