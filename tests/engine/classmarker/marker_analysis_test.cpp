@@ -146,6 +146,33 @@ TEST(vote, SideDecisionsAndAlternatives) {
     EXPECT_TRUE(w.host.printed("2 alternatives:\n"));
 }
 
+TEST(vote, ATieOfThePrimedSidesKeepsTheInSide) {
+    // In group at 5, out group at -5, both of variance 1 and 4 members:
+    // a sample at 0 gives both primed sides the same density.  The in side
+    // keeps its primed density and the out side falls back to its plain
+    // one, 5 deviations away: the in side wins.
+    cmworld w;
+    w.setdata({{1, 2}}, {"A|a", "B|b"});
+    w.inst->nbrclasses = 2;
+    markertype m;
+    m.gene = 0;
+    m.cls = 0;
+    m.score = 2.0;
+    m.presentin = m.presentout = 4;
+    m.sumin = 20;
+    m.sumout = -20;
+    m.sqin = m.sqout = 4 * 26;
+    m.meanin = 5;
+    m.meanout = -5;
+    m.varin = m.varout = 1;
+    m.scalein = m.scaleout = std::sqrt(2 * M_PI);
+    double t[2];
+    float x = 0.0f;
+    EXPECT_EQ(votegene(*w.inst, &m, 1, nullptr, -1, -1, -1, t, 2, &x), 0);
+    EXPECT_EQ(t[0], 2.0);
+    EXPECT_EQ(t[1], 0.0);
+}
+
 TEST(knn, ExactNeighbourAndMismatch) {
     // Samples 0 and 1 point the same way (distance 0), sample 2 is at a
     // right angle.

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include <functional>
+
 #include "engine/clusterview/cluster_display.h"
 #include "engine/clustering/exptree_events.h"
 #include "engine/core/fitness.h"
@@ -145,6 +149,51 @@ TEST(ExpTreeIntake, ResultTabMarkersOfOtherGroupsAreMissing) {
     }
 }
 
+// A node whose two children carry the same class group takes the left
+// child's class, colour and group, whatever the class names; a node over
+// two groups takes none.  Checked against the leaves under every node.
+TEST(ExpTreeIntake, ANodeOverOneClassGroupInheritsIt) {
+    dialoghost d;
+    fivedata data;
+    classmarkermode = 1;
+    treeintakehooks.classmarkertab = [](treeclassmarkertab& tab) {
+        tab.resulttab = true;
+        tab.resultnumber = 2;
+        tab.classes = {{0, 2, "K1", true, 3, 1}, {2, 4, "K2", true, 4, 1}, {4, 5, "K3", true, 5, 2}};
+        tab.groupcount = 2;
+        tab.sampleenabled = {1, 1, 1, 1, 1};
+        tab.samplenames = {"s0", "s1", "s2", "s3", "s4"};
+        tab.markers = {{0, 0, -1, false, {1, 2, 3, 4, 5}}, {1, 2, -1, true, {5, 4, 3, 2, 1}}};
+        tab.markerlists = {{{0, 1}}};
+        return true;
+    };
+    auto t = std::make_unique<ExpTreeWindow>(5);
+    EXPECT_TRUE(t->UseAllData(false));
+    treeintakehooks = {};
+    classmarkermode = 0;
+    ASSERT_EQ(t->measurecount, 5);
+    // The one group all leaves under a node share, 0 when they differ.
+    std::function<int32_t(const ExpTreeNode*)> shared = [&](const ExpTreeNode* n) -> int32_t {
+        if (n->isleaf()) return n->classgroup;
+        const int32_t a = shared(n->children[0]), b = shared(n->children[1]);
+        return a == b ? a : 0;
+    };
+    int32_t onegroup = 0;
+    for (int32_t i = t->measurecount; i < t->nodecount; ++i) {
+        const ExpTreeNode& n = *t->nodes[size_t(i)];
+        SCOPED_TRACE(n.index);
+        const int32_t g = shared(&n);
+        EXPECT_EQ(n.classgroup, g);
+        EXPECT_EQ(n.classname.has_value(), g != 0);
+        if (g != 0) {
+            ++onegroup;
+            EXPECT_EQ(n.classname, n.children[0]->classname);
+            EXPECT_EQ(n.colour, n.children[0]->colour);
+        }
+    }
+    EXPECT_GT(onegroup, 0) << "the fixture holds a node over one group";
+}
+
 TEST(ExpTreeWindow, SettingsFollowTheSliders) {
     dialoghost d;
     fivedata data;
@@ -267,6 +316,54 @@ TEST(ExpTreeWindow, HeadlessPictureShowsTreeHeatMapAndNames) {
     }
     // The name pane's colour strip of leaf slot 2.
     EXPECT_EQ(dc.pixel(24 * 2 + 10 + 1, t->namepane->y + 5 + 15), rgb(t->nodes[2]->colour));
+}
+
+// The diagram's size: with labels, the circle plus 140 and twice the label
+// width across, and the taller of 3 radii and 18 rows per pair of leaves;
+// without labels the circle and 20.  A leaf left of the centre gets its
+// label on the left, 30 pixels out.
+TEST(ExpTreeWindow, FishEyeContentSizeAndLabelSides) {
+    dialoghost d;
+    fivedata data;
+    auto t = fivetree(d);
+    FishEyeWin fish("Circular Experiment Tree", 750, 550, t.get(), -1, -1);
+    FishEyeView& v = *fish.view;
+    struct tc {
+        bool names, classes;
+        float radius, namewidth, classwidth;
+        int32_t width, height;
+    };
+    const int32_t rows = int32_t(18.0f * (5 / 2 + 1));
+    const tc cases[] = {
+        {true, true, 100, 60, 40, 200 + 140 + 200, 300},
+        {true, false, 100, 60, 40, 200 + 140 + 120, 300},
+        {false, true, 100, 60, 40, 200 + 140 + 80, 300},
+        {true, true, 10, 60, 40, 20 + 140 + 200, rows},
+        {false, false, 100, 60, 40, 220, 220},
+    };
+    for (const tc& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.names << c.classes << " radius " << c.radius);
+        fish.names->checked = c.names;
+        fish.classes->checked = c.classes;
+        fish.sliders[1]->value = c.radius;
+        fish.sliders[2]->value = c.namewidth;
+        fish.sliders[3]->value = c.classwidth;
+        v.Layout();
+        ASSERT_EQ(v.visibleleaves, 5);
+        EXPECT_EQ(v.contentwidth, c.width);
+        EXPECT_EQ(v.contentheight, c.height);
+        if (!c.names && !c.classes) continue;
+        int32_t left = 0;
+        for (int32_t i = 0; i < v.leafcount; ++i) {
+            const auto& leaf = v.records[size_t(i)];
+            const bool onleft = std::cos(leaf.angle) < 0;
+            EXPECT_EQ(leaf.leftside != 0, onleft) << i;
+            EXPECT_FLOAT_EQ(leaf.labelx, onleft ? leaf.x - 30 : leaf.x + 30) << i;
+            left += onleft;
+        }
+        EXPECT_GT(left, 0);
+        EXPECT_LT(left, 5);
+    }
 }
 
 TEST(ExpTreeWindow, FishEyeDrawsNodesAndKeepsTheSelection) {
