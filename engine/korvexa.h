@@ -267,6 +267,10 @@ KV_API void initmainthread(void);
 
 /* Runs generations until a stop code holds; returns it. */
 KV_API uint8_t ga_optimize(void);
+/* ga_optimize without the instance's readiness questions (the number of
+ * clusters and the like): for a run whose settings the user has just
+ * given, or the continuation of a run that already asked. */
+KV_API uint8_t ga_continue(void);
 /* 100 / 1000000 before start-up. */
 KV_API uint32_t getmaxage(void);
 KV_API uint32_t getgenstep(void);

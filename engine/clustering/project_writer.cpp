@@ -296,6 +296,8 @@ bool saveclusteringproject(chipindi* best, const char* path) {
     txtprintf(0x17F0000, "Data saved as Zelmarinth Clustering Project.\n");
     txtprintf(0x17F0000, "File '%s'.\n", target.c_str());
     if (ci) ci->clusteringprojectpath = target;
+    // The project holds the population's result now: leaving it loses nothing.
+    if (p) p->marksaved();
     hostcb.addonerecentmenu(target.c_str());
     return false;
 }

@@ -8,12 +8,13 @@
 
 namespace {
 
-// The run itself, between the flag handling of `ga_optimize`.
-uint8_t optimizecurrent() {
+// The run itself, between the flag handling of `ga_optimize`.  `ask`:
+// the instance is asked whether it is ready (its run questions).
+uint8_t optimizecurrent(bool ask) {
     population* pop = curpopulation;
     instance* inst = curinstance;
     if (!inst || !pop) return 0;
-    if (!inst->readytooptimize(pop)) return 1;
+    if (ask && !inst->readytooptimize(pop)) return 1;
     individual* master = pop->master;
     if (!pop->stopquestionanswered && master->stoptest()) {
         if (askyesno(-1, "Stop condition attained. Stop here?")) return 0;
@@ -39,17 +40,21 @@ uint8_t optimizecurrent() {
     return code;
 }
 
-}  // namespace
-
-extern "C" {
-
-KV_API uint8_t ga_optimize(void) {
+uint8_t optimizeguarded(bool ask) {
     abortflag = 0;
-    uint8_t code = kvguard<uint8_t>(1, optimizecurrent);
+    uint8_t code = kvguard<uint8_t>(1, [ask] { return optimizecurrent(ask); });
     stoprequested = 0;
     abortflag = 0;
     return code;
 }
+
+}  // namespace
+
+extern "C" {
+
+KV_API uint8_t ga_optimize(void) { return optimizeguarded(true); }
+
+KV_API uint8_t ga_continue(void) { return optimizeguarded(false); }
 
 KV_API uint32_t getmaxage(void) { return curpopulation ? curpopulation->maxage : 100; }
 

@@ -70,7 +70,7 @@ KV_API int32_t savesolution(const char* path) {
         if (!master) return 0;
         const int32_t own = master->savesolutionas(path);
         if (own == 0 || (own < 0 && !writesolution(master, path))) return 0;
-        if (curpopulation) curpopulation->gensaved = curpopulation->generation;
+        if (curpopulation) curpopulation->marksaved();
         master->aftersavesolution(path);
         return 1;
     });
@@ -88,7 +88,7 @@ KV_API int32_t savesolindi(int32_t n, const char* path) {
     return kvguard<int32_t>(0, [&]() -> int32_t {
         individual* indi = rankedindividual(n);
         if (!indi || !writesolution(indi, path)) return 0;
-        if (n == 0 && curpopulation) curpopulation->gensaved = curpopulation->generation;
+        if (n == 0 && curpopulation) curpopulation->marksaved();
         return 1;
     });
 }

@@ -728,9 +728,12 @@ bool population::confirmdiscard() {
     if (abortpending()) return true;
     int32_t answer = inst ? inst->confirmdiscard(this) : -1;
     if (answer >= 0) return answer != 0;
-    if (state > 1 && (gensaved == -1 || gensaved < generation) && !resultskept)
-        return askyesno(-1, "Results not saved. Lose them?");
+    if (unsavedresult()) return askyesno(-1, "Results not saved. Lose them?");
     return true;
+}
+
+bool population::unsavedresult() const {
+    return state > 2 && (gensaved == -1 || gensaved < generation) && !resultskept;
 }
 
 void population::show() {

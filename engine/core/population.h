@@ -172,6 +172,12 @@ public:
     bool restartfrom(void* data, int32_t mode);
     void reevaluate();
     bool confirmdiscard();
+    // Whether the population holds a result that differs from the one saved
+    // last: it was optimised (a prepared but never run population holds
+    // nothing computed), and generations ran since the last save.
+    bool unsavedresult() const;
+    // Records the current result as saved (a project or solution written).
+    void marksaved() { gensaved = generation; }
     void rankmembers();
     void show();
     void initprogress(uint32_t done, uint32_t total);

@@ -754,9 +754,7 @@ int32_t chipinstance::confirmdiscard(population* pop) {
             return 0;
         }
         std::fclose(f);
-        const bool unsaved =
-            pop->state > 1 && (pop->gensaved == -1 || pop->gensaved < pop->generation) && !pop->resultskept;
-        if (unsaved && !askyesno(-1, "Results not saved. Lose them?")) return 0;
+        if (pop->unsavedresult() && !askyesno(-1, "Results not saved. Lose them?")) return 0;
         clusteringprojectpath.clear();
         classmarkerprojectpath.clear();
         if (!haszmgext(file.c_str()) && !haszmpext(file.c_str())) {

@@ -143,6 +143,21 @@ TEST(ProjectWriter, AFailedSaveSaysSoAndKeepsThePreviousFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(s.w.dir.file("")), {}), 2);
 }
 
+// A written project holds the result: leaving it afterwards loses nothing;
+// a failed write leaves the result unsaved.
+TEST(ProjectWriter, OnlyAWrittenProjectMarksTheResultSaved) {
+    smallproject s;
+    population* pop = s.w.master->pop;
+    ASSERT_NE(pop, nullptr);
+    pop->state = 3;
+    pop->gensaved = -1;
+    EXPECT_TRUE(saveclusteringproject(s.w.master, s.w.dir.file("no/folder/p.zmg").c_str()));
+    EXPECT_TRUE(pop->unsavedresult());
+    EXPECT_FALSE(saveclusteringproject(s.w.master, s.path.c_str()));
+    EXPECT_FALSE(pop->unsavedresult());
+    EXPECT_EQ(pop->gensaved, pop->generation);
+}
+
 TEST(ProjectReader, RawValuesAndNotesSurviveARoundTrip) {
     std::string project;
     tempdir keep;

@@ -132,6 +132,26 @@ TEST_F(RunExports, TheStopQuestionIsAskedOnce) {
     EXPECT_EQ(host.questions.size(), 2u);
 }
 
+// ga_optimize asks the instance before it runs and stops with a user break
+// when it is not ready; ga_continue runs without asking.
+TEST_F(RunExports, OnlyOptimizeAsksTheInstanceWhetherItIsReady) {
+    knobs.constantfitness = true;
+    world w(4, 1);
+    setstep(1);
+    w.inst->ready = false;
+    EXPECT_EQ(ga_optimize(), KV_STOP_USERBREAK);
+    EXPECT_EQ(w.inst->readyasked, 1);
+    EXPECT_EQ(w.pop->generation, 0);
+    EXPECT_EQ(ga_continue(), KV_STOP_STEP);
+    EXPECT_EQ(w.inst->readyasked, 1);
+    EXPECT_EQ(w.pop->generation, 1);
+    EXPECT_EQ(w.pop->state, 3);
+    w.inst->ready = true;
+    EXPECT_EQ(ga_optimize(), KV_STOP_STEP);
+    EXPECT_EQ(w.inst->readyasked, 2);
+    EXPECT_EQ(w.pop->generation, 2);
+}
+
 TEST_F(RunExports, WithoutALoadedProblemNothingRunsAndTheStateStays) {
     world w(4, 1, false);
     EXPECT_EQ(ga_optimize(), 0);

@@ -222,6 +222,8 @@ public:
     explicit testinst(uint32_t len = 8) : length(len) { stampsize = len; }
     uint32_t length;
     bool readok = true;
+    bool ready = true;     // the answer of readytooptimize
+    int32_t readyasked = 0;  // how often readytooptimize was asked
     bool allocdatafails = false;
     bool usetracetable = true;
     int32_t hookresult = -1;
@@ -233,6 +235,10 @@ public:
     bool readfile(const char*, int32_t, population*, int32_t) override { return readok; }
     bool randinstance(int32_t, population*) override { return readok; }
     bool usetrace() override { return usetracetable; }
+    bool readytooptimize(population*) override {
+        ++readyasked;
+        return ready;
+    }
     int32_t generationhook(population* p) override {
         if (recordselection) selections.push_back(p->selorder);
         return hookresult;

@@ -322,15 +322,25 @@ TEST_F(Population, ThePeriodicSaveLeavesFilesItDidNotWriteAlone) {
 TEST_F(Population, DiscardingUnsavedResultsIsAsked) {
     world w(4, 1);
     host.yesno = 0;
+    // Prepared but never optimised: nothing was computed, nothing is asked.
+    w.pop->state = 2;
+    EXPECT_TRUE(w.pop->confirmdiscard());
+    EXPECT_TRUE(host.questions.empty());
+    w.pop->state = 3;
     EXPECT_FALSE(w.pop->confirmdiscard());
     ASSERT_EQ(host.questions.size(), 1u);
     EXPECT_EQ(host.questions[0], "Results not saved. Lose them?");
-    w.pop->gensaved = w.pop->generation;
+    w.pop->marksaved();
     EXPECT_TRUE(w.pop->confirmdiscard());
+    // A generation after the save is a result the save does not hold.
+    ++w.pop->generation;
+    EXPECT_FALSE(w.pop->confirmdiscard());
+    EXPECT_EQ(host.questions.size(), 2u);
+    host.questions.clear();
     w.pop->gensaved = -1;
     abortflag = 1;
     EXPECT_TRUE(w.pop->confirmdiscard());
-    EXPECT_EQ(host.questions.size(), 1u);
+    EXPECT_TRUE(host.questions.empty());
 }
 
 TEST_F(Population, RankOrderIsBestFirstWithTiesByMemberNumber) {

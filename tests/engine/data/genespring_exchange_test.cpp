@@ -376,12 +376,18 @@ TEST_F(ConfirmDiscard, AFileToLoadMustBeReadableAndItsParametersConfirmed) {
 
 TEST_F(ConfirmDiscard, UnsavedResultsAreAskedAbout) {
     gslinkmode = 0;
-    p.pop->state = 2;
+    p.pop->state = 3;
     p.pop->gensaved = -1;
     p.pop->generation = 4;
     host.answers = {false};
     EXPECT_EQ(ask(1, file), 0);
     EXPECT_EQ(host.questions.back(), "Results not saved. Lose them?");
+    // A prepared population that never ran holds nothing to lose.
+    const size_t asked = host.questions.size();
+    p.pop->state = 2;
+    host.answers = {false};
+    EXPECT_EQ(ask(1, file), 1);
+    EXPECT_EQ(host.questions.size(), asked);
 }
 
 TEST_F(ConfirmDiscard, QuittingALinkedSessionAsksAboutTheHandBack) {
