@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPointer>
@@ -182,6 +183,10 @@ TCopyRightForm::TCopyRightForm(QWidget* parent)
     lp.setColor(QPalette::WindowText, productblue);
     ProductLabel->setPalette(lp);
     ProductLabel->installEventFilter(this);
+    CloseBut = new QPushButton("Close", ProductPanel);
+    CloseBut->setGeometry(396 - 68, 3, 60, 22);
+    CloseBut->hide();
+    connect(CloseBut, &QPushButton::clicked, this, [this] { hide(); });
     setFixedSize(396, 187);
 }
 
@@ -218,13 +223,42 @@ void TCopyRightForm::changeEvent(QEvent* e) {
     QDialog::changeEvent(e);
 }
 
+namespace {
+// The start-up screen ends now, as when its timer runs out.
+void endstartupscreen() {
+    if (TForm1* m = TForm1::instance()) m->startuptimerfired();
+}
+}  // namespace
+
 void TCopyRightForm::keyPressEvent(QKeyEvent* e) {
+    if (splashshown()) {
+        endstartupscreen();
+        return;
+    }
     if (e->key() == Qt::Key_Escape) {
-        // The start-up screen stays for its time.
-        if (fs.StartupTimerDone.load()) hide();
+        hide();
         return;
     }
     QDialog::keyPressEvent(e);
+}
+
+void TCopyRightForm::mousePressEvent(QMouseEvent* e) {
+    if (splashshown()) {
+        endstartupscreen();
+    } else {
+        hide();
+    }
+    e->accept();
+}
+
+void TCopyRightForm::showabout() {
+    // From the Help menu the window has its system menu (a close box).
+    setWindowFlag(Qt::WindowCloseButtonHint, true);
+    setWindowFlag(Qt::WindowSystemMenuHint, true);
+    CloseBut->show();
+    show();
+    raise();
+    activateWindow();
 }
 
 bool TCopyRightForm::eventFilter(QObject* o, QEvent* e) {
@@ -232,6 +266,10 @@ bool TCopyRightForm::eventFilter(QObject* o, QEvent* e) {
         showfullid();
         return true;
     }
+    // A single click on the label counts as a click on the window, which
+    // would close it before a double click could come: on the about box
+    // the label keeps its double click.
+    if (o == ProductLabel && e->type() == QEvent::MouseButtonPress && !splashshown()) return true;
     return QDialog::eventFilter(o, e);
 }
 
@@ -263,6 +301,7 @@ void showsplash() {
     TCopyRightForm* a = aboutform();
     if (!a) return;
     splashing = true;
+    a->CloseBut->hide();
     a->show();
     a->raise();
 }

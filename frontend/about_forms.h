@@ -66,13 +66,20 @@ public:
     void prepare();
     QLabel* ProductLabel;
     QWidget* ProductPanel;
+    // "Close": shown when the window is opened from the Help menu.
+    QPushButton* CloseBut;
     // Opens the full product identifier (the label's double click).
     void showfullid();
+    // Shows the window as the about box of the Help menu.
+    void showabout();
 
 protected:
     void showEvent(QShowEvent*) override;
     void changeEvent(QEvent*) override;
+    // A click or a key on the start-up screen ends it at once; on the
+    // about box a click or Escape closes it.
     void keyPressEvent(QKeyEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 };
 

@@ -39,6 +39,10 @@ struct frontstate {
     std::atomic<bool> CloseRefused{false};
     std::atomic<bool> LoopWasOn{false};
     std::atomic<bool> EndMessageShown{false};
+    // The user accepted the run-parameters editor during the load the run
+    // thread is doing: the run that follows the load does not ask the
+    // same settings again.
+    std::atomic<bool> RunSettingsGiven{false};
     std::atomic<bool> ThreadsSuspended{false};
     std::atomic<bool> EngineStarted{false};
     std::atomic<bool> DisplayReady{false};

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
@@ -16,6 +15,7 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "engine/korvexa.h"
 #include "frontend/engine_text.h"
@@ -683,6 +683,17 @@ void Tgraphwin::waitwhileviewing() {
 
 // ---- modal loop of dialog windows ---------------------------------------------------
 
+namespace {
+// The dialog windows whose modal loops run, oldest first.
+std::vector<QPointer<Tgraphwin>> modaldialogs;
+}  // namespace
+
+Tgraphwin* askingdialog() {
+    for (auto it = modaldialogs.rbegin(); it != modaldialogs.rend(); ++it)
+        if (*it && (*it)->modalrunning()) return *it;
+    return nullptr;
+}
+
 void Tgraphwin::runmodal() {
     setWindowModality(Qt::ApplicationModal);
     // A modal engine dialog blocks every other window, so it must also stand
@@ -694,7 +705,9 @@ void Tgraphwin::runmodal() {
     activateWindow();
     QEventLoop loop;
     loop_ = &loop;
+    modaldialogs.emplace_back(this);
     if (modalresult == 0) loop.exec();
+    std::erase_if(modaldialogs, [this](const QPointer<Tgraphwin>& w) { return !w || w == this; });
     loop_ = nullptr;
     hide();
 }

@@ -98,6 +98,10 @@ std::string& windowstatestring();
 char windowstatechar(int32_t index);
 void setwindowstatechar(int32_t index, char state);
 
+// The engine dialog window whose modal loop runs and was opened last (the
+// one asking when the engine prompts from a dialog), or null.
+Tgraphwin* askingdialog();
+
 // `PushCurrentGrEnv`: hands the current window's drawing context to the
 // engine.  Nothing for a missing window.
 void PushCurrentGrEnv();

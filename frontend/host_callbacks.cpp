@@ -7,9 +7,7 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QColorDialog>
 #include <QFile>
-#include <QFileDialog>
 #include <QRegularExpression>
 #include <QGuiApplication>
 #include <QSaveFile>
@@ -274,7 +272,7 @@ int32_t EngineFname2ReadMul(char* buffer, int32_t maxfiles, const char* filter) 
         int32_t result = 0;
         for (;;) {
             ++fs.DialogsShown;
-            const QStringList files = QFileDialog::getOpenFileNames(QApplication::activeWindow(), caption, start, qfilter);
+            const QStringList files = askopenfiles(caption, start, qfilter);
             if (files.isEmpty()) break;
             if (files.size() > most) {
                 showinfobox(QString("%1 files at most, please.").arg(most));
@@ -308,16 +306,13 @@ int32_t EngineFname2Write(char* path, const char* extension) {
         ++fs.DialogsShown;
         int32_t result = 0;
         for (;;) {
-            QFileDialog d(QApplication::activeWindow(), "Save", start);
-            d.setAcceptMode(QFileDialog::AcceptSave);
-            if (!ext.isEmpty()) d.setDefaultSuffix(ext.startsWith('.') ? ext.mid(1) : ext);
-            if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) break;
-            const std::string chosen = pathtoengine(d.selectedFiles().first());
-            if (copyout(chosen, path, kFileNameCapacity)) {
+            const QString file = asksavefile("Save", start, QString(), ext.startsWith('.') ? ext.mid(1) : ext);
+            if (file.isEmpty()) break;
+            if (copyout(pathtoengine(file), path, kFileNameCapacity)) {
                 result = 1;
                 break;
             }
-            showinfobox("The path is too long: " + d.selectedFiles().first());
+            showinfobox("The path is too long: " + file);
         }
         fs.DialogShownMark = mark;
         return result;
@@ -331,7 +326,7 @@ int32_t EngineChooseFolder(char* path, int32_t capacity, const char* title) {
     return ongui([&]() -> int32_t {
         ++fs.DialogsShown;
         for (;;) {
-            const QString dir = QFileDialog::getExistingDirectory(QApplication::activeWindow(), t);
+            const QString dir = askfolder(t);
             if (dir.isEmpty()) return 0;
             if (copyout(pathtoengine(dir), path, static_cast<size_t>(capacity))) return 1;
             showinfobox("The path is too long: " + dir);
@@ -479,7 +474,7 @@ int32_t EngineAsk4Color(uint32_t initial, uint32_t* chosen) {
         if (headlessanswers()) {
             reportheadlessanswer("Colour dialog - answered OK with the colour given.");
         } else {
-            c = QColorDialog::getColor(start, QApplication::activeWindow());
+            c = askcolour(start);
             if (!c.isValid()) {
                 PushCurrentGrEnv();
                 return 0;

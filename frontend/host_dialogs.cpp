@@ -1,15 +1,20 @@
 #include "frontend/host_dialogs.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QDialog>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 
 #include <cstdio>
+#include <memory>
 
+#include "frontend/about_forms.h"
 #include "frontend/engine_text.h"
 #include "frontend/front_state.h"
 #include "frontend/help_launcher.h"
+#include "frontend/graphics_window.h"
 #include "frontend/main_window.h"
 #include "frontend/message_forms.h"
 #include "frontend/text_log.h"
@@ -28,14 +33,71 @@ QString oneline(const QString& text) {
 int runbox(QMessageBox::Icon icon, const QString& title, const QString& text, QMessageBox::StandardButtons buttons,
            QMessageBox::StandardButton def) {
     ++fs.DialogsShown;
-    QMessageBox box(icon, title, breaklines(text), buttons, QApplication::activeWindow());
+    QMessageBox box(icon, title, breaklines(text), buttons, askerwindow());
+    raiseprompt(&box);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(def);
     fitcaption(box);
     return box.exec();
 }
 
+QFileDialog* filedialog(QWidget* asker, const QString& caption, const QString& start, const QString& filter) {
+    auto* d = new QFileDialog(asker ? asker : askerwindow(), caption, start, filter);
+    d->setAttribute(Qt::WA_DeleteOnClose, false);
+    raiseprompt(d);
+    return d;
+}
+
 }  // namespace
+
+QWidget* askerwindow() {
+    if (Tgraphwin* d = askingdialog()) return d;
+    if (QWidget* m = QApplication::activeModalWidget()) return m;
+    QWidget* a = QApplication::activeWindow();
+    if (a && a->isVisible() && !qobject_cast<TCopyRightForm*>(a)) return a;
+    return TForm1::instance();
+}
+
+void raiseprompt(QWidget* prompt) {
+    prompt->setWindowModality(Qt::ApplicationModal);
+    prompt->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
+
+QStringList askopenfiles(const QString& caption, const QString& start, const QString& filter, QWidget* asker) {
+    std::unique_ptr<QFileDialog> d(filedialog(asker, caption, start, filter));
+    d->setFileMode(QFileDialog::ExistingFiles);
+    return d->exec() == QDialog::Accepted ? d->selectedFiles() : QStringList();
+}
+
+QString askopenfile(const QString& caption, const QString& start, const QString& filter, QWidget* asker) {
+    std::unique_ptr<QFileDialog> d(filedialog(asker, caption, start, filter));
+    d->setFileMode(QFileDialog::ExistingFile);
+    if (d->exec() != QDialog::Accepted || d->selectedFiles().isEmpty()) return QString();
+    return d->selectedFiles().first();
+}
+
+QString asksavefile(const QString& caption, const QString& start, const QString& filter, const QString& suffix,
+                    QWidget* asker) {
+    std::unique_ptr<QFileDialog> d(filedialog(asker, caption, start, filter));
+    d->setAcceptMode(QFileDialog::AcceptSave);
+    if (!suffix.isEmpty()) d->setDefaultSuffix(suffix);
+    if (d->exec() != QDialog::Accepted || d->selectedFiles().isEmpty()) return QString();
+    return d->selectedFiles().first();
+}
+
+QString askfolder(const QString& caption, QWidget* asker) {
+    std::unique_ptr<QFileDialog> d(filedialog(asker, caption, QString(), QString()));
+    d->setFileMode(QFileDialog::Directory);
+    d->setOption(QFileDialog::ShowDirsOnly, true);
+    if (d->exec() != QDialog::Accepted || d->selectedFiles().isEmpty()) return QString();
+    return d->selectedFiles().first();
+}
+
+QColor askcolour(const QColor& initial, QWidget* asker) {
+    QColorDialog d(initial, asker ? asker : askerwindow());
+    raiseprompt(&d);
+    return d.exec() == QDialog::Accepted ? d.selectedColor() : QColor();
+}
 
 void setheadlessanswers(bool on) { headless = on ? 1 : 0; }
 
@@ -96,7 +158,8 @@ void ShowMsgDialog(const QString& text, const std::string& helppage) {
         return;
     }
     ++fs.DialogsShown;
-    TMsgHelpDialog d(QApplication::activeWindow());
+    TMsgHelpDialog d(askerwindow());
+    raiseprompt(&d);
     d.prepare(text, helplauncher::instance().offers(helppage) ? helppage : std::string());
     d.exec();
 }
@@ -108,7 +171,8 @@ bool ShowYesNoDialog(const QString& text, const std::string& helppage) {
         return true;
     }
     ++fs.DialogsShown;
-    TYnHelpDialog d(QApplication::activeWindow());
+    TYnHelpDialog d(askerwindow());
+    raiseprompt(&d);
     d.prepare(text, helplauncher::instance().offers(helppage) ? helppage : std::string());
     return d.exec() == mrYes;
 }
@@ -120,7 +184,8 @@ bool ShowGetTextDialog(const QString& prompt, QString& value) {
         value = value.left(255);
         return true;
     }
-    TGetTxtForm d(QApplication::activeWindow());
+    TGetTxtForm d(askerwindow());
+    raiseprompt(&d);
     d.prepare(prompt, value);
     if (d.exec() != mrOk) return false;
     value = d.resulttext();
@@ -135,7 +200,8 @@ int32_t ShowUserMenu(const QString& title, const QString& message, const std::ve
         reportheadlessanswer("Menu: \"" + oneline(title) + "\" - answered " + first + ".");
         return options.empty() ? -1 : 0;
     }
-    TUserMenuForm d(QApplication::activeWindow());
+    TUserMenuForm d(askerwindow());
+    raiseprompt(&d);
     return d.Execute(title, message, options);
 }
 

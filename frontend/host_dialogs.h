@@ -12,7 +12,9 @@
 // Every function counts the shown box in `fs.DialogsShown`.  GUI thread.
 #pragma once
 
+#include <QColor>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <string>
@@ -21,6 +23,27 @@
 class QWidget;
 
 namespace zm {
+
+// The window a prompt belongs to: the engine dialog window that is asking
+// (its modal loop runs), else the active modal window, else the active
+// window (never the about window, which goes away on a click), else the
+// main window.  A prompt opens above it and modal to it.
+QWidget* askerwindow();
+// Makes `prompt` modal to the program and lifts it into the stay-on-top
+// layer: no stay-on-top form (the about window, the end-of-run message, an
+// engine dialog) may cover a question the user has to answer.  Before show.
+void raiseprompt(QWidget* prompt);
+
+// The file, folder and colour prompts, each above `asker` (default: the
+// asking window).  Empty results (an invalid colour) when cancelled.
+QStringList askopenfiles(const QString& caption, const QString& start, const QString& filter,
+                         QWidget* asker = nullptr);
+QString askopenfile(const QString& caption, const QString& start, const QString& filter, QWidget* asker = nullptr);
+// `suffix` (without the dot) is added to a name typed without one.
+QString asksavefile(const QString& caption, const QString& start, const QString& filter, const QString& suffix,
+                    QWidget* asker = nullptr);
+QString askfolder(const QString& caption, QWidget* asker = nullptr);
+QColor askcolour(const QColor& initial, QWidget* asker = nullptr);
 
 void setheadlessanswers(bool on);
 bool headlessanswers();

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -92,14 +91,9 @@ grsaveservices& grsaveoutside() {
                 reportheadlessanswer("Image file dialog - answered Cancel.");
                 return QString();
             }
-            QFileDialog d(QApplication::activeWindow(), "Save Image");
-            d.setAcceptMode(QFileDialog::AcceptSave);
-            d.setFileMode(QFileDialog::AnyFile);
-            d.setDefaultSuffix(jpeg ? "jpg" : "bmp");
-            d.setNameFilters(jpeg ? QStringList{"JPeg Images (*.jpg)", "All files (*)"}
-                                  : QStringList{"Bitmaps (*.bmp)", "All files (*)"});
-            if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return QString();
-            return d.selectedFiles().first();
+            return asksavefile("Save Image", QString(),
+                               jpeg ? "JPeg Images (*.jpg);;All files (*)" : "Bitmaps (*.bmp);;All files (*)",
+                               jpeg ? "jpg" : "bmp");
         },
         [](const QString& text) { showerrorbox(text); },
         [](const QString& text) { showinfobox(text); },
@@ -384,7 +378,8 @@ int32_t EngineGetSaveGrWinAreaData(int32_t minwidth, int32_t maxwidth, int32_t m
             reportheadlessanswer(QString("Image size %1 x %2 - answered OK.").arg(s.width).arg(s.height));
             result = 1;
         } else {
-            TGrSaveFrm d(s, QApplication::activeWindow());
+            TGrSaveFrm d(s, askerwindow());
+            raiseprompt(&d);
             d.prepare();
             result = d.exec() == mrOk ? 1 : 0;
         }

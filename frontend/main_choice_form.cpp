@@ -211,7 +211,8 @@ uint8_t EngineGetMainChoice(uint8_t offered) {
             answer = offered < kAnalysisPages ? offered : 0;
             reportheadlessanswer(QString("Analysis Selection - answered Start with page %1.").arg(answer));
         } else {
-            TMainChoiceForm d(QApplication::activeWindow());
+            TMainChoiceForm d(askerwindow());
+            raiseprompt(&d);
             answer = d.RunModal(offered != 0);
         }
         if (TForm1* m = TForm1::instance()) m->activateWindow();

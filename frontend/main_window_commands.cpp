@@ -5,7 +5,6 @@
 #include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QProcess>
@@ -191,7 +190,7 @@ void TForm1::connectcommands() {
     for (int32_t i = 1; i <= 5; ++i)
         on(QString("HelpOpt%1").arg(i).toLatin1().constData(), [i] { runhelp(i - 1); });
     on("WebBrowserOption", [this] {
-        const QString f = QFileDialog::getOpenFileName(this, "Specify your Web Browser", QString(), "Programs (*)");
+        const QString f = askopenfile("Specify your Web Browser", QString(), "Programs (*)", this);
         if (f.isEmpty()) return;
         webbrowser = pathtoengine(f);
         setwebbrowserexe(webbrowser.c_str());
@@ -270,7 +269,7 @@ void TForm1::openfilecommand() {
     ++fs.DialogsShown;
     const QString filter =
         "Zelmarinth data files (*.zm* *.csv);;Text (*.txt);;Sound vectors (*.vec);;Data Files (*.dta *.dat);;All files (*)";
-    const QString f = headlessanswers() ? QString() : QFileDialog::getOpenFileName(this, "Read Data", QString(), filter);
+    const QString f = headlessanswers() ? QString() : askopenfile("Read Data", QString(), filter, this);
     if (f.isEmpty()) {
         fallbackstate();
         return;
@@ -396,7 +395,7 @@ void TForm1::updateinstancecommand() {
 void TForm1::loadpopulationcommand() {
     if (fs.RunThreadBusy.load()) return;
     ++fs.DialogsShown;
-    const QString f = headlessanswers() ? QString() : QFileDialog::getOpenFileName(this, "Load Population State");
+    const QString f = headlessanswers() ? QString() : askopenfile("Load Population State", QString(), QString(), this);
     if (f.isEmpty()) return;
     fs.TaskFile = pathtoengine(f);
     fs.TaskCode = 9;
@@ -406,7 +405,7 @@ void TForm1::loadpopulationcommand() {
 void TForm1::savepopulationcommand() {
     if (fs.RunThreadBusy.load()) return;
     ++fs.DialogsShown;
-    const QString f = headlessanswers() ? QString() : QFileDialog::getSaveFileName(this, "Save population");
+    const QString f = headlessanswers() ? QString() : asksavefile("Save population", QString(), QString(), QString(), this);
     if (f.isEmpty()) return;
     // The engine keeps no population files: it reports and fails.
     if (!savepopulation(pathtoengine(f).c_str())) showwarningbox("The procedure failed.");
@@ -434,14 +433,7 @@ void TForm1::ToggleMagnifier() {
 }
 
 void TForm1::ShowAboutForm() {
-    TCopyRightForm* a = aboutform();
-    if (!a) return;
-    // From the Help menu the window has its system menu (a close box).
-    a->setWindowFlag(Qt::WindowCloseButtonHint, true);
-    a->setWindowFlag(Qt::WindowSystemMenuHint, true);
-    a->show();
-    a->raise();
-    a->activateWindow();
+    if (TCopyRightForm* a = aboutform()) a->showabout();
 }
 
 void TForm1::ShowUpdateCheck() {

@@ -42,7 +42,8 @@ int32_t runeditor(const paraminput& input, int32_t* context) {
     }
     // The editor waits for the start-up screen to go.
     waitforsplash();
-    TParamEditForm d(input, paramengine::engine(), QApplication::activeWindow());
+    TParamEditForm d(input, paramengine::engine(), askerwindow());
+    raiseprompt(&d);
     d.prepare();
     const int r = d.exec();
     *context = d.selectedcontext();
@@ -93,6 +94,7 @@ int32_t EngineParamEdit(intptr_t title, intptr_t readonly, intptr_t names, intpt
         PushCurrentGrEnv();
         return r;
     });
+    if (result == 1 && fromrun && (task == 1 || task == 3 || task == 9)) fs.RunSettingsGiven = true;
     if (result == 2) {
         for (size_t i = 0; i < input.entries.size(); ++i)
             paramentryinput(static_cast<int32_t>(i), input.entries[i].value.c_str(), 1);

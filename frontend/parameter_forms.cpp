@@ -14,6 +14,7 @@
 
 #include "engine/korvexa.h"
 #include "frontend/engine_text.h"
+#include "frontend/host_dialogs.h"
 #include "frontend/message_forms.h"
 
 namespace zm {
@@ -64,22 +65,30 @@ paramengine paramengine::engine() {
     e.fullcheck = [](int32_t context) { return engineerror(paramfullcheck(context)); };
     e.invalidvalue = [](const QString& text) {
         QMessageBox box(QMessageBox::Critical, "Error: Invalid Value", breaklines(text), QMessageBox::Ok,
-                        QApplication::activeWindow());
+                        askerwindow());
+        raiseprompt(&box);
         box.setTextFormat(Qt::PlainText);
         fitcaption(box);
         box.exec();
     };
     e.seterror = [](const QString& text) {
-        QMessageBox box(QMessageBox::Critical, "Error", breaklines(text), QMessageBox::Ok, QApplication::activeWindow());
+        QMessageBox box(QMessageBox::Critical, "Error", breaklines(text), QMessageBox::Ok, askerwindow());
+        raiseprompt(&box);
         box.setTextFormat(Qt::PlainText);
         fitcaption(box);
         box.exec();
     };
     e.confirmreset = [] {
-        return QMessageBox::warning(QApplication::activeWindow(), "Warning", "O.k. to discard the modifications?",
-                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+        QMessageBox box(QMessageBox::Warning, "Warning", "O.k. to discard the modifications?",
+                        QMessageBox::Yes | QMessageBox::No, askerwindow());
+        raiseprompt(&box);
+        box.setDefaultButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
     };
-    e.run = [](QDialog& form) { return form.exec(); };
+    e.run = [](QDialog& form) {
+        raiseprompt(&form);
+        return form.exec();
+    };
     return e;
 }
 
@@ -123,7 +132,7 @@ bool TValueEditForm::eventFilter(QObject* o, QEvent* e) {
     if (o == Edit1 && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (isctrlkey(k, Qt::Key_F)) {
-            const QString f = QFileDialog::getOpenFileName(this, QString(), Edit1->text());
+            const QString f = askopenfile(QString(), Edit1->text(), QString(), this);
             if (!f.isEmpty()) {
                 Edit1->setText(f);
                 Edit1->selectAll();

@@ -1,6 +1,5 @@
 #include "frontend/run_thread.h"
 
-#include <QFileDialog>
 #include <QToolButton>
 
 #include <memory>
@@ -110,6 +109,7 @@ void GArun::run() {
         if (code == 1 || code == 3 || code == 4 || code == 5 || code == 9) {
             fs.WindowSizesSet = false;
             fs.EndMessageShown = false;
+            fs.RunSettingsGiven = false;
             setmaxage(static_cast<uint32_t>(fs.MaxAgeBase.load()));
             fs.MaxAgeFactor = 1;
         }
@@ -162,7 +162,7 @@ void GArun::run() {
                 if (fs.TaskResult.load() != 0) showdata(taskpanels.panel2, "");
                 if (runmode && !fs.QuitAfterRun.load() && fs.TaskResult.load() != 0) optimise();
                 break;
-            case 7: continueoptimisation(); break;
+            case 7: continueoptimisation(true); break;
             case 8: calluserfunc(); break;
             case 9:
                 fs.TaskResult = loadpopulation(fs.TaskFile.c_str()) ? 1 : 0;
@@ -182,7 +182,7 @@ void GArun::run() {
                 const QString chosen = ongui([&]() -> QString {
                     ++fs.DialogsShown;
                     if (headlessanswers()) return QString();
-                    return QFileDialog::getSaveFileName(nullptr, "Save Solution", QString(), QString(qfilter).replace('|', ";;"));
+                    return asksavefile("Save Solution", QString(), QString(qfilter).replace('|', ";;"), QString());
                 });
                 if (!chosen.isEmpty()) {
                     fs.SavePath = pathtoengine(chosen);
@@ -252,16 +252,19 @@ void GArun::optimise() {
     fs.RunStartReported = false;
     synced([this] { DoWizardState(7); });
     fs.TaskCode = 7;
-    fs.TaskResult = static_cast<int8_t>(ga_optimize());
+    // The settings the editor of this load took are not asked again.
+    const bool given = fs.RunSettingsGiven.exchange(false);
+    fs.TaskResult = static_cast<int8_t>(given ? ga_continue() : ga_optimize());
     if (fs.SaveAndQuit.load() || fs.TaskResult.load() != 2) return;
     if (!fs.EndMessageShown.load()) ongui([this] { DoShowEndMessage(); });
     fs.MaxAgeFactor = fs.MaxAgeFactor.load() * 2;
     updatemaxage(static_cast<uint32_t>(fs.MaxAgeFactor.load()) * static_cast<uint32_t>(fs.MaxAgeBase.load()));
     setstep(1000000);
-    continueoptimisation();
+    // The same run goes on: its settings were settled when it started.
+    continueoptimisation(false);
 }
 
-void GArun::continueoptimisation() {
+void GArun::continueoptimisation(bool ask) {
     int32_t generation = 0;
     uint32_t age = 0;
     const auto limit = [] {
@@ -272,7 +275,7 @@ void GArun::continueoptimisation() {
         updatemaxage(static_cast<uint32_t>(limit()));
         setstep(1000000);
     }
-    fs.TaskResult = static_cast<int8_t>(ga_optimize());
+    fs.TaskResult = static_cast<int8_t>(ask ? ga_optimize() : ga_continue());
     if (!fs.SaveAndQuit.load() && fs.TaskResult.load() == 2) {
         ongui([this] { DoShowEndMessage(); });
         fs.MaxAgeFactor = fs.MaxAgeFactor.load() * 2;

@@ -44,7 +44,9 @@ protected:
 
 private:
     void optimise();
-    void continueoptimisation();
+    // The Continue step; `ask`: the instance asks its run questions first
+    // (a run the user starts), not for the continuation of a running one.
+    void continueoptimisation(bool ask);
     void showdata(const std::string& shown, const std::string& titlepart);
     std::string suffix_;
 };

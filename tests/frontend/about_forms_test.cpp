@@ -86,12 +86,19 @@ void about_forms_test::about_window_shows_the_product() {
     f.prepare();
     QCOMPARE(f.FullIdEdit->text(), QString("Zelmarinth  4.1/2.13/1.9/PC15.5.1"));
     shot(f, "full_product_id");
-    // Escape does not end the start-up screen.
-    a.show();
+    // Outside the start-up screen Escape, a click or Close closes it; a
+    // click on the product label is kept for its double click.
+    a.showabout();
+    QVERIFY(a.CloseBut->isVisible());
     QTest::keyClick(&a, Qt::Key_Escape);
+    QVERIFY(!a.isVisible());
+    a.showabout();
+    QTest::mouseClick(&a, Qt::LeftButton, {}, QPoint(20, 20));
+    QVERIFY(!a.isVisible());
+    a.showabout();
+    QTest::mouseClick(a.ProductLabel, Qt::LeftButton);
     QVERIFY(a.isVisible());
-    fs.StartupTimerDone = true;
-    QTest::keyClick(&a, Qt::Key_Escape);
+    a.CloseBut->click();
     QVERIFY(!a.isVisible());
 }
 
