@@ -1,0 +1,192 @@
+// A user at the screen for the journey tests: the real main window with the
+// real engine, its windows answered as they come up, with nothing answered
+// automatically.
+//
+// The test lists the windows it expects, in order, each with its answer
+// (`expect`), starts what the user does (`act`, queued: a click that opens
+// a modal window returns only when that window closes) and waits for the
+// condition that ends the step (`waitfor`).  A watch timer looks at the
+// visible top-level windows on every turn of whatever event loop runs:
+// every window that appears is logged once per showing (title, texts,
+// parent, modality, stay-on-top, whether it was the active and the newest
+// modal window), and the next expected one is answered once it is the
+// active window.  A window that appears while nothing is expected under
+// its title is logged only; `unexpected` lists the modal ones.
+//
+// GUI thread only.
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "frontend/front_state.h"
+#include "frontend/gui_invoker.h"
+#include "frontend/run_thread.h"
+
+namespace journey {
+
+struct seenwindow {
+    QString title;
+    QString text;  // the labels' texts, or a message box's text
+    QPointer<QWidget> window;
+    // The parent window as it was then: its address (for identity only; an
+    // engine dialog window is gone once its dialog ended) and its title.
+    const void* parent = nullptr;
+    QString parenttitle;
+    bool modal = false;
+    bool ontop = false;
+    bool newestmodal = false;  // it was QApplication::activeModalWidget()
+    bool active = false;
+};
+
+class user : public QObject {
+public:
+    using answer = std::function<void(QWidget*)>;
+
+    user() {
+        tick_.setInterval(5);
+        connect(&tick_, &QTimer::timeout, this, [this] { look(); });
+        tick_.start();
+    }
+
+    // The next window titled `title` gets `a` once it is the active window.
+    void expect(const QString& title, answer a) { steps_.push_back({title, std::move(a)}); }
+    bool allanswered() const { return steps_.empty() && running_ == 0; }
+
+    // Runs `f` from the event loop, as a user's click or key.
+    void act(std::function<void()> f) {
+        ++running_;
+        QTimer::singleShot(0, this, [this, f] {
+            f();
+            --running_;
+        });
+    }
+
+    // Serves events until `done` holds; false after a generous limit
+    // (a hung journey fails instead of blocking the test run).
+    static bool waitfor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 120000); }
+
+    // Every window seen, in the order they appeared.
+    const std::vector<seenwindow>& seen() const { return seen_; }
+    // The showings of the windows titled `title`.
+    std::vector<seenwindow> showings(const QString& title) const {
+        std::vector<seenwindow> out;
+        for (const seenwindow& s : seen_)
+            if (s.title == title) out.push_back(s);
+        return out;
+    }
+    int count(const QString& title) const { return static_cast<int>(showings(title).size()); }
+    void forget() { seen_.clear(); }
+    // Modal windows that came while none of their title was expected.
+    QStringList unexpected;
+
+    // The texts of a window: a message box's text, else every label's.
+    static QString textof(QWidget* w) {
+        if (auto* box = qobject_cast<QMessageBox*>(w)) return box->text();
+        QStringList parts;
+        for (QLabel* l : w->findChildren<QLabel*>())
+            if (l->isVisibleTo(w) && !l->text().isEmpty()) parts << l->text();
+        return parts.join('\n');
+    }
+    // The button of `w` whose text, without '&', is `text`.
+    static QAbstractButton* button(QWidget* w, const QString& text) {
+        for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+            if (b->text().remove('&').trimmed() == text && b->isVisibleTo(w)) return b;
+        return nullptr;
+    }
+
+private:
+    struct step {
+        QString title;
+        answer a;
+    };
+
+    void look() {
+        std::erase_if(showing_, [](const QPointer<QWidget>& w) { return !w || !w->isVisible(); });
+        std::erase_if(answered_, [](const QPointer<QWidget>& w) { return !w || !w->isVisible(); });
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || !w->isWindow() || w->windowTitle().isEmpty()) continue;
+            if (!contains(showing_, w)) {
+                showing_.emplace_back(w);
+                seenwindow s;
+                s.title = w->windowTitle();
+                s.text = textof(w);
+                s.window = w;
+                s.parent = w->parentWidget();
+                s.parenttitle = w->parentWidget() ? w->parentWidget()->windowTitle() : QString();
+                s.modal = w->windowModality() != Qt::NonModal;
+                s.ontop = w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+                s.newestmodal = QApplication::activeModalWidget() == w;
+                s.active = QApplication::activeWindow() == w;
+                seen_.push_back(s);
+                const bool expected = !steps_.empty() && steps_.front().title == s.title;
+                if (s.modal && !expected) unexpected << s.title + ": " + s.text;
+            }
+            if (steps_.empty() || steps_.front().title != w->windowTitle() || contains(answered_, w)) continue;
+            if (QApplication::activeWindow() != w) continue;
+            answered_.emplace_back(w);
+            // What the user sees as the window comes to be answered.
+            for (seenwindow& s : seen_)
+                if (s.window == w) {
+                    s.active = true;
+                    s.newestmodal = QApplication::activeModalWidget() == w;
+                }
+            answer a = std::move(steps_.front().a);
+            steps_.pop_front();
+            QPointer<QWidget> target(w);
+            act([a, target] {
+                if (target) a(target);
+            });
+            return;
+        }
+    }
+
+    static bool contains(const std::vector<QPointer<QWidget>>& list, QWidget* w) {
+        for (const QPointer<QWidget>& p : list)
+            if (p == w) return true;
+        return false;
+    }
+
+    QTimer tick_;
+    std::deque<step> steps_;
+    std::vector<seenwindow> seen_;
+    std::vector<QPointer<QWidget>> showing_;
+    std::vector<QPointer<QWidget>> answered_;
+    int running_ = 0;
+};
+
+// A click on an engine-drawn control at (x, y) of `w`'s client area, as
+// quick as a user's: the button is up again by the time the control's
+// press loop looks, so the loop ends at once with the click inside.
+inline void quickclick(QWidget* w, int x, int y) {
+    const QPointF at(x, y);
+    const QPointF global = w->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+// The run thread has ended its task.
+inline bool taskdone() { return zm::fs.TaskCode.load() == 0 && zm::runthreadfinished(); }
+
+// Starts the settings of a first start: the test's configuration folder
+// (set by the test run) is emptied.
+inline void firststart() {
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    if (!config.isEmpty()) QDir(QString::fromLocal8Bit(config) + "/zelmarinth").removeRecursively();
+}
+
+}  // namespace journey
