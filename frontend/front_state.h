@@ -39,9 +39,9 @@ struct frontstate {
     std::atomic<bool> CloseRefused{false};
     std::atomic<bool> LoopWasOn{false};
     std::atomic<bool> EndMessageShown{false};
-    // The user accepted the run-parameters editor during the load the run
-    // thread is doing: the run that follows the load does not ask the
-    // same settings again.
+    // The user accepted the run-parameters editor for the load that comes
+    // or runs now: the run that follows the load does not ask the same
+    // settings again.  Cleared when a task ends.
     std::atomic<bool> RunSettingsGiven{false};
     std::atomic<bool> ThreadsSuspended{false};
     std::atomic<bool> EngineStarted{false};

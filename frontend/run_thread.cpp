@@ -109,7 +109,6 @@ void GArun::run() {
         if (code == 1 || code == 3 || code == 4 || code == 5 || code == 9) {
             fs.WindowSizesSet = false;
             fs.EndMessageShown = false;
-            fs.RunSettingsGiven = false;
             setmaxage(static_cast<uint32_t>(fs.MaxAgeBase.load()));
             fs.MaxAgeFactor = 1;
         }
@@ -210,6 +209,7 @@ void GArun::run() {
         break;
     }
 
+    fs.RunSettingsGiven = false;
     SuspendAllThreads();
     fs.ThreadsSuspended = true;
     fs.RunThreadBusy = false;

@@ -94,7 +94,7 @@ void journey_first_start_test::first_start_to_a_result() {
         QTest::mouseClick(about, Qt::LeftButton, {}, QPoint(40, 40));
         splashgone = !splashshown() && !about->isVisible();
     });
-    QVERIFY(user::waitfor([&] { return u.allanswered() && fs.DataLoaded.load() && journey::taskdone(); }));
+    QVERIFY2(u.waitfor([&] { return u.allanswered() && fs.DataLoaded.load() && journey::taskdone(); }), qPrintable(u.log()));
     QVERIFY(splashgone);
     QCOMPARE(m->statustext(0), QString("Ready"));
     // Loaded without "Start on Load": the run starts when the user asks.
@@ -109,7 +109,7 @@ void journey_first_start_test::first_start_to_a_result() {
     u.expect("Clustering parameters", runwithonemorecluster);
     u.expect("Zelmarinth", [](QWidget* w) { user::button(w, "Ok")->click(); });
     u.act([this] { m->action("Startstop1")->trigger(); });
-    QVERIFY(user::waitfor([&] { return u.allanswered() && journey::taskdone(); }));
+    QVERIFY2(u.waitfor([&] { return u.allanswered() && journey::taskdone(); }), qPrintable(u.log()));
     const std::vector<journey::seenwindow> asked = u.showings("Clustering parameters");
     QCOMPARE(int(asked.size()), 1);
     QVERIFY(asked[0].newestmodal && asked[0].active);
@@ -127,7 +127,7 @@ void journey_first_start_test::first_start_to_a_result() {
     });
     u.expect(" Please confirm", [](QWidget* w) { user::button(w, "Ok")->click(); });
     u.act([this] { m->action("SaveSolution1")->trigger(); });
-    QVERIFY(user::waitfor([&] { return u.allanswered() && journey::taskdone(); }));
+    QVERIFY2(u.waitfor([&] { return u.allanswered() && journey::taskdone(); }), qPrintable(u.log()));
     const std::vector<journey::seenwindow> filled = u.showings(" Please confirm");
     QCOMPARE(int(filled.size()), 1);
     QCOMPARE(filled[0].text, QString("Clipboard filled."));
@@ -146,7 +146,7 @@ void journey_first_start_test::about_box_never_covers_the_quit_question() {
     QVERIFY(user::button(about, "Close"));
     u.expect(" Please choose", [](QWidget* w) { user::button(w, "No")->click(); });
     u.act([this] { m->action("Exit1")->trigger(); });
-    QVERIFY(user::waitfor([&] { return u.allanswered(); }));
+    QVERIFY2(u.waitfor([&] { return u.allanswered(); }), qPrintable(u.log()));
     const std::vector<journey::seenwindow> q = u.showings(" Please choose");
     QCOMPARE(int(q.size()), 1);
     QCOMPARE(q[0].text, QString("Results not saved. Lose them?"));
@@ -163,8 +163,7 @@ void journey_first_start_test::quit_asks_only_while_the_result_is_unsaved() {
     u.forget();
     // Save > Save ZMG > Regular: the file prompt belongs to the save browser
     // that asked, and stands above it.
-    // The save browser proposes "Project.zmg"; the user keeps the name.
-    const QString project = folder + "/Project.zmg";
+    const QString project = folder + "/demo_result.zmg";
     const void* browser = nullptr;
     u.expect("Choose Save Option", [](QWidget* w) { clickat(w, w->width() - 45, 46); });
     u.expect("Save Project", [&browser](QWidget* w) {
@@ -172,13 +171,11 @@ void journey_first_start_test::quit_asks_only_while_the_result_is_unsaved() {
         clickat(w, w->width() - 145, w->height() - 16);
     });
     u.expect("Save", [project](QWidget* w) {
-        auto* d = qobject_cast<QFileDialog*>(w);
-        QVERIFY(d);
-        d->selectFile(project);
-        QMetaObject::invokeMethod(d, "accept");
+        QVERIFY(qobject_cast<QFileDialog*>(w));
+        journey::choosefile(w, project);
     });
     u.act([this] { m->action("SaveSolution1")->trigger(); });
-    QVERIFY(user::waitfor([&] { return u.allanswered() && journey::taskdone(); }));
+    QVERIFY2(u.waitfor([&] { return u.allanswered() && journey::taskdone(); }), qPrintable(u.log()));
     const std::vector<journey::seenwindow> prompt = u.showings("Save");
     QCOMPARE(int(prompt.size()), 1);
     QVERIFY(prompt[0].parent == browser && prompt[0].parenttitle == "Save Project");
@@ -189,7 +186,7 @@ void journey_first_start_test::quit_asks_only_while_the_result_is_unsaved() {
     // Saved: Quit asks nothing and the program ends.
     u.forget();
     u.act([this] { m->action("Exit1")->trigger(); });
-    QVERIFY(user::waitfor([&] { return m->mainwindowfreed(); }));
+    QVERIFY2(u.waitfor([&] { return m->mainwindowfreed(); }), qPrintable(u.log()));
     QCOMPARE(u.count(" Please choose"), 0);
     QCOMPARE(m->cleanups(), 1);
     delete m;

@@ -18,7 +18,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -32,6 +36,7 @@
 #include <vector>
 
 #include "frontend/front_state.h"
+#include "frontend/graphics_window.h"
 #include "frontend/gui_invoker.h"
 #include "frontend/run_thread.h"
 
@@ -76,7 +81,15 @@ public:
 
     // Serves events until `done` holds; false after a generous limit
     // (a hung journey fails instead of blocking the test run).
-    static bool waitfor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 120000); }
+    // A window nobody answers would keep its modal loop, and the wait below
+    // it, forever: past the limit the watch closes such windows.
+    bool waitfor(const std::function<bool()>& done) {
+        deadline_.start();
+        const bool ok = QTest::qWaitFor(done, limitms);
+        deadline_.invalidate();
+        return ok;
+    }
+    static constexpr int limitms = 120000;
 
     // Every window seen, in the order they appeared.
     const std::vector<seenwindow>& seen() const { return seen_; }
@@ -89,6 +102,13 @@ public:
     }
     int count(const QString& title) const { return static_cast<int>(showings(title).size()); }
     void forget() { seen_.clear(); }
+    // The windows seen, one line each (for failure messages).
+    QString log() const {
+        QStringList lines;
+        for (const seenwindow& s : seen_) lines << "\"" + s.title + "\" " + s.text.left(80).simplified();
+        if (!steps_.empty()) lines << "waiting for \"" + steps_.front().title + "\"";
+        return lines.join(" | ");
+    }
     // Modal windows that came while none of their title was expected.
     QStringList unexpected;
 
@@ -114,6 +134,16 @@ private:
     };
 
     void look() {
+        if (deadline_.isValid() && deadline_.hasExpired(limitms)) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->isModal()) {
+                    d->reject();
+                } else if (auto* g = qobject_cast<zm::Tgraphwin*>(w); g && g->modalrunning()) {
+                    g->closedbycode = true;
+                    g->endmodal(1);
+                }
+            return;
+        }
         std::erase_if(showing_, [](const QPointer<QWidget>& w) { return !w || !w->isVisible(); });
         std::erase_if(answered_, [](const QPointer<QWidget>& w) { return !w || !w->isVisible(); });
         for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -160,6 +190,7 @@ private:
     }
 
     QTimer tick_;
+    QElapsedTimer deadline_;
     std::deque<step> steps_;
     std::vector<seenwindow> seen_;
     std::vector<QPointer<QWidget>> showing_;
@@ -177,6 +208,15 @@ inline void quickclick(QWidget* w, int x, int y) {
     QApplication::sendEvent(w, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &release);
+}
+
+// Types `path` into a file dialog's name field and presses its accept
+// button, as a user does.
+inline void choosefile(QWidget* w, const QString& path) {
+    auto* d = qobject_cast<QFileDialog*>(w);
+    if (!d) return;
+    if (auto* name = d->findChild<QLineEdit*>("fileNameEdit")) name->setText(path);
+    QMetaObject::invokeMethod(d, "accept");
 }
 
 // The run thread has ended its task.
