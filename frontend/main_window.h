@@ -141,6 +141,9 @@ public:
     QTimer IdlerTimer;
     QTimer DragTimer;
     QTimer MouseReTimer;
+    // One idle tick (IdlerTimer's body): the engine redraws what changed
+    // by itself, such as a footer's run signal.
+    void idletick();
 
     // Mouse auto-repeat (armed by the engine during a press).
     QPointer<Tgraphwin> repeattarget;
@@ -206,7 +209,6 @@ private:
     void loadpopulationcommand();
     void savepopulationcommand();
     void statusbarpopup(const QPoint& at);
-    void idletick();
     void dragtick();
     void repeattick();
     void fallbackstate();

@@ -417,6 +417,10 @@ void GArun::DoRunEnded() {
         if (QAction* a = m->action("OptionsMenu")) a->setEnabled(true);
         if (TProgressWindow* monitor = m->progressmonitor()) monitor->settextenabled(true);
     }
+    // The footers' run signal was last drawn while the run went on; the idle
+    // tick redraws a changed state now rather than whenever the idle timer
+    // next fires (which may be stopped or keep being restarted by repaints).
+    m->idletick();
 }
 
 void GArun::DoRunFinished() {
