@@ -107,7 +107,9 @@ void ExpTreeNameView::DrawContent(int32_t x0, int32_t y0, int32_t w, int32_t, in
         char number[16];
         std::snprintf(number, sizeof number, "%u", leaf.index);
         const int32_t tw = hostcb.getstringwidth(tree->windownumber, number);
-        if (tw + 4 < cw) grhalotext(cx + 2 + ((cw - tw - 4) >> 1), ty + 5, number, false);
+        // The halo text covers tw + 3 columns from one left of its origin:
+        // at tw + 4 == cw it fills the box between its sides exactly.
+        if (tw + 4 <= cw) grhalotext(cx + 2 + ((cw - tw - 4) >> 1), ty + 5, number, false);
         grsetcolor(0);
         if (cw <= 11) continue;
         const int32_t t = (cw - 10) >> 1;

@@ -366,6 +366,38 @@ TEST(ExpTreeWindow, FishEyeContentSizeAndLabelSides) {
     }
 }
 
+// The leaf number in the name pane's strip is written when it fits inside
+// the leaf's box with its halo (text width + 4 up to the column width), and
+// never spills over the box's black sides.  Digits are 6 pixels wide.
+TEST(ExpTreeWindow, LeafNumbersFitTheirBoxes) {
+    dialoghost d;
+    fivedata data;
+    auto t = fivetree(d);
+    const struct {
+        uint32_t index;
+        float heatx;
+        bool written;
+    } rows[] = {
+        {7, 16, true},   {10, 16, true},  {11, 16, true},   {10, 15, false},
+        {99, 24, true},  {100, 22, true}, {100, 21, false}, {4, 12, true},
+    };
+    auto& dc = d.host.dc(5);
+    for (const auto& r : rows) {
+        t->nodes[0]->index = r.index;
+        t->sliders[ts_heatx]->value = r.heatx;
+        t->ApplySettings();
+        t->Resize(900, 700, false, true);
+        const int32_t w = int32_t(r.heatx), cx = 10, ty = t->namepane->y + 5;
+        int32_t white = 0, sides = 0;
+        for (int32_t y = ty; y < ty + 17; ++y) {
+            for (int32_t x = cx + 1; x < cx + w; ++x) white += dc.pixel(x, y) == 0xFFFFFFu ? 1 : 0;
+            sides += dc.pixel(cx, y) == 0u && dc.pixel(cx + w, y) == 0u ? 1 : 0;
+        }
+        EXPECT_EQ(white > 0, r.written) << r.index << " in " << w;
+        EXPECT_EQ(sides, 17) << r.index << " in " << w;
+    }
+}
+
 TEST(ExpTreeWindow, FishEyeDrawsNodesAndKeepsTheSelection) {
     dialoghost d;
     fivedata data;
