@@ -392,6 +392,11 @@ void TWelcomeForm::showEvent(QShowEvent* e) {
     fs.WelcomeShown = true;
     fs.WelcomeAborted = false;
     if (TForm1* m = TForm1::instance()) m->ShowWizardState(0);
+    // A file named on the command line (or dropped) waits for this window to
+    // close and is then opened: a demo would be a second load on top of it.
+    const bool nofile = fs.PendingFile.empty();
+    DemoBut->setEnabled(nofile);
+    CMDemoBut->setEnabled(nofile);
     centre(this, true, true);
     QDialog::showEvent(e);
 }

@@ -615,16 +615,26 @@ void TForm1::dropEvent(QDropEvent* e) {
 }
 
 void TForm1::filesdropped(bool fromcommandline) {
-    if (fs.RunThreadBusy.load()) {
+    const auto busy = [] {
+        if (!fs.RunThreadBusy.load()) return false;
         showerrorbox("The algorithm is currently running.\rStop it before dropping new data.");
-        return;
-    }
+        return true;
+    };
+    // A file named on the command line is the user's choice as well: it waits
+    // for the task the start-up began (a random instance for a bare -l)
+    // instead of being refused by it.
+    if (!fromcommandline && busy()) return;
     if (fromcommandline) txtlog_->TxtLogWrite(0x00FF00FF, (fs.PendingFile + "\n").c_str());
     if (fs.PendingFile.empty()) return;
     if (!fs.WelcomeOff.load())
         waitwhileserving([] { return fs.WelcomeDone.load() || fs.QuitAfterRun.load(); });
+    if (fromcommandline)
+        waitwhileserving([] {
+            return (!fs.RunThreadBusy.load() && fs.TaskCode.load() == 0) || fs.QuitNow.load() || fs.QuitAfterRun.load();
+        });
     const std::string file = fs.PendingFile;
     fs.PendingFile.clear();
+    if (file.empty() || fs.QuitNow.load() || busy()) return;
     if (ga_canclose(1, word(file))) StartFileTask(1, file);
 }
 
