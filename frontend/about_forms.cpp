@@ -393,10 +393,11 @@ void TWelcomeForm::showEvent(QShowEvent* e) {
     fs.WelcomeAborted = false;
     if (TForm1* m = TForm1::instance()) m->ShowWizardState(0);
     // A file named on the command line (or dropped) waits for this window to
-    // close and is then opened: a demo would be a second load on top of it.
-    const bool nofile = fs.PendingFile.empty();
-    DemoBut->setEnabled(nofile);
-    CMDemoBut->setEnabled(nofile);
+    // close and is then opened, or its load already runs: a demo would be a
+    // second load on top of it.
+    const bool free = fs.PendingFile.empty() && !fs.RunThreadBusy.load();
+    DemoBut->setEnabled(free);
+    CMDemoBut->setEnabled(free);
     centre(this, true, true);
     QDialog::showEvent(e);
 }

@@ -1,8 +1,9 @@
 // Journey: the program is started with a bare -l and a dataset as its own
 // argument.  The -l starts a random instance; the named dataset waits for
 // the welcome phase and for that task, and is then loaded, without the
-// "algorithm is currently running" refusal.  While such a file waits, the
-// welcome window offers no demo: a demo would be a second load on top of it.
+// "algorithm is currently running" refusal.  While such a file waits, or a
+// load runs, the welcome window offers no demo: a demo would be a second
+// load on top of it.
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
@@ -63,19 +64,25 @@ void journey_command_line_file_test::the_named_dataset_is_loaded_after_the_start
 
 void journey_command_line_file_test::a_waiting_file_leaves_no_demo_to_start_data() {
     QTest::addColumn<QString>("waiting");
-    QTest::newRow("a file waits") << QString::fromStdString(dataset);
-    QTest::newRow("nothing waits") << QString();
+    QTest::addColumn<bool>("loading");  // a load runs (-l joined to its path)
+    QTest::newRow("a file waits") << QString::fromStdString(dataset) << false;
+    QTest::newRow("a load runs") << QString() << true;
+    QTest::newRow("nothing waits") << QString() << false;
 }
 
 void journey_command_line_file_test::a_waiting_file_leaves_no_demo_to_start() {
     QFETCH(QString, waiting);
+    QFETCH(bool, loading);
     fs.PendingFile = waiting.toStdString();
+    fs.RunThreadBusy = loading;
     auto* w = new TWelcomeForm(m);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    QCOMPARE(w->DemoBut->isEnabled(), waiting.isEmpty());
-    QCOMPARE(w->CMDemoBut->isEnabled(), waiting.isEmpty());
-    if (!waiting.isEmpty()) {
+    fs.RunThreadBusy = false;
+    const bool offered = waiting.isEmpty() && !loading;
+    QCOMPARE(w->DemoBut->isEnabled(), offered);
+    QCOMPARE(w->CMDemoBut->isEnabled(), offered);
+    if (!offered) {
         // A click on the greyed button changes nothing: the file still waits.
         QTest::mouseClick(w->DemoBut, Qt::LeftButton);
         QVERIFY(w->isVisible());
