@@ -86,16 +86,7 @@ class journey_saved_classification_engine_test : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
-        inputstate::install();
-        setheadlessanswers(true);
-        m = new TForm1(parsecommandline({"zelmarinth", "-p8", "-a4"}));
-        QVERIFY(runstartup(*m));
-        m->action("RunafterLoad1")->trigger();
-        m->StartFileTask(1, std::string(ZM_DEMO_DATA) + "/demo.csv");
-        waitfortask();
-        QVERIFY(fs.DataLoaded.load());
-        if (m->endmessage()->isVisible()) m->endmessage()->hide();
-        m->action("RunafterLoad1")->trigger();
+        QVERIFY(journey::startonclustereddemo(m));
         QVERIFY(chipviewhooks.displayed());
         QVERIFY(static_cast<chipindi*>(chipviewhooks.displayed())->groupcount >= 2);
     }

@@ -12,14 +12,20 @@
 #include <QTimer>
 
 #include <functional>
+#include <string>
 
 #include "engine/graphics/buttons.h"
 
+#include "frontend/command_line.h"
 #include "frontend/front_state.h"
 #include "frontend/graphics_window.h"
 #include "frontend/gui_invoker.h"
 #include "frontend/host_dialogs.h"
+#include "frontend/input_state.h"
+#include "frontend/main_window.h"
+#include "frontend/run_forms.h"
 #include "frontend/run_thread.h"
+#include "frontend/startup.h"
 
 namespace zm::journey {
 
@@ -73,6 +79,24 @@ inline void answerfiledialog(const QString& path, bool headlessafter, int tries 
         }
         if (tries > 0) answerfiledialog(path, headlessafter, tries - 1);
     });
+}
+
+// Starts the program with its engine, loads the demonstration data with
+// start on load, and leaves it showing the clustering that run found (the
+// end message put away, start on load off again).  False when the start or
+// the load failed.
+inline bool startonclustereddemo(TForm1*& m) {
+    inputstate::install();
+    setheadlessanswers(true);
+    m = new TForm1(parsecommandline({"zelmarinth", "-p8", "-a4"}));
+    if (!runstartup(*m)) return false;
+    m->action("RunafterLoad1")->trigger();
+    m->StartFileTask(1, std::string(ZM_DEMO_DATA) + "/demo.csv");
+    waitfortask();
+    if (!fs.DataLoaded.load()) return false;
+    if (m->endmessage()->isVisible()) m->endmessage()->hide();
+    m->action("RunafterLoad1")->trigger();
+    return true;
 }
 
 }  // namespace zm::journey
