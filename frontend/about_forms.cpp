@@ -242,7 +242,12 @@ void TCopyRightForm::keyPressEvent(QKeyEvent* e) {
     QDialog::keyPressEvent(e);
 }
 
-void TCopyRightForm::mousePressEvent(QMouseEvent* e) {
+// The window ends on the button's release, not its press: the welcome that
+// follows opens under the pointer, and a release that reached it would
+// press whichever of its buttons lies there.
+void TCopyRightForm::mousePressEvent(QMouseEvent* e) { e->accept(); }
+
+void TCopyRightForm::mouseReleaseEvent(QMouseEvent* e) {
     if (splashshown()) {
         endstartupscreen();
     } else {
@@ -269,7 +274,9 @@ bool TCopyRightForm::eventFilter(QObject* o, QEvent* e) {
     // A single click on the label counts as a click on the window, which
     // would close it before a double click could come: on the about box
     // the label keeps its double click.
-    if (o == ProductLabel && e->type() == QEvent::MouseButtonPress && !splashshown()) return true;
+    if (o == ProductLabel && !splashshown() &&
+        (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease))
+        return true;
     return QDialog::eventFilter(o, e);
 }
 

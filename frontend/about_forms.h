@@ -80,6 +80,7 @@ protected:
     // about box a click or Escape closes it.
     void keyPressEvent(QKeyEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 };
 

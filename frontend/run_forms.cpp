@@ -62,12 +62,26 @@ void TEndMsgForm::showmessage(const QString& caption) {
     fs.EndMessageShown = true;
     show();
     raise();
+    ok_->setFocus();
 }
 
 void TEndMsgForm::keyPressEvent(QKeyEvent* e) {
     if ((e->modifiers() & Qt::ControlModifier) && (e->key() == Qt::Key_Q || e->key() == Qt::Key_F2)) {
         hide();
         if (TForm1* m = TForm1::instance()) m->requestclose();
+        return;
+    }
+    // Ok is the window's cancel button: Escape closes it.  Enter presses the
+    // button that has the focus (Ok, unless the user moved to Help).
+    if (e->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        if (help_->isVisible() && help_->hasFocus())
+            help_->click();
+        else
+            ok_->click();
         return;
     }
     QWidget::keyPressEvent(e);

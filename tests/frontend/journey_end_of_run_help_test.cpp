@@ -97,6 +97,14 @@ void journey_end_of_run_help_test::without_a_help_program_there_is_no_help_butto
     QCOMPARE(end->okbutton()->x(), 93);
     QTest::mouseClick(end->okbutton(), Qt::LeftButton);
     QVERIFY(!end->isVisible());
+    // Escape (Ok is the cancel button) and Enter (on the focused Ok) close it
+    // as the click does.
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+        runtoend();
+        QVERIFY(end->okbutton()->hasFocus() || !QGuiApplication::focusWindow());
+        QTest::keyClick(end, key);
+        QVERIFY2(!end->isVisible(), qPrintable(QString::number(int(key), 16)));
+    }
 }
 
 QTEST_MAIN(journey_end_of_run_help_test)

@@ -90,11 +90,17 @@ void journey_first_start_test::first_start_to_a_result() {
     u.expect("Zelmarinth Welcome", [](QWidget* w) { user::button(w, "Demo Clustering")->click(); });
     u.expect("Analysis Selection", [](QWidget* w) { user::button(w, "Start")->click(); });
     u.expect("Zelmarinth Run parameters", [](QWidget* w) { user::button(w, "Ok")->click(); });
+    // The press alone leaves the screen up: the welcome opens under the
+    // pointer, and the release must not reach it.
+    bool upafterpress = false;
     u.act([&] {
-        QTest::mouseClick(about, Qt::LeftButton, {}, QPoint(40, 40));
+        QTest::mousePress(about, Qt::LeftButton, {}, QPoint(40, 40));
+        upafterpress = splashshown() && about->isVisible();
+        QTest::mouseRelease(about, Qt::LeftButton, {}, QPoint(40, 40));
         splashgone = !splashshown() && !about->isVisible();
     });
     QVERIFY2(u.waitfor([&] { return u.allanswered() && fs.DataLoaded.load() && journey::taskdone(); }), qPrintable(u.log()));
+    QVERIFY(upafterpress);
     QVERIFY(splashgone);
     QCOMPARE(m->statustext(0), QString("Ready"));
     // Loaded without "Start on Load": the run starts when the user asks.
