@@ -16,7 +16,7 @@ images=$(cd "$(dirname "$0")/../help" && pwd)/Images
 mkdir -p "$images"
 export XDG_CONFIG_HOME=/dev/null/zelmarinth-pictures XDG_DATA_HOME=/dev/null/zelmarinth-pictures
 
-"$build/tests/engine/explorer/engine_explorer_test" --gtest_filter='filtering.TheWindowAfterAPreview' >/dev/null
+"$build/tests/engine/explorer/engine_explorer_test" --gtest_filter='Filtering.TheWindowAfterAPreview' >/dev/null
 "$build/tests/engine/tree/engine_tree_test" --gtest_filter='ExpTreeWindow.HeadlessPictureShowsTreeHeatMapAndNames' >/dev/null
 "$build/tests/engine/clusterview/engine_clusterview_test" --gtest_filter='ResultWindowPictures.ThreeModesAndTheSideWindows' >/dev/null
 (cd "$build/tests/frontend" && QT_QPA_PLATFORM=offscreen ./frontend_about_forms_test analysis_selection_buttons_and_keys >/dev/null)

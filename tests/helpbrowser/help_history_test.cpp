@@ -16,7 +16,7 @@ void visit(helphistory& h, int n, const std::string& title = "") {
 
 }  // namespace
 
-TEST(help_history, new_pages_back_forward_and_truncation) {
+TEST(HelpHistory, NewPagesBackForwardAndTruncation) {
     helphistory h;
     EXPECT_EQ(h.count(), 0);
     EXPECT_FALSE(h.canback());
@@ -48,7 +48,7 @@ TEST(help_history, new_pages_back_forward_and_truncation) {
     EXPECT_FALSE(h.canforward());
 }
 
-TEST(help_history, scroll_kept_and_restored) {
+TEST(HelpHistory, ScrollKeptAndRestored) {
     helphistory h;
     visit(h, 1);
     h.storescroll(340);  // leaving page 1 scrolled down
@@ -62,7 +62,7 @@ TEST(help_history, scroll_kept_and_restored) {
     EXPECT_EQ(h.position(), 2);
 }
 
-TEST(help_history, a_request_appends_after_the_last_entry) {
+TEST(HelpHistory, ARequestAppendsAfterTheLastEntry) {
     helphistory h;
     for (int i = 1; i <= 3; ++i) visit(h, i);
     ASSERT_TRUE(h.back(2));
@@ -76,7 +76,7 @@ TEST(help_history, a_request_appends_after_the_last_entry) {
     EXPECT_EQ(h.entry(2).requested, "R2");
 }
 
-TEST(help_history, the_cap_drops_the_oldest) {
+TEST(HelpHistory, TheCapDropsTheOldest) {
     helphistory h;
     for (int i = 1; i <= 255; ++i) visit(h, i);
     EXPECT_EQ(h.count(), 255);
@@ -92,7 +92,7 @@ TEST(help_history, the_cap_drops_the_oldest) {
     EXPECT_EQ(h.position(), 255);
 }
 
-TEST(help_history, popup_items) {
+TEST(HelpHistory, PopupItems) {
     helphistory h;
     for (int i = 1; i <= 14; ++i) visit(h, i, i == 12 ? "Untitled Document" : "");
     // The ten nearest older entries, nearest first; "Untitled Document"
@@ -114,7 +114,7 @@ TEST(help_history, popup_items) {
     EXPECT_EQ(h.backitems().size(), 3u);
 }
 
-TEST(help_history, a_request_may_replace_the_history_during_a_step) {
+TEST(HelpHistory, ARequestMayReplaceTheHistoryDuringAStep) {
     helphistory h;
     for (int i = 1; i <= 5; ++i) visit(h, i);
     ASSERT_TRUE(h.back(3));

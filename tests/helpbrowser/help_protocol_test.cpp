@@ -15,7 +15,7 @@ std::string entrylines(int i) {
 
 }  // namespace
 
-TEST(help_request, page_alone_keeps_the_history) {
+TEST(HelpRequest, PageAloneKeepsTheHistory) {
     for (const char* block : {"file:///help/index.htm", "file:///help/index.htm\r"}) {
         const helprequest r = parserequest(block);
         EXPECT_EQ(r.page, "file:///help/index.htm");
@@ -24,7 +24,7 @@ TEST(help_request, page_alone_keeps_the_history) {
     }
 }
 
-TEST(help_request, geometry_lines) {
+TEST(HelpRequest, GeometryLines) {
     struct row {
         const char* block;
         bool history;
@@ -60,7 +60,7 @@ TEST(help_request, geometry_lines) {
     }
 }
 
-TEST(help_request, entries_titles_and_positions) {
+TEST(HelpRequest, EntriesTitlesAndPositions) {
     // "3" sets position 3 and reads the entries that follow; the current
     // entry takes the geometry line's scroll.
     const helprequest r = parserequest("p\r3,1,2,3,4,77\r" + entrylines(1) + entrylines(2) + entrylines(3));
@@ -83,7 +83,7 @@ TEST(help_request, entries_titles_and_positions) {
     EXPECT_EQ(t.entries[2].scroll, 0);
 }
 
-TEST(help_request, unterminated_and_out_of_range) {
+TEST(HelpRequest, UnterminatedAndOutOfRange) {
     // An entry whose first or second line has no CR is dropped and ends the
     // list; the third line may run to the end of the block.
     EXPECT_EQ(parserequest("p\r1\r" + entrylines(1) + "req2\rTitle").entries.size(), 1u);
@@ -103,7 +103,7 @@ TEST(help_request, unterminated_and_out_of_range) {
     EXPECT_EQ(big.entries[0].requested.size(), 3000u);
 }
 
-TEST(help_request, three_hundred_entries_keep_the_first_255) {
+TEST(HelpRequest, ThreeHundredEntriesKeepTheFirst255) {
     std::string block = "p\r300\r";
     for (int i = 1; i <= 300; ++i) block += entrylines(i);
     const helprequest r = parserequest(block);
@@ -112,7 +112,7 @@ TEST(help_request, three_hundred_entries_keep_the_first_255) {
     EXPECT_EQ(r.position, 255);
 }
 
-TEST(help_replies, history_and_geometry) {
+TEST(HelpReplies, HistoryAndGeometry) {
     const std::vector<historyentry> entries = {{"a.htm", "Title @ cut", "file:///a.htm", 12},
                                                {"b.htm", "Line\rbreak", "file:///b.htm", 0}};
     // The title is cut before its first "@"; a CR inside a field becomes a
@@ -123,7 +123,7 @@ TEST(help_replies, history_and_geometry) {
     EXPECT_EQ(formatgeometryreply({55, 52, 819, 556}, 140), "55,52,819,556,140\r");
 }
 
-TEST(help_replies, request_built_from_replies_reads_back) {
+TEST(HelpReplies, RequestBuiltFromRepliesReadsBack) {
     const std::vector<historyentry> entries = {{"a", "A", "la", 3}, {"b", "B", "lb", 9}, {"c", "C", "lc", 0}};
     const std::string history = formathistoryreply(2, entries);
     const std::string geometry = formatgeometryreply({10, 20, 640, 480}, 250);
@@ -149,7 +149,7 @@ TEST(help_replies, request_built_from_replies_reads_back) {
     EXPECT_EQ(buildrequest("x.htm", "/h/", std::nullopt, geometry), "/h/x.htm");
 }
 
-TEST(help_replies, request_pages) {
+TEST(HelpReplies, RequestPages) {
     EXPECT_EQ(buildrequest("http://example.org/a", "/h/", {}, {}), "http://example.org/a");
     EXPECT_EQ(buildrequest("https://example.org/a", "/h/", {}, {}), "https://example.org/a");
     EXPECT_EQ(buildrequest("file:///x/y.htm", "/h/", {}, {}), "file:///x/y.htm");
@@ -159,7 +159,7 @@ TEST(help_replies, request_pages) {
     EXPECT_EQ(buildrequest("index.htm", folder, {}, {}).size(), kmaxpage);
 }
 
-TEST(help_frames, round_trip_split_and_damage) {
+TEST(HelpFrames, RoundTripSplitAndDamage) {
     const std::string text = "page\r1,2,3,4,5,6\r";
     std::string bytes = encodeframe(framekind::request, text) + encodeframe(framekind::quit, "");
     ASSERT_EQ(bytes.size(), 5 + text.size() + 5);

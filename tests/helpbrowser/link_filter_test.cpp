@@ -9,7 +9,7 @@
 using mirevant::filterlink;
 using mirevant::linkaction;
 
-TEST(link_filter, addresses) {
+TEST(LinkFilter, Addresses) {
     namespace fs = std::filesystem;
     const fs::path root = fs::temp_directory_path() / ("zm_linkfilter_" + std::to_string(::getpid()));
     fs::remove_all(root);
@@ -61,7 +61,7 @@ TEST(link_filter, addresses) {
     fs::remove_all(root);
 }
 
-TEST(link_filter, page_addresses) {
+TEST(LinkFilter, PageAddresses) {
     EXPECT_EQ(mirevant::pageurl("http://example.org/a b").scheme(), "http");
     EXPECT_EQ(mirevant::pageurl("file:///h/index.htm").toLocalFile(), "/h/index.htm");
     const QUrl local = mirevant::pageurl("/h/Dialogs/Save3D.htm#top");

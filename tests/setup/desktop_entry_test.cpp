@@ -70,7 +70,7 @@ std::vector<std::string> readexec(const std::string& value) {
 
 }  // namespace
 
-TEST(desktop_entry, exec_quoting) {
+TEST(DesktopEntry, ExecQuoting) {
     struct row {
         const char* arg;
         const char* quoted;
@@ -90,7 +90,7 @@ TEST(desktop_entry, exec_quoting) {
     for (const row& r : rows) EXPECT_EQ(quoteexecargument(r.arg), r.quoted) << r.arg;
 }
 
-TEST(desktop_entry, awkward_install_paths_validate_and_read_back) {
+TEST(DesktopEntry, AwkwardInstallPathsValidateAndReadBack) {
     namespace fs = std::filesystem;
     const fs::path root = fs::temp_directory_path() / ("zm_desktop_" + std::to_string(::getpid()));
     fs::create_directories(root);
@@ -122,7 +122,7 @@ TEST(desktop_entry, awkward_install_paths_validate_and_read_back) {
     fs::remove_all(root);
 }
 
-TEST(desktop_entry, user_folders) {
+TEST(DesktopEntry, UserFolders) {
     namespace fs = std::filesystem;
     const fs::path root = fs::temp_directory_path() / ("zm_userdirs_" + std::to_string(::getpid()));
     fs::create_directories(root / "config");

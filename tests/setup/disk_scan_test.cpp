@@ -40,7 +40,7 @@ struct tree {
 
 }  // namespace
 
-TEST(disk_scan, no_to_every_copy_walks_everything) {
+TEST(DiskScan, NoToEveryCopyWalksEverything) {
     tree t;
     genespringscan s;
     std::vector<std::string> found, entered;
@@ -63,7 +63,7 @@ TEST(disk_scan, no_to_every_copy_walks_everything) {
     EXPECT_EQ(std::count(entered.begin(), entered.end(), ".hidden"), 0);
 }
 
-TEST(disk_scan, yes_stops_at_the_first_copy) {
+TEST(DiskScan, YesStopsAtTheFirstCopy) {
     tree t;
     genespringscan s;
     genespringscan::hooks h;
@@ -78,7 +78,7 @@ TEST(disk_scan, yes_stops_at_the_first_copy) {
     EXPECT_LT(s.foldercount, 13);
 }
 
-TEST(disk_scan, nothing_found_and_no_root) {
+TEST(DiskScan, NothingFoundAndNoRoot) {
     const fs::path root = fs::temp_directory_path() / ("zm_scan_empty_" + std::to_string(::getpid()));
     fs::create_directories(root / "a" / "b");
     genespringscan s;
@@ -89,7 +89,7 @@ TEST(disk_scan, nothing_found_and_no_root) {
     fs::remove_all(root);
 }
 
-TEST(disk_scan, offered_file_systems) {
+TEST(DiskScan, OfferedFileSystems) {
     const std::string mounts =
         "proc /proc proc rw 0 0\n"
         "/dev/sda1 / ext4 rw 0 0\n"

@@ -8,7 +8,7 @@
 
 using namespace pellisto;
 
-TEST(genespring_prefs, keys_and_line_ends) {
+TEST(GeneSpringPrefs, KeysAndLineEnds) {
     for (const char* eol : {"\n", "\r\n", "\r"}) {
         const std::string e = eol;
         const std::string text = "Version = 4.2" + e + "DataDirectory = ../GS data" + e +
@@ -37,7 +37,7 @@ TEST(genespring_prefs, keys_and_line_ends) {
     EXPECT_EQ(*readgenespringprefs("OldProxyAddress: a.b.c.d\nProxyAddress: e.f\n").proxyaddress, "a.b.c.d");
 }
 
-TEST(genespring_prefs, program_folder_check) {
+TEST(GeneSpringPrefs, ProgramFolderCheck) {
     struct row {
         const char* path;
         bool ok;
@@ -56,7 +56,7 @@ TEST(genespring_prefs, program_folder_check) {
     for (const row& r : rows) EXPECT_EQ(isgenespringprograms(r.path), r.ok) << r.path;
 }
 
-TEST(genespring_prefs, proxy_addresses) {
+TEST(GeneSpringPrefs, ProxyAddresses) {
     struct row {
         const char* value;
         const char* host;
@@ -81,7 +81,7 @@ TEST(genespring_prefs, proxy_addresses) {
     EXPECT_EQ(zmpathtext("/opt/zm/bin/zelmarinth"), "/opt/zm/bin/zelmarinth\r\n");
 }
 
-TEST(genespring_prefs, data_directory) {
+TEST(GeneSpringPrefs, DataDirectory) {
     namespace fs = std::filesystem;
     const fs::path root = fs::temp_directory_path() / ("zm_gsdata_" + std::to_string(::getpid()));
     fs::create_directories(root / "GeneSpring" / "data");

@@ -53,7 +53,7 @@ std::string checks(const std::string& medium) {
 
 }  // namespace
 
-TEST(install_routine, skip_installs_the_program_and_its_entries) {
+TEST(InstallRoutine, SkipInstallsTheProgramAndItsEntries) {
     installrun r;
     ASSERT_TRUE(makemedium(r.medium));
     ASSERT_FALSE(r.install());
@@ -114,7 +114,7 @@ TEST(install_routine, skip_installs_the_program_and_its_entries) {
     EXPECT_EQ(r.report().find("Folder Creation [Ok]. \r\n- Creating"), std::string::npos);
 }
 
-TEST(install_routine, a_missing_file_stops_before_anything_is_written) {
+TEST(InstallRoutine, AMissingFileStopsBeforeAnythingIsWritten) {
     installrun r;
     ASSERT_TRUE(makemedium(r.medium));
     fs::remove(r.medium + "/bin/mirevant");
@@ -131,7 +131,7 @@ TEST(install_routine, a_missing_file_stops_before_anything_is_written) {
     EXPECT_EQ(none.report(), "Zelmarinth Installation Report\r\n------------------------------\r\n\r\n(*) Internal Error (2).\r\n");
 }
 
-TEST(install_routine, folders_that_do_not_do) {
+TEST(InstallRoutine, FoldersThatDoNotDo) {
     installrun r;
     ASSERT_TRUE(makemedium(r.medium));
     // A GeneSpring folder that is not there: the box, nothing installed.
@@ -147,7 +147,7 @@ TEST(install_routine, folders_that_do_not_do) {
     EXPECT_TRUE(r.boxes.empty());
 }
 
-TEST(install_routine, the_genespring_link) {
+TEST(InstallRoutine, TheGenespringLink) {
     installrun r;
     ASSERT_TRUE(makemedium(r.medium));
     const std::string data = r.t.str() + "/Silicon Genetics/GeneSpring/data";

@@ -5,7 +5,7 @@
 #include "frontend/preferences_file.h"
 #include "setup/genespring_link.h"
 
-TEST(intr_file, the_front_end_reads_what_the_setup_wrote) {
+TEST(IntrFile, TheFrontEndReadsWhatTheSetupWrote) {
     struct row {
         const char* address;
         bool used;

@@ -9,7 +9,7 @@
 
 using namespace pellisto;
 
-TEST(setup_medium, manifest) {
+TEST(SetupMedium, Manifest) {
     namespace fs = std::filesystem;
     const fs::path root = fs::temp_directory_path() / ("zm_medium_" + std::to_string(::getpid()));
     fs::create_directories(root / "share" / "zelmarinth");

@@ -22,7 +22,7 @@ void fill(cmdtatype& m, const std::vector<std::vector<float>>& rows) {
     ASSERT_TRUE(m.loaddata(cols, uint32_t(rows.size())));
 }
 
-TEST(cmdtatype, AssignFromEmptyIsRefusedAndLeavesTargetEmpty) {
+TEST(CmDtaType, AssignFromEmptyIsRefusedAndLeavesTargetEmpty) {
     cmworld w;
     cmdtatype empty, target;
     EXPECT_FALSE(target.assign(empty));
@@ -32,7 +32,7 @@ TEST(cmdtatype, AssignFromEmptyIsRefusedAndLeavesTargetEmpty) {
     EXPECT_EQ(target.nbrsamples, 0u);
 }
 
-TEST(cmdtatype, LoadAssignKeepAndFetch) {
+TEST(CmDtaType, LoadAssignKeepAndFetch) {
     cmworld w;
     w.setdata({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {1, 1, 2}}, {"A|a", "A|b", "B|c"});
     curmatrix.objdata[2]->filterstatus = 4;  // rejected: its cells stay unset
@@ -71,7 +71,7 @@ TEST(cmdtatype, LoadAssignKeepAndFetch) {
     EXPECT_EQ(copy.nbrcols, 3u);
 }
 
-TEST(cmdtatype, NormalizeUnderMask) {
+TEST(CmDtaType, NormalizeUnderMask) {
     cmworld w;
     w.setdata({{1, 0}, {2, 0}, {6, 0}, {100, 0}}, {"A|a", "B|b"});
     cmdtatype m;

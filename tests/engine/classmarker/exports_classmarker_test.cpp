@@ -18,7 +18,7 @@ namespace {
 
 namespace oracle = zm_cm_oracle;
 
-TEST(classmarkerexports, LoadedWithClassMarkingTheLeaveOneOutEqualsTheReference) {
+TEST(ClassMarkerExports, LoadedWithClassMarkingTheLeaveOneOutEqualsTheReference) {
     const cmsettings saved = cmparams;
     zm_chip_test::chipworld w(4, 0, true);
     // The process's instance is the class-marker one, as start-up makes it.

@@ -23,7 +23,7 @@ double oraclescore(const std::vector<float>& v, const std::vector<int32_t>& cls,
     return allownegs && r < 0 && r != zm_cm_oracle::fail ? -r : r;
 }
 
-TEST(markerscore, EqualsIndependentSignalToNoise) {
+TEST(MarkerScore, EqualsIndependentSignalToNoise) {
     for (uint32_t classes : {2u, 4u}) {
         for (bool negs : {false, true}) {
             cmworld w;
@@ -61,7 +61,7 @@ TEST(markerscore, EqualsIndependentSignalToNoise) {
     }
 }
 
-TEST(markersearch, QuotasOneKindZeroPerGeneAndReducedMatrix) {
+TEST(MarkerSearch, QuotasOneKindZeroPerGeneAndReducedMatrix) {
     for (uint32_t classes : {2u, 3u, 5u}) {
         cmworld w;
         cmparams.marksperclass = 4;
@@ -95,7 +95,7 @@ TEST(markersearch, QuotasOneKindZeroPerGeneAndReducedMatrix) {
     }
 }
 
-TEST(vote, ContrastCases) {
+TEST(Vote, ContrastCases) {
     struct row {
         double a, b, want;
     } rows[] = {{3, 1, 0.5}, {3, 0, 1.0}, {3, -2, 1.0}, {0, 2, 0.0}, {-1, -3, 0.5}};
@@ -107,7 +107,7 @@ TEST(vote, ContrastCases) {
     }
 }
 
-TEST(vote, SideDecisionsAndAlternatives) {
+TEST(Vote, SideDecisionsAndAlternatives) {
     cmworld w;
     w.setdata({{1, 2}}, {"A|a", "B|b"});
     w.inst->nbrclasses = 2;
@@ -146,7 +146,7 @@ TEST(vote, SideDecisionsAndAlternatives) {
     EXPECT_TRUE(w.host.printed("2 alternatives:\n"));
 }
 
-TEST(vote, ATieOfThePrimedSidesKeepsTheInSide) {
+TEST(Vote, ATieOfThePrimedSidesKeepsTheInSide) {
     // In group at 5, out group at -5, both of variance 1 and 4 members:
     // a sample at 0 gives both primed sides the same density.  The in side
     // keeps its primed density and the out side falls back to its plain
@@ -173,7 +173,7 @@ TEST(vote, ATieOfThePrimedSidesKeepsTheInSide) {
     EXPECT_EQ(t[1], 0.0);
 }
 
-TEST(knn, ExactNeighbourAndMismatch) {
+TEST(Knn, ExactNeighbourAndMismatch) {
     // Samples 0 and 1 point the same way (distance 0), sample 2 is at a
     // right angle.
     cmworld w2;
@@ -196,7 +196,7 @@ TEST(knn, ExactNeighbourAndMismatch) {
     EXPECT_TRUE(w2.host.printed("Data size mismatch: 3 -> 2\n", 0xFF));
 }
 
-TEST(crossvalidation, EdgeCasesAndSeparatedClasses) {
+TEST(CrossValidation, EdgeCasesAndSeparatedClasses) {
     cmworld w;
     w.setrandom(120, {6, 6}, 30, 3);
     ASSERT_TRUE(w.inst->prepareclassmarker(nullptr));
@@ -234,7 +234,7 @@ TEST(crossvalidation, EdgeCasesAndSeparatedClasses) {
     }
 }
 
-TEST(zm3params, EntryMessagesAndFileRows) {
+TEST(Zm3Params, EntryMessagesAndFileRows) {
     cmworld w;
     struct row {
         uint32_t code;

@@ -92,7 +92,7 @@ void expectsamemarkers(const std::vector<markertype>& got, const std::vector<ora
     }
 }
 
-TEST(markersearchoracle, RandomFixturesGiveTheBruteForceMarkers) {
+TEST(MarkerSearchOracle, RandomFixturesGiveTheBruteForceMarkers) {
     for (uint32_t round = 0; round < 60; ++round) {
         const uint32_t seed = 9001 + round * 7919;
         std::mt19937 rng(seed);
@@ -139,7 +139,7 @@ TEST(markersearchoracle, RandomFixturesGiveTheBruteForceMarkers) {
 
 // When every class has its quota before the candidates run out, the walk
 // ends there: one marker per class, each the best gene of its class.
-TEST(markersearchoracle, FullQuotasEndTheWalk) {
+TEST(MarkerSearchOracle, FullQuotasEndTheWalk) {
     cmworld w;
     cmparams.marksperclass = 1;
     w.setrandom(60, {4, 4}, 5, 77);
@@ -158,7 +158,7 @@ TEST(markersearchoracle, FullQuotasEndTheWalk) {
 // brute-force one: predicted classes, confidences, right flags, precision;
 // with the vote and with k-NN, on two classes and on four (multi-class
 // markers, couple markers and their sub-votes).
-TEST(crossvalidationoracle, WholeLeaveOneOutEqualsBruteForce) {
+TEST(CrossValidationOracle, WholeLeaveOneOutEqualsBruteForce) {
     const std::vector<std::vector<uint32_t>> layouts = {{7, 5}, {3, 3, 3, 3}};
     bool somewrong = false;
     for (const auto& sizes : layouts) {
@@ -200,7 +200,7 @@ TEST(crossvalidationoracle, WholeLeaveOneOutEqualsBruteForce) {
 
 // Mode 0 bookkeeping: each left-out sample's marker weights go to the given
 // marker with the same gene and class set, wherever it stands.
-TEST(crossvalidationoracle, ModeZeroBookkeepingByGeneAndClassSet) {
+TEST(CrossValidationOracle, ModeZeroBookkeepingByGeneAndClassSet) {
     std::mt19937 rng(515);
     cmworld w;
     randomfixture(w, rng, 200, {3, 3, 3, 3}, 0.0);
@@ -255,7 +255,7 @@ TEST(crossvalidationoracle, ModeZeroBookkeepingByGeneAndClassSet) {
 
 // A confirmed stop after the fifth sample: the figures cover five samples,
 // the rest are untouched.
-TEST(crossvalidationoracle, StopKeepsThePartialFigures) {
+TEST(CrossValidationOracle, StopKeepsThePartialFigures) {
     std::mt19937 rng(99);
     cmworld w;
     randomfixture(w, rng, 200, {7, 5}, 0.0);
@@ -354,7 +354,7 @@ markertype asengine(const oracle::marker& o) {
 // Both vote forms against the reference on random small cases: Gaussian
 // log densities with the one-sided distances, the whole score as weight,
 // the multi-class refinement with couple sub-votes in the matrix form.
-TEST(voteoracle, RandomSmallCases) {
+TEST(VoteOracle, RandomSmallCases) {
     cmworld w;
     for (uint32_t round = 0; round < 400; ++round) {
         const uint32_t seed = 31 + round;
@@ -396,7 +396,7 @@ TEST(voteoracle, RandomSmallCases) {
 
 // k-NN against the reference with equal distances (small integer values)
 // and missing values; rows without a common column are no neighbours.
-TEST(knnoracle, TiesAndMissingValues) {
+TEST(KnnOracle, TiesAndMissingValues) {
     cmworld w;
     for (uint32_t round = 0; round < 300; ++round) {
         const uint32_t seed = 700 + round;
@@ -434,7 +434,7 @@ TEST(knnoracle, TiesAndMissingValues) {
 
 // Re-classification: correct samples plus the mean sum of squared shares
 // of the gene-form totals of the correct ones.
-TEST(reclassifyoracle, ScoreAndResultBytes) {
+TEST(ReclassifyOracle, ScoreAndResultBytes) {
     std::mt19937 rng(1234);
     cmworld w;
     randomfixture(w, rng, 120, {4, 4, 4}, 0.05);
@@ -473,7 +473,7 @@ TEST(reclassifyoracle, ScoreAndResultBytes) {
 
 // Kept markers (mode 3) with k-NN and no matrix: the neighbours are found
 // on the markers' columns of the instance's matrix.
-TEST(crossvalidationoracle, KeptMarkersWithKnnUseTheMarkerColumns) {
+TEST(CrossValidationOracle, KeptMarkersWithKnnUseTheMarkerColumns) {
     std::mt19937 rng(321);
     cmworld w;
     randomfixture(w, rng, 200, {5, 4, 3}, 0.05);

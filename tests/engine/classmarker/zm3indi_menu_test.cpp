@@ -34,7 +34,7 @@ struct menuworld {
     bool prepared = false;
 };
 
-TEST(zm3indimenu, SplitSearchKeepsOtherClassesAndRepeatsWithItsSeed) {
+TEST(Zm3IndiMenu, SplitSearchKeepsOtherClassesAndRepeatsWithItsSeed) {
     menuworld mw;
     ASSERT_TRUE(mw.prepared);
     ASSERT_FALSE(mw.w.inst->markers.empty());
@@ -56,7 +56,7 @@ TEST(zm3indimenu, SplitSearchKeepsOtherClassesAndRepeatsWithItsSeed) {
     EXPECT_EQ(again, best);
 }
 
-TEST(zm3indimenu, HiddenClassSearchAndTooFewSamples) {
+TEST(Zm3IndiMenu, HiddenClassSearchAndTooFewSamples) {
     menuworld mw;
     ASSERT_TRUE(mw.prepared);
     const std::vector<int32_t> current(mw.w.inst->sampleclass.begin(), mw.w.inst->sampleclass.begin() + 18);
@@ -73,7 +73,7 @@ TEST(zm3indimenu, HiddenClassSearchAndTooFewSamples) {
     EXPECT_EQ(mw.w.host.messages.back(), "Can't split less than 3 samples.");
 }
 
-TEST(zm3indimenu, UserMenuLoopsUntilQuit) {
+TEST(Zm3IndiMenu, UserMenuLoopsUntilQuit) {
     menuworld mw;
     ASSERT_TRUE(mw.prepared);
     static std::vector<std::string> questions;

@@ -8,7 +8,7 @@ namespace {
 
 // The prototype of a run and everything cloned from it is of the deepest
 // class of the chain, with the mixture statistics of the layer below.
-TEST(zm3info, ThePrototypeAndItsClonesAreOfTheDeepestClass) {
+TEST(Zm3Info, ThePrototypeAndItsClonesAreOfTheDeepestClass) {
     groupinfo* proto = newinfoprototype();
     ASSERT_NE(proto, nullptr);
     groupinfo* clone = proto->newobject();

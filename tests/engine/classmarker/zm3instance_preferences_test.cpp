@@ -15,7 +15,7 @@ namespace {
 using zm_cm_test::cmworld;
 using zm_model_test::tempfolder;
 
-TEST(zm3preferences, OnlyTheArraysReadFromTheFileReplaceTheColours) {
+TEST(Zm3Preferences, OnlyTheArraysReadFromTheFileReplaceTheColours) {
     zm_test::pinned_palette pinned;
     uint32_t heatbefore[15];
     std::copy(heatpalette, heatpalette + 15, heatbefore);
@@ -45,7 +45,7 @@ TEST(zm3preferences, OnlyTheArraysReadFromTheFileReplaceTheColours) {
     std::copy(heatbefore, heatbefore + 15, heatpalette);
 }
 
-TEST(zm3preferences, AnInstanceNeverPreparedLeavesTheSettingAlone) {
+TEST(Zm3Preferences, AnInstanceNeverPreparedLeavesTheSettingAlone) {
     tempfolder dir;
     zm3application app(dir.path());
     app.preferences().prclshowcenters = 1;

@@ -11,7 +11,7 @@ namespace {
 
 using zm_cm_test::cmworld;
 
-TEST(zm3prepare, RejectReasonsInCheckOrder) {
+TEST(Zm3Prepare, RejectReasonsInCheckOrder) {
     cmworld w;
     cmparams.allownas = 0;
     // Defaults: ceiling 16000, floor 20, min diff 100, min ratio 2, log on.
@@ -29,7 +29,7 @@ TEST(zm3prepare, RejectReasonsInCheckOrder) {
 
 }
 
-TEST(zm3prepare, RatioOnNegativeAndMixedSigns) {
+TEST(Zm3Prepare, RatioOnNegativeAndMixedSigns) {
     cmworld w;
     cmparams.valfloor = -1e6f;
     cmparams.logtransform = 0;
@@ -41,7 +41,7 @@ TEST(zm3prepare, RatioOnNegativeAndMixedSigns) {
     EXPECT_EQ(curmatrix.objdata[1]->filterstatus, 0);
 }
 
-TEST(zm3prepare, ZScoresNullVarianceAndViewValues) {
+TEST(Zm3Prepare, ZScoresNullVarianceAndViewValues) {
     cmworld w;
     cmparams.logtransform = 0;
     cmparams.valfloor = -1e6f;
@@ -67,7 +67,7 @@ TEST(zm3prepare, ZScoresNullVarianceAndViewValues) {
     EXPECT_EQ(curmatrix.objdata[0]->markerview[2], kv_missing);
 }
 
-TEST(zm3prepare, SampleClassesByRuns) {
+TEST(Zm3Prepare, SampleClassesByRuns) {
     cmworld w;
     cmparams.logtransform = 0;
     w.setdata({{100, 300, 600, 900, 50}, {900, 50, 300, 700, 100}}, {"A|1", "A|2", "B|3", "A|4", "plain"});
@@ -89,7 +89,7 @@ TEST(zm3prepare, SampleClassesByRuns) {
     EXPECT_EQ(w.inst->instcmdta->nbrcols, 2u);
 }
 
-TEST(zm3prepare, TooManyClassRunsAndTooFewSamples) {
+TEST(Zm3Prepare, TooManyClassRunsAndTooFewSamples) {
     cmworld w;
     std::vector<std::string> names;
     std::vector<float> row;
@@ -110,7 +110,7 @@ TEST(zm3prepare, TooManyClassRunsAndTooFewSamples) {
 
 // The host reads six button flags; the front end knows the loading state
 // as "000001" (only Exit on) and shows its progress bar for it.
-TEST(zm3prepare, LoadingToolbarStateIsSixKnownFlags) {
+TEST(Zm3Prepare, LoadingToolbarStateIsSixKnownFlags) {
     static std::vector<std::string> states;
     states.clear();
     cmworld w;

@@ -59,7 +59,7 @@ struct footerworld {
     exptreeeventhookstable savedtree;
 };
 
-TEST(cmgraphfooter, PageHandsItsBottomBandToTheFooter) {
+TEST(CmGraphFooter, PageHandsItsBottomBandToTheFooter) {
     footerworld e;
     Display3& m = e.w.master();
     ASSERT_TRUE(m.footer);
@@ -110,7 +110,7 @@ TEST(cmgraphfooter, PageHandsItsBottomBandToTheFooter) {
     EXPECT_EQ(m.footer->width, 500);
 }
 
-TEST(cmgraphfooter, PublishIsRefusedDuringARun) {
+TEST(CmGraphFooter, PublishIsRefusedDuringARun) {
     footerworld e;
     Display3& m = e.w.master();
     hostcb.ggastate.store([]() -> int32_t { return 1; });
@@ -123,7 +123,7 @@ TEST(cmgraphfooter, PublishIsRefusedDuringARun) {
     EXPECT_EQ(e.host->messages.size(), 1u);
 }
 
-TEST(cmgraphfooter, StateBoxAndLampsPerRunState) {
+TEST(CmGraphFooter, StateBoxAndLampsPerRunState) {
     footerworld e;
     hostcb.ggastate.store([]() -> int32_t { return runanswer; });
     struct {
@@ -160,7 +160,7 @@ TEST(cmgraphfooter, StateBoxAndLampsPerRunState) {
     EXPECT_FALSE(f.DrawState(true));
 }
 
-TEST(cmgraphfooter, IdleTickRefreshesTheCurrentTabsFooter) {
+TEST(CmGraphFooter, IdleTickRefreshesTheCurrentTabsFooter) {
     footerworld e;
     KvMainControl& c = *e.w.control();
     ASSERT_TRUE(c.curpage);

@@ -94,7 +94,7 @@ struct pictureworld {
     Display3* page = nullptr;
 };
 
-TEST(cmpictures, GeometryIsRestoredWhateverTheAnswer) {
+TEST(CmPictures, GeometryIsRestoredWhateverTheAnswer) {
     struct row {
         const char* what;
         bool accept, yes;
@@ -120,7 +120,7 @@ TEST(cmpictures, GeometryIsRestoredWhateverTheAnswer) {
     }
 }
 
-TEST(cmpictures, HeatMapSizeAndClipping) {
+TEST(CmPictures, HeatMapSizeAndClipping) {
     pictureworld p;
     Display3& r = *p.page;
     // Full content: 3000 + vframepos0 + 1 high.
@@ -147,7 +147,7 @@ TEST(cmpictures, HeatMapSizeAndClipping) {
     EXPECT_EQ(p.h.saved[0][4], 8109);
 }
 
-TEST(cmpictures, CurvesHeightAndThreeDScale) {
+TEST(CmPictures, CurvesHeightAndThreeDScale) {
     pictureworld p;
     Display3& r = *p.page;
     p.h.answerh = 301;  // 300 after the dialog's minus one
@@ -187,7 +187,7 @@ TEST(cmpictures, CurvesHeightAndThreeDScale) {
     resetcm3dpublish();
 }
 
-TEST(cmpictures, ClassificationFile) {
+TEST(CmPictures, ClassificationFile) {
     pictureworld p;
     tempfolder folder;
     Display3& r = *p.page;

@@ -81,7 +81,7 @@ std::string section(const std::string& file, const std::string& name) {
     return file.substr(a, b - a + name.size() + 5);
 }
 
-TEST(cmproject, BlocksMarkersAndFileParamAsWritten) {
+TEST(CmProject, BlocksMarkersAndFileParamAsWritten) {
     projectworld p;
     ASSERT_TRUE(p.w.prepared);
     const Display3& r = *p.w.control()->page(1);
@@ -130,7 +130,7 @@ TEST(cmproject, BlocksMarkersAndFileParamAsWritten) {
     EXPECT_EQ(file.find("</Tab1>\r\n\r\n"), c + tab1.size() - 9);
 }
 
-TEST(cmproject, SaveLoadSaveGivesTheSameBytes) {
+TEST(CmProject, SaveLoadSaveGivesTheSameBytes) {
     projectworld p;
     const std::string first = p.save("a.zmp");
     KvMainControl& c = *p.w.control();
@@ -162,7 +162,7 @@ TEST(cmproject, SaveLoadSaveGivesTheSameBytes) {
     EXPECT_NE(p.save("c.zmp").find("personalversion=1.20\r\n"), std::string::npos);
 }
 
-TEST(cmproject, NotesQuotedAndReadBack) {
+TEST(CmProject, NotesQuotedAndReadBack) {
     projectworld p;
     static std::string notes = "a\n\nb\n<FileParam>\n;comment\n", restored;
     chipviewhooks.notestext = [] { return notes; };
@@ -176,7 +176,7 @@ TEST(cmproject, NotesQuotedAndReadBack) {
     resetchipviewhooks();
 }
 
-TEST(cmproject, MarkerLines) {
+TEST(CmProject, MarkerLines) {
     struct row {
         const char* text;
         bool ended;
@@ -207,7 +207,7 @@ TEST(cmproject, MarkerLines) {
     }
 }
 
-TEST(cmproject, OlderFilesAreCompletedWithWarnings) {
+TEST(CmProject, OlderFilesAreCompletedWithWarnings) {
     projectworld p;
     std::string file = p.save("a.zmp");
     // A result tab without its filter settings, without marker values and
@@ -244,7 +244,7 @@ TEST(cmproject, OlderFilesAreCompletedWithWarnings) {
     EXPECT_EQ(r.loghasbeenused, -1);
 }
 
-TEST(cmproject, DamagedFilesChangeNothing) {
+TEST(CmProject, DamagedFilesChangeNothing) {
     projectworld p;
     const std::string good = p.save("good.zmp");
     struct row {
@@ -298,7 +298,7 @@ TEST(cmproject, DamagedFilesChangeNothing) {
 
 // An input without an end (a device, a FIFO nobody writes to) is refused
 // at once, not read for ever; the view stays as it was.
-TEST(cmproject, DevicesAndPipesAreNotRead) {
+TEST(CmProject, DevicesAndPipesAreNotRead) {
     projectworld p;
     const std::string good = p.save("good.zmp");
     const std::string fifo = p.folder.path() + "/pipe.zmp";
@@ -311,7 +311,7 @@ TEST(cmproject, DevicesAndPipesAreNotRead) {
     }
 }
 
-TEST(cmproject, SaveFailureKeepsTheOldFileAndCancelWritesNothing) {
+TEST(CmProject, SaveFailureKeepsTheOldFileAndCancelWritesNothing) {
     projectworld p;
     const std::string path = p.folder.write("keep.zmp", "old content");
     p.host.messages.clear();

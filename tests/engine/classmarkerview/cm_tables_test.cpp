@@ -22,7 +22,7 @@ void prepare(viewworld& w) {
     ASSERT_TRUE(w.prepared);
 }
 
-TEST(cmtables, RejectReasons) {
+TEST(CmTables, RejectReasons) {
     const std::vector<std::pair<int32_t, std::string>> rows = {
         {0, ""},
         {1, "Failed to pass threshold"},
@@ -36,7 +36,7 @@ TEST(cmtables, RejectReasons) {
     for (const auto& [status, text] : rows) EXPECT_EQ(cmrejectreason(status), text) << status;
 }
 
-TEST(cmtables, RunParameterValues) {
+TEST(CmTables, RunParameterValues) {
     viewworld w;
     prepare(w);
     Display3& r = *w.control()->page(1);
@@ -72,7 +72,7 @@ TEST(cmtables, RunParameterValues) {
     EXPECT_EQ(t.ParameterValue(0), "Unknown 7");
 }
 
-TEST(cmtables, GeneTableCopyAndDrawing) {
+TEST(CmTables, GeneTableCopyAndDrawing) {
     viewworld w;
     prepare(w);
     std::string copied;
@@ -106,7 +106,7 @@ TEST(cmtables, GeneTableCopyAndDrawing) {
     hostcb.winstate.reset();
 }
 
-TEST(cmtables, ReorderRowsShowTheirGroupAndRefuseStraySamples) {
+TEST(CmTables, ReorderRowsShowTheirGroupAndRefuseStraySamples) {
     viewworld w;
     prepare(w);
     zm_test::test_host host(600, 300);

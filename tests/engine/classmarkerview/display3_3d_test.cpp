@@ -77,7 +77,7 @@ struct pcaworld {
 // Deterministic values with enough spread for a full-rank covariance.
 float spread(int32_t k, int32_t s) { return float(std::sin(0.7 * k + 1.3 * s + 0.01 * k * s) * (1 + k % 5)); }
 
-TEST(display3pca, MarkerQuotaPerClassBlock) {
+TEST(Display3Pca, MarkerQuotaPerClassBlock) {
     struct row {
         std::vector<int32_t> blocks;
         int32_t pcadim;
@@ -122,7 +122,7 @@ TEST(display3pca, MarkerQuotaPerClassBlock) {
 
 // Markers m0 = 1..5, m1 = 2 m0, m2 constant: covariance [[2,4,0],[4,8,0],
 // [0,0,0]], one eigenvalue 10 with axis (1, 2, 0) / sqrt 5, the others 0.
-TEST(display3pca, HandComputedThreeByFive) {
+TEST(Display3Pca, HandComputedThreeByFive) {
     pcaworld w(5);
     w.setmarkers({3}, [](int32_t k, int32_t s) { return k == 0 ? float(s + 1) : k == 1 ? float(2 * (s + 1)) : 1.0f; });
     Display3& p = *w.page;
@@ -150,7 +150,7 @@ TEST(display3pca, HandComputedThreeByFive) {
 // With missing values each covariance entry is taken over the samples
 // holding both values, the means over those holding each: the components
 // are the eigenvectors of exactly that matrix, computed here on its own.
-TEST(display3pca, MissingValuesAndAnEigenbasis) {
+TEST(Display3Pca, MissingValuesAndAnEigenbasis) {
     pcaworld w(9);
     auto value = [](int32_t k, int32_t s) {
         if ((k == 1 && s == 4) || (k == 3 && s == 7)) return kv_missing;
@@ -219,7 +219,7 @@ TEST(display3pca, MissingValuesAndAnEigenbasis) {
     EXPECT_NEAR(p.pcasamples[4].projections[0], expect, 1e-4);
 }
 
-TEST(display3pca, RangesAndDegenerateInputs) {
+TEST(Display3Pca, RangesAndDegenerateInputs) {
     // Values from -2 to 5: the largest absolute value 5 lands at 290.
     {
         pcaworld w(4);
@@ -284,7 +284,7 @@ std::string colourline(int32_t i) {
            std::to_string((c >> 16) & 0xFF) + "\n";
 }
 
-TEST(display3scene, MarkerAxesPointsHullsAndLegend) {
+TEST(Display3Scene, MarkerAxesPointsHullsAndLegend) {
     sceneworld w;
     zm_test::test_host host(600, 800);
     const std::string text = w.scene();
@@ -323,7 +323,7 @@ TEST(display3scene, MarkerAxesPointsHullsAndLegend) {
     EXPECT_EQ(faces, "");
 }
 
-TEST(display3scene, SwitchesNamesAndComponents) {
+TEST(Display3Scene, SwitchesNamesAndComponents) {
     sceneworld w;
     zm_test::test_host host(600, 800);
     Display3& p = *w.page;
@@ -365,7 +365,7 @@ void project(const Display3& p, float x, float y, float z, int32_t* sx, int32_t*
     *sy = int32_t(cy + p.dscreen * yr / depth + float(p.View3DOffset()));
 }
 
-TEST(display3view, SpherePositionsFollowTheProjection) {
+TEST(Display3View, SpherePositionsFollowTheProjection) {
     struct row {
         int32_t width, vframepos1;
         float t1, t2, persp, dscreen, centerx;
@@ -412,7 +412,7 @@ TEST(display3view, SpherePositionsFollowTheProjection) {
     }
 }
 
-TEST(display3view, DefaultViewWallsAxesFlagsAndLegend) {
+TEST(Display3View, DefaultViewWallsAxesFlagsAndLegend) {
     sceneworld w;
     zm_test::test_host host(599, 800);
     Display3& p = *w.page;
@@ -468,7 +468,7 @@ TEST(display3view, DefaultViewWallsAxesFlagsAndLegend) {
     if (const char* out = std::getenv("ZM_CMVIEW_PNG")) dc.write_png((std::string(out) + "/view3d.png").c_str());
 }
 
-TEST(display3view, MissingCoordinateGreyMarkAndNoHullVertex) {
+TEST(Display3View, MissingCoordinateGreyMarkAndNoHullVertex) {
     sceneworld w;
     zm_test::test_host host(600, 800);
     Display3& p = *w.page;
@@ -506,7 +506,7 @@ void click(zm_test::test_host& host, int32_t x, int32_t y) {
     host.script_mouse({{int32_t(host.now_ms()), x, y, true}, {int32_t(host.now_ms()) + 20, x, y, false}});
 }
 
-TEST(display3controls, AxisArrowsWrapAndUsePcaResetsAxes) {
+TEST(Display3Controls, AxisArrowsWrapAndUsePcaResetsAxes) {
     sceneworld w;
     zm_test::test_host host(600, 800);
     Display3& p = *w.page;
@@ -546,7 +546,7 @@ TEST(display3controls, AxisArrowsWrapAndUsePcaResetsAxes) {
     EXPECT_EQ(p.selectx, 1);
 }
 
-TEST(display3controls, SamplePickAndSplitterButtons) {
+TEST(Display3Controls, SamplePickAndSplitterButtons) {
     sceneworld w;
     zm_test::test_host host(600, 800);
     Display3& p = *w.page;
@@ -595,7 +595,7 @@ void runtaskthenresult(intptr_t, int32_t job, intptr_t object) {
 // The classed demonstration dataset after a cross-validation: the result
 // tab's 3D view on marker axes and on principal components, with hulls,
 // saved as pictures to look at.
-TEST(display3view, DemoDatasetThreeDPictures) {
+TEST(Display3View, DemoDatasetThreeDPictures) {
     viewworld w;
     ASSERT_TRUE(w.loaddemo(std::string(ZM_DEMO_DATA) + "/demo_classes.csv")) << "run data/make_demo.py";
     ASSERT_TRUE(w.inst->prepareclassmarker(nullptr));
@@ -656,7 +656,7 @@ void installchooserhost() {
     });
 }
 
-TEST(display3controls, AxisChooserOffersMarkersOrComponents) {
+TEST(Display3Controls, AxisChooserOffersMarkersOrComponents) {
     sceneworld w;
     zm_test::test_host host(600, 800);
     installchooserhost();
@@ -672,7 +672,7 @@ TEST(display3controls, AxisChooserOffersMarkersOrComponents) {
     hostcb.ShowDialogWindow.reset();
 }
 
-TEST(display3controls, AxisChooserOffersTwentyComponents) {
+TEST(Display3Controls, AxisChooserOffersTwentyComponents) {
     pcaworld many(40);
     zm_test::test_host host(600, 800);
     installchooserhost();
@@ -696,7 +696,7 @@ TEST(display3controls, AxisChooserOffersTwentyComponents) {
 // The header band of the 3D view: the current view tab, the axis rows'
 // arrow heads in their axis colours, a marker axis's class dot, and the
 // check boxes; nothing of the heat-map header is left in it.
-TEST(display3view, HeaderBandAxesTabsAndBoxes) {
+TEST(Display3View, HeaderBandAxesTabsAndBoxes) {
     sceneworld w;
     zm_test::test_host host(599, 800);
     Display3& p = *w.page;

@@ -31,7 +31,7 @@ struct barworld {
     std::unique_ptr<zm_test::test_host> host;
 };
 
-TEST(display3classbar, SeparatorHandlesAnswerTheirHint) {
+TEST(Display3ClassBar, SeparatorHandlesAnswerTheirHint) {
     barworld b;
     ASSERT_TRUE(b.w.prepared);
     Display3& m = b.w.master();
@@ -64,7 +64,7 @@ TEST(display3classbar, SeparatorHandlesAnswerTheirHint) {
     EXPECT_EQ(m.ClassBarMouseDown(int32_t(m.classx[1]) + 3, y), nullptr);
 }
 
-TEST(display3classbar, HandlesAndLinkDotArePainted) {
+TEST(Display3ClassBar, HandlesAndLinkDotArePainted) {
     barworld b;
     Display3& m = b.w.master();
     m.SelectClass(1);
@@ -86,7 +86,7 @@ TEST(display3classbar, HandlesAndLinkDotArePainted) {
     EXPECT_EQ(m.droptarget, -1);
 }
 
-TEST(display3classbar, GroupControlsAndNameBox) {
+TEST(Display3ClassBar, GroupControlsAndNameBox) {
     barworld b;
     Display3& m = b.w.master();
     m.SelectClass(1);
@@ -116,7 +116,7 @@ TEST(display3classbar, GroupControlsAndNameBox) {
     EXPECT_EQ(m.selclass, 2);
 }
 
-TEST(display3classbar, ClassArrowsOverEveryGroupOfTheClass) {
+TEST(Display3ClassBar, ClassArrowsOverEveryGroupOfTheClass) {
     barworld b;
     Display3& m = b.w.master();
     m.Draw(0);

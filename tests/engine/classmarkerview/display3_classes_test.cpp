@@ -25,7 +25,7 @@ void prepare10(viewworld& w, uint32_t genes = 12) {
     ASSERT_TRUE(w.prepared);
 }
 
-TEST(display3classes, SplitJoinAndLabels) {
+TEST(Display3Classes, SplitJoinAndLabels) {
     viewworld w;
     prepare10(w);
     Display3& m = w.master();
@@ -68,7 +68,7 @@ TEST(display3classes, SplitJoinAndLabels) {
     EXPECT_EQ(m.nbrclass, 3);
 }
 
-TEST(display3classes, PruneClosesTheGap) {
+TEST(Display3Classes, PruneClosesTheGap) {
     viewworld w;
     prepare10(w);
     Display3& m = w.master();
@@ -83,7 +83,7 @@ TEST(display3classes, PruneClosesTheGap) {
     EXPECT_EQ(m.islinked[2], 1);
 }
 
-TEST(display3classes, TaskButtonsAndRunCodes) {
+TEST(Display3Classes, TaskButtonsAndRunCodes) {
     viewworld w;
     prepare10(w);
     Display3& m = w.master();
@@ -128,7 +128,7 @@ void runtaskthenresult(intptr_t, int32_t job, intptr_t object) {
     classmarkerseam.showcmresult(job, object);
 }
 
-TEST(display3classes, CrossValidationOpensAResultTab) {
+TEST(Display3Classes, CrossValidationOpensAResultTab) {
     viewworld w;
     prepare10(w, 30);
     setrunthreadcallfunc(&runtaskthenresult);
@@ -156,7 +156,7 @@ TEST(display3classes, CrossValidationOpensAResultTab) {
 
 // After a split and a filter run the statistics hold the new classes and
 // values, and a cross-validation over the four classes reads only them.
-TEST(display3classes, SplitThenFilterRunThenCrossValidation) {
+TEST(Display3Classes, SplitThenFilterRunThenCrossValidation) {
     viewworld w;
     prepare10(w, 30);
     setrunthreadcallfunc(&runtaskthenresult);
@@ -179,7 +179,7 @@ TEST(display3classes, SplitThenFilterRunThenCrossValidation) {
     hostcb.runthreadcall.reset();
 }
 
-TEST(display3classes, RunsWithoutResultMakeNoTab) {
+TEST(Display3Classes, RunsWithoutResultMakeNoTab) {
     viewworld w;
     prepare10(w, 30);
     setrunthreadcallfunc(&runtaskthenresult);

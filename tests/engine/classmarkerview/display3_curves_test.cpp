@@ -51,7 +51,7 @@ struct curvesworld {
     Display3* page = nullptr;
 };
 
-TEST(display3curves, SegmentsTicksAndHits) {
+TEST(Display3Curves, SegmentsTicksAndHits) {
     curvesworld cw;
     ASSERT_TRUE(cw.w.prepared);
     Display3& p = *cw.page;
@@ -81,7 +81,7 @@ TEST(display3curves, SegmentsTicksAndHits) {
     EXPECT_EQ(p.CurveHit(0, pp, cw.h(), cw.b(), false, 36, cw.at(0.5f)), -1);
 }
 
-TEST(display3curves, BlockAndSubBlockArrowsWrap) {
+TEST(Display3Curves, BlockAndSubBlockArrowsWrap) {
     curvesworld cw;
     Display3& p = *cw.page;
     p.Draw(0);
@@ -112,7 +112,7 @@ TEST(display3curves, BlockAndSubBlockArrowsWrap) {
     EXPECT_EQ(p.curvemode, 0);
 }
 
-TEST(display3curves, ConfidenceBarsAndSamplePress) {
+TEST(Display3Curves, ConfidenceBarsAndSamplePress) {
     curvesworld cw;
     Display3& p = *cw.page;
     p.maxvalidation = 1.0f;

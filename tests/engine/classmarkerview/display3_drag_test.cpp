@@ -34,7 +34,7 @@ struct dragworld {
     std::unique_ptr<zm_test::test_host> host;
 };
 
-TEST(display3drag, KindsByPlace) {
+TEST(Display3Drag, KindsByPlace) {
     dragworld d;
     Display3& m = d.w.master();
     const int32_t sep = (m.vframepos0 + 113) / 2;
@@ -66,7 +66,7 @@ TEST(display3drag, KindsByPlace) {
     EXPECT_FALSE(m.MouseOk4Drag(140, sep));
 }
 
-TEST(display3drag, SeparatorDropsMoveTheBoundary) {
+TEST(Display3Drag, SeparatorDropsMoveTheBoundary) {
     dragworld d;
     Display3& m = d.w.master();
     const int32_t sep = (m.vframepos0 + 113) / 2, y = m.vframepos0 + 40;
@@ -95,7 +95,7 @@ TEST(display3drag, SeparatorDropsMoveTheBoundary) {
     EXPECT_EQ(m.begclass[2], 5);
 }
 
-TEST(display3drag, LinkDropsJoinGroups) {
+TEST(Display3Drag, LinkDropsJoinGroups) {
     dragworld d;
     Display3& m = d.w.master();
     // A new link from B to C.
@@ -126,7 +126,7 @@ TEST(display3drag, LinkDropsJoinGroups) {
     EXPECT_EQ(m.noflinklines, 1);
 }
 
-TEST(display3drag, LinkDragAfterThePress) {
+TEST(Display3Drag, LinkDragAfterThePress) {
     dragworld d;
     Display3& m = d.w.master();
     const int32_t x = m.selax;
@@ -139,7 +139,7 @@ TEST(display3drag, LinkDragAfterThePress) {
     EXPECT_EQ(m.islinked[2], 1);
 }
 
-TEST(display3drag, GroupReorderDropArithmetic) {
+TEST(Display3Drag, GroupReorderDropArithmetic) {
     const struct {
         int32_t selected, drop;
         std::vector<int32_t> order;
@@ -160,7 +160,7 @@ TEST(display3drag, GroupReorderDropArithmetic) {
     }
 }
 
-TEST(display3drag, ReorderBandDragFindsTheSlot) {
+TEST(Display3Drag, ReorderBandDragFindsTheSlot) {
     dragworld d;
     Display3& m = d.w.master();
     m.reordermode = 1;
@@ -180,7 +180,7 @@ TEST(display3drag, ReorderBandDragFindsTheSlot) {
     EXPECT_EQ((std::vector<int32_t>(m.grouporder.begin(), m.grouporder.begin() + 3)), (std::vector<int32_t>{1, 0, 2}));
 }
 
-TEST(display3drag, ThreeDDragsSnap) {
+TEST(Display3Drag, ThreeDDragsSnap) {
     dragworld d;
     d.w.inst->markers = {};
     Display3& r = *d.w.control()->NewResultTab();
@@ -206,7 +206,7 @@ TEST(display3drag, ThreeDDragsSnap) {
     EXPECT_EQ(r.dragkind, 0);
 }
 
-TEST(display3keys, CtrlArrowsAndGroupKeys) {
+TEST(Display3Keys, CtrlArrowsAndGroupKeys) {
     dragworld d;
     Display3& m = d.w.master();
     const int32_t before = m.vframepos1;

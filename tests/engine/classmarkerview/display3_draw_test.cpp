@@ -24,7 +24,7 @@ uint32_t px(uint32_t colorref) {
     return ((colorref & 0xFF) << 16) | (colorref & 0xFF00) | ((colorref >> 16) & 0xFF);
 }
 
-TEST(cmheat, ColourRuleTable) {
+TEST(CmHeat, ColourRuleTable) {
     struct row {
         float contrast, x;
         int32_t index;
@@ -56,7 +56,7 @@ struct drawnworld {
     std::unique_ptr<zm_test::test_host> host;
 };
 
-TEST(display3draw, MasterPanePixels) {
+TEST(Display3Draw, MasterPanePixels) {
     drawnworld d;
     ASSERT_TRUE(d.w.prepared);
     Display3& m = d.w.master();
@@ -86,7 +86,7 @@ TEST(display3draw, MasterPanePixels) {
     if (const char* out = std::getenv("ZM_CMVIEW_PNG")) dc.write_png((std::string(out) + "/master.png").c_str());
 }
 
-TEST(display3draw, MarkerHeatMapPixels) {
+TEST(Display3Draw, MarkerHeatMapPixels) {
     drawnworld d;
     ASSERT_TRUE(d.w.prepared);
     markertype a;
@@ -122,7 +122,7 @@ TEST(display3draw, MarkerHeatMapPixels) {
     if (const char* out = std::getenv("ZM_CMVIEW_PNG")) dc.write_png((std::string(out) + "/result.png").c_str());
 }
 
-TEST(display3draw, PictureModeWhitensGroupCells) {
+TEST(Display3Draw, PictureModeWhitensGroupCells) {
     drawnworld d;
     Display3& m = d.w.master();
     d.w.control()->pictureflag = 1;
@@ -144,7 +144,7 @@ void runtaskthenresult(intptr_t, int32_t job, intptr_t object) {
 // The classed demonstration dataset: the master pane and, after a
 // cross-validation, the result tab with the markers grouped by class, both
 // saved as pictures to look at.
-TEST(display3draw, DemoDatasetMasterAndResultPictures) {
+TEST(Display3Draw, DemoDatasetMasterAndResultPictures) {
     viewworld w;
     ASSERT_TRUE(w.loaddemo(std::string(ZM_DEMO_DATA) + "/demo_classes.csv")) << "run data/make_demo.py";
     ASSERT_EQ(w.inst->nbrobj, 400u);

@@ -21,7 +21,7 @@ struct eventworld {
     std::unique_ptr<zm_test::test_host> host;
 };
 
-TEST(display3events, ContrastWheelStopsAtThreeTenths) {
+TEST(Display3Events, ContrastWheelStopsAtThreeTenths) {
     eventworld e;
     Display3& m = e.w.master();
     e.w.inst->contrast = 0.5f;
@@ -34,7 +34,7 @@ TEST(display3events, ContrastWheelStopsAtThreeTenths) {
     EXPECT_NEAR(e.w.inst->contrast, 0.33f, 1e-6f);
 }
 
-TEST(display3events, ThreeDWheelZooms) {
+TEST(Display3Events, ThreeDWheelZooms) {
     eventworld e;
     Display3& r = *e.w.control()->page(1);
     r.dispmode = 3;
@@ -44,7 +44,7 @@ TEST(display3events, ThreeDWheelZooms) {
     EXPECT_EQ(r.dscreen, 120.0f);
 }
 
-TEST(display3events, TheInformationTableTakesTheWheelUnderThePointer) {
+TEST(Display3Events, TheInformationTableTakesTheWheelUnderThePointer) {
     eventworld e;
     Display3& r = *e.w.control()->page(1);
     r.dispmode = 4;
@@ -62,7 +62,7 @@ TEST(display3events, TheInformationTableTakesTheWheelUnderThePointer) {
     EXPECT_EQ(r.paramtable->FirstShownRow(), 0);
 }
 
-TEST(display3events, Hints) {
+TEST(Display3Events, Hints) {
     eventworld e;
     Display3& m = e.w.master();
     Display3& r = *e.w.control()->page(1);
@@ -97,7 +97,7 @@ TEST(display3events, Hints) {
     EXPECT_STREQ(c.MouseHint(300, 35), "Heat map contrast\n(mouse wheel to adjust)");
 }
 
-TEST(display3events, TableStripSwitchesTables) {
+TEST(Display3Events, TableStripSwitchesTables) {
     eventworld e;
     Display3& m = e.w.master();
     const int32_t y = m.vframepos1 + 30;
@@ -118,7 +118,7 @@ TEST(display3events, TableStripSwitchesTables) {
     EXPECT_EQ(e.w.control()->selectedcol, 2);
 }
 
-TEST(display3events, WindowZeroEntryPoints) {
+TEST(Display3Events, WindowZeroEntryPoints) {
     eventworld e;
     KvMainControl& c = *e.w.control();
     c.AddResultTab(c.NewResultTab());

@@ -19,7 +19,7 @@ uint32_t px(uint32_t colorref) {
     return ((colorref & 0xFF) << 16) | (colorref & 0xFF00) | ((colorref >> 16) & 0xFF);
 }
 
-TEST(display3filterview, CaptionsAndButtonHits) {
+TEST(Display3FilterView, CaptionsAndButtonHits) {
     const struct {
         float lo, hi;
         const char* text;
@@ -41,7 +41,7 @@ TEST(display3filterview, CaptionsAndButtonHits) {
     EXPECT_FALSE(PointInButton(10, 20, 45, 30, 36));
 }
 
-TEST(display3filterview, ModesShowTheirControls) {
+TEST(Display3FilterView, ModesShowTheirControls) {
     viewworld w;
     w.prepare({{1, 5, 2, 9}, {4, 1, 8, 2}}, {"A|a", "A|b", "B|c", "B|d"});
     ASSERT_TRUE(w.prepared);
@@ -82,7 +82,7 @@ struct filterworld {
     std::unique_ptr<zm_test::test_host> host;
 };
 
-TEST(display3filterview, PaintsTheSelectedGenesProfiles) {
+TEST(Display3FilterView, PaintsTheSelectedGenesProfiles) {
     filterworld f;
     Display3& m = f.w.master();
     // No gene selected: gene 0 is taken.
@@ -101,7 +101,7 @@ TEST(display3filterview, PaintsTheSelectedGenesProfiles) {
     EXPECT_EQ(dc.pixel(86, top1), px(0x007F00));
 }
 
-TEST(display3filterview, LogAndMissingValueBoxesRefilter) {
+TEST(Display3FilterView, LogAndMissingValueBoxesRefilter) {
     filterworld f;
     Display3& m = f.w.master();
     cmparams.logtransform = 1;
@@ -129,7 +129,7 @@ TEST(display3filterview, LogAndMissingValueBoxesRefilter) {
 
 namespace {
 
-TEST(display3infoview, UpdateMasterRunParameters) {
+TEST(Display3InfoView, UpdateMasterRunParameters) {
     filterworld f;
     KvMainControl& c = *f.w.control();
     Display3* r = c.NewResultTab();

@@ -19,7 +19,7 @@ void prepare8(viewworld& w) {
     ASSERT_TRUE(w.prepared);
 }
 
-TEST(display3order, FlagsFollowMovesWithinAGroup) {
+TEST(Display3Order, FlagsFollowMovesWithinAGroup) {
     viewworld w;
     prepare8(w);
     Display3& m = w.master();
@@ -45,7 +45,7 @@ TEST(display3order, FlagsFollowMovesWithinAGroup) {
     EXPECT_EQ(w.host.console.back().colour, 0x10000FFu);
 }
 
-TEST(display3order, ApplyingSwappedGroupsPermutesTheDataset) {
+TEST(Display3Order, ApplyingSwappedGroupsPermutesTheDataset) {
     viewworld w;
     prepare8(w);
     Display3& m = w.master();
@@ -90,7 +90,7 @@ TEST(display3order, ApplyingSwappedGroupsPermutesTheDataset) {
     EXPECT_EQ(m.canapplyorder, 0);
 }
 
-TEST(display3order, ApplyRefusedWhileResultTabsExist) {
+TEST(Display3Order, ApplyRefusedWhileResultTabsExist) {
     viewworld w;
     prepare8(w);
     KvMainControl& c = *w.control();
@@ -103,7 +103,7 @@ TEST(display3order, ApplyRefusedWhileResultTabsExist) {
     EXPECT_EQ(curmatrix.expnames[0], "A|a0");
 }
 
-TEST(display3order, GroupBands) {
+TEST(Display3Order, GroupBands) {
     viewworld w;
     prepare8(w);
     Display3& m = w.master();
@@ -129,7 +129,7 @@ TEST(display3order, GroupBands) {
     EXPECT_FALSE(m.GroupBandAt(-170, top, &g, &upper));
 }
 
-TEST(display3order, FlatSamplesAreHidden) {
+TEST(Display3Order, FlatSamplesAreHidden) {
     viewworld w;
     // Sample 2 is constant over the genes: no variance.
     w.prepare({{1, 2, 5, 7}, {3, 6, 5, 1}, {5, 9, 5, 4}}, {"A|a", "A|b", "B|c", "B|d"});

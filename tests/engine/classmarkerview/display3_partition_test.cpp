@@ -39,7 +39,7 @@ void checkinvariants(const Display3& p, const zm3instance& inst, uint32_t seed, 
     EXPECT_EQ(names.size(), size_t(m));
 }
 
-TEST(display3partition, RandomEditsKeepThePartition) {
+TEST(Display3Partition, RandomEditsKeepThePartition) {
     for (uint32_t seed = 1; seed <= 12; ++seed) {
         viewworld w;
         w.setrandom(12, {3, 4, 2, 5}, 3, seed);

@@ -33,7 +33,7 @@ struct popupworld {
     std::unique_ptr<zm_test::test_host> host;
 };
 
-TEST(display3popup, CubePositionCopyThenPaste) {
+TEST(Display3Popup, CubePositionCopyThenPaste) {
     popupworld p;
     Display3& a = *p.w.control()->page(1);
     Display3& b = *p.w.control()->page(2);
@@ -65,7 +65,7 @@ TEST(display3popup, CubePositionCopyThenPaste) {
     EXPECT_EQ(b.selectx, 3);
 }
 
-TEST(display3popup, PastesThatChangeNothing) {
+TEST(Display3Popup, PastesThatChangeNothing) {
     popupworld p;
     Display3& b = *p.w.control()->page(1);
     const std::string good = "ZM3DPOSITION 1 2 3 700 0 1 2 5 6 1.1";
@@ -95,7 +95,7 @@ TEST(display3popup, PastesThatChangeNothing) {
     EXPECT_FLOAT_EQ(b.perspective, 1.1f);
 }
 
-TEST(display3popup, MasterSampleAndResultTables) {
+TEST(Display3Popup, MasterSampleAndResultTables) {
     popupworld p;
     KvMainControl& c = *p.w.control();
     Display3& m = *c.page(0);
@@ -136,7 +136,7 @@ TEST(display3popup, MasterSampleAndResultTables) {
 }
 
 // A press on the 3D view's header reaches its controls through the page.
-TEST(display3popup, ThreeDHeaderPressesReachTheControls) {
+TEST(Display3Popup, ThreeDHeaderPressesReachTheControls) {
     popupworld p;
     Display3& r = *p.w.control()->page(1);
     r.SetViewMode(3, false);

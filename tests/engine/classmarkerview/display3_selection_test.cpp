@@ -27,7 +27,7 @@ struct selworld {
 };
 
 
-TEST(display3selection, VerticalAndHorizontalExtents) {
+TEST(Display3Selection, VerticalAndHorizontalExtents) {
     selworld s;
     ASSERT_TRUE(s.w.prepared);
     Display3& m = s.w.master();
@@ -55,7 +55,7 @@ TEST(display3selection, VerticalAndHorizontalExtents) {
     EXPECT_EQ(r.UpdateHorizontalExtent(), 30 + 16 + 28 + 35);
 }
 
-TEST(display3selection, CellsAndSampleSelectionAcrossPages) {
+TEST(Display3Selection, CellsAndSampleSelectionAcrossPages) {
     selworld s;
     Display3& m = s.w.master();
     m.cellsizex = 10.0f;
@@ -79,7 +79,7 @@ TEST(display3selection, CellsAndSampleSelectionAcrossPages) {
         EXPECT_EQ(s.w.control()->page(i)->exptable->GetSelectedRow(), 3) << i;
 }
 
-TEST(display3selection, GenesAndMarkerRows) {
+TEST(Display3Selection, GenesAndMarkerRows) {
     selworld s;
     Display3& m = s.w.master();
     m.SelectGene(2, false);
@@ -99,7 +99,7 @@ TEST(display3selection, GenesAndMarkerRows) {
     EXPECT_EQ(chipview.selectedgene, 0);
 }
 
-TEST(display3selection, TypedCellWidth) {
+TEST(Display3Selection, TypedCellWidth) {
     selworld s;
     Display3& m = s.w.master();
     m.Draw(0);
@@ -120,7 +120,7 @@ TEST(display3selection, TypedCellWidth) {
     }
 }
 
-TEST(display3selection, HeatMapMaximiseTwiceRestoresTheSplitter) {
+TEST(Display3Selection, HeatMapMaximiseTwiceRestoresTheSplitter) {
     selworld s;
     Display3& m = s.w.master();
     m.Draw(0);
@@ -134,7 +134,7 @@ TEST(display3selection, HeatMapMaximiseTwiceRestoresTheSplitter) {
     EXPECT_EQ(m.vframepos1, before);
 }
 
-TEST(display3selection, CellTextsOfTheMasterPane) {
+TEST(Display3Selection, CellTextsOfTheMasterPane) {
     selworld s;
     Display3& m = s.w.master();
     m.cellsizex = 10.0f;

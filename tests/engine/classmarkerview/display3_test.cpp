@@ -18,7 +18,7 @@ std::vector<std::vector<float>> spread(size_t samples) {
     return rows;
 }
 
-TEST(display3, GroupsAreRunsOfClassNumbers) {
+TEST(Display3, GroupsAreRunsOfClassNumbers) {
     viewworld w;
     w.prepare(spread(5), {"A|s1", "A|s2", "B|s3", "A|s4", "x5"});
     ASSERT_TRUE(w.prepared);
@@ -42,7 +42,7 @@ TEST(display3, GroupsAreRunsOfClassNumbers) {
     EXPECT_EQ(m.begclass[1], 5);
 }
 
-TEST(display3, ValueRangeOfTheViewValues) {
+TEST(Display3, ValueRangeOfTheViewValues) {
     viewworld w;
     w.prepare(spread(4), {"A|a", "A|b", "B|c", "B|d"});
     ASSERT_TRUE(w.prepared);
@@ -67,7 +67,7 @@ TEST(display3, ValueRangeOfTheViewValues) {
     EXPECT_EQ(w.control()->grmaxval, 1.0f);
 }
 
-TEST(display3, HeaderHeights) {
+TEST(Display3, HeaderHeights) {
     viewworld w;
     w.prepare(spread(4), {"A|a", "A|b", "B|c", "B|d"});
     ASSERT_TRUE(w.prepared);
@@ -89,7 +89,7 @@ TEST(display3, HeaderHeights) {
     EXPECT_EQ(m.vframepos0, 159);
 }
 
-TEST(display3, HiddenUnusedGroupsTakeNoWidth) {
+TEST(Display3, HiddenUnusedGroupsTakeNoWidth) {
     viewworld w;
     w.prepare(spread(5), {"A|a", "A|b", "B|c", "C|d", "C|e"});
     ASSERT_TRUE(w.prepared);
@@ -117,7 +117,7 @@ markertype marker(uint32_t gene, int32_t cls, int32_t cls2, double score, uint16
     return m;
 }
 
-TEST(display3, ResultBlocksSubBlocksAndSeparators) {
+TEST(Display3, ResultBlocksSubBlocksAndSeparators) {
     viewworld w;
     w.prepare(spread(4), {"A|a", "A|b", "B|c", "B|d"});
     ASSERT_TRUE(w.prepared);
@@ -157,7 +157,7 @@ TEST(display3, ResultBlocksSubBlocksAndSeparators) {
     EXPECT_EQ(r.tabattribname[2], "c");
 }
 
-TEST(display3, MarkerMaximaEdgeCases) {
+TEST(Display3, MarkerMaximaEdgeCases) {
     viewworld w;
     w.prepare(spread(3), {"A|a", "A|b", "B|c"});
     ASSERT_TRUE(w.prepared);

@@ -12,7 +12,7 @@ using zm_cmview_test::viewworld;
 
 std::vector<std::vector<float>> rows4() { return {{1, 5, 2, 9}, {4, 1, 8, 2}, {7, 3, 3, 1}}; }
 
-TEST(mainctrl, FreshControlAndResultNumbering) {
+TEST(MainCtrl, FreshControlAndResultNumbering) {
     viewworld w;
     w.prepare(rows4(), {"A|a", "A|b", "B|c", "B|d"});
     ASSERT_TRUE(w.prepared);
@@ -52,7 +52,7 @@ TEST(mainctrl, FreshControlAndResultNumbering) {
     EXPECT_EQ(c.NewResultTab(), nullptr);
 }
 
-TEST(mainctrl, RefreshColorsEmptiesHullsAndMeasuresEveryTabInUse) {
+TEST(MainCtrl, RefreshColorsEmptiesHullsAndMeasuresEveryTabInUse) {
     viewworld w;
     w.prepare(rows4(), {"A|a", "A|b", "B|c", "B|d"});
     KvMainControl& c = *w.control();
@@ -79,7 +79,7 @@ TEST(mainctrl, RefreshColorsEmptiesHullsAndMeasuresEveryTabInUse) {
     EXPECT_EQ(c.page(2)->hscroll->total, stale);
 }
 
-TEST(mainctrl, TabHints) {
+TEST(MainCtrl, TabHints) {
     viewworld w;
     w.prepare(rows4(), {"A|a", "A|b", "B|c", "B|d"});
     KvMainControl& c = *w.control();
@@ -99,7 +99,7 @@ TEST(mainctrl, TabHints) {
                  "Result : Result 1\nAnalysis : Train/Test\nMarkers : [40/10]\nMultiClass : No\nFitness : 0.5000");
 }
 
-TEST(mainctrl, ColouringByMarkerClass) {
+TEST(MainCtrl, ColouringByMarkerClass) {
     viewworld w;
     w.prepare(rows4(), {"A|a", "A|b", "B|c", "B|d"});
     KvMainControl& c = *w.control();
@@ -138,7 +138,7 @@ TEST(mainctrl, ColouringByMarkerClass) {
     }
 }
 
-TEST(mainctrl, ResizeReachesEveryPage) {
+TEST(MainCtrl, ResizeReachesEveryPage) {
     viewworld w;
     w.prepare(rows4(), {"A|a", "A|b", "B|c", "B|d"});
     KvMainControl& c = *w.control();
@@ -151,7 +151,7 @@ TEST(mainctrl, ResizeReachesEveryPage) {
     EXPECT_EQ(c.width, 800);
 }
 
-TEST(mainctrl, SeamDescribesTheMasterPane) {
+TEST(MainCtrl, SeamDescribesTheMasterPane) {
     viewworld w;
     w.prepare(rows4(), {"A|a", "A|b", "B|c", "B|d"});
     const intptr_t v = display3seam.masterview();

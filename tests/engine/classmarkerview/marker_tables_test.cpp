@@ -32,7 +32,7 @@ markertype marker(uint32_t gene, int32_t cls, int32_t cls2, double score, uint8_
     return m;
 }
 
-TEST(markertable, CopyIsExact) {
+TEST(MarkerTable, CopyIsExact) {
     viewworld w;
     prepare(w);
     Display3& r = *w.control()->page(1);
@@ -55,7 +55,7 @@ TEST(markertable, CopyIsExact) {
     EXPECT_EQ(w.host.messages.back(), "Clipboard filled.");
 }
 
-TEST(markertable, ColumnHints) {
+TEST(MarkerTable, ColumnHints) {
     viewworld w;
     prepare(w);
     KvZMClassMarkerTable& t = *w.master().marktable;
@@ -72,7 +72,7 @@ TEST(markertable, ColumnHints) {
     EXPECT_STREQ(text, "Train / Test");
 }
 
-TEST(exptable, CopyOfMasterAndResult) {
+TEST(ExpTable, CopyOfMasterAndResult) {
     viewworld w;
     prepare(w);
     Display3& m = w.master();
@@ -113,7 +113,7 @@ TEST(exptable, CopyOfMasterAndResult) {
 
 // Names from the data holding a tab, a CR or an LF: each becomes a blank in
 // every table copy, so the columns stay where the header puts them.
-TEST(markertable, NamesWithTabsAndLineBreaksKeepTheColumns) {
+TEST(MarkerTable, NamesWithTabsAndLineBreaksKeepTheColumns) {
     viewworld w;
     prepare(w);
     std::free(curmatrix.objdata[1]->name);

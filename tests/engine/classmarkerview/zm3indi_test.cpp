@@ -18,7 +18,7 @@ intptr_t synchronise(intptr_t object, intptr_t a, intptr_t b) {
 
 double value(FITTYPE* f) { return dynamic_cast<Dfitness*>(f) ? dynamic_cast<Dfitness*>(f)->value : -1.0; }
 
-TEST(zm3indi, AcceptedOnceWithTheViewUp) {
+TEST(Zm3Indi, AcceptedOnceWithTheViewUp) {
     viewworld w;
     w.prepare({{1, 5, 2, 9}, {4, 1, 8, 2}, {7, 3, 3, 1}}, {"A|a", "A|b", "B|c", "B|d"});
     ASSERT_TRUE(w.prepared);

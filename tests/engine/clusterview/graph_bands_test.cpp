@@ -72,7 +72,7 @@ TEST_F(Bands, LowerRowLayoutAtWidth800In3D) {
     EXPECT_EQ(h.Height(), 132);
 }
 
-TEST_F(Bands, ContrastWheelStepsTenPercentAndStopsAt0_3) {
+TEST_F(Bands, ContrastWheelStepsTenPercentAndStopsAtThreeTenths) {
     chipview.mode2d = 0;
     chipgraphdisplay(world.master);
     GraphHeader& h = *resultparts.header;

@@ -20,11 +20,11 @@ using zm_model_test::tempfolder;
 
 // A program installed in <tree>/build/frontend/ beside a source tree's
 // data/demo.csv, with the user's data folder inside the same tree.
-struct installed : ::testing::Test {
+struct Installed : ::testing::Test {
     tempfolder tree;
     std::string olddata, oldstart;
     bool hadxdg = false;
-    installed() {
+    Installed() {
         std::filesystem::create_directories(tree.path() + "/build/frontend");
         std::filesystem::create_directories(tree.path() + "/data");
         tree.write("data/demo.csv", "Name,Description,t0\r\ng,d,1\r\n");
@@ -33,7 +33,7 @@ struct installed : ::testing::Test {
         oldstart = startdirectory;
         startdirectory = tree.path() + "/build/frontend/zelmarinth";
     }
-    ~installed() override {
+    ~Installed() override {
         startdirectory = oldstart;
         if (hadxdg)
             setenv("XDG_DATA_HOME", olddata.c_str(), 1);
@@ -45,7 +45,7 @@ struct installed : ::testing::Test {
     std::string root() const { return tree.path() + "/share/zelmarinth/Data/"; }
 };
 
-TEST_F(installed, TheDefaultRootIsMadeOnceWithTheDemonstrationOrganism) {
+TEST_F(Installed, TheDefaultRootIsMadeOnceWithTheDemonstrationOrganism) {
     EXPECT_EQ(demodatasetpath(), tree.path() + "/build/frontend/../../data/demo.csv");
     EXPECT_EQ(defaultdataroot(), root());
     EXPECT_EQ(readwhole(root() + "Demo/demo.csv"), "Name,Description,t0\r\ng,d,1\r\n");
@@ -58,7 +58,7 @@ TEST_F(installed, TheDefaultRootIsMadeOnceWithTheDemonstrationOrganism) {
     EXPECT_FALSE(std::filesystem::exists(root() + "Demo"));
 }
 
-TEST_F(installed, TheExplorerCommandOpensTheChosenDataset) {
+TEST_F(Installed, TheExplorerCommandOpensTheChosenDataset) {
     explorerhost eh;
     installexplorer();
     EXPECT_TRUE(explorerseam.available());

@@ -14,7 +14,7 @@
 using namespace zm_filter_test;
 using zm_model_test::readwhole;
 
-TEST_F(filtering, AFreshWindow) {
+TEST_F(Filtering, AFreshWindow) {
     EXPECT_EQ(w.filtertable->rowcount, 20);
     EXPECT_EQ(w.filtertable->GetSelectedRow(), 0);
     EXPECT_EQ(w.save->style, kvbuttondisabled);
@@ -30,7 +30,7 @@ TEST_F(filtering, AFreshWindow) {
     EXPECT_LT(w.view->x + w.view->width, 330);
 }
 
-TEST_F(filtering, EveryFilterNameAndDescriptionFitsItsCell) {
+TEST_F(Filtering, EveryFilterNameAndDescriptionFitsItsCell) {
     w.FormCreate();
     KvTable& t = *w.filtertable;
     // The cells as the rows are drawn: the table's width less the scroll bar.
@@ -48,7 +48,7 @@ TEST_F(filtering, EveryFilterNameAndDescriptionFitsItsCell) {
     EXPECT_FLOAT_EQ(w.usertable->columnwidths[0], t.columnwidths[0]);
 }
 
-TEST_F(filtering, PreviewCountsPerStepAndRestartsFromTheValuesRead) {
+TEST_F(Filtering, PreviewCountsPerStepAndRestartsFromTheValuesRead) {
     add(FLOG, 0);
     add(FOLA, 1);
     add(REJE, 0);
@@ -80,7 +80,7 @@ TEST_F(filtering, PreviewCountsPerStepAndRestartsFromTheValuesRead) {
     EXPECT_EQ(w.matrix->rejectedtotal, 5);
 }
 
-TEST_F(filtering, EveryChangeInvalidatesTheResult) {
+TEST_F(Filtering, EveryChangeInvalidatesTheResult) {
     add(FLOG, 0);
     add(FOLA, 1);
     add(SIGN, 1);
@@ -104,7 +104,7 @@ TEST_F(filtering, EveryChangeInvalidatesTheResult) {
     EXPECT_EQ(w.view->vbar->total, 138 + 90 * 3);
 }
 
-TEST_F(filtering, RemovingAndTheStepLimit) {
+TEST_F(Filtering, RemovingAndTheStepLimit) {
     add(FLOG, 0);
     add(FOLA, 1);
     add(REJE, 0);
@@ -120,7 +120,7 @@ TEST_F(filtering, RemovingAndTheStepLimit) {
     EXPECT_EQ(ui.host.messages, std::vector<std::string>{"Too many filtering steps"});
 }
 
-TEST_F(filtering, SaveStaysDisabledWhenEveryGeneIsRejectedAndWithoutSteps) {
+TEST_F(Filtering, SaveStaysDisabledWhenEveryGeneIsRejectedAndWithoutSteps) {
     w.RunPreview();
     EXPECT_EQ(w.matrix->rejectedtotal, 1) << "no steps: the genes valid at load";
     EXPECT_NE(w.save->style, kvbuttondisabled);
@@ -130,7 +130,7 @@ TEST_F(filtering, SaveStaysDisabledWhenEveryGeneIsRejectedAndWithoutSteps) {
     EXPECT_EQ(w.save->style, kvbuttondisabled);
 }
 
-TEST_F(filtering, FewerThanTwoGenesGiveNoResult) {
+TEST_F(Filtering, FewerThanTwoGenesGiveNoResult) {
     for (const std::string& text : {std::string("h,d,e\r\ng,d,1\r\n"), std::string(), std::string("\x01\x02garbage")}) {
         const std::string one = home.folder.write("one.csv", text);
         FilterDataset f("Dataset Filtering Window", 750, 580, one, "one.csv", nullptr);
@@ -146,7 +146,7 @@ TEST_F(filtering, FewerThanTwoGenesGiveNoResult) {
     EXPECT_EQ(ui.host.messages, std::vector<std::string>{"Could not open " + home.folder.path() + "/gone.csv for reading"});
 }
 
-TEST_F(filtering, TheFilteredTextAndItsSave) {
+TEST_F(Filtering, TheFilteredTextAndItsSave) {
     add(FLOG, 0);
     add(FOLA, 1);
     add(REJE, 0);
@@ -183,7 +183,7 @@ TEST_F(filtering, TheFilteredTextAndItsSave) {
     m.release();
 }
 
-TEST_F(filtering, FilteringAFilteredFileReadsNegativeZeroAsZero) {
+TEST_F(Filtering, FilteringAFilteredFileReadsNegativeZeroAsZero) {
     const std::string first = home.folder.write("z.csv", "N,D,a,b\r\n\"x,\"\"y\"\"\",\"q\",-0.00001,NA\r\nw,,2,3\r\n");
     FilterDataset f("Dataset Filtering Window", 750, 580, first, "z.csv", nullptr);
     f.RunPreview();
@@ -199,7 +199,7 @@ TEST_F(filtering, FilteringAFilteredFileReadsNegativeZeroAsZero) {
     EXPECT_TRUE(again.genes[0].validatload);
 }
 
-TEST_F(filtering, TheListInspector) {
+TEST_F(Filtering, TheListInspector) {
     add(FLOG, 0);
     add(FOLA, 1);
     add(REJE, 0);
@@ -225,7 +225,7 @@ TEST_F(filtering, TheListInspector) {
     EXPECT_EQ(inspecteddescription("a,\"\",1"), "");
 }
 
-TEST_F(filtering, TheScenarioViewTexts) {
+TEST_F(Filtering, TheScenarioViewTexts) {
     // Before a preview: "N/A" everywhere, the result box red, lists disabled.
     add(FHIG, 60000);
     add(MATC, 0);
@@ -273,7 +273,7 @@ TEST_F(filtering, TheScenarioViewTexts) {
     }
 }
 
-TEST_F(filtering, TheWindowAfterAPreview) {
+TEST_F(Filtering, TheWindowAfterAPreview) {
     add(FLOG, 0);
     add(FOLA, 1);
     add(REJE, 0);
@@ -310,7 +310,7 @@ TEST_F(filtering, TheWindowAfterAPreview) {
     EXPECT_EQ(ui.titles.back(), "List inspector");
 }
 
-TEST_F(filtering, StepButtonsInTheView) {
+TEST_F(Filtering, StepButtonsInTheView) {
     add(FLOG, 0);
     add(FOLA, 1);
     add(REJE, 0);
@@ -337,7 +337,7 @@ TEST_F(filtering, StepButtonsInTheView) {
     EXPECT_EQ(w.steps[1]->content->param0, 3.f);
 }
 
-TEST_F(filtering, DoubleClickingAFilterAddsAStep) {
+TEST_F(Filtering, DoubleClickingAFilterAddsAStep) {
     w.RunPreview();
     ASSERT_TRUE(w.HasResult());
     w.filtertable->DoubleClick(0, 0);

@@ -44,7 +44,7 @@ struct datahome {
     std::string filters() const { return folder.path() + "/share/zelmarinth/Filter/"; }
 };
 
-struct filtering : ::testing::Test {
+struct Filtering : ::testing::Test {
     zm_dialog_test::dialoghost ui{750, 580};
     datahome home;
     std::string path = home.folder.write("d.csv", sevengenes);

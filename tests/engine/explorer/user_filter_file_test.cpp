@@ -17,7 +17,7 @@ std::string filterfile(const std::string& folder, int n) { return folder + "Filt
 
 }  // namespace
 
-TEST_F(filtering, AUserFilterRoundTripsStepsParametersAndTexts) {
+TEST_F(Filtering, AUserFilterRoundTripsStepsParametersAndTexts) {
     add(FOLR, 0.0004f);
     add(MATC, 0);
     w.steps[1]->content->SetText("G0\n;G1\nG 4\n");
@@ -65,7 +65,7 @@ TEST_F(filtering, AUserFilterRoundTripsStepsParametersAndTexts) {
     EXPECT_TRUE(ui.host.messages.empty());
 }
 
-TEST_F(filtering, NewFilesTakeTheSmallestFreeNumber) {
+TEST_F(Filtering, NewFilesTakeTheSmallestFreeNumber) {
     add(FLOG, 0);
     home.folder.write("share/zelmarinth/Filter/Filter0.fil", "x");
     home.folder.write("share/zelmarinth/Filter/Filter2.fil", "x");
@@ -77,7 +77,7 @@ TEST_F(filtering, NewFilesTakeTheSmallestFreeNumber) {
     EXPECT_EQ(ui.host.messages, std::vector<std::string>{"No more filters available"});
 }
 
-TEST_F(filtering, OnlyReadableFilFilesAreListed) {
+TEST_F(Filtering, OnlyReadableFilFilesAreListed) {
     const std::string good = "<FilterParameter>\r\nName=n\r\nDescription=d\r\nColor=255\r\nSteps=0\r\n</FilterParameter>\r\n";
     home.folder.write("share/zelmarinth/Filter/Filter0.fil", good);
     home.folder.write("share/zelmarinth/Filter/Filter1.FIL", good);
@@ -93,7 +93,7 @@ TEST_F(filtering, OnlyReadableFilFilesAreListed) {
     EXPECT_EQ(names, (std::vector<std::string>{"n", "only a name"}));
 }
 
-TEST_F(filtering, AppendingStopsAtTheStepLimitAndAtADamagedStep) {
+TEST_F(Filtering, AppendingStopsAtTheStepLimitAndAtADamagedStep) {
     std::string text = "<FilterParameter>\r\nName=n\r\nDescription=d\r\nColor=255\r\nSteps=5\r\n</FilterParameter>\r\n";
     for (int i = 0; i < 5; ++i)
         text += "<FilterStep" + std::to_string(i) + ">\r\nfilterID=1196379206\r\nParam0=1.000\r\n</FilterStep" +
@@ -128,7 +128,7 @@ TEST_F(filtering, AppendingStopsAtTheStepLimitAndAtADamagedStep) {
     }
 }
 
-TEST_F(filtering, EditingAHeaderKeepsTheStepsByteForByte) {
+TEST_F(Filtering, EditingAHeaderKeepsTheStepsByteForByte) {
     add(MATC, 0);
     w.steps[0]->content->SetText("x\ny\n");
     ASSERT_FALSE(w.WriteUserFilter("old", "old d", 5));
@@ -152,7 +152,7 @@ TEST_F(filtering, EditingAHeaderKeepsTheStepsByteForByte) {
     EXPECT_EQ(w.userfilters->Filter(0)->filtername, "new");
 }
 
-TEST_F(filtering, RewritingADamagedFileLeavesItAsItWas) {
+TEST_F(Filtering, RewritingADamagedFileLeavesItAsItWas) {
     const std::string folder = home.filters();
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"<FilterParameter>\r\nName=a\r\n", "Internal Error (FD-AC0)"},
@@ -171,7 +171,7 @@ TEST_F(filtering, RewritingADamagedFileLeavesItAsItWas) {
     EXPECT_EQ(ui.host.messages, std::vector<std::string>{"Can't open " + folder + "missing.fil for reading."});
 }
 
-TEST_F(filtering, DeletingAUserFilter) {
+TEST_F(Filtering, DeletingAUserFilter) {
     add(FLOG, 0);
     ASSERT_FALSE(w.WriteUserFilter("a", "b", 1));
     w.usertable->SelectRow(0);
@@ -195,7 +195,7 @@ TEST_F(filtering, DeletingAUserFilter) {
     }
 }
 
-TEST_F(filtering, TheNewUserFilterDialog) {
+TEST_F(Filtering, TheNewUserFilterDialog) {
     add(FLOG, 0);
     add(FOLA, 1);
     w.UpdateButtons(false);
@@ -242,7 +242,7 @@ TEST_F(filtering, TheNewUserFilterDialog) {
     EXPECT_FALSE(std::filesystem::exists(filterfile(home.filters(), 1)));
 }
 
-TEST_F(filtering, AFailedWriteKeepsTheNewFilterDialogOpen) {
+TEST_F(Filtering, AFailedWriteKeepsTheNewFilterDialogOpen) {
     add(FLOG, 0);
     w.filterfolder = home.folder.path() + "/gone/";
     NewUserFilter n("New User Filter", 450, 100, &w, 0);

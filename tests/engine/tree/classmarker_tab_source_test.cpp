@@ -14,7 +14,7 @@ std::vector<std::vector<float>> rows(size_t samples) {
     return r;
 }
 
-TEST(classmarkertabsource, MasterPaneGroupsLinksAndSamples) {
+TEST(ClassMarkerTabSource, MasterPaneGroupsLinksAndSamples) {
     viewworld w;
     w.prepare(rows(5), {"A|a1", "A|a2", "B|b1", "C|c1", "C|c2"});
     ASSERT_TRUE(w.prepared);
@@ -47,7 +47,7 @@ TEST(classmarkertabsource, MasterPaneGroupsLinksAndSamples) {
     EXPECT_FALSE(readclassmarkertab(nullptr, tab));
 }
 
-TEST(classmarkertabsource, ResultTabMarkersByBlock) {
+TEST(ClassMarkerTabSource, ResultTabMarkersByBlock) {
     viewworld w;
     w.prepare(rows(4), {"A|a1", "A|a2", "B|b1", "B|b2"});
     ASSERT_TRUE(w.prepared);
