@@ -150,7 +150,7 @@ TEST(Vote, ATieOfThePrimedSidesKeepsTheInSide) {
     // In group at 5, out group at -5, both of variance 1 and 4 members:
     // a sample at 0 gives both primed sides the same density.  The in side
     // keeps its primed density and the out side falls back to its plain
-    // one, 5 deviations away: the in side wins.
+    // one, 5 deviations away: the in side wins, in both forms of the vote.
     cmworld w;
     w.setdata({{1, 2}}, {"A|a", "B|b"});
     w.inst->nbrclasses = 2;
@@ -166,11 +166,17 @@ TEST(Vote, ATieOfThePrimedSidesKeepsTheInSide) {
     m.meanout = -5;
     m.varin = m.varout = 1;
     m.scalein = m.scaleout = std::sqrt(2 * M_PI);
-    double t[2];
-    float x = 0.0f;
-    EXPECT_EQ(votegene(*w.inst, &m, 1, nullptr, -1, -1, -1, t, 2, &x), 0);
-    EXPECT_EQ(t[0], 2.0);
-    EXPECT_EQ(t[1], 0.0);
+    // The matrix form only asks that a reduced matrix be there; the value
+    // is the sample's at the marker's column.
+    cmdtatype reduced;
+    for (cmdtatype* matrix : {static_cast<cmdtatype*>(nullptr), &reduced}) {
+        SCOPED_TRACE(matrix ? "matrix form" : "gene form");
+        double t[2] = {-1, -1};
+        float x = 0.0f;
+        EXPECT_EQ(votematrix(*w.inst, matrix, &m, 1, -1, -1, nullptr, -1, -1, -1, t, 2, &x), 0);
+        EXPECT_EQ(t[0], 2.0);
+        EXPECT_EQ(t[1], 0.0);
+    }
 }
 
 TEST(Knn, ExactNeighbourAndMismatch) {
@@ -230,6 +236,40 @@ TEST(CrossValidation, EdgeCasesAndSeparatedClasses) {
             EXPECT_NEAR(precision, sum / 12 + 12, 1e-12);
         } else {
             EXPECT_EQ(precision, 12.0);
+        }
+    }
+}
+
+// A sample the mask leaves out: with the markers made anew for every
+// sample it is not classified at all and counts as right; otherwise it is
+// classified like the others and the log says so.
+TEST(CrossValidation, AMaskedSampleCountsAsRightOnlyWhenMarkersAreRecreated) {
+    for (const uint8_t recreate : {1, 0}) {
+        SCOPED_TRACE(recreate ? "markers recreated" : "markers kept");
+        cmworld w;
+        w.setrandom(120, {6, 6}, 30, 3);
+        ASSERT_TRUE(w.inst->prepareclassmarker(nullptr));
+        cmparams.recreatemarkers = recreate;
+        std::vector<uint8_t> mask(12, 1);
+        mask[3] = 0;
+        std::vector<int32_t> predicted(12, -5);
+        std::vector<uint8_t> right(12, 9);
+        crossvalidation(*w.inst, 0, nullptr, 0, nullptr, predicted.data(), nullptr, false, mask.data(), false,
+                        right.data(), nullptr, 0);
+        for (uint32_t s = 0; s < 12; ++s) {
+            if (s == 3) continue;
+            EXPECT_EQ(predicted[s], w.inst->sampleclass[s]) << "sample " << s;
+            EXPECT_EQ(right[s], 1) << "sample " << s;
+        }
+        const std::string masked = "Masked " + curmatrix.expnames[3] + " classified as 0.\n";
+        if (recreate) {
+            EXPECT_EQ(predicted[3], -5);
+            EXPECT_EQ(right[3], 1);
+            EXPECT_FALSE(w.host.printed(masked));
+        } else {
+            EXPECT_EQ(predicted[3], 0);
+            EXPECT_EQ(right[3], 1);
+            EXPECT_TRUE(w.host.printed(masked, 0x7F007F));
         }
     }
 }

@@ -294,6 +294,84 @@ TEST(CrossValidationOracle, StopKeepsThePartialFigures) {
     EXPECT_TRUE(w.host.printed("Cross-validation success rate: " + std::to_string(ok) + "/5.\n"));
 }
 
+// Given markers refreshed for each left-out sample (modes 1 and 2): every
+// marker's statistics come from the other samples alone, with the left-out
+// sample's value held out, and only then does that sample meet the vote.
+// Mode 1 recomputes everything (a negative score becomes -1), mode 2 only
+// the counts, sums and means.
+TEST(CrossValidationOracle, RefreshedMarkersLeaveTheLeftOutSampleOut) {
+    const std::vector<std::vector<uint32_t>> layouts = {{7, 5}, {3, 3, 3, 3}};
+    for (const auto& sizes : layouts) {
+        for (const int32_t mode : {1, 2}) {
+            const uint32_t seed = 808 + uint32_t(sizes.size());
+            const std::string where = "seed " + std::to_string(seed) + " mode " + std::to_string(mode);
+            std::mt19937 rng(seed);
+            cmworld w;
+            randomfixture(w, rng, 200, sizes, 0.05);
+            cmparams.marksperclass = 6;
+            cmparams.recreatemarkers = 0;
+            cmparams.knn = 0;
+            cmparams.allownegs = 0;
+            ASSERT_TRUE(w.inst->prepareclassmarker(nullptr));
+            const uint32_t n = uint32_t(sizes.size());
+            const oracle::table rows = analysisrows(*w.inst);
+            cmdtatype reduced;
+            ASSERT_TRUE(reduced.assign(*w.inst->instcmdta));
+            std::vector<markertype> given;
+            ASSERT_GT(markersearch(*w.inst, reduced, nullptr, nullptr, w.inst->sampleclass.data(), n, given), 0u);
+            const std::vector<markertype> before = given;
+            std::vector<int32_t> predicted(12, -5);
+            std::vector<double> conf(12, -1);
+            crossvalidation(*w.inst, mode, given.data(), uint32_t(given.size()), &reduced, predicted.data(),
+                            conf.data(), false, nullptr, false, nullptr, nullptr, 0);
+            for (uint32_t s = 0; s < 12; ++s) {
+                std::vector<uint8_t> mask(12, 1);
+                mask[s] = 0;
+                std::vector<oracle::marker> mk;
+                std::vector<float> x;
+                for (const markertype& g : before) {
+                    oracle::marker o;
+                    o.gene = g.gene;
+                    o.cls = g.cls;
+                    o.cls2 = g.cls2;
+                    o.couple = g.couple != 0;
+                    o.score = g.score;
+                    o.st.vin = g.varin;
+                    o.st.vout = g.varout;
+                    const double held = rows[s][g.gene];
+                    oracle::groupstats st;
+                    const double score = oracle::score(rows, g.gene, w.inst->sampleclass, oracle::marksof(o, n),
+                                                       mask, held, false, &st);
+                    o.st.pin = st.pin;
+                    o.st.pout = st.pout;
+                    o.st.sin = st.sin;
+                    o.st.sout = st.sout;
+                    o.st.qin = st.qin;
+                    o.st.qout = st.qout;
+                    o.st.min = st.min;
+                    o.st.mout = st.mout;
+                    if (mode == 1) {
+                        o.st.vin = st.vin;
+                        o.st.vout = st.vout;
+                        o.score = score < 0 ? -1.0 : score;
+                    }
+                    mk.push_back(o);
+                    x.push_back(rows[s][g.gene]);
+                }
+                std::vector<double> t;
+                const int32_t want = oracle::vote(mk, x, n, cmparams.multiclass, t);
+                EXPECT_EQ(predicted[s], want) << where << " sample " << s;
+                EXPECT_NEAR(conf[s], want < 0 ? 0.0 : oracle::contrast(t, want), 1e-9) << where << " sample " << s;
+            }
+            // The given markers themselves are left as they were.
+            for (size_t k = 0; k < given.size(); ++k) {
+                EXPECT_EQ(given[k].sumin, before[k].sumin) << where << " marker " << k;
+                EXPECT_EQ(given[k].score, before[k].score) << where << " marker " << k;
+            }
+        }
+    }
+}
+
 // A marker of random statistics: its in and out groups drawn around two
 // random means.
 oracle::marker randommarker(std::mt19937& rng, uint32_t n, uint32_t gene) {

@@ -68,6 +68,27 @@ TEST(Display3Classes, SplitJoinAndLabels) {
     EXPECT_EQ(m.nbrclass, 3);
 }
 
+// The split point of an odd group rounds down: the first half is the
+// smaller one.
+TEST(Display3Classes, AnOddGroupSplitsBeforeItsMiddleSample) {
+    const struct {
+        int32_t group, first, end, centre;
+    } cases[] = {{1, 4, 7, 5}, {2, 7, 10, 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("group " + std::to_string(c.group));
+        viewworld w;
+        prepare10(w);
+        Display3& m = w.master();
+        ASSERT_EQ(m.begclass[c.group], c.first);
+        ASSERT_EQ(m.begclass[c.group + 1], c.end);
+        ASSERT_TRUE(m.SplitClass(c.group));
+        EXPECT_EQ(m.begclass[c.group + 1], c.centre);
+        EXPECT_EQ(m.begclass[c.group + 2], c.end);
+        EXPECT_EQ(w.host.console.back().text, "Split [" + std::to_string(c.first) + "," + std::to_string(c.end) +
+                                                  "] ,center " + std::to_string(c.centre) + "\n");
+    }
+}
+
 TEST(Display3Classes, PruneClosesTheGap) {
     viewworld w;
     prepare10(w);

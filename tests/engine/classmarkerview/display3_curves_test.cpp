@@ -125,6 +125,20 @@ TEST(Display3Curves, ConfidenceBarsAndSamplePress) {
     EXPECT_EQ(dc.pixel(26, p.vframepos1 - 20), px(0x00B000));
     EXPECT_EQ(dc.pixel(66, p.vframepos1 - 20), px(0x0000FF));
     EXPECT_NE(dc.pixel(66, p.vframepos1 - 40), px(0x0000FF));
+    // A bar is 80 pixels at confidence 1 above the line at vframepos1 - 10:
+    // its outline's top row at vframepos1 - 10 - 80 v, the fill below it,
+    // nothing of the bar above it.
+    const struct {
+        int32_t x, height;  // confidence 0.5 and 0.25
+        uint32_t outline, fill;
+    } bars[] = {{26, 40, 0x007F00, 0x00B000}, {66, 20, 0x00007F, 0x0000FF}};
+    for (const auto& b : bars) {
+        const int32_t top = p.vframepos1 - 10 - b.height;
+        EXPECT_EQ(dc.pixel(b.x, top), px(b.outline)) << b.height;
+        EXPECT_EQ(dc.pixel(b.x, top + 1), px(b.fill)) << b.height;
+        EXPECT_NE(dc.pixel(b.x, top - 1), px(b.outline)) << b.height;
+        EXPECT_NE(dc.pixel(b.x, top - 1), px(b.fill)) << b.height;
+    }
     // A press on a sample column off every curve names the sample.
     p.marksdata[0] = {0.9f, 0.9f, 0.9f, 0.9f};
     p.curshownclagrp = 0;

@@ -90,6 +90,24 @@ TEST(Display3Order, ApplyingSwappedGroupsPermutesTheDataset) {
     EXPECT_EQ(m.canapplyorder, 0);
 }
 
+// A hidden sample stays hidden wherever the new order puts it.
+TEST(Display3Order, VisibilityMovesWithItsSampleOnApply) {
+    viewworld w;
+    prepare8(w);
+    Display3& m = w.master();
+    m.ispersonvisible[0] = 0;  // a0
+    m.ispersonvisible[6] = 0;  // b3
+    m.grouporder[0] = 1;
+    m.grouporder[1] = 0;
+    std::swap(m.sampleorder[0], m.sampleorder[2]);  // a2 a1 a0 within A
+    ASSERT_TRUE(m.ApplyReorder());
+    // Columns: b0 b1 b2 b3 b4 a2 a1 a0.
+    const int visible[8] = {1, 1, 1, 0, 1, 1, 1, 0};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(m.ispersonvisible[size_t(i)], visible[i]) << "column " << i;
+    EXPECT_EQ(m.tabattribname[3], "b3");
+    EXPECT_EQ(m.tabattribname[7], "a0");
+}
+
 TEST(Display3Order, ApplyRefusedWhileResultTabsExist) {
     viewworld w;
     prepare8(w);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/fitness.h"
@@ -111,6 +112,43 @@ TEST_F(InfoTabs, OperationBarSplitsCountsPastTwoToTheThirtyOne) {
     inst.counters[0] = inst.counters[1] = inst.counters[2] = 0;
     draw();
     EXPECT_EQ(pixel(x, 240), rgb_from_colorref(0x007F00));
+}
+
+// The parts' edges, row by row down the middle of the bar (top 179, bottom
+// 255, span 75): the crossovers' part starts at bottom - 75 c / total - 1,
+// the mutations' one row above (that top less 75 u / total), each share
+// truncated; the initialisations keep the green above, and the frame's
+// black bottom row stays.
+TEST_F(InfoTabs, OperationBarEdgesTruncateTheShares) {
+    const uint32_t green = 0x007F00, blue = 0x0000FF, red = 0xFF0000, black = 0x000000;
+    const struct {
+        uint32_t inits, mutations, crossovers;
+        int32_t muttop, crosstop;
+    } cases[] = {
+        // 300 / 7 = 42.9 and 150 / 7 = 21.4: crossovers from 212, mutations
+        // from 190.
+        {1, 2, 4, 191, 212},
+        // 150 / 4 = 37.5 and 75 / 4 = 18.75: from 217 and 198.
+        {1, 1, 2, 199, 217},
+        // 75 / 2 = 37.5: crossovers from 217; no mutation, yet its part is
+        // the one row above.
+        {1, 0, 1, 217, 217},
+    };
+    tabs.current = 1;
+    const int32_t x = 115;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.inits) + " " + std::to_string(c.mutations) + " " + std::to_string(c.crossovers));
+        inst.counters[0] = c.inits;
+        inst.counters[1] = c.mutations;
+        inst.counters[2] = c.crossovers;
+        draw();
+        EXPECT_EQ(pixel(x, c.crosstop), rgb_from_colorref(red));
+        EXPECT_EQ(pixel(x, y0 + 229), rgb_from_colorref(red));
+        EXPECT_EQ(pixel(x, y0 + 230), rgb_from_colorref(black));
+        EXPECT_EQ(pixel(x, c.crosstop - 1), rgb_from_colorref(blue));
+        EXPECT_EQ(pixel(x, c.muttop - 1), rgb_from_colorref(blue));
+        EXPECT_EQ(pixel(x, c.muttop - 2), rgb_from_colorref(green));
+    }
 }
 
 TEST_F(InfoTabs, AChangedClusterCountRepaintsTheGeneralPage) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 #include "ga_testkit.h"
 
@@ -281,6 +282,75 @@ TEST_F(GenerationStep, DuplicatesFreshMutationAndDiversityMutateExactlyTheirMemb
     for (uint32_t m : {1u, 2u, 3u, 4u}) EXPECT_EQ(w.m(m)->number(), P) << m;
     EXPECT_EQ(w.m(0)->number(), F);
     EXPECT_EQ(w.m(5)->number(), Y);
+}
+
+// An interrupt requested while a cut-short phase waits is taken before the
+// phase resumes: that call returns -1 and runs nothing, the phase and the
+// generation stay; the call after it resumes the phase and ends the
+// generation.  Member 2 is mutated by the fresh mutation alone (phase 5),
+// member 3 by the diversity pass alone (phase 6).
+TEST_F(GenerationStep, APendingInterruptIsTakenBeforeAPhaseResumes) {
+    const struct {
+        uint32_t member;
+        uint8_t phase;
+    } cases[] = {{2, 5}, {3, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("phase " + std::to_string(c.phase));
+        quietmutations();
+        world w(6, 1);
+        refgen ref(kv_initialrandstate);
+        placebyposition(w, ref);
+        knobs.interruptmutid = static_cast<int>(w.pop->firstid + c.member);
+        ops.clear();
+        host.clear();
+        w.pop->nextgeneration(true);
+        ASSERT_EQ(w.pop->interruptedphase, c.phase);
+        knobs.interruptmutid = -1;
+        abortflag = 0;
+        stoprequested = 0;
+        interruptflag = 1;
+        const size_t lines = ops.lines.size();
+        const int diversity = host.countwork("** ParDivers");
+        const auto generation = w.pop->generation;
+        EXPECT_EQ(w.pop->nextgeneration(true), -1);
+        EXPECT_EQ(interruptflag.load(), 0);
+        EXPECT_EQ(w.pop->interruptedphase, c.phase);
+        EXPECT_EQ(w.pop->generation, generation);
+        EXPECT_EQ(ops.lines.size(), lines);
+        EXPECT_EQ(host.countwork("** ParDivers"), diversity);
+        EXPECT_GE(w.pop->nextgeneration(true), 0);
+        EXPECT_EQ(w.pop->interruptedphase, 0);
+        EXPECT_EQ(w.pop->generation, generation + 1);
+        EXPECT_GT(ops.lines.size(), lines);
+    }
+}
+
+// A mutation batch cut short resumes with the jobs it left and then the
+// diversity pass of the same generation: member 3 (mutated by that pass
+// alone, as above) is mutated after the resume.
+TEST_F(GenerationStep, AResumedMutationPhaseGoesOnWithTheDiversityPass) {
+    quietmutations();
+    world w(6, 1);
+    const uint32_t id0 = w.pop->firstid;
+    refgen ref(kv_initialrandstate);
+    placebyposition(w, ref);
+    // Member 2 is mutated by the fresh mutation alone.
+    knobs.interruptmutid = static_cast<int>(id0 + 2);
+    ops.clear();
+    host.clear();
+    ASSERT_EQ(w.pop->nextgeneration(true), -1);
+    ASSERT_EQ(w.pop->interruptedphase, 5);
+    EXPECT_EQ(host.countwork("** ParDivers"), 0);
+    knobs.interruptmutid = -1;
+    abortflag = 0;
+    stoprequested = 0;
+    interruptflag = 0;
+    ASSERT_EQ(w.pop->nextgeneration(true), 0);
+    EXPECT_EQ(w.pop->interruptedphase, 0);
+    EXPECT_EQ(w.pop->generation, 1);
+    EXPECT_EQ(host.countwork("** ParDivers"), 1);
+    EXPECT_FALSE(ops.with(fmt("mut %u ", id0 + 3)).empty());
+    for (uint32_t m : {1u, 2u, 3u, 4u}) EXPECT_EQ(w.m(m)->number(), P) << m;
 }
 
 // An abort that cuts the diversity batch short stops the run: the step

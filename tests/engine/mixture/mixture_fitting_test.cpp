@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/engine_flags.h"
@@ -112,6 +113,64 @@ TEST(MixtureKmeans, FastPassRecordsHoldResponsibilitiesScaledToTheNewWeights) {
         EXPECT_NEAR(rec[i].distance, std::max(a, b), 1e-6) << i;
         EXPECT_EQ(w.indi->outgid[i].group, a > b ? 1 : 0) << i;
         EXPECT_NEAR(w.indi->outgid[i].distance, std::min(a, b), 1e-6) << i;
+    }
+}
+
+// Weight-flip fixtures: three clusters at 1, 4 and 7 whose weights are far
+// from those the pass finds, so that rescaling the responsibilities to the
+// new weights reorders a gene's clusters - its third before the rescale
+// becomes its second (gene 3 in the first row, gene 2 in the second).  The
+// best and second of every gene are those of the rescaled
+// responsibilities, whichever order the unscaled ones had.
+TEST(MixtureKmeans, FastPassRanksTheResponsibilitiesRescaledToTheNewWeights) {
+    const struct {
+        double w[3], wn;
+        uint32_t flipped;  // a gene whose second comes from the third place
+    } cases[] = {{{4e-5, 0.76, 0.23976}, 2e-4, 3}, {{3.5e-5, 1.4e-5, 0.99615}, 0.0038, 2}};
+    const double pi = std::acos(-1.0);
+    auto f = [&](double x, double m) { return std::exp(-0.5 * (x - m) * (x - m)) / std::sqrt(2 * pi); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("weights " + std::to_string(c.w[0]) + " " + std::to_string(c.w[1]) + " " +
+                     std::to_string(c.w[2]));
+        datasettings keep;
+        completedata = 1;
+        sagemode = 0;
+        dataset d({{0}, {1}, {2}, {3}, {4}, {5}, {6}, {7}, {8}}, false);
+        fitworld w(d, 3, 3, 1);
+        for (uint32_t o = 0; o < 9; ++o) w.indi->groups[o / 3].addobject(o);
+        for (uint32_t k = 0; k < 3; ++k) w.indi->zinfo(k)->weight = c.w[k];
+        w.indi->noiseweight = c.wn;
+        w.indi->noisedensity = 0.2;
+        // The plain E-step and the weights it gives.
+        double resp[9][3], sums[3] = {0, 0, 0}, noise = 0;
+        for (int x = 0; x < 9; ++x) {
+            double p[3], t = c.wn * 0.2;
+            for (int k = 0; k < 3; ++k) t += p[k] = c.w[k] * f(x, 1 + 3 * k);
+            for (int k = 0; k < 3; ++k) sums[k] += resp[x][k] = p[k] / t;
+            noise += c.wn * 0.2 / t;
+        }
+        const double total = sums[0] + sums[1] + sums[2] + noise;
+        std::vector<assignrecord> rec(9);
+        ASSERT_NE(w.indi->outgid, nullptr);
+        w.indi->nearestgroupof(rec.data(), 0);
+        for (uint32_t i = 0; i < 9; ++i) {
+            double v[3];
+            for (int k = 0; k < 3; ++k) v[k] = resp[i][k] * (sums[k] / total) / c.w[k];
+            int best = 0;
+            for (int k = 1; k < 3; ++k)
+                if (v[k] > v[best]) best = k;
+            int second = best == 0 ? 1 : 0;
+            for (int k = 0; k < 3; ++k)
+                if (k != best && v[k] > v[second]) second = k;
+            if (i == c.flipped) {
+                // The fixture's flip: unscaled, this second is the smallest.
+                for (int k = 0; k < 3; ++k) EXPECT_LE(resp[i][second], resp[i][k]) << k;
+            }
+            EXPECT_EQ(rec[i].group, best) << i;
+            EXPECT_NEAR(rec[i].distance, v[best], 1e-6 * v[best]) << i;
+            EXPECT_EQ(w.indi->outgid[i].group, second) << i;
+            EXPECT_NEAR(w.indi->outgid[i].distance, v[second], 1e-6 * v[second]) << i;
+        }
     }
 }
 
