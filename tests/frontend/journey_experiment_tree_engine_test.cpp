@@ -43,7 +43,7 @@
 #include "frontend/run_thread.h"
 #include "frontend/startup.h"
 #include "frontend/text_log.h"
-#include "tests/frontend/journey_support.h"
+#include "tests/frontend/journey_kit.h"
 
 using namespace zm;
 using zm::journey::pressat;

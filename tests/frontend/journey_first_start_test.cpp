@@ -21,7 +21,7 @@
 #include "frontend/parameter_forms.h"
 #include "frontend/run_thread.h"
 #include "frontend/startup.h"
-#include "journey_kit.h"
+#include "tests/frontend/journey_kit.h"
 
 using namespace zm;
 using journey::user;

@@ -27,7 +27,7 @@
 #include "frontend/main_window.h"
 #include "frontend/run_forms.h"
 #include "frontend/startup.h"
-#include "tests/frontend/journey_support.h"
+#include "tests/frontend/journey_kit.h"
 
 using namespace zm;
 using zm::journey::pressat;

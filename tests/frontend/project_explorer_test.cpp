@@ -22,7 +22,7 @@
 #include "frontend/run_thread.h"
 #include "frontend/startup.h"
 #include "frontend/wizard_panel.h"
-#include "tests/frontend/journey_support.h"
+#include "tests/frontend/journey_kit.h"
 
 using namespace zm;
 using zm::journey::waitfortask;
