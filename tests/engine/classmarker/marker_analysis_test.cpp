@@ -169,11 +169,13 @@ TEST(Vote, ATieOfThePrimedSidesKeepsTheInSide) {
     // The matrix form only asks that a reduced matrix be there; the value
     // is the sample's at the marker's column.
     cmdtatype reduced;
-    for (cmdtatype* matrix : {static_cast<cmdtatype*>(nullptr), &reduced}) {
-        SCOPED_TRACE(matrix ? "matrix form" : "gene form");
+    for (const bool matrixform : {false, true}) {
+        SCOPED_TRACE(matrixform ? "matrix form" : "gene form");
         double t[2] = {-1, -1};
         float x = 0.0f;
-        EXPECT_EQ(votematrix(*w.inst, matrix, &m, 1, -1, -1, nullptr, -1, -1, -1, t, 2, &x), 0);
+        const int32_t won = matrixform ? votematrix(*w.inst, &reduced, &m, 1, -1, -1, nullptr, -1, -1, -1, t, 2, &x)
+                                       : votegene(*w.inst, &m, 1, nullptr, -1, -1, -1, t, 2, &x);
+        EXPECT_EQ(won, 0);
         EXPECT_EQ(t[0], 2.0);
         EXPECT_EQ(t[1], 0.0);
     }

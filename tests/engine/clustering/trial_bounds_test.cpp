@@ -280,6 +280,70 @@ TEST(TrialBoundsReference, CentresWithMissingValuesOrUnknownGroupsAreDeclined) {
     EXPECT_FALSE(bounds.holds());
 }
 
+// A near tie that only the rounding margins keep right.  Gene x = (1000, 0)
+// lies nearest the fixed centre f = (0, 900); centre g = (0, b) starts at
+// the first b whose computed distance is one float above f's and then moves
+// down to the float below that b, where the computed distances tie.  The
+// move (one float of b, about 6e-5) is smaller than the gap of the entries
+// (one float of the distance, about 1.2e-4), yet the computed entries tie:
+// a gene decided by the plain triangle inequality, or a changed group pruned
+// by it, would keep f; whole lines give the tie to the group first in order.
+TEST(TrialBoundsReference, ANearTieIsLeftToTheExactComparison) {
+    datasettings keep;
+    completedata = 1;
+    dataset data({{1000.0f, 0.0f}}, false);
+    const uint32_t m = 2;
+    auto distance = [&](float b) {
+        const float c[2] = {0.0f, b};
+        const float* centre = c;
+        float d = 0.0f;
+        float* out = &d;
+        profiledistancelines(&out, &centre, 1, data.table.data(), 1);
+        return d;
+    };
+    const float a = 900.0f;
+    const float tied = distance(a);
+    // The last b that ties with f, and the float after it.
+    float b = a;
+    while (distance(std::nextafter(b, 2000.0f)) == tied) b = std::nextafter(b, 2000.0f);
+    const float above = std::nextafter(b, 2000.0f);
+    ASSERT_EQ(distance(above), std::nextafter(tied, 2000.0f));
+    ASSERT_EQ(distance(b), tied);
+    const double move = double(above) - double(b);
+    ASSERT_LT(move, double(std::nextafter(tied, 2000.0f)) - double(tied));
+
+    for (const bool gfirst : {true, false}) {
+        SCOPED_TRACE(gfirst ? "g first in group order" : "f first in group order");
+        std::vector<float> f = {0.0f, a}, g = {0.0f, above};
+        // Group numbers: g is 1, f is 4.
+        std::vector<uint32_t> numbers = gfirst ? std::vector<uint32_t>{1, 4} : std::vector<uint32_t>{4, 1};
+        auto centres = [&] {
+            return gfirst ? std::vector<const float*>{g.data(), f.data()} : std::vector<const float*>{f.data(), g.data()};
+        };
+        std::vector<std::vector<float>> lines(2, std::vector<float>(1));
+        std::vector<float*> out = {lines[0].data(), lines[1].data()};
+        std::vector<const float*> cs = centres();
+        profiledistancelines(out.data(), cs.data(), 2, data.table.data(), 1);
+        std::vector<const float*> in = {lines[0].data(), lines[1].data()};
+        trialbounds bounds;
+        bounds.take(trialbounds::metric::euclidean, in.data(), numbers.data(), cs.data(), 2, 1, m, 6,
+                     data.table.data(), 1);
+        ASSERT_TRUE(bounds.holds());
+        g[1] = b;
+        cs = centres();
+        int32_t nearest = -2;
+        ASSERT_TRUE(bounds.assign(numbers.data(), cs.data(), 2, &nearest));
+        // The tie goes to the group at position 0.
+        if (nearest >= 0) {
+            EXPECT_EQ(uint32_t(nearest), numbers[0]);
+        } else {
+            float best = -1.0f;
+            EXPECT_EQ(bounds.nearestof(0, data.table[0], &best), 0);
+            EXPECT_EQ(best, tied);
+        }
+    }
+}
+
 // ---- whole operators -----------------------------------------------------------------------
 
 // Genes around 6 true profiles with noise and missing values.
