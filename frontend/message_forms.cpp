@@ -21,14 +21,15 @@ namespace {
 constexpr int32_t labelleft = 64, labeltop = 16, panelheight = 41, buttonwidth = 75, buttonheight = 25;
 constexpr Qt::WindowFlags toolframe = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
 
+}  // namespace
+
 void centreonscreen(QWidget* w) {
     if (QScreen* s = QGuiApplication::primaryScreen()) {
         const QRect r = s->availableGeometry();
-        w->move(r.center() - QPoint(w->width() / 2, w->height() / 2));
+        const QPoint p = r.center() - QPoint(w->width() / 2, w->height() / 2);
+        w->move(std::max(p.x(), r.left()), std::max(p.y(), r.top()));
     }
 }
-
-}  // namespace
 
 bool isplainkey(const QKeyEvent* k, int key) {
     return k->key() == key && (k->modifiers() & ~Qt::KeypadModifier) == 0;

@@ -43,6 +43,10 @@ QString breaklines(const QString& text);
 // manager need not shorten the caption ("Error: Invalid Value").
 void fitcaption(QMessageBox& box);
 
+// Centres a window on the primary screen's free area; a window taller or
+// wider than that area keeps its top-left corner (its title bar) on it.
+void centreonscreen(QWidget* w);
+
 // Opens `page` in the help browser, or the main window's context help when
 // `page` is empty.
 void openhelppage(const std::string& page);

@@ -358,6 +358,10 @@ void TParamEditForm::prepare() {
     }
     rebuildrows();
     OkBut->setFocus();
+    // Centred on the screen like the other first-run windows, not over the
+    // short main window at the screen's top, which would lift its title bar
+    // off the screen.
+    centreonscreen(this);
 }
 
 void TParamEditForm::placecontextpair() {

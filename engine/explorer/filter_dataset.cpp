@@ -48,6 +48,30 @@ void namecell(const KvTable& t, int32_t x0, int32_t y0, int32_t x1, int32_t y1, 
 
 }  // namespace
 
+std::vector<std::string> wrapdescription(const std::string& text, int32_t width) {
+    const intptr_t device = hostcb.getgrdevice();
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        // The longest run of whole words from `at` that fits; a single word
+        // wider than the cell stands alone on its line.
+        size_t end = text.size(), fit = std::string::npos;
+        for (size_t space = at;; ++space) {
+            space = text.find(' ', space);
+            const size_t stop = space == std::string::npos ? text.size() : space;
+            if (hostcb.getstringwidth(device, text.substr(at, stop - at).c_str()) > width) break;
+            fit = stop;
+            if (space == std::string::npos) break;
+        }
+        if (fit != std::string::npos) end = fit;
+        else if (const size_t space = text.find(' ', at); space != std::string::npos) end = space;
+        lines.push_back(text.substr(at, end - at));
+        at = text.find_first_not_of(' ', end);
+        if (at == std::string::npos) break;
+    }
+    return lines;
+}
+
 uint32_t paintfilterrow(const KvTable& t, int32_t row, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                         uint32_t selectedfill) {
     const bool selected = row == t.selectedrow;
@@ -92,7 +116,11 @@ void KvFilterTable::DrawRow(int32_t row, int32_t x0, int32_t y0, int32_t x1, int
     int32_t left, width;
     columnspan(*this, 1, x0, x1, &left, &width);
     grsetcolor(ink);
-    grouttext(left + 2, y0, f.description.c_str());
+    int32_t y = y0;
+    for (const std::string& line : wrapdescription(f.description, width - descriptionmargin)) {
+        grouttext(left + 2, y, line.c_str());
+        y += descriptionline;
+    }
 }
 
 KvUserFilterTable::KvUserFilterTable(FilterDataset* owner_, int32_t left_, int32_t top_, int32_t width_,
@@ -239,6 +267,13 @@ void FilterDataset::FitNameColumns() {
     const float name = std::clamp(static_cast<float>(widest + 8) / body, 0.2f, 0.45f);
     filtertable->columnwidths = {name, 1.005f - name};
     usertable->columnwidths = {name, 0.9f - name, 0.105f};
+    // A description wider than its cell is wrapped at its words, every row
+    // of the table tall enough for the longest one.
+    const int32_t cell = static_cast<int32_t>(body * filtertable->columnwidths[1]) - descriptionmargin;
+    size_t lines = 1;
+    for (int32_t i = 0; i < filtercount && i < static_cast<int32_t>(filters.size()); ++i)
+        lines = std::max(lines, wrapdescription(filters[static_cast<size_t>(i)].description, cell).size());
+    filtertable->SetRowPitch(KvTable::rowheight + descriptionline * static_cast<int32_t>(lines - 1));
 }
 
 void FilterDataset::DrawContents() {

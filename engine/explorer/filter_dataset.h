@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/explorer/filter_class.h"
 #include "engine/explorer/filter_matrix.h"
@@ -68,6 +69,14 @@ public:
 private:
     FilterDataset* owner_;
 };
+
+// A built-in filter's description in the lines it takes in a cell of
+// `width` pixels on the current device, broken at its spaces; a word wider
+// than the cell keeps a line of its own.  The lines are drawn
+// `descriptionline` pixels apart, `descriptionmargin` pixels of the cell
+// kept clear.
+inline constexpr int32_t descriptionline = 12, descriptionmargin = 4;
+std::vector<std::string> wrapdescription(const std::string& text, int32_t width);
 
 // Paints one row of the dataset tools' tables: fill by the rules shared by
 // these tables (selected, in a range, odd/even), a grey line at every cell's
@@ -127,7 +136,8 @@ public:
     void DrawContents();
     // Both tables' name column becomes as wide as the longest built-in
     // filter name needs on the current device (at least a fifth, at most
-    // 45 % of the table); the description takes what is left.
+    // 45 % of the table); the description takes what is left, its rows as
+    // tall as the longest description needs wrapped.
     void FitNameColumns();
     // Draws the view (inside the caller's bracket).
     void DrawView();

@@ -98,17 +98,17 @@ void KvFullTable::DrawRows() {
     grrectangle(left, top + headerheight, left + width - 15, top + height);
     const float end = ColumnLeft(columncount);
     int32_t r = top + headerheight;
-    for (int32_t i = FirstShownRow(); i < rowcount && r <= top + height; ++i, r += rowheight) {
+    for (int32_t i = FirstShownRow(); i < rowcount && r <= top + height; ++i, r += rowpitch) {
         const int32_t datarow = DataRow(i);
         float pos = ColumnLeft(0);
         for (int32_t c = 0; c < columncount; ++c) {
             const float next = pos + columnwidths[static_cast<size_t>(c)];
             if (next > 0 && pos < static_cast<float>(left + width)) {
-                DrawCell(roundint(pos), r, roundint(next), r + rowheight, datarow, c);
+                DrawCell(roundint(pos), r, roundint(next), r + rowpitch, datarow, c);
             }
             pos = next;
         }
-        if (end < static_cast<float>(left + width - 16)) whitearea(roundint(end) + 1, r, left + width - 16, r + rowheight);
+        if (end < static_cast<float>(left + width - 16)) whitearea(roundint(end) + 1, r, left + width - 16, r + rowpitch);
     }
 }
 
@@ -142,7 +142,7 @@ int32_t KvFullTable::MouseDown(int32_t x, int32_t y, int32_t* row) {
     if (scrollbar->Click(x, y)) return kvtablescrolled;
     if (hscrollbar->Click(x, y)) return kvgridhscrolled;
     if (!(x > left && x < left + width - 16 && y > top + headerheight && y < top + height)) return kvtablemissed;
-    const int32_t display = FirstShownRow() + (y - top - headerheight) / rowheight;
+    const int32_t display = FirstShownRow() + (y - top - headerheight) / rowpitch;
     if (display < 0 || display >= rowcount) return kvtablemissed;
     float pos = ColumnLeft(0);
     for (int32_t c = 0; c < columncount; ++c) {

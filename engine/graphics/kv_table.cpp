@@ -34,7 +34,7 @@ KvTable::KvTable(int32_t columns, int32_t left_, int32_t top_, int32_t width_, i
     : left(left_), top(top_), width(width_), height(height_) {
     SetColumnCount(columns);
     scrollbar = std::make_unique<KvHScrollBar>(left + width - 16, top + headerheight, left + width, top + height, 0);
-    scrollbar->SetLineSize(rowheight);
+    scrollbar->SetLineSize(rowpitch);
     KvTable::SetBounds(left, top, width, height);
 }
 
@@ -57,10 +57,16 @@ void KvTable::SetColumnTitle(int32_t column, const char* title) {
     std::snprintf(columntitles[static_cast<size_t>(column)].data(), titlesize, "%s", title ? title : "");
 }
 
+void KvTable::SetRowPitch(int32_t pitch) {
+    rowpitch = std::max(pitch, 1);
+    scrollbar->SetLineSize(rowpitch);
+    scrollbar->SetTotal(rowcount * rowpitch);
+}
+
 void KvTable::SetRowCount(int32_t rows) {
     rows = std::max(rows, 0);
     rowcount = rows;
-    scrollbar->SetTotal(rows * rowheight);
+    scrollbar->SetTotal(rows * rowpitch);
     range = 0;
     rowflags.assign(static_cast<size_t>(rows), 0);
     // A selection the rows no longer reach would point past the row flags.
@@ -88,7 +94,7 @@ bool KvTable::HitTest(int32_t x, int32_t y) const {
 
 int32_t KvTable::contentoffset() const { return scrollbar->Offset(); }
 
-int32_t KvTable::FirstShownRow() const { return (contentoffset() + rowheight - 1) / rowheight; }
+int32_t KvTable::FirstShownRow() const { return (contentoffset() + rowpitch - 1) / rowpitch; }
 
 int32_t KvTable::DataRow(int32_t displayrow) const {
     return reversed ? rowcount - 1 - displayrow : displayrow;
@@ -97,7 +103,7 @@ int32_t KvTable::DataRow(int32_t displayrow) const {
 int32_t KvTable::RowAt(int32_t y) const {
     const int32_t dy = y - top - headerheight;
     if (dy < 0) return -1;
-    const int32_t display = FirstShownRow() + dy / rowheight;
+    const int32_t display = FirstShownRow() + dy / rowpitch;
     if (display >= rowcount) return -1;
     return DataRow(display);
 }
@@ -171,14 +177,14 @@ void KvTable::Draw() {
 
 void KvTable::scrollrowintoview(int32_t row) {
     if (row < 0 || row >= rowcount) return;
-    const int32_t c = rowheight * (reversed ? rowcount - row - 1 : row);
+    const int32_t c = rowpitch * (reversed ? rowcount - row - 1 : row);
     const int32_t o = contentoffset();
-    const int32_t t = (o % rowheight == 0) ? o : o - rowheight;
-    const bool above = reversed ? c <= t : c - rowheight < t;
+    const int32_t t = (o % rowpitch == 0) ? o : o - rowpitch;
+    const bool above = reversed ? c <= t : c - rowpitch < t;
     if (above) {
         scrollbar->SetOffset(c);
-    } else if (c - o > height - 44) {
-        scrollbar->SetOffset(c - height + 44);
+    } else if (c - o > height - headerheight - 2 * rowpitch) {
+        scrollbar->SetOffset(c - height + headerheight + 2 * rowpitch);
     }
 }
 
@@ -296,8 +302,8 @@ void KvTable::DrawRows() {
     }
     grrectangle(left, top + headerheight, left + width - 15, top + height);
     int32_t r = top + headerheight;
-    for (int32_t i = FirstShownRow(); i < rowcount && r <= top + height; ++i, r += rowheight) {
-        DrawRow(DataRow(i), left, r, left + width - 16, r + rowheight);
+    for (int32_t i = FirstShownRow(); i < rowcount && r <= top + height; ++i, r += rowpitch) {
+        DrawRow(DataRow(i), left, r, left + width - 16, r + rowpitch);
     }
     scrollbar->Draw();
 }
@@ -381,7 +387,7 @@ int32_t KvTable::MouseDown(int32_t x, int32_t y, int32_t* row) {
     if (!(y > top + headerheight && y < top + height && x > left && x < left + width - 16) || rowcount <= 0) {
         return kvtablemissed;
     }
-    const int32_t display = FirstShownRow() + (y - top - headerheight) / rowheight;
+    const int32_t display = FirstShownRow() + (y - top - headerheight) / rowpitch;
     if (display < 0 || display >= rowcount) return kvtablemissed;
     const int32_t datarow = DataRow(display);
     if (selectionmode == 1) {
@@ -453,7 +459,7 @@ bool KvTable::MouseDrag(int32_t, int32_t, int32_t x, int32_t y) {
     if (dragmode == 2 && selectionmode == 1) {
         // Floor division: above the body the rows before the first shown.
         const int32_t dy = y - top - headerheight;
-        const int32_t display = FirstShownRow() + (dy >= 0 ? dy / rowheight : -((rowheight - 1 - dy) / rowheight));
+        const int32_t display = FirstShownRow() + (dy >= 0 ? dy / rowpitch : -((rowpitch - 1 - dy) / rowpitch));
         if (display < 0 || display >= rowcount) return true;
         if (y > top + height) {
             scrollbar->Click(left + width - 8, top + height - 8);

@@ -1,7 +1,8 @@
 // KvTable: the engine's scrollable table widget.
 //
 // A rectangle inside a graphics or dialog window: a 16-pixel header row of
-// column titles, 14-pixel body rows, columns whose widths are fractions of
+// column titles, body rows of `rowpitch` pixels (14 unless the table's
+// rows hold more than one line of text), columns whose widths are fractions of
 // the table's width, a vertical scroll bar (KvHScrollBar) along the right
 // 16 pixels of the body, an order box in the header corner above it, row
 // selection (one row, or a contiguous range with a modifier key or by
@@ -12,7 +13,7 @@
 // scroll bar and order box at left+width-16..left+width.  Header cells are
 // (width - 16) x relative width wide, body cells (width - 17) x relative
 // width; positions kept as floats and rounded.  Rows are shown whole: with
-// content offset o the first row shown is ceil(o / 14), its top at top + 16.
+// content offset o the first row shown is ceil(o / pitch), its top at top + 16.
 // In reversed order display row i shows data row rows - 1 - i.
 //
 // Row indices in the interface are data rows (0 .. rowcount - 1) unless
@@ -52,11 +53,11 @@ enum : int32_t {
 
 class KvTable {
 public:
-    static constexpr int32_t rowheight = 14;
+    static constexpr int32_t rowheight = 14;  // the pitch of a one-line row
     static constexpr int32_t headerheight = 16;
     static constexpr int32_t titlesize = 255;  // bytes per title, terminator included
 
-    // Widths 1/columns, empty titles, the scroll bar (line size 14), then
+    // Widths 1/columns, empty titles, the scroll bar (line size one row), then
     // KvTable::SetBounds.  (A descendant that overrides SetBounds calls its
     // own from its constructor.)
     KvTable(int32_t columns, int32_t left, int32_t top, int32_t width, int32_t height);
@@ -103,9 +104,11 @@ public:
     void ClearColumnTitles();
     // Copies at most 254 characters.  Nothing for a column out of range.
     void SetColumnTitle(int32_t column, const char* title);
-    // New row count: scroll content rows x 14, range cleared, flags cleared.
+    // New row count: scroll content rows x pitch, range cleared, flags cleared.
     // A selected row at or beyond the new count is cleared.
     void SetRowCount(int32_t rows);
+    // New row height in pixels (at least 1): scroll steps and content follow.
+    void SetRowPitch(int32_t pitch);
     void SetSortable(bool flag) { sortable = flag ? 1 : 0; }
     void SetVeilWhenEmpty(bool flag) { veilwhenempty = flag ? 1 : 0; }
     // The point lies in the rectangle, edges included.
@@ -130,7 +133,7 @@ public:
     void DrawHeaderCell(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool highlighted, int32_t column);
     // The data row shown at display row i (reversed order respected).
     int32_t DataRow(int32_t displayrow) const;
-    // The first display row shown (ceil(offset / 14)).
+    // The first display row shown (ceil(offset / pitch)).
     int32_t FirstShownRow() const;
 
     // Double-click memory shared by all tables.
@@ -152,6 +155,7 @@ public:
     int16_t columncount = 0;
     int16_t sortcolumn = 0;
     int32_t rowcount = 0;
+    int32_t rowpitch = rowheight;
     int32_t selectedrow = -1;
     int32_t dragendrow = -1;
     int32_t clickedrow = -1;

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDir>
+#include <QScreen>
 #include <QTest>
 
 #include <algorithm>
@@ -90,6 +91,7 @@ private slots:
     void enter_edits_the_row_then_presses_ok();
     void abort_from_a_value_form_aborts_the_editor();
     void choice_form_selects_current_and_shows_help();
+    void editor_opens_centred_on_the_screen_whatever_its_owner();
 };
 
 void parameter_forms_test::rows_of_a_context_address_their_entries() {
@@ -334,4 +336,25 @@ void parameter_forms_test::choice_form_selects_current_and_shows_help() {
 }
 
 QTEST_MAIN(parameter_forms_test)
+// On a first start the editor's owner is the short main window at the
+// screen's top; centred over it, the editor's title bar would lie above the
+// screen.  It opens centred on the screen's free area instead, wholly on it.
+void parameter_forms_test::editor_opens_centred_on_the_screen_whatever_its_owner() {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget owner;
+    owner.setGeometry(screen.left() + 20, screen.top(), 300, 60);
+    owner.show();
+    fakeengine e;
+    TParamEditForm f(contexts(), e.make(), &owner);
+    f.prepare();
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    const QRect frame = f.frameGeometry();
+    QVERIFY2(screen.contains(frame), qPrintable(QString("frame %1,%2 %3x%4").arg(frame.x()).arg(frame.y())
+                                                    .arg(frame.width()).arg(frame.height())));
+    QVERIFY(std::abs(frame.center().x() - screen.center().x()) <= 1);
+    QVERIFY(std::abs(frame.center().y() - screen.center().y()) <= 1);
+    f.hide();
+}
+
 #include "parameter_forms_test.moc"

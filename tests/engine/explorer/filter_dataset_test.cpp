@@ -46,6 +46,33 @@ TEST_F(Filtering, EveryFilterNameAndDescriptionFitsItsCell) {
     // The descriptions keep most of the row.
     EXPECT_GE(desccell, static_cast<int32_t>(cell * 0.7f));
     EXPECT_FLOAT_EQ(w.usertable->columnwidths[0], t.columnwidths[0]);
+    // At 750 pixels the longest descriptions (Text Matcher, Text Rejecter)
+    // are wider than their cell: each is wrapped at its words, every line
+    // inside the cell, and the rows are tall enough for all its lines.
+    auto wrapped = [&](const FilterClass& f) {
+        const std::vector<std::string> lines = wrapdescription(f.description, desccell - descriptionmargin);
+        std::string whole;
+        for (const std::string& line : lines) {
+            EXPECT_LE(hostcb.getstringwidth(device, line.c_str()) + descriptionmargin, desccell) << line;
+            whole += (whole.empty() ? "" : " ") + line;
+        }
+        EXPECT_EQ(whole, f.description) << "no word is lost";
+        EXPECT_LE(KvTable::rowheight + descriptionline * static_cast<int32_t>(lines.size() - 1), t.rowpitch);
+        return lines.size();
+    };
+    size_t most = 0;
+    for (int32_t i = 0; i < w.filtercount; ++i) {
+        SCOPED_TRACE(w.filters[static_cast<size_t>(i)].name);
+        most = std::max(most, wrapped(w.filters[static_cast<size_t>(i)]));
+    }
+    EXPECT_EQ(most, 2u);
+    const FilterClass& matcher = w.filters[18];
+    EXPECT_EQ(matcher.name, "Text Matcher");
+    EXPECT_GT(hostcb.getstringwidth(device, matcher.description.c_str()) + descriptionmargin, desccell);
+    // A window wide enough for every description keeps one-line rows.
+    w.clientwidth = 1200;
+    w.Resize(1200, 580, 0);
+    EXPECT_EQ(w.filtertable->rowpitch, KvTable::rowheight);
 }
 
 TEST_F(Filtering, PreviewCountsPerStepAndRestartsFromTheValuesRead) {
