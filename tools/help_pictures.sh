@@ -3,11 +3,13 @@
 #
 # The windows are drawn headless by the program's own code and written as
 # pictures by it: the engine's windows through its device contexts' PNG
-# writer (the filter window, the experiment tree, the Closest Clusters
-# window), the front end's forms
+# writer (the filter window, the experiment tree, the Closest Clusters and
+# Raw Data windows, the publishing dialogs, the colour preferences), the
+# front end's forms
 # through the widget grab of its picture export (the analysis selection).
 # The test programs that set each window up do the drawing; this script
-# runs them and keeps a small copy (60 %, 128 colours) of each picture.
+# runs them and keeps a small copy (60 %, 128 colours) of each window's
+# picture; the small dialogs are kept at their own size, 128 colours.
 #
 # Usage: tools/help_pictures.sh [build folder]   (needs ImageMagick's convert)
 set -eu
@@ -19,6 +21,9 @@ export XDG_CONFIG_HOME=/dev/null/zelmarinth-pictures XDG_DATA_HOME=/dev/null/zel
 "$build/tests/engine/explorer/engine_explorer_test" --gtest_filter='Filtering.TheWindowAfterAPreview' >/dev/null
 "$build/tests/engine/tree/engine_tree_test" --gtest_filter='ExpTreeWindow.HeadlessPictureShowsTreeHeatMapAndNames' >/dev/null
 "$build/tests/engine/clusterview/engine_clusterview_test" --gtest_filter='ResultWindowPictures.ThreeModesAndTheSideWindows' >/dev/null
+"$build/tests/engine/publish/engine_publish_test" --gtest_filter='PublishDialogPictures.BothDialogsAsTheyOpen' >/dev/null
+"$build/tests/engine/app/engine_app_test" \
+    --gtest_filter='ColourPreferencesTest.ResetColorsAndTheHighlightFrame:ColourPreferencesTest.OthersPageEditsTheDisplayPreferences' >/dev/null
 (cd "$build/tests/frontend" && QT_QPA_PLATFORM=offscreen ./frontend_about_forms_test analysis_selection_buttons_and_keys >/dev/null)
 
 # small <picture> <help picture> [the part to keep, WxH+X+Y]
@@ -30,7 +35,17 @@ small() {
     fi
     echo "$images/$2"
 }
+# whole <picture> <help picture>: a dialog at its own size
+whole() {
+    convert "$1" -colors 128 "$images/$2"
+    echo "$images/$2"
+}
 small "$build/tests/engine/explorer/filter_dataset_window.png" filter_dataset.png
 small "$build/tests/engine/tree/exptree_window.png" experiment_tree.png
 small "$build/tests/frontend/form_shots/analysis_selection.png" analysis_selection.png
 small "$build/tests/engine/clusterview/window1_closest.png" closest_clusters.png 700x452+0+0
+small "$build/tests/engine/clusterview/window2_raw.png" raw_data.png
+whole "$build/tests/engine/publish/save_website.png" save_website.png
+whole "$build/tests/engine/publish/generate_3d.png" generate_3d.png
+whole "$build/tests/engine/app/colour_preferences_colors.png" preferences_colors.png
+whole "$build/tests/engine/app/colour_preferences_others.png" preferences_others.png

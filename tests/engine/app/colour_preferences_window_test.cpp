@@ -109,6 +109,8 @@ TEST_F(ColourPreferencesTest, ColoursComeFromTheHostPromptAndCancelKeepsTheLiveP
 }
 
 TEST_F(ColourPreferencesTest, ResetColorsAndTheHighlightFrame) {
+    // The program's own heat-map scale, as the picture of the help page shows it.
+    interpolatepalette(0x00E000, 0x000000, 0x0000FF, heatpalette);
     ZMClPreferenceWindow w("Zelmarinth Preferences", 240, 350, 5, nullptr);
     open(w);
     EXPECT_EQ(host.at(41, 95), 0x0000FFu) << "red frame behind old colour 5";

@@ -46,9 +46,10 @@ TEST_F(Filtering, EveryFilterNameAndDescriptionFitsItsCell) {
     // The descriptions keep most of the row.
     EXPECT_GE(desccell, static_cast<int32_t>(cell * 0.7f));
     EXPECT_FLOAT_EQ(w.usertable->columnwidths[0], t.columnwidths[0]);
-    // At 750 pixels the longest descriptions (Text Matcher, Text Rejecter)
-    // are wider than their cell: each is wrapped at its words, every line
-    // inside the cell, and the rows are tall enough for all its lines.
+    // At 750 pixels, in the program's font, the longest descriptions (Text
+    // Matcher, Text Rejecter) are wider than their cell: each is wrapped at
+    // its words, every line inside the cell, and the rows are tall enough
+    // for all its lines.
     auto wrapped = [&](const FilterClass& f) {
         const std::vector<std::string> lines = wrapdescription(f.description, desccell - descriptionmargin);
         std::string whole;

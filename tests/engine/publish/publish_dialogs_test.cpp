@@ -104,6 +104,29 @@ TEST(WebSiteOptions, QualityBoxesActAsOneGroupAndPicturesGateTheirControls) {
     EXPECT_FALSE(d.quality[1]->enabled);
 }
 
+// Both dialogs as a user first meets them (the preferences' defaults), as
+// pictures for the help pages.
+TEST(PublishDialogPictures, BothDialogsAsTheyOpen) {
+    zm_dialog_test::dialoghost ui;
+    zm_dialog_test::preferencesworld world;
+    chipviewhooks.notestext = [] { return std::string("some notes"); };
+    {
+        PublishHTMLFull d("Save as website", 400, 232, nullptr);
+        d.FormCreate();
+        ui.savepng("save_website", 400, 232);
+        EXPECT_EQ(ui.pixel(200, 140), 0xFFFFFFu) << "the band of the 3D box";
+        EXPECT_EQ(ui.pixel(200, 125), ui.pixel(200, 126)) << "the panel between two bands";
+    }
+    {
+        PublishHTML3D d("Generate 3D", 400, 250, nullptr, std::string(), false);
+        d.FormCreate();
+        ui.savepng("generate_3d", 400, 250);
+        EXPECT_EQ(ui.pixel(200, 70), 0x000000u) << "the line under the picture band";
+        EXPECT_EQ(ui.pixel(200, 71), 0xFFFFFFu);
+    }
+    resetchipviewhooks();
+}
+
 // ---- "Generate 3D" ------------------------------------------------------------------------
 
 TEST(Generate3D, PageButtonsNeedFilledFieldsASizeWithin350To2000AndAPlainDataName) {
