@@ -3,13 +3,13 @@
 #
 # The windows are drawn headless by the program's own code and written as
 # pictures by it: the engine's windows through its device contexts' PNG
-# writer (the filter window, the experiment tree, the Closest Clusters and
-# Raw Data windows, the publishing dialogs, the colour preferences), the
-# front end's forms
-# through the widget grab of its picture export (the analysis selection).
-# The test programs that set each window up do the drawing; this script
-# runs them and keeps a small copy (60 %, 128 colours) of each window's
-# picture; the small dialogs are kept at their own size, 128 colours.
+# writer (the project explorer, the filter window, the experiment tree,
+# the Closest Clusters and Raw Data windows, the publishing dialogs, the
+# colour preferences), the front end's forms through the widget grab of
+# its picture export (the analysis selection).  The test programs that set
+# each window up do the drawing; this script runs them and keeps a small
+# copy (60 %, 128 colours) of each window's picture; the small dialogs are
+# kept at their own size, 128 colours.
 #
 # Usage: tools/help_pictures.sh [build folder]   (needs ImageMagick's convert)
 set -eu
@@ -18,7 +18,8 @@ images=$(cd "$(dirname "$0")/../help" && pwd)/Images
 mkdir -p "$images"
 export XDG_CONFIG_HOME=/dev/null/zelmarinth-pictures XDG_DATA_HOME=/dev/null/zelmarinth-pictures
 
-"$build/tests/engine/explorer/engine_explorer_test" --gtest_filter='Filtering.TheWindowAfterAPreview' >/dev/null
+"$build/tests/engine/explorer/engine_explorer_test" \
+    --gtest_filter='Filtering.TheWindowAfterAPreview:Explorer.WindowDrawsTheSelectedRowAndDisabledButtons:Browser.OtherExtensionsAreGrey' >/dev/null
 "$build/tests/engine/tree/engine_tree_test" --gtest_filter='ExpTreeWindow.HeadlessPictureShowsTreeHeatMapAndNames' >/dev/null
 "$build/tests/engine/clusterview/engine_clusterview_test" --gtest_filter='ResultWindowPictures.ThreeModesAndTheSideWindows' >/dev/null
 "$build/tests/engine/publish/engine_publish_test" --gtest_filter='PublishDialogPictures.BothDialogsAsTheyOpen' >/dev/null
@@ -29,15 +30,20 @@ export XDG_CONFIG_HOME=/dev/null/zelmarinth-pictures XDG_DATA_HOME=/dev/null/zel
 # small <picture> <help picture> [the part to keep, WxH+X+Y]
 small() {
     if [ $# -gt 2 ]; then
-        convert "$1" -crop "$3" +repage -resize 60% -colors 128 "$images/$2"
+        convert "$1" -crop "$3" +repage -resize 60% -colors 128 -strip "$images/$2"
     else
-        convert "$1" -resize 60% -colors 128 "$images/$2"
+        convert "$1" -resize 60% -colors 128 -strip "$images/$2"
     fi
     echo "$images/$2"
 }
-# whole <picture> <help picture>: a dialog at its own size
+# whole <picture> <help picture> [the part to keep, WxH+X+Y]: a dialog at
+# its own size
 whole() {
-    convert "$1" -colors 128 "$images/$2"
+    if [ $# -gt 2 ]; then
+        convert "$1" -crop "$3" +repage -colors 128 -strip "$images/$2"
+    else
+        convert "$1" -colors 128 -strip "$images/$2"
+    fi
     echo "$images/$2"
 }
 small "$build/tests/engine/explorer/filter_dataset_window.png" filter_dataset.png
@@ -45,6 +51,9 @@ small "$build/tests/engine/tree/exptree_window.png" experiment_tree.png
 small "$build/tests/frontend/form_shots/analysis_selection.png" analysis_selection.png
 small "$build/tests/engine/clusterview/window1_closest.png" closest_clusters.png 700x452+0+0
 small "$build/tests/engine/clusterview/window2_raw.png" raw_data.png
+small "$build/tests/engine/explorer/explorer_organisms.png" explorer_organisms.png
+small "$build/tests/engine/explorer/explorer_projects.png" explorer_projects.png
+whole "$build/tests/engine/explorer/save_browser.png" save_browser.png 600x300+0+0
 whole "$build/tests/engine/publish/save_website.png" save_website.png
 whole "$build/tests/engine/publish/generate_3d.png" generate_3d.png
 whole "$build/tests/engine/app/colour_preferences_colors.png" preferences_colors.png
