@@ -5,8 +5,8 @@
 # pictures by it: the engine's windows through its device contexts' PNG
 # writer (the project explorer, the filter window, the experiment tree,
 # the Closest Clusters and Raw Data windows, the publishing dialogs, the
-# colour preferences), the front end's forms through the widget grab of
-# its picture export (the analysis selection).  The test programs that set
+# colour preferences, the number of clusters), the front end's forms
+# through the widget grab of its picture export (the analysis selection).  The test programs that set
 # each window up do the drawing; this script runs them and keeps a small
 # copy (60 %, 128 colours) of each window's picture; the small dialogs are
 # kept at their own size, 128 colours.
@@ -21,10 +21,11 @@ export XDG_CONFIG_HOME=/dev/null/zelmarinth-pictures XDG_DATA_HOME=/dev/null/zel
 "$build/tests/engine/explorer/engine_explorer_test" \
     --gtest_filter='Filtering.TheWindowAfterAPreview:Explorer.WindowDrawsTheSelectedRowAndDisabledButtons:Browser.OtherExtensionsAreGrey' >/dev/null
 "$build/tests/engine/tree/engine_tree_test" --gtest_filter='ExpTreeWindow.HeadlessPictureShowsTreeHeatMapAndNames' >/dev/null
-"$build/tests/engine/clusterview/engine_clusterview_test" --gtest_filter='ResultWindowPictures.ThreeModesAndTheSideWindows' >/dev/null
-"$build/tests/engine/publish/engine_publish_test" --gtest_filter='PublishDialogPictures.BothDialogsAsTheyOpen' >/dev/null
+"$build/tests/engine/clusterview/engine_clusterview_test" --gtest_filter='ResultWindowPictures.ThreeModesAndTheSideWindows:PcaWindow.FrameAxesAndCaptionBar' >/dev/null
+"$build/tests/engine/publish/engine_publish_test" \
+    --gtest_filter='PublishDialogPictures.BothDialogsAsTheyOpen:SaveHeatMap.OpensWithItsPreviewAndControls' >/dev/null
 "$build/tests/engine/app/engine_app_test" \
-    --gtest_filter='ColourPreferencesTest.ResetColorsAndTheHighlightFrame:ColourPreferencesTest.OthersPageEditsTheDisplayPreferences' >/dev/null
+    --gtest_filter='ColourPreferencesTest.ResetColorsAndTheHighlightFrame:ColourPreferencesTest.OthersPageEditsTheDisplayPreferences:ParametersDialog.EveryRunAsksThroughTheInstanceService:CopyDialog.TheSchemeBoxKeepsItsStateButIsDisabledWithoutAScheme' >/dev/null
 (cd "$build/tests/frontend" && QT_QPA_PLATFORM=offscreen ./frontend_about_forms_test analysis_selection_buttons_and_keys >/dev/null)
 
 # small <picture> <help picture> [the part to keep, WxH+X+Y]
@@ -58,3 +59,7 @@ whole "$build/tests/engine/publish/save_website.png" save_website.png
 whole "$build/tests/engine/publish/generate_3d.png" generate_3d.png
 whole "$build/tests/engine/app/colour_preferences_colors.png" preferences_colors.png
 whole "$build/tests/engine/app/colour_preferences_others.png" preferences_others.png
+whole "$build/tests/engine/app/choose_parameters.png" choose_parameters.png
+whole "$build/tests/engine/app/copy_to_clipboard.png" copy_to_clipboard.png
+whole "$build/tests/engine/clusterview/pca_axis_window.png" pca_axis_window.png
+small "$build/tests/engine/publish/heat_map_publisher.png" heat_map_publisher.png

@@ -277,6 +277,8 @@ TEST_F(PcaWindow, FrameAxesAndCaptionBar) {
     EXPECT_EQ(at(393, 300), 0xB0B0B0u) << "grid column at the third experiment";
     EXPECT_EQ(at(585, 340), 0x804000u) << "caption bar";
     EXPECT_EQ(w->CaptionText(), "PCA 0 Value 60.00 %");
+    // The window as its help page shows it.
+    EXPECT_TRUE(host.dc(dialogwindow).write_png((std::string(ZM_TEST_OUTPUT) + "/pca_axis_window.png").c_str()));
 }
 
 TEST_F(PcaWindow, SelectedAxisIsABoldCurveOnTheProfileScale) {

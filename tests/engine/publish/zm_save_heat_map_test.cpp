@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "engine/app/colour_preferences_window.h"
 #include "engine/app/zm_preferences.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/publish/choose_publish.h"
@@ -168,6 +170,20 @@ TEST_F(SaveHeatMap, StatisticsShowTooWideInRed) {
     d->FormCreate();
     EXPECT_TRUE(redin(480));
     EXPECT_FALSE(redin(494));
+}
+
+// The publisher as a user first meets it, with the program's own heat-map
+// scale, as the picture of its help page.
+TEST_F(SaveHeatMap, OpensWithItsPreviewAndControls) {
+    uint32_t kept[15];
+    std::copy(heatpalette, heatpalette + 15, kept);
+    interpolatepalette(0x00E000, 0x000000, 0x0000FF, heatpalette);
+    auto d = publisher();
+    d->FormCreate();
+    dialogs.savepng("heat_map_publisher", 750, 550);
+    EXPECT_NE(d->preview->showngenes, 0);
+    EXPECT_EQ(d->save->style, kvbuttonnormal);
+    std::copy(kept, kept + 15, heatpalette);
 }
 
 TEST_F(SaveHeatMap, TypedContrast) {
