@@ -6,7 +6,8 @@
 # writer (the project explorer, the filter window, the experiment tree,
 # the Closest Clusters and Raw Data windows, the publishing dialogs, the
 # colour preferences, the number of clusters), the front end's forms
-# through the widget grab of its picture export (the analysis selection).  The test programs that set
+# through the widget grab of its picture export (the analysis selection,
+# the picture size).  The test programs that set
 # each window up do the drawing; this script runs them and keeps a small
 # copy (60 %, 128 colours) of each window's picture; the small dialogs are
 # kept at their own size, 128 colours.
@@ -25,8 +26,9 @@ export XDG_CONFIG_HOME=/dev/null/zelmarinth-pictures XDG_DATA_HOME=/dev/null/zel
 "$build/tests/engine/publish/engine_publish_test" \
     --gtest_filter='PublishDialogPictures.BothDialogsAsTheyOpen:SaveHeatMap.OpensWithItsPreviewAndControls' >/dev/null
 "$build/tests/engine/app/engine_app_test" \
-    --gtest_filter='ColourPreferencesTest.ResetColorsAndTheHighlightFrame:ColourPreferencesTest.OthersPageEditsTheDisplayPreferences:ParametersDialog.EveryRunAsksThroughTheInstanceService:CopyDialog.TheSchemeBoxKeepsItsStateButIsDisabledWithoutAScheme' >/dev/null
+    --gtest_filter='ColourPreferencesTest.ResetColorsAndTheHighlightFrame:ColourPreferencesTest.OthersPageEditsTheDisplayPreferences:ParametersDialog.EveryRunAsksThroughTheInstanceService:CopyDialog.TheSchemeBoxKeepsItsStateButIsDisabledWithoutAScheme:ClipDialog.RendersNameDescriptionAndValueColumns' >/dev/null
 (cd "$build/tests/frontend" && QT_QPA_PLATFORM=offscreen ./frontend_about_forms_test analysis_selection_buttons_and_keys >/dev/null)
+(cd "$build/tests/frontend" && QT_QPA_PLATFORM=offscreen ./frontend_image_save_form_test typed_sizes_are_clamped_and_shown_once >/dev/null)
 
 # small <picture> <help picture> [the part to keep, WxH+X+Y]
 small() {
@@ -50,6 +52,7 @@ whole() {
 small "$build/tests/engine/explorer/filter_dataset_window.png" filter_dataset.png
 small "$build/tests/engine/tree/exptree_window.png" experiment_tree.png
 small "$build/tests/frontend/form_shots/analysis_selection.png" analysis_selection.png
+whole "$build/tests/frontend/form_shots/image_save_sizes.png" image_save.png
 small "$build/tests/engine/clusterview/window1_closest.png" closest_clusters.png 700x452+0+0
 small "$build/tests/engine/clusterview/window2_raw.png" raw_data.png
 small "$build/tests/engine/explorer/explorer_organisms.png" explorer_organisms.png
@@ -61,5 +64,6 @@ whole "$build/tests/engine/app/colour_preferences_colors.png" preferences_colors
 whole "$build/tests/engine/app/colour_preferences_others.png" preferences_others.png
 whole "$build/tests/engine/app/choose_parameters.png" choose_parameters.png
 whole "$build/tests/engine/app/copy_to_clipboard.png" copy_to_clipboard.png
+whole "$build/tests/engine/app/before_load_clip.png" before_load_clip.png
 whole "$build/tests/engine/clusterview/pca_axis_window.png" pca_axis_window.png
 small "$build/tests/engine/publish/heat_map_publisher.png" heat_map_publisher.png

@@ -143,9 +143,15 @@ void image_save_form_test::keep_aspect_follows_and_corrects() {
 
 void image_save_form_test::typed_sizes_are_clamped_and_shown_once() {
     grsavestate s = fresh(100, 2000, 100, 2000, 400, 300);
+    s.helppage = "HowTo/HowToSaveImagesPC.htm";
     TGrSaveFrm d(s);
     d.prepare();
     d.open();
+    QVERIFY(d.SizeXEdit->isEnabled());
+    QVERIFY(d.HelpBut->isVisibleTo(&d));
+    // The form as its help page shows it: a view's size to choose.
+    QDir().mkpath("form_shots");
+    d.grab().save("form_shots/image_save_sizes.png");
     type(d.SizeYEdit, "5000");
     d.okclick();
     QCOMPARE(s.height, 2000);
