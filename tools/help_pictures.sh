@@ -20,13 +20,13 @@ mkdir -p "$images"
 export XDG_CONFIG_HOME=/dev/null/zelmarinth-pictures XDG_DATA_HOME=/dev/null/zelmarinth-pictures
 
 "$build/tests/engine/explorer/engine_explorer_test" \
-    --gtest_filter='Filtering.TheWindowAfterAPreview:Explorer.WindowDrawsTheSelectedRowAndDisabledButtons:Browser.OtherExtensionsAreGrey' >/dev/null
+    --gtest_filter='Filtering.TheWindowAfterAPreview:Explorer.WindowDrawsTheSelectedRowAndDisabledButtons:Browser.OtherExtensionsAreGrey:Wizard.WalksATableIntoADatasetAndRuns' >/dev/null
 "$build/tests/engine/tree/engine_tree_test" --gtest_filter='ExpTreeWindow.HeadlessPictureShowsTreeHeatMapAndNames' >/dev/null
 "$build/tests/engine/clusterview/engine_clusterview_test" --gtest_filter='ResultWindowPictures.ThreeModesAndTheSideWindows:PcaWindow.FrameAxesAndCaptionBar' >/dev/null
 "$build/tests/engine/publish/engine_publish_test" \
     --gtest_filter='PublishDialogPictures.BothDialogsAsTheyOpen:SaveHeatMap.OpensWithItsPreviewAndControls' >/dev/null
 "$build/tests/engine/app/engine_app_test" \
-    --gtest_filter='ColourPreferencesTest.ResetColorsAndTheHighlightFrame:ColourPreferencesTest.OthersPageEditsTheDisplayPreferences:ParametersDialog.EveryRunAsksThroughTheInstanceService:CopyDialog.TheSchemeBoxKeepsItsStateButIsDisabledWithoutAScheme:ClipDialog.RendersNameDescriptionAndValueColumns' >/dev/null
+    --gtest_filter='ColourPreferencesTest.ResetColorsAndTheHighlightFrame:ColourPreferencesTest.OthersPageEditsTheDisplayPreferences:ParametersDialog.EveryRunAsksThroughTheInstanceService:CopyDialog.TheSchemeBoxKeepsItsStateButIsDisabledWithoutAScheme:ClipDialog.RendersNameDescriptionAndValueColumns:SchemeFormatDialog.ButtonsAnswerZeroOneTwoInBothModes' >/dev/null
 (cd "$build/tests/frontend" && QT_QPA_PLATFORM=offscreen ./frontend_about_forms_test analysis_selection_buttons_and_keys >/dev/null)
 (cd "$build/tests/frontend" && QT_QPA_PLATFORM=offscreen ./frontend_image_save_form_test typed_sizes_are_clamped_and_shown_once >/dev/null)
 
@@ -55,6 +55,7 @@ small "$build/tests/frontend/form_shots/analysis_selection.png" analysis_selecti
 whole "$build/tests/frontend/form_shots/image_save_sizes.png" image_save.png
 small "$build/tests/engine/clusterview/window1_closest.png" closest_clusters.png 700x452+0+0
 small "$build/tests/engine/clusterview/window2_raw.png" raw_data.png
+small "$build/tests/engine/explorer/import_wizard_block_step.png" import_wizard.png
 small "$build/tests/engine/explorer/explorer_organisms.png" explorer_organisms.png
 small "$build/tests/engine/explorer/explorer_projects.png" explorer_projects.png
 whole "$build/tests/engine/explorer/save_browser.png" save_browser.png 600x300+0+0
@@ -65,5 +66,6 @@ whole "$build/tests/engine/app/colour_preferences_others.png" preferences_others
 whole "$build/tests/engine/app/choose_parameters.png" choose_parameters.png
 whole "$build/tests/engine/app/copy_to_clipboard.png" copy_to_clipboard.png
 whole "$build/tests/engine/app/before_load_clip.png" before_load_clip.png
+whole "$build/tests/engine/app/col_scheme_to_clip_0.png" col_scheme_to_clip.png
 whole "$build/tests/engine/clusterview/pca_axis_window.png" pca_axis_window.png
 small "$build/tests/engine/publish/heat_map_publisher.png" heat_map_publisher.png
