@@ -30,10 +30,7 @@ std::string* fieldtext(OneAddOn& a, int32_t n) {
 
 EditInputTable::EditInputTable(int32_t x, int32_t y, int32_t width, int32_t height, EditAddOnsWindow* w)
     : KvTable(3, x, y, width, height), window(w), box(0, 0, 12, 12, false, "Select Unselect Experiment", "") {
-    SetColumnTitle(0, "Tag");
-    SetColumnTitle(1, "Description");
-    SetColumnTitle(2, "On / Off");
-    columnwidths = {0.2f, 0.7f, 0.105f};
+    SetColumns({{"Tag", 0.2f}, {"Description", 0.7f}, {"On / Off", 0.105f}});
     selectionmode = 0;
     SetVeilWhenEmpty(true);
 }
@@ -81,7 +78,7 @@ void EditInputTable::DrawRow(int32_t r, int32_t x0, int32_t y0, int32_t x1, int3
 // ---- EditAddOnsWindow ---------------------------------------------------------------------
 
 EditAddOnsWindow::EditAddOnsWindow(const char* title, int32_t width, int32_t height, int32_t r, AddOnsWindow* l)
-    : GADialogWindow(title, width, height, editorhelp),
+    : KvDialog(title, width, height, editorhelp),
       apply(width - 70, height - 24, 50, 16, kvbuttonnormal, "Apply the changes", "Apply"),
       close(width - 130, height - 24, 50, 16, kvbuttonnormal, "Close the dialog (ESC)", "Close"),
       help(10, height - 24, 50, 16, kvbuttonnormal, "Show Help", "Help"),
@@ -90,7 +87,8 @@ EditAddOnsWindow::EditAddOnsWindow(const char* title, int32_t width, int32_t hei
       row(r),
       launcher(l),
       tabs(static_cast<uint8_t>(windownumber < 0 ? 0 : windownumber), 3, 0, 0, width, 24),
-      javabox(20, 155, 12, 12, false, "External Program is Java (.class,.jar)", "External Program is Java (.class,.jar)"),
+      javabox(20, 155, 12, 12, false, "External Program is Java (.class,.jar)",
+              "External Program is Java (.class,.jar)"),
       userdirbox(250, 155, 12, 12, false, "Force User Dir", "Force User Dir"),
       hasinputbox(10, 35, 12, 12, false, "Has Input", "External Program needs input."),
       hasoutputbox(10, 35, 12, 12, false, "Has Output", "External Program generates output.") {

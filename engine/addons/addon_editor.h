@@ -17,7 +17,7 @@
 
 #include "engine/addons/addon_record.h"
 #include "engine/graphics/buttons.h"
-#include "engine/graphics/dialog_window.h"
+#include "engine/graphics/dialog_toolkit.h"
 #include "engine/graphics/edit_field.h"
 #include "engine/graphics/kv_table.h"
 #include "engine/graphics/tab_control.h"
@@ -41,7 +41,7 @@ public:
     KvCheckBox box;
 };
 
-class EditAddOnsWindow : public GADialogWindow {
+class EditAddOnsWindow : public KvDialog {
 public:
     enum : int32_t { definitionpage = 0, inputpage = 1, outputpage = 2 };
     static constexpr int32_t fieldcount = 6;

@@ -113,7 +113,7 @@ void AddOnsTable::DrawRow(int32_t row, int32_t x0, int32_t y0, int32_t x1, int32
 // ---- AddOnsWindow -------------------------------------------------------------------
 
 AddOnsWindow::AddOnsWindow(const char* title, int32_t width, int32_t height, ExtAddOns* r)
-    : GADialogWindow(title, width, height, launcherhelp),
+    : KvDialog(title, width, height, launcherhelp),
       launch(width - 70, height - 24, 50, 16, kvbuttonnormal, "Launch Selected Program Interface", "Launch"),
       close(width - 130, height - 24, 50, 16, kvbuttonnormal, "Close the dialog (ESC)", "Close"),
       help(10, height - 24, 50, 16, kvbuttonnormal, "Show Help (F1)", "   Help"),

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "engine/graphics/buttons.h"
-#include "engine/graphics/dialog_window.h"
+#include "engine/graphics/dialog_toolkit.h"
 #include "engine/graphics/kv_table.h"
 
 class ExtAddOns;
@@ -32,7 +32,7 @@ public:
     AddOnsWindow* window;
 };
 
-class AddOnsWindow : public GADialogWindow {
+class AddOnsWindow : public KvDialog {
 public:
     AddOnsWindow(const char* title, int32_t width, int32_t height, ExtAddOns* registry);
     ~AddOnsWindow() override;

@@ -6,7 +6,7 @@
 #include "engine/graphics/grenv.h"
 
 ExtAddOnRunFront::ExtAddOnRunFront(const char* text, const std::atomic<bool>* endedflag, const char* page)
-    : GADialogWindow("Waiting for an Add-on task", 300, 130, page), ended(endedflag), description(text ? text : "") {}
+    : KvDialog("Waiting for an Add-on task", 300, 130, page), ended(endedflag), description(text ? text : "") {}
 
 int32_t ExtAddOnRunFront::Show() {
     GADialogWindow::Show();

@@ -14,9 +14,9 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/graphics/dialog_window.h"
+#include "engine/graphics/dialog_toolkit.h"
 
-class ExtAddOnRunFront : public GADialogWindow {
+class ExtAddOnRunFront : public KvDialog {
 public:
     // "Waiting for an Add-on task", 300 x 130.  `ended` is polled; null
     // counts as a child that has already ended.

@@ -42,10 +42,8 @@ BaryGraph::point genepoint(uint32_t gene, const std::vector<float>& cosines, con
 
 }  // namespace
 
-BaryGraph::BaryGraph(const char* title_, int32_t width, int32_t height)
-    : GADialogWindow(title_, width, height, nullptr) {
-    close = std::make_unique<KvButton>(width - 60, height - 24, 50, 16, kvbuttonnormal, "Close the dialog (ESC)",
-                                       " Close");
+BaryGraph::BaryGraph(const char* title_, int32_t width, int32_t height) : KvDialog(title_, width, height, nullptr) {
+    close = newbutton(width - 60, height - 24, 50, "Close the dialog (ESC)", " Close");
     SetCanResize(true);
     SetMinSize(200, 200);
 }

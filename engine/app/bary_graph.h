@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "engine/graphics/buttons.h"
-#include "engine/graphics/dialog_window.h"
+#include "engine/graphics/dialog_toolkit.h"
 
 class groupoide;
 
-class BaryGraph : public GADialogWindow {
+class BaryGraph : public KvDialog {
 public:
     struct point {
         float x = 0.0f, y = 0.0f;

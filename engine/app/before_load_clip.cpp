@@ -82,17 +82,19 @@ void KvClipBoardTable::DrawRow(int32_t row, int32_t x0, int32_t y0, int32_t x1, 
 }
 
 BeforeLoadClip::BeforeLoadClip(const char* title_, int32_t width, int32_t height)
-    : GADialogWindow(title_, width, height, nullptr) {
+    : KvDialog(title_, width, height, nullptr) {
     const int32_t w = width, h = height;
-    getdata = std::make_unique<KvButton>(w - 150, h - 24, 140, 16, kvbuttonnormal, "Get Data From Clipboard",
-                                         " Get Data From Clipboard");
-    cancel = std::make_unique<KvButton>(w - 210, h - 24, 50, 16, kvbuttonnormal, "Close the dialog (ESC)", " Cancel");
-    help = std::make_unique<KvButton>(10, h - 24, 50, 16, kvbuttonnormal, "Show Help", "   Help");
+    getdata = newbutton(w - 150, h - 24, 140, "Get Data From Clipboard", " Get Data From Clipboard");
+    cancel = newbutton(w - 210, h - 24, 50, "Close the dialog (ESC)", " Cancel");
+    help = newbutton(10, h - 24, 50, "Show Help", "   Help");
     table = std::make_unique<KvClipBoardTable>(6, 10, 30, w - 20, 198);
+    forwardtable = table.get();
+    forward.ondrop = childredraw::rows;
     table->SetVeilWhenEmpty(false);
     table->SetRowCount(200);
     table->headershown = 0;
     table->selectionmode = 0;
+    hintbuttons = {getdata.get(), cancel.get(), help.get()};
 }
 
 BeforeLoadClip::~BeforeLoadClip() = default;
@@ -114,19 +116,9 @@ void BeforeLoadClip::KeyDown(uint8_t key, uint8_t, int32_t, int32_t) {
     if (key == 13) Close(1);
 }
 
-const char* BeforeLoadClip::MouseHint(int32_t x, int32_t y) {
-    for (const KvButton* b : {getdata.get(), cancel.get(), help.get()})
-        if (const char* hint = b->HintAt(x, y)) return hint;
-    return nullptr;
-}
-
 void BeforeLoadClip::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     BeginDraw();
-    for (KvButton* b : {getdata.get(), cancel.get(), help.get()}) {
-        if (!b->Click(x, y)) continue;
-        b->Draw();
-        EndDraw();
-        Repaint();
+    if (KvButton* b = Pressed({getdata.get(), cancel.get(), help.get()}, x, y)) {
         if (b == help.get())
             hostcb.showhelp(helptopic);
         else
@@ -138,31 +130,6 @@ void BeforeLoadClip::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     if (hit != kvtablemissed) table->DrawRows();
     EndDraw();
     if (hit != kvtablemissed) Repaint();
-}
-
-int32_t BeforeLoadClip::MouseOk4Drag(int32_t x, int32_t y, uint8_t) { return table->MouseOk4Drag(x, y) ? 1 : 0; }
-
-void BeforeLoadClip::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    BeginDraw();
-    const bool changed = table->MouseDrag(x0, y0, x, y);
-    EndDraw();
-    if (changed) Repaint();
-}
-
-void BeforeLoadClip::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    BeginDraw();
-    const bool changed = table->MouseDrop(x0, y0, x, y);
-    if (changed) table->DrawRows();
-    EndDraw();
-    if (changed) Repaint();
-}
-
-void BeforeLoadClip::MouseWheel(int32_t x, int32_t y, int32_t delta) {
-    if (!table->HitTest(x, y)) return;
-    BeginDraw();
-    table->MouseWheel(delta);
-    EndDraw();
-    Repaint();
 }
 
 bool beforeloadclipdialog() {

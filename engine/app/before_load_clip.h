@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "engine/graphics/buttons.h"
-#include "engine/graphics/dialog_window.h"
+#include "engine/graphics/dialog_toolkit.h"
 #include "engine/graphics/kv_table.h"
 
 // The sample table: 6 columns of equal width, no header band, row 0 the
@@ -29,7 +29,7 @@ public:
     static void CellText(int32_t row, int32_t column, char* text, size_t size);
 };
 
-class BeforeLoadClip : public GADialogWindow {
+class BeforeLoadClip : public KvDialog {
 public:
     static constexpr const char* helptopic = "HowTo/HowToLoadDataFromClip.htm";
 
@@ -39,12 +39,7 @@ public:
     void FormCreate() override;
     // Enter closes with 1.
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
-    const char* MouseHint(int32_t x, int32_t y) override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
-    int32_t MouseOk4Drag(int32_t x, int32_t y, uint8_t modifiers) override;
-    void MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    void MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    void MouseWheel(int32_t x, int32_t y, int32_t delta) override;
 
     std::unique_ptr<KvButton> getdata, cancel, help;
     std::unique_ptr<KvClipBoardTable> table;

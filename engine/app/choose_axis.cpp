@@ -67,14 +67,14 @@ int32_t KvAxesTable::DoubleClick(int32_t, int32_t) {
 
 ChooseAxis::ChooseAxis(const char* title_, int32_t width, int32_t height, int32_t tables_, int32_t items,
                        int32_t initialx, int32_t initialy, int32_t initialz)
-    : GADialogWindow(title_, width, height, nullptr),
+    : KvDialog(title_, width, height, nullptr),
       tablecount(std::clamp(tables_, 1, 3)),
       itemcount(std::max(items, 0)),
       itemnames(static_cast<size_t>(std::max(items, 0))),
       initial{initialx, initialy, initialz} {
     const int32_t w = width, h = height, n = tablecount;
-    apply = std::make_unique<KvButton>(w - 70, h - 24, 50, 16, kvbuttondisabled, "Apply Changes (Return)", "Apply");
-    cancel = std::make_unique<KvButton>(w - 130, h - 24, 50, 16, kvbuttonnormal, "Close the dialog (ESC)", "Cancel");
+    apply = newbutton(w - 70, h - 24, 50, "Apply Changes (Return)", "Apply", kvbuttondisabled);
+    cancel = newbutton(w - 130, h - 24, 50, "Close the dialog (ESC)", "Cancel");
     for (int32_t i = 0; i < n; ++i) {
         auto t = std::make_unique<KvAxesTable>(this, i, i * (w / n) + 5, 30, w / n - 10, h - 70);
         t->SetRowCount(itemcount);
@@ -85,6 +85,7 @@ ChooseAxis::ChooseAxis(const char* title_, int32_t width, int32_t height, int32_
     }
     SetCanResize(true);
     SetMinSize(200, 200);
+    hintbuttons = {apply.get(), cancel.get()};
 }
 
 ChooseAxis::~ChooseAxis() = default;
@@ -158,18 +159,9 @@ void ChooseAxis::KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) {
     if (handled) Repaint();
 }
 
-const char* ChooseAxis::MouseHint(int32_t x, int32_t y) {
-    if (const char* hint = apply->HintAt(x, y)) return hint;
-    return cancel->HintAt(x, y);
-}
-
 void ChooseAxis::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     BeginDraw();
-    for (KvButton* b : {apply.get(), cancel.get()}) {
-        if (!b->Click(x, y)) continue;  // a disabled Apply is never hit
-        b->Draw();
-        EndDraw();
-        Repaint();
+    if (KvButton* b = Pressed({apply.get(), cancel.get()}, x, y)) {
         Close(b == apply.get() ? 1 : 0);
         return;
     }

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "engine/graphics/buttons.h"
-#include "engine/graphics/dialog_window.h"
+#include "engine/graphics/dialog_toolkit.h"
 #include "engine/graphics/kv_table.h"
 
 class ChooseAxis;
@@ -46,7 +46,7 @@ public:
     int32_t index;  // 0, 1 or 2
 };
 
-class ChooseAxis : public GADialogWindow {
+class ChooseAxis : public KvDialog {
 public:
     static constexpr const char* defaultprompt = "Choose the graphic axes in the following tables.";
     static constexpr uint32_t axiscolours[3] = {0x007F00, 0x7F0000, 0x00007F};
@@ -65,7 +65,6 @@ public:
     void Resize(int32_t width, int32_t height, uint8_t flag) override;
     void FormCreate() override;
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
-    const char* MouseHint(int32_t x, int32_t y) override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
     int32_t MouseOk4Drag(int32_t x, int32_t y, uint8_t modifiers) override;
     void MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) override;

@@ -18,19 +18,19 @@ const char* picturelabel(int32_t mode) {
 }  // namespace
 
 ChooseCMPublish::ChooseCMPublish(const char* title_, int32_t width, int32_t height, intptr_t view_)
-    : GADialogWindow(title_, width, height, nullptr),
+    : KvDialog(title_, width, height, nullptr),
       view(view_),
       mode(view_ ? display3seam.viewmode(view_) : -1),
       result(view_ ? display3seam.resultnumber(view_) : 0) {
-    close = std::make_unique<KvButton>(width - 60, height - 24, 50, 16, kvbuttonnormal, "Close the dialog (ESC)",
-                                       " Close");
+    close = newbutton(width - 60, height - 24, 50, "Close the dialog (ESC)", " Close");
     const bool pictured = view && (mode == 0 || mode == 1 || mode == 3) && result != 0;
-    picture = std::make_unique<KvButton>(10, 10, 200, 16, pictured ? kvbuttonnormal : kvbuttondisabled,
-                                         "Save as picture", picturelabel(mode));
-    experiments = std::make_unique<KvButton>(10, 35, 200, 16, view ? kvbuttonnormal : kvbuttondisabled,
-                                             "Copy experiment table", "Copy experiment table");
+    picture =
+        newbutton(10, 10, 200, "Save as picture", picturelabel(mode), pictured ? kvbuttonnormal : kvbuttondisabled);
+    experiments = newbutton(10, 35, 200, "Copy experiment table", "Copy experiment table",
+                            view ? kvbuttonnormal : kvbuttondisabled);
     const char* third = result > 0 ? "Copy markers table" : "Copy gene list table";
-    table = std::make_unique<KvButton>(10, 60, 200, 16, view ? kvbuttonnormal : kvbuttondisabled, third, third);
+    table = newbutton(10, 60, 200, third, third, view ? kvbuttonnormal : kvbuttondisabled);
+    hintbuttons = {close.get(), picture.get(), experiments.get(), table.get()};
 }
 
 ChooseCMPublish::~ChooseCMPublish() = default;
@@ -47,12 +47,6 @@ void ChooseCMPublish::FormCreate() {
 
 void ChooseCMPublish::KeyDown(uint8_t key, uint8_t, int32_t, int32_t) {
     if (key == 13) Close(1);
-}
-
-const char* ChooseCMPublish::MouseHint(int32_t x, int32_t y) {
-    for (const KvButton* b : {close.get(), picture.get(), experiments.get(), table.get()})
-        if (const char* h = b->HintAt(x, y)) return h;
-    return nullptr;
 }
 
 void ChooseCMPublish::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {

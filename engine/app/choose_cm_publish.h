@@ -13,9 +13,9 @@
 #include <memory>
 
 #include "engine/graphics/buttons.h"
-#include "engine/graphics/dialog_window.h"
+#include "engine/graphics/dialog_toolkit.h"
 
-class ChooseCMPublish : public GADialogWindow {
+class ChooseCMPublish : public KvDialog {
 public:
     // view: the class-marker view's handle (classmarker_view_seam.h), 0 none.
     ChooseCMPublish(const char* title, int32_t width, int32_t height, intptr_t view);
@@ -23,7 +23,6 @@ public:
 
     void FormCreate() override;
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
-    const char* MouseHint(int32_t x, int32_t y) override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
     // Drags do nothing (the base operations).
 

@@ -40,19 +40,17 @@ void blacktext(int32_t x, int32_t y, const char* text) {
 }  // namespace
 
 ChooseCMSave::ChooseCMSave(const char* title_, int32_t width, int32_t height, const groupoide* indi_)
-    : GADialogWindow(title_, width, height, nullptr), indi(indi_), view(display3seam.currentview()) {
+    : KvDialog(title_, width, height, nullptr), indi(indi_), view(display3seam.currentview()) {
     const int32_t w = width, h = height;
     const bool resultview = view && display3seam.resultnumber(view) > 0;
-    cancel = std::make_unique<KvButton>(w / 2 - 25, h - 24, 50, 16, kvbuttonnormal, "Close the dialog (ESC)",
-                                        " Cancel");
-    saveproject = std::make_unique<KvButton>(w - 80, 38, 70, 16, view ? kvbuttonnormal : kvbuttondisabled,
-                                             "Save as Zelmarinth Project", "  Save ZMP");
-    savecsv = std::make_unique<KvButton>(w - 80, 163, 70, 16, view ? kvbuttonnormal : kvbuttondisabled,
-                                         "Save as Zelmarinth Input File", "   Save CSV");
-    saveclassification = std::make_unique<KvButton>(w - 80, 248, 70, 16,
-                                                    resultview ? kvbuttonnormal : kvbuttondisabled,
-                                                    "Save as Zelmarinth coloring scheme", "   Save ZMC");
-    help = std::make_unique<KvButton>(10, h - 24, 40, 16, kvbuttonnormal, "Show Help", " Help");
+    cancel = newbutton(w / 2 - 25, h - 24, 50, "Close the dialog (ESC)", " Cancel");
+    saveproject =
+        newbutton(w - 80, 38, 70, "Save as Zelmarinth Project", "  Save ZMP", view ? kvbuttonnormal : kvbuttondisabled);
+    savecsv = newbutton(w - 80, 163, 70, "Save as Zelmarinth Input File", "   Save CSV",
+                        view ? kvbuttonnormal : kvbuttondisabled);
+    saveclassification = newbutton(w - 80, 248, 70, "Save as Zelmarinth coloring scheme", "   Save ZMC",
+                                   resultview ? kvbuttonnormal : kvbuttondisabled);
+    help = newbutton(10, h - 24, 40, "Show Help", " Help");
     const ZMPreferences* prefs = currentpreferences();
     onlyenabled = std::make_unique<KvCheckBox>(15, 123, 16, 16, prefs && prefs->scmdcsvincludeused,
                                                "Include only enabled classes", "Include only enabled classes");

@@ -26,11 +26,11 @@
 #include <vector>
 
 #include "engine/graphics/buttons.h"
-#include "engine/graphics/dialog_window.h"
+#include "engine/graphics/dialog_toolkit.h"
 
 class groupoide;
 
-class ChooseCMSave : public GADialogWindow {
+class ChooseCMSave : public KvDialog {
 public:
     // indi: the class-marker individual (its gene count), or null.
     ChooseCMSave(const char* title, int32_t width, int32_t height, const groupoide* indi);

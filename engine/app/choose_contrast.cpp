@@ -30,14 +30,13 @@ void resetcontrastservices() { contrastservices = contrastdefaults; }
 
 ChooseContrast::ChooseContrast(const char* title_, int32_t width, int32_t height, chipindi* indi_,
                                contrastdisplaystate* state_)
-    : GADialogWindow(title_, width, height, nullptr), indi(indi_), state(state_), standard(standardcontrast(state_)) {
+    : KvDialog(title_, width, height, nullptr), indi(indi_), state(state_), standard(standardcontrast(state_)) {
     const int32_t w = width, h = height;
     const float top = 2.0f * standard;
     const float current = state ? state->contrast : standard;
     value = std::isfinite(current) ? std::clamp(current, 0.1f, top) : standard;
-    apply = std::make_unique<KvButton>(w - 60, h - 24, 50, 16, kvbuttonnormal, "Apply and close dialog", " Apply");
-    cancel = std::make_unique<KvButton>(w - 120, h - 24, 50, 16, kvbuttonnormal, "Discard and close dialog",
-                                        " Cancel");
+    apply = newbutton(w - 60, h - 24, 50, "Apply and close dialog", " Apply");
+    cancel = newbutton(w - 120, h - 24, 50, "Discard and close dialog", " Cancel");
     slider = std::make_unique<KvSlider>(10, 80, 210, 16, 0.1f, top, value, nullptr);
     slider->SetUnit(" ");
 }
@@ -89,18 +88,12 @@ const char* ChooseContrast::MouseHint(int32_t x, int32_t y) {
 
 void ChooseContrast::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     BeginDraw();
-    if (apply->Click(x, y)) {
-        apply->Draw();
-        EndDraw();
-        Repaint();
+    if (Pressed(*apply, x, y)) {
         Apply(slider->value);
         Close(1);
         return;
     }
-    if (cancel->Click(x, y)) {
-        cancel->Draw();
-        EndDraw();
-        Repaint();
+    if (Pressed(*cancel, x, y)) {
         Close(0);
         return;
     }

@@ -21,7 +21,7 @@
 #include <memory>
 
 #include "engine/graphics/buttons.h"
-#include "engine/graphics/dialog_window.h"
+#include "engine/graphics/dialog_toolkit.h"
 #include "engine/graphics/scroll_bar.h"
 
 class chipindi;
@@ -44,7 +44,7 @@ struct contrastservicestable {
 extern contrastservicestable contrastservices;
 void resetcontrastservices();
 
-class ChooseContrast : public GADialogWindow {
+class ChooseContrast : public KvDialog {
 public:
     static constexpr const char* sliderhint = "Drag to change value";
 

@@ -26,11 +26,11 @@ bool editkey(uint8_t key) {
 
 ChooseFilterParam::ChooseFilterParam(const char* title_, int32_t width, int32_t height, void* view_,
                                      const float initial_[4], int32_t focus)
-    : GADialogWindow(title_, width, height, nullptr), view(view_) {
+    : KvDialog(title_, width, height, nullptr), view(view_) {
     const int32_t w = width, h = height;
-    apply = std::make_unique<KvButton>(w - 80, h - 24, 70, 16, kvbuttondisabled, "Apply changes (Return)", "Apply");
-    cancel = std::make_unique<KvButton>(w - 160, h - 24, 70, 16, kvbuttonnormal, "Close and discard (ESC)", "Cancel");
-    help = std::make_unique<KvButton>(10, h - 24, 40, 16, kvbuttonnormal, "Show help", "Help");
+    apply = newbutton(w - 80, h - 24, 70, "Apply changes (Return)", "Apply", kvbuttondisabled);
+    cancel = newbutton(w - 160, h - 24, 70, "Close and discard (ESC)", "Cancel");
+    help = newbutton(10, h - 24, 40, "Show help", "Help");
     if (focus < 0 || focus >= fieldcount) focus = 0;
     char text[64];
     for (int32_t i = 0; i < fieldcount; ++i) {
@@ -40,6 +40,7 @@ ChooseFilterParam::ChooseFilterParam(const char* title_, int32_t width, int32_t 
         fields[i]->SetText(text);
         fields[i]->focusmanaged = 1;
         shown[i] = readnumber(fields[i]->text);
+        forwardfields.push_back(fields[i].get());
         results[i] = initial[i];
     }
     setfocus(focus);
@@ -102,14 +103,6 @@ void ChooseFilterParam::FormCreate() {
     Repaint();
 }
 
-void ChooseFilterParam::SpendTime() {
-    BeginDraw();
-    bool drew = false;
-    for (auto& f : fields) drew = f->SpendTime() || drew;
-    EndDraw();
-    if (drew) Repaint();
-}
-
 void ChooseFilterParam::KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) {
     if (key == 13) {
         if (apply->style == kvbuttondisabled) return;
@@ -146,25 +139,16 @@ const char* ChooseFilterParam::MouseHint(int32_t x, int32_t y) {
 
 void ChooseFilterParam::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     BeginDraw();
-    if (apply->Click(x, y)) {
-        apply->Draw();
-        EndDraw();
-        Repaint();
+    if (Pressed(*apply, x, y)) {
         readresults();
         Close(1);
         return;
     }
-    if (help->Click(x, y)) {
-        help->Draw();
-        EndDraw();
-        Repaint();
+    if (Pressed(*help, x, y)) {
         hostcb.showhelp(helptopic);
         return;
     }
-    if (cancel->Click(x, y)) {
-        cancel->Draw();
-        EndDraw();
-        Repaint();
+    if (Pressed(*cancel, x, y)) {
         Close(0);
         return;
     }
@@ -182,34 +166,4 @@ void ChooseFilterParam::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     }
     EndDraw();
     if (changed) Repaint();
-}
-
-int32_t ChooseFilterParam::MouseOk4Drag(int32_t x, int32_t y, uint8_t) {
-    for (auto& f : fields)
-        if (f->IsActive() && f->MouseOk4Drag(x, y)) return 1;
-    return 0;
-}
-
-void ChooseFilterParam::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    BeginDraw();
-    bool handled = false;
-    for (auto& f : fields) {
-        if (handled || !f->MouseDrag(x0, y0, x, y)) continue;
-        f->Draw();
-        handled = true;
-    }
-    EndDraw();
-    if (handled) Repaint();
-}
-
-void ChooseFilterParam::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    BeginDraw();
-    bool handled = false;
-    for (auto& f : fields) {
-        if (handled || !f->MouseDrop(x0, y0, x, y)) continue;
-        f->Draw();
-        handled = true;
-    }
-    EndDraw();
-    if (handled) Repaint();
 }

@@ -18,10 +18,10 @@
 #include <memory>
 
 #include "engine/graphics/buttons.h"
-#include "engine/graphics/dialog_window.h"
+#include "engine/graphics/dialog_toolkit.h"
 #include "engine/graphics/edit_field.h"
 
-class ChooseFilterParam : public GADialogWindow {
+class ChooseFilterParam : public KvDialog {
 public:
     static constexpr const char* helptopic = "Interface/CMFilter.htm";
     static constexpr int32_t fieldcount = 4;
@@ -33,13 +33,9 @@ public:
     ~ChooseFilterParam() override;
 
     void FormCreate() override;
-    void SpendTime() override;
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
     const char* MouseHint(int32_t x, int32_t y) override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
-    int32_t MouseOk4Drag(int32_t x, int32_t y, uint8_t modifiers) override;
-    void MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    void MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
 
     // Reads the fields, colours errors red and enables Apply (see above).
     void Validate();

@@ -28,12 +28,11 @@ int32_t offeredclusters() {
 
 ChooseParameters::ChooseParameters(const char* title_, int32_t width, int32_t height, chipinstance* inst_,
                                    const char* helppage_, bool noiseenabled_, bool noiseshown)
-    : GADialogWindow(title_, width, height, helppage_), inst(inst_), noiseenabled(noiseenabled_) {
+    : KvDialog(title_, width, height, helppage_), inst(inst_), noiseenabled(noiseenabled_) {
     const int32_t w = width, h = height;
-    run = std::make_unique<KvButton>(w - 60, h - 24, 50, 16, kvbuttonnormal, "Run the algorithm", "    Run");
-    cancel = std::make_unique<KvButton>(w - 120, h - 24, 50, 16, kvbuttonnormal, "Do not run the algorithm (ESC)",
-                                        " Cancel");
-    help = std::make_unique<KvButton>(10, h - 24, 40, 16, kvbuttonnormal, "Show Help", " Help");
+    run = newbutton(w - 60, h - 24, 50, "Run the algorithm", "    Run");
+    cancel = newbutton(w - 120, h - 24, 50, "Do not run the algorithm (ESC)", " Cancel");
+    help = newbutton(10, h - 24, 40, "Show Help", " Help");
     left = std::make_unique<KvButtonArrow>(70, 64, 20, 16, kvbuttonnormal, "Reduce the number of clusters",
                                            KvButtonArrow::pointleft, arrowcolour);
     right = std::make_unique<KvButtonArrow>(150, 64, 20, 16, kvbuttonnormal, "Increase the number of clusters",
@@ -138,22 +137,13 @@ void ChooseParameters::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     BeginDraw();
     if (noise->Click(x, y)) {
         noise->Draw();
-    } else if (help->Click(x, y)) {
-        help->Draw();
-        EndDraw();
-        Repaint();
+    } else if (Pressed(*help, x, y)) {
         hostcb.showhelp(helppage ? helppage : "");
         return;
-    } else if (run->Click(x, y)) {
-        run->Draw();
-        EndDraw();
-        Repaint();
+    } else if (Pressed(*run, x, y)) {
         confirm();
         return;
-    } else if (cancel->Click(x, y)) {
-        cancel->Draw();
-        EndDraw();
-        Repaint();
+    } else if (Pressed(*cancel, x, y)) {
         Close(0);
         return;
     } else if (field->MouseDown(x, y)) {
@@ -173,10 +163,6 @@ void ChooseParameters::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     EndDraw();
     Repaint();
 }
-
-int32_t ChooseParameters::MouseOk4Drag(int32_t, int32_t, uint8_t) { return 0; }
-void ChooseParameters::MouseDrag(int32_t, int32_t, int32_t, int32_t) {}
-void ChooseParameters::MouseDrop(int32_t, int32_t, int32_t, int32_t) {}
 
 bool chooseparametersdialog(chipinstance* inst, int32_t width, int32_t height, const char* helppage,
                             uint8_t noiseavailable, uint8_t rows, std::string* clusters, uint8_t* noise) {

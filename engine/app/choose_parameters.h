@@ -21,12 +21,12 @@
 #include <string>
 
 #include "engine/graphics/buttons.h"
-#include "engine/graphics/dialog_window.h"
+#include "engine/graphics/dialog_toolkit.h"
 #include "engine/graphics/edit_field.h"
 
 class chipinstance;
 
-class ChooseParameters : public GADialogWindow {
+class ChooseParameters : public KvDialog {
 public:
     // noiseenabled: the noise box can be changed; noiseshown: it is shown.
     ChooseParameters(const char* title, int32_t width, int32_t height, chipinstance* inst, const char* helppage,
@@ -38,9 +38,6 @@ public:
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
     const char* MouseHint(int32_t x, int32_t y) override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
-    int32_t MouseOk4Drag(int32_t x, int32_t y, uint8_t modifiers) override;
-    void MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    void MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
 
     // The field's number (0 when it holds none).
     int32_t Number() const;

@@ -68,23 +68,17 @@ clusterpublishtable clusterpublish = publishdefaults;
 void resetclusterpublish() { clusterpublish = publishdefaults; }
 
 ChooseSave::ChooseSave(const char* title_, int32_t width, int32_t height, chipindi* grouping_)
-    : GADialogWindow(title_, width, height, nullptr), grouping(grouping_) {
+    : KvDialog(title_, width, height, nullptr), grouping(grouping_) {
     const int32_t w = width, h = height;
-    cancel = std::make_unique<KvButton>(w / 2 - 25, h - 24, 50, 16, kvbuttonnormal, "Close the dialog (ESC)",
-                                        " Cancel");
-    project = std::make_unique<KvButton>(w - 80, 38, 70, 16, kvbuttonnormal, "Save as Zelmarinth Project",
-                                         "  Save ZMG");
-    html = std::make_unique<KvButton>(w - 80, 105, 70, 16, kvbuttonnormal, "Save as html files", "Save HTML");
-    genespring = std::make_unique<KvButton>(w - 80, 151, 70, 16, kvbuttonnormal,
-                                            "Save as GeneSpring Classification", "   Save GSC");
-    scheme = std::make_unique<KvButton>(w - 80, 208, 70, 16, kvbuttonnormal, "Save as Zelmarinth Coloring scheme",
-                                        "   Save ZMC");
-    dataset = std::make_unique<KvButton>(w - 80, 293, 70, 16, kvbuttonnormal, "Save as Zelmarinth Input File",
-                                         "   Save CSV");
-    help = std::make_unique<KvButton>(10, h - 24, 40, 16, kvbuttonnormal, "Show Help", " Help");
-    clipboard = std::make_unique<KvButton>(w - 80, 415, 70, 16, kvbuttonnormal, "Copy result to clipboard",
-                                           " Clipboard");
-    file = std::make_unique<KvButton>(w - 80, 435, 70, 16, kvbuttonnormal, "Save results to file", "      File");
+    cancel = newbutton(w / 2 - 25, h - 24, 50, "Close the dialog (ESC)", " Cancel");
+    project = newbutton(w - 80, 38, 70, "Save as Zelmarinth Project", "  Save ZMG");
+    html = newbutton(w - 80, 105, 70, "Save as html files", "Save HTML");
+    genespring = newbutton(w - 80, 151, 70, "Save as GeneSpring Classification", "   Save GSC");
+    scheme = newbutton(w - 80, 208, 70, "Save as Zelmarinth Coloring scheme", "   Save ZMC");
+    dataset = newbutton(w - 80, 293, 70, "Save as Zelmarinth Input File", "   Save CSV");
+    help = newbutton(10, h - 24, 40, "Show Help", " Help");
+    clipboard = newbutton(w - 80, 415, 70, "Copy result to clipboard", " Clipboard");
+    file = newbutton(w - 80, 435, 70, "Save results to file", "      File");
     if (!clusterpublish.available()) html->style = kvbuttondisabled;
 
     // Without an application object the preferences' own defaults hold.
@@ -102,6 +96,9 @@ ChooseSave::ChooseSave(const char* title_, int32_t width, int32_t height, chipin
     raw = std::make_unique<KvCheckBox>(15, 415, 16, 16, cbraw, "Save raw data\n(Before normalization)",
                                        "Save raw data");
     updatedatasetbutton();
+    hintbuttons = {cancel.get(),  project.get(), html.get(),      genespring.get(), scheme.get(),
+                   dataset.get(), help.get(),    clipboard.get(), file.get()};
+    hintboxes = {unclassified.get(), tab.get(), comma.get(), columns.get(), used.get(), raw.get()};
 }
 
 ChooseSave::~ChooseSave() = default;
@@ -131,15 +128,6 @@ void ChooseSave::FormCreate() {
 void ChooseSave::CloseBoxHit() { Writer(0); }
 
 void ChooseSave::KeyDown(uint8_t, uint8_t, int32_t, int32_t) {}
-
-const char* ChooseSave::MouseHint(int32_t x, int32_t y) {
-    for (const KvButton* b : {cancel.get(), project.get(), html.get(), genespring.get(), scheme.get(), dataset.get(),
-                              help.get(), clipboard.get(), file.get()})
-        if (const char* hint = b->HintAt(x, y)) return hint;
-    for (const KvCheckBox* b : {unclassified.get(), tab.get(), comma.get(), columns.get(), used.get(), raw.get()})
-        if (const char* hint = b->HintAt(x, y)) return hint;
-    return nullptr;
-}
 
 void ChooseSave::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     BeginDraw();
@@ -209,20 +197,6 @@ void ChooseSave::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
         EndDraw();
         return;
     }
-    EndDraw();
-    Repaint();
-}
-
-int32_t ChooseSave::MouseOk4Drag(int32_t, int32_t, uint8_t) { return 0; }
-
-void ChooseSave::MouseDrag(int32_t, int32_t, int32_t, int32_t) {
-    BeginDraw();
-    EndDraw();
-    Repaint();
-}
-
-void ChooseSave::MouseDrop(int32_t, int32_t, int32_t, int32_t) {
-    BeginDraw();
     EndDraw();
     Repaint();
 }

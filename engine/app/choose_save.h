@@ -30,7 +30,7 @@
 #include <memory>
 
 #include "engine/graphics/buttons.h"
-#include "engine/graphics/dialog_window.h"
+#include "engine/graphics/dialog_toolkit.h"
 
 class chipindi;
 
@@ -46,7 +46,7 @@ struct clusterpublishtable {
 extern clusterpublishtable clusterpublish;
 void resetclusterpublish();
 
-class ChooseSave : public GADialogWindow {
+class ChooseSave : public KvDialog {
 public:
     static constexpr const char* helptopic = "HowTo/HowToSaveSolution.htm";
 
@@ -59,14 +59,10 @@ public:
     // Writer code 0.
     void CloseBoxHit() override;
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
-    const char* MouseHint(int32_t x, int32_t y) override;
     // The first control hit acts (help, cancel, the four file buttons,
     // "Include Unclassified", clipboard and file, dataset, the delimiter
     // boxes, the column boxes).
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
-    int32_t MouseOk4Drag(int32_t x, int32_t y, uint8_t modifiers) override;
-    void MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    void MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
 
     // Writes the target of `code` (see above); true when the dialog may
     // close (written, or a failure already reported), false when the user

@@ -33,21 +33,18 @@ constexpr linetext lines[7] = {
 }  // namespace
 
 ColSchemeToClip::ColSchemeToClip(const char* title_, int32_t width, int32_t height, int32_t mode_)
-    : GADialogWindow(title_, width, height, nullptr), mode(mode_ == 1 ? 1 : 0) {
+    : KvDialog(title_, width, height, nullptr), mode(mode_ == 1 ? 1 : 0) {
     const int32_t w = width, h = height;
     if (mode == 0) {
-        binary = std::make_unique<KvButton>(w - 100, 59, 90, 16, kvbuttonnormal, "Create a binary color scheme",
-                                            "Create Scheme");
-        multiple = std::make_unique<KvButton>(w - 100, 160, 90, 16, kvbuttonnormal,
-                                              "Create a multiple group color scheme", "Create Scheme");
+        binary = newbutton(w - 100, 59, 90, "Create a binary color scheme", "Create Scheme");
+        multiple = newbutton(w - 100, 160, 90, "Create a multiple group color scheme", "Create Scheme");
     } else {
-        binary = std::make_unique<KvButton>(w - 140, 59, 130, 16, kvbuttonnormal, "Create a binary classification",
-                                            "Create Classification");
-        multiple = std::make_unique<KvButton>(w - 140, 160, 130, 16, kvbuttonnormal,
-                                              "Create a multiple clusters classification", "Create Classification");
+        binary = newbutton(w - 140, 59, 130, "Create a binary classification", "Create Classification");
+        multiple = newbutton(w - 140, 160, 130, "Create a multiple clusters classification", "Create Classification");
     }
-    cancel = std::make_unique<KvButton>(w - 60, h - 24, 50, 16, kvbuttonnormal, "Close the dialog (ESC)", " Cancel");
-    help = std::make_unique<KvButton>(10, h - 24, 40, 16, kvbuttonnormal, "Show Help", " Help");
+    cancel = newbutton(w - 60, h - 24, 50, "Close the dialog (ESC)", " Cancel");
+    help = newbutton(10, h - 24, 40, "Show Help", " Help");
+    hintbuttons = {help.get(), cancel.get(), binary.get(), multiple.get()};
 }
 
 ColSchemeToClip::~ColSchemeToClip() = default;
@@ -74,12 +71,6 @@ void ColSchemeToClip::FormCreate() {
 
 void ColSchemeToClip::KeyDown(uint8_t, uint8_t, int32_t, int32_t) {}
 
-const char* ColSchemeToClip::MouseHint(int32_t x, int32_t y) {
-    for (const KvButton* b : {help.get(), cancel.get(), binary.get(), multiple.get()})
-        if (const char* hint = b->HintAt(x, y)) return hint;
-    return nullptr;
-}
-
 void ColSchemeToClip::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     BeginDraw();
     const struct {
@@ -98,20 +89,6 @@ void ColSchemeToClip::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
         return;
     }
     EndDraw();
-}
-
-int32_t ColSchemeToClip::MouseOk4Drag(int32_t, int32_t, uint8_t) { return 0; }
-
-void ColSchemeToClip::MouseDrag(int32_t, int32_t, int32_t, int32_t) {
-    BeginDraw();
-    EndDraw();
-    Repaint();
-}
-
-void ColSchemeToClip::MouseDrop(int32_t, int32_t, int32_t, int32_t) {
-    BeginDraw();
-    EndDraw();
-    Repaint();
 }
 
 int32_t colschemetoclipdialog(int32_t mode) {

@@ -14,9 +14,9 @@
 #include <memory>
 
 #include "engine/graphics/buttons.h"
-#include "engine/graphics/dialog_window.h"
+#include "engine/graphics/dialog_toolkit.h"
 
-class ColSchemeToClip : public GADialogWindow {
+class ColSchemeToClip : public KvDialog {
 public:
     static constexpr const char* helptopic = "HowTo/HowToCreateClass.htm";
 
@@ -25,11 +25,7 @@ public:
 
     void FormCreate() override;
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
-    const char* MouseHint(int32_t x, int32_t y) override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
-    int32_t MouseOk4Drag(int32_t x, int32_t y, uint8_t modifiers) override;
-    void MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    void MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
 
     int32_t mode;  // 0 colouring scheme, 1 classification
     std::unique_ptr<KvButton> binary, multiple, cancel, help;

@@ -72,15 +72,13 @@ void interpolatepalette(uint32_t low, uint32_t centre, uint32_t high, uint32_t o
 
 ZMClPreferenceWindow::ZMClPreferenceWindow(const char* title_, int32_t width, int32_t height, int32_t highlighted_,
                                            chipinstance* inst_)
-    : GADialogWindow(title_, width, height, nullptr), highlighted(highlighted_), inst(inst_) {
+    : KvDialog(title_, width, height, nullptr), highlighted(highlighted_), inst(inst_) {
     const int32_t w = width, h = height;
-    ok = std::make_unique<KvButton>(180, h - 25, 50, 16, kvbuttonnormal, "Apply changes", "    Ok");
-    cancel = std::make_unique<KvButton>(120, h - 25, 50, 16, kvbuttonnormal, "Reset changes", "Cancel");
-    help = std::make_unique<KvButton>(10, h - 25, 40, 16, kvbuttonnormal, "Show Help", " Help");
-    resetcolours = std::make_unique<KvButton>(80, 173, 80, 16, kvbuttonnormal, "Reset Colors To Default Values",
-                                              " Reset Colors");
-    resetpalette = std::make_unique<KvButton>(80, 285, 80, 16, kvbuttonnormal, "Reset Palette To Default Values",
-                                              " Reset Palette");
+    ok = newbutton(180, h - 25, 50, "Apply changes", "    Ok");
+    cancel = newbutton(120, h - 25, 50, "Reset changes", "Cancel");
+    help = newbutton(10, h - 25, 40, "Show Help", " Help");
+    resetcolours = newbutton(80, 173, 80, "Reset Colors To Default Values", " Reset Colors");
+    resetpalette = newbutton(80, 285, 80, "Reset Palette To Default Values", " Reset Palette");
     if (inst) {
         const ZMPreferences* prefs = currentpreferences();
         const int32_t* flag = preferencesizeflag(inst);

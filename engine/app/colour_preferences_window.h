@@ -21,7 +21,7 @@
 #include <memory>
 
 #include "engine/graphics/buttons.h"
-#include "engine/graphics/dialog_window.h"
+#include "engine/graphics/dialog_toolkit.h"
 #include "engine/graphics/scroll_bar.h"
 #include "engine/graphics/tab_control.h"
 
@@ -44,7 +44,7 @@ void interpolatepalette(uint32_t low, uint32_t centre, uint32_t high, uint32_t o
 // The cluster colours of "Reset Colors".
 extern const uint32_t defaultclustercolours[15];
 
-class ZMClPreferenceWindow : public GADialogWindow {
+class ZMClPreferenceWindow : public KvDialog {
 public:
     // highlighted: the cluster colour drawn with a red frame, -1 for none;
     // inst: the clustering instance (null: page "Colors" only).

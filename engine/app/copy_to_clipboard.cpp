@@ -31,7 +31,7 @@ constexpr boxtext boxtexts[Copy2Clipboard::boxcount] = {
 }  // namespace
 
 Copy2Clipboard::Copy2Clipboard(const char* title_, int32_t width, int32_t height)
-    : GADialogWindow(title_, width, height, nullptr) {
+    : KvDialog(title_, width, height, nullptr) {
     const int32_t w = width, h = height;
     const ZMPreferences* p = currentpreferences();
     for (int32_t i = 0; i < boxcount; ++i) {
@@ -40,9 +40,9 @@ Copy2Clipboard::Copy2Clipboard(const char* title_, int32_t width, int32_t height
         const bool checked = p ? p->cc2ccb[i] != 0 : boxtexts[i].initial;
         boxes[i] = std::make_unique<KvCheckBox>(x, y, 16, 16, checked, boxtexts[i].hint, boxtexts[i].label);
     }
-    help = std::make_unique<KvButton>(10, h - 24, 40, 16, kvbuttonnormal, "Show Help", " Help");
-    copy = std::make_unique<KvButton>(w - 60, h - 24, 50, 16, kvbuttonnormal, "Copy cluster to clipboard", "Copy");
-    cancel = std::make_unique<KvButton>(w - 120, h - 24, 50, 16, kvbuttonnormal, "Cancel", "Cancel");
+    help = newbutton(10, h - 24, 40, "Show Help", " Help");
+    copy = newbutton(w - 60, h - 24, 50, "Copy cluster to clipboard", "Copy");
+    cancel = newbutton(w - 120, h - 24, 50, "Cancel", "Cancel");
     boxes[8]->enabled = genelistservices.schemeactive() ? 1 : 0;
     updatecopybutton();
 }
@@ -103,11 +103,7 @@ const char* Copy2Clipboard::MouseHint(int32_t x, int32_t y) {
 
 void Copy2Clipboard::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     BeginDraw();
-    for (KvButton* b : {help.get(), copy.get(), cancel.get()}) {
-        if (!b->Click(x, y)) continue;  // a disabled Copy is never hit
-        b->Draw();
-        EndDraw();
-        Repaint();
+    if (KvButton* b = Pressed({help.get(), copy.get(), cancel.get()}, x, y)) {
         if (b == help.get())
             hostcb.showhelp(helptopic);
         else
@@ -121,20 +117,6 @@ void Copy2Clipboard::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
         copy->Draw();
         break;
     }
-    EndDraw();
-    Repaint();
-}
-
-int32_t Copy2Clipboard::MouseOk4Drag(int32_t, int32_t, uint8_t) { return 0; }
-
-void Copy2Clipboard::MouseDrag(int32_t, int32_t, int32_t, int32_t) {
-    BeginDraw();
-    EndDraw();
-    Repaint();
-}
-
-void Copy2Clipboard::MouseDrop(int32_t, int32_t, int32_t, int32_t) {
-    BeginDraw();
     EndDraw();
     Repaint();
 }

@@ -21,11 +21,11 @@
 #include <memory>
 
 #include "engine/graphics/buttons.h"
-#include "engine/graphics/dialog_window.h"
+#include "engine/graphics/dialog_toolkit.h"
 
 struct genecopychoices;
 
-class Copy2Clipboard : public GADialogWindow {
+class Copy2Clipboard : public KvDialog {
 public:
     static constexpr const char* helptopic = "Dialogs/GeneListToClip.htm";
     static constexpr int32_t boxcount = 11;
@@ -38,9 +38,6 @@ public:
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
     const char* MouseHint(int32_t x, int32_t y) override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
-    int32_t MouseOk4Drag(int32_t x, int32_t y, uint8_t modifiers) override;
-    void MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    void MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
 
     // Copies the eleven box states, in index order, into the preferences.
     void StoreChoices();

@@ -147,7 +147,7 @@ void computecurvestats(const uint32_t* genes, int32_t count, uint32_t experiment
 
 CurvesInspector::CurvesInspector(const char* title_, int32_t width, int32_t height, const uint32_t* genes_,
                                  int32_t count_, const char* label_)
-    : GADialogWindow(title_, width, height, nullptr),
+    : KvDialog(title_, width, height, nullptr),
       genes(genes_),
       count(genes_ ? std::max(count_, 0) : 0),
       label(label_),
@@ -156,11 +156,10 @@ CurvesInspector::CurvesInspector(const char* title_, int32_t width, int32_t heig
     auto state = [&](uint8_t ZMPreferences::*field, uint8_t fallback) -> bool {
         return prefs ? (prefs->*field) != 0 : fallback != 0;
     };
-    help = std::make_unique<KvButton>(10, 0, 60, 16, kvbuttonnormal, "Help", "Help");
-    publish = std::make_unique<KvButton>(78, 0, 60, 16, kvbuttonnormal, "Publish", "Publish");
-    keep = std::make_unique<KvButton>(145, 0, 70, 16, kvbuttonnormal, "Keep current cluster average and spread",
-                                      "Keep");
-    close = std::make_unique<KvButton>(0, 0, 50, 16, kvbuttonnormal, "Close the dialog (ESC)", " Close");
+    help = newbutton(10, 0, 60, "Help", "Help");
+    publish = newbutton(78, 0, 60, "Publish", "Publish");
+    keep = newbutton(145, 0, 70, "Keep current cluster average and spread", "Keep");
+    close = newbutton(50, "Close the dialog (ESC)", " Close");
     original = std::make_unique<KvCheckBox>(10, 0, 16, 16, state(&ZMPreferences::profinuseorgdatacb, 0),
                                             "Show original data", "Show original data");
     profiles = std::make_unique<KvCheckBox>(145, 0, 16, 16, state(&ZMPreferences::profinshowprofilescb, 1),
@@ -176,6 +175,8 @@ CurvesInspector::CurvesInspector(const char* title_, int32_t width, int32_t heig
     SetMinSize(500, 200);
     computecurvestats(genes, count, experiments, &stats);
     layout();
+    hintbuttons = {keep.get(), close.get(), help.get()};
+    hintboxes = {original.get(), profiles.get(), average.get(), minmax.get(), kept.get()};
 }
 
 CurvesInspector::~CurvesInspector() {
@@ -477,14 +478,6 @@ void CurvesInspector::KeyDown(uint8_t key, uint8_t, int32_t, int32_t) {
     if (key != 13) return;
     StoreChoices();
     Close(0);
-}
-
-const char* CurvesInspector::MouseHint(int32_t x, int32_t y) {
-    for (const KvButton* b : {keep.get(), close.get(), help.get()})
-        if (const char* h = b->HintAt(x, y)) return h;
-    for (const KvCheckBox* c : {original.get(), profiles.get(), average.get(), minmax.get(), kept.get()})
-        if (const char* h = c->HintAt(x, y)) return h;
-    return nullptr;
 }
 
 int32_t CurvesInspector::GeneAt(int32_t x, int32_t y, int32_t from) const {

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "engine/graphics/buttons.h"
-#include "engine/graphics/dialog_window.h"
+#include "engine/graphics/dialog_toolkit.h"
 
 // Per-experiment statistics of a gene list, for one kind of values.
 struct curvekindstats {
@@ -44,7 +44,7 @@ struct curvestats {
 // gene (missing values and absent records skipped).
 void computecurvestats(const uint32_t* genes, int32_t count, uint32_t experiments, curvestats* out);
 
-class CurvesInspector : public GADialogWindow {
+class CurvesInspector : public KvDialog {
 public:
     // Takes the check-box states from the preferences and computes the
     // statistics of the list over the current dataset's experiments.
@@ -59,7 +59,6 @@ public:
     void FormCreate() override;
     // Enter stores the check-box states and closes with 0.
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
-    const char* MouseHint(int32_t x, int32_t y) override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
     // Drags and the wheel do nothing (the base operations).
 

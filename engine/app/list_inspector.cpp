@@ -121,9 +121,9 @@ void KvGeneListTable::DrawRow(int32_t row, int32_t x0, int32_t y0, int32_t x1, i
 
 // ---- the dialog ----------------------------------------------------------------------
 
-ListInspector::ListInspector(const char* title_, int32_t width, int32_t height, const uint32_t* genes_,
-                             int32_t count_, const char* label_, uint32_t numbercolour_, const float* fit_)
-    : GADialogWindow(title_, width, height, nullptr),
+ListInspector::ListInspector(const char* title_, int32_t width, int32_t height, const uint32_t* genes_, int32_t count_,
+                             const char* label_, uint32_t numbercolour_, const float* fit_)
+    : KvDialog(title_, width, height, nullptr),
       genes(genes_),
       count(genes_ ? std::max(count_, 0) : 0),
       label(label_),
@@ -134,12 +134,13 @@ ListInspector::ListInspector(const char* title_, int32_t width, int32_t height, 
         clientheight = prefs->listinspy;
     }
     const int32_t w = clientwidth, h = clientheight;
-    copy = std::make_unique<KvButton>(w - 150, h - 24, 140, 16, kvbuttonnormal, "Copy data into clipboard",
-                                      "Copy data into clipboard");
-    close = std::make_unique<KvButton>(w - 210, h - 24, 50, 16, kvbuttonnormal, "Close the dialog (ESC)", " Close");
-    curves = std::make_unique<KvButton>(10, h - 24, 80, 16, kvbuttonnormal, "Show all curves", "Show curves");
+    copy = newbutton(w - 150, h - 24, 140, "Copy data into clipboard", "Copy data into clipboard");
+    close = newbutton(w - 210, h - 24, 50, "Close the dialog (ESC)", " Close");
+    curves = newbutton(10, h - 24, 80, "Show all curves", "Show curves");
     const bool withfit = fit != nullptr;
     table = std::make_unique<KvGeneListTable>(this, withfit ? 4 : 3, 10, 30, w - 20, 198);
+    forwardtable = table.get();
+    forward.ondrop = childredraw::none;
     table->SetColumnTitle(0, "Num");
     table->SetColumnTitle(1, "Orf");
     table->SetColumnTitle(2, "Description");
@@ -154,6 +155,7 @@ ListInspector::ListInspector(const char* title_, int32_t width, int32_t height, 
     }
     table->SetRowCount(count);
     SetCanResize(true);
+    hintbuttons = {copy.get(), close.get(), curves.get()};
 }
 
 ListInspector::~ListInspector() {
@@ -202,12 +204,6 @@ void ListInspector::FormCreate() {
 
 void ListInspector::KeyDown(uint8_t key, uint8_t, int32_t, int32_t) {
     if (key == 13) Close(0);
-}
-
-const char* ListInspector::MouseHint(int32_t x, int32_t y) {
-    if (const char* h = copy->HintAt(x, y)) return h;
-    if (const char* h = close->HintAt(x, y)) return h;
-    return curves->HintAt(x, y);
 }
 
 std::string ListInspector::CopyText() const {
@@ -267,30 +263,6 @@ void ListInspector::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
         return;
     }
     EndDraw();
-}
-
-int32_t ListInspector::MouseOk4Drag(int32_t x, int32_t y, uint8_t) { return table->MouseOk4Drag(x, y) ? 1 : 0; }
-
-void ListInspector::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    BeginDraw();
-    const bool handled = table->MouseDrag(x0, y0, x, y);
-    EndDraw();
-    if (handled) Repaint();
-}
-
-void ListInspector::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    BeginDraw();
-    const bool changed = table->MouseDrop(x0, y0, x, y);
-    EndDraw();
-    if (changed) Repaint();
-}
-
-void ListInspector::MouseWheel(int32_t x, int32_t y, int32_t delta) {
-    if (!table->HitTest(x, y)) return;
-    BeginDraw();
-    table->MouseWheel(delta);
-    EndDraw();
-    Repaint();
 }
 
 void openlistinspector(const uint32_t* genes, int32_t count, const char* label, uint32_t numbercolour,

@@ -23,7 +23,7 @@
 #include <string>
 
 #include "engine/graphics/buttons.h"
-#include "engine/graphics/dialog_window.h"
+#include "engine/graphics/dialog_toolkit.h"
 #include "engine/graphics/kv_table.h"
 
 class ListInspector;
@@ -40,7 +40,7 @@ public:
     ListInspector* owner;
 };
 
-class ListInspector : public GADialogWindow {
+class ListInspector : public KvDialog {
 public:
     // `genes` (count entries), `label` (null: none) and `fit` (null: no fit
     // column) stay the caller's.  `numbercolour` fills the number column.
@@ -53,12 +53,7 @@ public:
     void FormCreate() override;
     // Enter closes with 0.
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
-    const char* MouseHint(int32_t x, int32_t y) override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
-    int32_t MouseOk4Drag(int32_t x, int32_t y, uint8_t modifiers) override;
-    void MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    void MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    void MouseWheel(int32_t x, int32_t y, int32_t delta) override;
 
     // The text of the inspector's own copy: per gene "name\tdescription"
     // (and "\t%.2f" of the fit in percent when fit values exist), "\n".

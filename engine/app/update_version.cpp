@@ -26,15 +26,16 @@ void setupdatedialog(updatedialogfn f) { updatedialog = f ? f : &showupdatedialo
 
 UpdateVersion::UpdateVersion(const char* title, int32_t width, int32_t height, const std::string& yours_,
                              const std::string& latest_, uint8_t weeklychoice)
-    : GADialogWindow(title, width, height, nullptr),
+    : KvDialog(title, width, height, nullptr),
       yours(yours_),
       latest(latest_),
-      update(std::make_unique<KvButton>(width - 90, height - 24, 80, 16, kvbuttonnormal, "Go to update page",
-                                        "Go to update")),
-      cancel(std::make_unique<KvButton>(width - 180, height - 24, 80, 16, kvbuttonnormal, "Close the dialog (ESC)",
-                                        "Cancel")),
+      update(newbutton(width - 90, height - 24, 80, "Go to update page", "Go to update")),
+      cancel(newbutton(width - 180, height - 24, 80, "Close the dialog (ESC)", "Cancel")),
       weekly(std::make_unique<KvCheckBox>(20, 64, 16, 16, weeklychoice == 1, nullptr, "Check weekly")),
-      monthly(std::make_unique<KvCheckBox>(170, 64, 16, 16, weeklychoice == 0, nullptr, "Check monthly")) {}
+      monthly(std::make_unique<KvCheckBox>(170, 64, 16, 16, weeklychoice == 0, nullptr, "Check monthly")) {
+    hintbuttons = {update.get(), cancel.get()};
+    hintboxes = {weekly.get(), monthly.get()};
+}
 
 UpdateVersion::~UpdateVersion() = default;
 
@@ -77,19 +78,9 @@ void UpdateVersion::KeyDown(uint8_t key, uint8_t, int32_t, int32_t) {
     if (key == 9) choose(!weekly->checked);
 }
 
-const char* UpdateVersion::MouseHint(int32_t x, int32_t y) {
-    if (const char* h = update->HintAt(x, y)) return h;
-    if (const char* h = cancel->HintAt(x, y)) return h;
-    if (const char* h = weekly->HintAt(x, y)) return h;
-    return monthly->HintAt(x, y);
-}
-
 void UpdateVersion::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     BeginDraw();
-    if (update->Click(x, y)) {
-        update->Draw();
-        EndDraw();
-        Repaint();
+    if (Pressed(*update, x, y)) {
         return Close(1);
     }
     if (cancel->Click(x, y)) {
@@ -103,8 +94,6 @@ void UpdateVersion::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     if (w) choose(true);
     if (m) choose(false);
 }
-
-int32_t UpdateVersion::MouseOk4Drag(int32_t, int32_t, uint8_t) { return 0; }
 
 bool remindnewversion(ZMPreferences& prefs, const std::shared_ptr<versionresults>& results, const char* global,
                       const char* ownbuild, int32_t year, int32_t month, int32_t day) {

@@ -12,12 +12,12 @@
 #include <string>
 
 #include "engine/graphics/buttons.h"
-#include "engine/graphics/dialog_window.h"
+#include "engine/graphics/dialog_toolkit.h"
 
 struct versionresults;
 class ZMPreferences;
 
-class UpdateVersion : public GADialogWindow {
+class UpdateVersion : public KvDialog {
 public:
     // `weekly`: the period choice (1 weekly, else monthly).
     UpdateVersion(const char* title, int32_t width, int32_t height, const std::string& yours,
@@ -26,10 +26,7 @@ public:
 
     void FormCreate() override;
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
-    const char* MouseHint(int32_t x, int32_t y) override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
-    // Dragging is refused.
-    int32_t MouseOk4Drag(int32_t x, int32_t y, uint8_t modifiers) override;
 
     // 1 when "Check weekly" is checked.
     uint8_t weeklychecked() const { return weekly->checked ? 1 : 0; }

@@ -12,14 +12,14 @@
 #include "engine/graphics/grenv.h"
 #include "engine/stats/data_preparation.h"
 #include "engine/stats/result_window_parts.h"
+#include "engine/graphics/dialog_toolkit.h"
 
 CMGraphFooter::CMGraphFooter(int32_t w, Display3* p) : width(w), page(p) {
-    find = std::make_unique<KvButton>(5, 4, 40, 16, kvbuttonnormal, "Search genes", " Find");
-    preferences = std::make_unique<KvButton>(50, 4, 75, 16, kvbuttonnormal, "Open the preferences window", "Preferences");
-    publish = std::make_unique<KvButton>(235, 4, 50, 16, kvbuttonnormal, "Save your results as images", "Publish");
-    exptree = std::make_unique<KvButton>(130, 4, 100, 16, kvbuttonnormal,
-                                         "Send the genes in the current tab\nto the experiment tree window",
-                                         "Experiment Tree");
+    find = newbutton(5, 4, 40, "Search genes", " Find");
+    preferences = newbutton(50, 4, 75, "Open the preferences window", "Preferences");
+    publish = newbutton(235, 4, 50, "Save your results as images", "Publish");
+    exptree =
+        newbutton(130, 4, 100, "Send the genes in the current tab\nto the experiment tree window", "Experiment Tree");
 }
 
 CMGraphFooter::~CMGraphFooter() = default;
@@ -85,7 +85,5 @@ bool CMGraphFooter::MouseDown(int32_t x, int32_t y) {
 }
 
 const char* CMGraphFooter::MouseHint(int32_t x, int32_t y) const {
-    for (const KvButton* b : {find.get(), preferences.get(), publish.get(), exptree.get()})
-        if (const char* h = b->HintAt(x, y)) return h;
-    return nullptr;
+    return buttonhint({find.get(), preferences.get(), publish.get(), exptree.get()}, x, y);
 }

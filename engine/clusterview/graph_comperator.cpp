@@ -13,6 +13,7 @@
 #include "engine/core/population.h"
 #include "engine/stats/cluster_statistics.h"
 #include "engine/stats/result_window_parts.h"
+#include "engine/graphics/dialog_toolkit.h"
 
 namespace {
 
@@ -77,8 +78,7 @@ GraphComperator::GraphComperator(uint32_t genes, int32_t w, int32_t h) : genecou
         {"SpreadSheet", "Switch to spreadsheet mode", 570, 5, 70},
     };
     for (int32_t b = 0; b < buttoncount; ++b)
-        buttons[size_t(b)] = std::make_unique<KvButton>(specs[b].x, specs[b].y, specs[b].w, 16, kvbuttonnormal,
-                                                        specs[b].hint, specs[b].label);
+        buttons[size_t(b)] = newbutton(specs[b].x, specs[b].y, specs[b].w, specs[b].hint, specs[b].label);
     SetupTableColumns();
 }
 

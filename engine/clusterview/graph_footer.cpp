@@ -17,6 +17,7 @@
 #include "engine/stats/data_preparation.h"
 #include "engine/stats/result_window_parts.h"
 #include "engine/clusterview/cluster_scene.h"
+#include "engine/graphics/dialog_toolkit.h"
 
 namespace {
 
@@ -161,7 +162,5 @@ bool GraphFooter::MouseDown(chipindi* indi, int32_t x, int32_t y) {
 }
 
 const char* GraphFooter::MouseHint(int32_t x, int32_t y) const {
-    for (const KvButton* b : {progress.get(), find.get(), preferences.get(), publish.get()})
-        if (const char* h = b->HintAt(x, y)) return h;
-    return nullptr;
+    return buttonhint({progress.get(), find.get(), preferences.get(), publish.get()}, x, y);
 }

@@ -38,18 +38,15 @@ void solidrect(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_
 
 }  // namespace
 
-ShowPCAWindow::ShowPCAWindow(const char* title_, int32_t width, int32_t height, chipinstance* inst_,
-                             population* pop_)
-    : GADialogWindow(title_, width, height, helptopic), inst(inst_), pop(pop_) {
+ShowPCAWindow::ShowPCAWindow(const char* title_, int32_t width, int32_t height, chipinstance* inst_, population* pop_)
+    : KvDialog(title_, width, height, helptopic), inst(inst_), pop(pop_) {
     const int32_t w = width, h = height;
-    previous = std::make_unique<KvButton>(15, h - 66, 55, 16, kvbuttonnormal, "Select previous axis", "Previous");
-    next = std::make_unique<KvButton>(75, h - 66, 55, 16, kvbuttonnormal, "Select next axis", " Next");
-    close = std::make_unique<KvButton>(w - 60, h - 22, 50, 16, kvbuttonnormal, "Close Dialog", "  Close");
-    copy = std::make_unique<KvButton>(55, h - 22, 140, 16, kvbuttonnormal, "Copy Values to Clipboard",
-                                      "Copy Values to Clipboard");
-    help = std::make_unique<KvButton>(10, h - 22, 40, 16, kvbuttonnormal, "Show Help", " Help");
-    save = std::make_unique<KvButton>(205, h - 22, 80, 16, kvbuttonnormal, "Save Current PCA Image",
-                                      "  Save Image");
+    previous = newbutton(15, h - 66, 55, "Select previous axis", "Previous");
+    next = newbutton(75, h - 66, 55, "Select next axis", " Next");
+    close = newbutton(w - 60, h - 22, 50, "Close Dialog", "  Close");
+    copy = newbutton(55, h - 22, 140, "Copy Values to Clipboard", "Copy Values to Clipboard");
+    help = newbutton(10, h - 22, 40, "Show Help", " Help");
+    save = newbutton(205, h - 22, 80, "Save Current PCA Image", "  Save Image");
     drawinverse = std::make_unique<KvCheckBox>(15, h - 45, 16, 16, pcawindowprefs.drawinverse != 0,
                                                "Show PCA axis inverse", "Draw Inverse");
     showall = std::make_unique<KvCheckBox>(120, h - 45, 16, 16, pcawindowprefs.showall != 0,

@@ -38,7 +38,7 @@
 
 #include "engine/core/kvstring.h"
 #include "engine/graphics/buttons.h"
-#include "engine/graphics/dialog_window.h"
+#include "engine/graphics/dialog_toolkit.h"
 #include "engine/graphics/scroll_bar.h"
 
 class chipinstance;
@@ -53,7 +53,7 @@ struct pcawindowprefstype {
 };
 extern pcawindowprefstype pcawindowprefs;
 
-class ShowPCAWindow : public GADialogWindow {
+class ShowPCAWindow : public KvDialog {
 public:
     static constexpr const char* helptopic = "Dialogs/PCAWindow.htm";
     static constexpr const char* sliderhint = "Mouse wheel, drag or click to change value";

@@ -27,6 +27,7 @@
 #include "engine/graphics/painting_helpers.h"
 #include "engine/stats/data_preparation.h"
 #include "engine/stats/profile_distance.h"
+#include "engine/graphics/dialog_toolkit.h"
 
 namespace {
 
@@ -112,10 +113,10 @@ KvZMTabControlSearch::KvZMTabControlSearch(uint8_t window, int32_t pagecount, in
     descbox = std::make_unique<KvCheckBox>(395, 54, 16, 16, true, "Check this to search in description",
                                            "In Description");
     casebox = std::make_unique<KvCheckBox>(495, 54, 16, 16, false, "Activate or desactivate case", "Case sensitive");
-    wwwbutton = std::make_unique<KvButton>(5, 99, 80, 16, 1, "Launch internet search", "Search WWW");
+    wwwbutton = newbutton(5, 99, 80, "Launch internet search", "Search WWW");
     wwwbutton->style = 2;
-    addbutton = std::make_unique<KvButton>(95, 99, 50, 16, 1, "Add an Internet query", "Add");
-    delbutton = std::make_unique<KvButton>(155, 99, 50, 16, 1, "Delete an Internet query", "Del");
+    addbutton = newbutton(95, 99, 50, "Add an Internet query", "Add");
+    delbutton = newbutton(155, 99, 50, "Delete an Internet query", "Del");
     if (classmarkermode.load() && tabcount > 2) tabcount = 2;
 }
 

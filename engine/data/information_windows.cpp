@@ -8,14 +8,15 @@
 #include "engine/core/fitness.h"
 #include "engine/graphics/buttons.h"
 #include "engine/graphics/edit_field.h"
+#include "engine/graphics/dialog_toolkit.h"
 
 KvZMTabControl::KvZMTabControl(uint8_t window, int32_t tabcount, int32_t x, int32_t y, int32_t width,
                                int32_t height)
     : KvTabControl(window, tabcount, x, y, width, height) {
     SetTabName(0, "   General");
     if (tabcount > 1) SetTabName(1, " Advanced");
-    pcabutton = std::make_unique<KvButton>(240, 253, 85, 16, 1, "Displays the PCA axes", "Show PCA axes");
-    copybutton = std::make_unique<KvButton>(330, 253, 60, 16, 1, "Copy info into clipboard", "Copy Info");
+    pcabutton = newbutton(240, 253, 85, "Displays the PCA axes", "Show PCA axes");
+    copybutton = newbutton(330, 253, 60, "Copy info into clipboard", "Copy Info");
 }
 
 KvZMTabControl::~KvZMTabControl() = default;

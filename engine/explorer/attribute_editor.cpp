@@ -158,22 +158,22 @@ void EditAttrProgressWin::Run() {
 
 EditAttributes::EditAttributes(const char* title_, int32_t width, int32_t height, const std::string& path_,
                                const std::string& name_)
-    : GADialogWindow(title_, width, height, nullptr), path(path_), name(name_) {
-    auto button = [](int32_t w, const char* hint, const char* label) {
-        return std::make_unique<KvButton>(0, 0, w, 16, kvbuttonnormal, hint, label);
-    };
-    save = button(60, "Overwrite File (Return)", "Save");
-    addline = button(80, "Add one attribute", "Add Line");
-    dellines = button(80, "Remove Selected Lines", "Del Line(s)");
-    close = button(50, "Close the dialog (ESC)", "Close");
-    clipboard = button(60, "Copy results to clipboard", "Clipboard");
-    help = button(50, "Display help on this window", "Help");
+    : KvDialog(title_, width, height, nullptr), path(path_), name(name_) {
+    save = newbutton(60, "Overwrite File (Return)", "Save");
+    addline = newbutton(80, "Add one attribute", "Add Line");
+    dellines = newbutton(80, "Remove Selected Lines", "Del Line(s)");
+    close = newbutton(50, "Close the dialog (ESC)", "Close");
+    clipboard = newbutton(60, "Copy results to clipboard", "Clipboard");
+    help = newbutton(50, "Display help on this window", "Help");
     SetCanResize(true);
     SetMinSize(500, 150);
     if (data.Load(path.c_str(), 0) == 0) matrix.read(data);
     sheet = std::make_unique<AttrSpreadSheet>(this, std::max(1, matrix.columns()), 0, 22, width, height - 54);
+    forwardtable = sheet.get();
+    forward.wheel = false;
     sheet->SetRowCount(matrix.lines());
     layout();
+    hintbuttons = {save.get(), help.get(), addline.get(), dellines.get(), clipboard.get(), close.get()};
 }
 
 EditAttributes::~EditAttributes() = default;
@@ -278,24 +278,10 @@ void EditAttributes::KeyDown(uint8_t key, uint8_t modifiers, int32_t, int32_t) {
     }
 }
 
-const char* EditAttributes::MouseHint(int32_t x, int32_t y) {
-    for (const KvButton* b : {save.get(), help.get(), addline.get(), dellines.get(), clipboard.get(), close.get()})
-        if (const char* hint = b->HintAt(x, y)) return hint;
-    return nullptr;
-}
-
 void EditAttributes::MouseDown(int32_t x, int32_t y, int32_t, uint8_t modifiers) {
     BeginDraw();
-    KvButton* hit = nullptr;
-    for (KvButton* b : {help.get(), addline.get(), dellines.get(), clipboard.get(), save.get(), close.get()})
-        if (b->Click(x, y)) {
-            hit = b;
-            b->Draw();
-            break;
-        }
-    EndDraw();
-    if (hit) {
-        Repaint();
+    if (KvButton* hit =
+            Pressed({help.get(), addline.get(), dellines.get(), clipboard.get(), save.get(), close.get()}, x, y)) {
         if (hit == help.get()) {
             hostcb.showhelp("ProjectExplorer/EditAttributes.htm");
         } else if (hit == addline.get()) {
@@ -319,28 +305,10 @@ void EditAttributes::MouseDown(int32_t x, int32_t y, int32_t, uint8_t modifiers)
     }
     sheet->clickmodifiers = modifiers;
     int32_t row = -1;
-    BeginDraw();
     const int32_t r = sheet->MouseDown(x, y, &row);
     if (r != kvtablemissed) sheet->Draw();
     EndDraw();
     if (r != kvtablemissed) DrawContents();
-}
-
-int32_t EditAttributes::MouseOk4Drag(int32_t x, int32_t y, uint8_t) { return sheet->MouseOk4Drag(x, y) ? 1 : 0; }
-
-void EditAttributes::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    BeginDraw();
-    const bool changed = sheet->MouseDrag(x0, y0, x, y);
-    EndDraw();
-    if (changed) Repaint();
-}
-
-void EditAttributes::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    BeginDraw();
-    const bool changed = sheet->MouseDrop(x0, y0, x, y);
-    if (changed) sheet->Draw();
-    EndDraw();
-    if (changed) Repaint();
 }
 
 bool runeditattributes(const std::string& path, const std::string& name) {

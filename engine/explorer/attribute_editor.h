@@ -22,7 +22,7 @@
 #include "engine/explorer/attribute_matrix.h"
 #include "engine/explorer/spread_sheet.h"
 #include "engine/graphics/buttons.h"
-#include "engine/graphics/dialog_window.h"
+#include "engine/graphics/dialog_toolkit.h"
 #include "engine/graphics/progress_window.h"
 
 class EditAttributes;
@@ -55,7 +55,7 @@ private:
     bool clipboard_;
 };
 
-class EditAttributes : public GADialogWindow {
+class EditAttributes : public KvDialog {
 public:
     // Loads the dataset at `path` (`name` is shown); see `loaded`.
     EditAttributes(const char* title, int32_t width, int32_t height, const std::string& path, const std::string& name);
@@ -64,11 +64,7 @@ public:
     void Resize(int32_t width, int32_t height, uint8_t flag) override;
     void FormCreate() override;
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
-    const char* MouseHint(int32_t x, int32_t y) override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
-    int32_t MouseOk4Drag(int32_t x, int32_t y, uint8_t modifiers) override;
-    void MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    void MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
 
     void AddLine();
     void DeleteLines();

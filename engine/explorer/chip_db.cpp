@@ -36,7 +36,7 @@ void noexclude(ChipDB*, const std::string&, const std::string&) { notavailable("
 constexpr datasettoolstable defaulttools{noimport, nomerge, nofilter, noattributes, noexclude};
 
 std::unique_ptr<KvButton> button(const char* label, const char* hint, int32_t width = 100) {
-    return std::make_unique<KvButton>(0, 0, width, 16, kvbuttonnormal, hint, label);
+    return newbutton(width, hint, label);
 }
 
 void setenabled(KvButton& b, bool enabled) { b.style = enabled ? kvbuttonnormal : kvbuttondisabled; }

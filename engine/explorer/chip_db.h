@@ -37,7 +37,7 @@
 #include "engine/explorer/project_explorer.h"
 #include "engine/explorer/root_explorer.h"
 #include "engine/graphics/buttons.h"
-#include "engine/graphics/dialog_window.h"
+#include "engine/graphics/dialog_toolkit.h"
 #include "engine/graphics/tab_control.h"
 
 class ChipDB;
@@ -182,7 +182,7 @@ private:
     std::string hint_;
 };
 
-class ChipDatabaseViewer : public GADialogWindow {
+class ChipDatabaseViewer : public KvDialog {
 public:
     // Resizable, at least 600 x 450; lays the explorer out at the size.
     ChipDatabaseViewer(const char* title, int32_t width, int32_t height, ChipDB* db);

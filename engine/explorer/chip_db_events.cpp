@@ -275,7 +275,7 @@ const char* ChipDB::MouseHint(int32_t x, int32_t y) {
 // ---- ChipDatabaseViewer -----------------------------------------------------------
 
 ChipDatabaseViewer::ChipDatabaseViewer(const char* title_, int32_t width, int32_t height, ChipDB* db_)
-    : GADialogWindow(title_, width, height, nullptr), db(db_) {
+    : KvDialog(title_, width, height, nullptr), db(db_) {
     SetCanResize(true);
     SetMinSize(600, 450);
     if (db) db->SetSize(clientwidth, clientheight);

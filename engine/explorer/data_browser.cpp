@@ -34,9 +34,7 @@ bool validfoldername(const std::string& name) {
 OrganismTableBrowser::OrganismTableBrowser(int32_t left_, int32_t top_, int32_t width_, int32_t height_,
                                            DataBrowser* browser_)
     : KvTable(2, left_, top_, width_, height_), browser(browser_) {
-    SetColumnTitle(0, "Organism");
-    SetColumnTitle(1, "Description");
-    columnwidths = {0.305f, 0.7f};
+    SetColumns({{"Organism", 0.305f}, {"Description", 0.7f}});
     selectionmode = 0;
 }
 
@@ -63,9 +61,7 @@ void OrganismTableBrowser::DrawRow(int32_t row, int32_t x0, int32_t y0, int32_t 
 ProjectsTableBrowser::ProjectsTableBrowser(int32_t left_, int32_t top_, int32_t width_, int32_t height_,
                                            DataBrowser* browser_)
     : KvTable(2, left_, top_, width_, height_), browser(browser_) {
-    SetColumnTitle(0, "File");
-    SetColumnTitle(1, "Project Type");
-    columnwidths = {0.7f, 0.305f};
+    SetColumns({{"File", 0.7f}, {"Project Type", 0.305f}});
     SetSortable(true);
     selectionmode = 0;
     reversed = 1;
@@ -140,18 +136,18 @@ void ProjectsTableBrowser::DrawRow(int32_t row, int32_t x0, int32_t y0, int32_t 
 // ---- DataBrowser ------------------------------------------------------------------
 
 DataBrowser::DataBrowser(const char* title_, int32_t width, int32_t height)
-    : GADialogWindow(title_, width, height, nullptr),
+    : KvDialog(title_, width, height, nullptr),
       organisms(std::make_unique<OrganismTableBrowser>(10, 50, width / 2 - 15, 100, this)),
       folder(std::make_unique<ProjectsTableBrowser>(width / 2 + 5, 50, width / 2 - 15, 100, this)),
-      explore(std::make_unique<KvButton>(0, 0, 60, 16, kvbuttonnormal, "Explore directory", "Explore")),
-      back(std::make_unique<KvButton>(0, 0, 60, 16, kvbuttondisabled, "Go back to the directory previous level",
-                                      "Back")),
-      newfolder(std::make_unique<KvButton>(0, 0, 60, 16, kvbuttonnormal, "New directory", "New")) {
+      explore(newbutton(60, "Explore directory", "Explore")),
+      back(newbutton(60, "Go back to the directory previous level", "Back", kvbuttondisabled)),
+      newfolder(newbutton(60, "New directory", "New")) {
     SetCanResize(true);
     SetMinSize(440, 200);
     ZMPreferences* p = currentpreferences();
     if (p) p->LoadExpPrefs();
     SetRoot(p && !p->proexppathname.empty() ? p->proexppathname : defaultdataroot());
+    hintbuttons = {back.get(), explore.get(), newfolder.get()};
 }
 
 DataBrowser::~DataBrowser() = default;
@@ -300,8 +296,6 @@ void DataBrowser::FormCreate() {
     Repaint();
 }
 
-void DataBrowser::SpendTime() {}
-
 void DataBrowser::KeyDown(uint8_t key, uint8_t, int32_t, int32_t) {
     BeginDraw();
     if (focus == folderfocus) {
@@ -331,12 +325,6 @@ void DataBrowser::KeyDown(uint8_t key, uint8_t, int32_t, int32_t) {
     }
     EndDraw();
     Repaint();
-}
-
-const char* DataBrowser::MouseHint(int32_t x, int32_t y) {
-    for (KvButton* b : {back.get(), explore.get(), newfolder.get()})
-        if (const char* h = b->HintAt(x, y)) return h;
-    return nullptr;
 }
 
 void DataBrowser::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {

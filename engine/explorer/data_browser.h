@@ -23,7 +23,7 @@
 #include "engine/explorer/project_explorer.h"
 #include "engine/explorer/root_explorer.h"
 #include "engine/graphics/buttons.h"
-#include "engine/graphics/dialog_window.h"
+#include "engine/graphics/dialog_toolkit.h"
 #include "engine/graphics/kv_table.h"
 
 class DataBrowser;
@@ -50,7 +50,7 @@ public:
     DataBrowser* browser;
 };
 
-class DataBrowser : public GADialogWindow {
+class DataBrowser : public KvDialog {
 public:
     static constexpr int32_t organismfocus = 0, folderfocus = 1;
 
@@ -61,9 +61,7 @@ public:
 
     void Resize(int32_t width, int32_t height, uint8_t flag) override;
     void FormCreate() override;
-    void SpendTime() override;
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
-    const char* MouseHint(int32_t x, int32_t y) override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
     int32_t MouseOk4Drag(int32_t x, int32_t y, uint8_t modifiers) override;
     void MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) override;

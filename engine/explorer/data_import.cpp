@@ -72,31 +72,28 @@ bool inside(int32_t x, int32_t y, int32_t x0, int32_t y0, int32_t x1, int32_t y1
 }  // namespace
 
 DataImport::DataImport(const char* title_, int32_t width, int32_t height, const char* selected, const char* organism)
-    : GADialogWindow(title_, width, height, nullptr) {
+    : KvDialog(title_, width, height, nullptr) {
     if (selected) selectedfile = selected;
     if (organism && organism[0]) {
         organismfolder = organism;
         if (organismfolder.back() != '/') organismfolder += '/';
     }
-    auto button = [](int32_t w, const char* hint, const char* label) {
-        return std::make_unique<KvButton>(0, 0, w, 16, kvbuttonnormal, hint, label);
-    };
-    next = button(60, "Next (Right arrow)", "Next");
-    previous = button(60, "Previous (Left arrow)", "Previous");
-    close = button(50, "Close the dialog (ESC)", "Close");
-    help = button(50, "Help", "Help");
-    autoguess = button(90, "Auto guess numerical part", "Auto guess");
-    none = button(50, "Don't use any column", "None");
-    getclipboard = button(140, "Get Data From Clipboard", "Get Data From Clipboard");
-    loadfile = button(140, "Load From File", "Load From File");
-    loadselected = button(140, "Load previously selected file", "Load Selected File");
-    clipboard = button(100, "Copy imported data into clipboard", "Clipboard");
-    savecsv = button(100, "Save imported data as a CSV file", "Save CSV");
+    next = newbutton(60, "Next (Right arrow)", "Next");
+    previous = newbutton(60, "Previous (Left arrow)", "Previous");
+    close = newbutton(50, "Close the dialog (ESC)", "Close");
+    help = newbutton(50, "Help", "Help");
+    autoguess = newbutton(90, "Auto guess numerical part", "Auto guess");
+    none = newbutton(50, "Don't use any column", "None");
+    getclipboard = newbutton(140, "Get Data From Clipboard", "Get Data From Clipboard");
+    loadfile = newbutton(140, "Load From File", "Load From File");
+    loadselected = newbutton(140, "Load previously selected file", "Load Selected File");
+    clipboard = newbutton(100, "Copy imported data into clipboard", "Clipboard");
+    savecsv = newbutton(100, "Save imported data as a CSV file", "Save CSV");
     if (!organismfolder.empty())
-        saveorganismbutton = button(100, "Save imported data as a CSV in current organism", "Organism");
+        saveorganismbutton = newbutton(100, "Save imported data as a CSV in current organism", "Organism");
     else
         saveorganismbutton =
-            button(100, "Save imported data as a CSV file\nand load it into Zelmarinth", "Save CSV and Run");
+            newbutton(100, "Save imported data as a CSV file\nand load it into Zelmarinth", "Save CSV and Run");
     next->style = previous->style = kvbuttondisabled;
     loadselected->style = kvbuttonemphasised;
     for (int32_t i = 0; i < 5; ++i) {
@@ -668,39 +665,6 @@ const char* DataImport::MouseHint(int32_t x, int32_t y) {
             if (const char* hint = b->HintAt(x, y)) return hint;
     }
     return nullptr;
-}
-
-int32_t DataImport::MouseOk4Drag(int32_t x, int32_t y, uint8_t) {
-    KvTable* t = visibletable();
-    return t && t->MouseOk4Drag(x, y) ? 1 : 0;
-}
-
-void DataImport::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    KvTable* t = visibletable();
-    if (!t) return;
-    BeginDraw();
-    const bool changed = t->MouseDrag(x0, y0, x, y);
-    EndDraw();
-    if (changed) Repaint();
-}
-
-void DataImport::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    KvTable* t = visibletable();
-    if (!t) return;
-    BeginDraw();
-    const bool changed = t->MouseDrop(x0, y0, x, y);
-    if (changed) t->Draw();
-    EndDraw();
-    if (changed) Repaint();
-}
-
-void DataImport::MouseWheel(int32_t x, int32_t y, int32_t delta) {
-    KvTable* t = visibletable();
-    if (!t || !t->HitTest(x, y)) return;
-    BeginDraw();
-    t->MouseWheel(delta);
-    EndDraw();
-    Repaint();
 }
 
 bool rundataimport(std::string* path) {

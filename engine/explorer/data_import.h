@@ -26,9 +26,9 @@
 #include "engine/explorer/import_model.h"
 #include "engine/explorer/import_tables.h"
 #include "engine/graphics/buttons.h"
-#include "engine/graphics/dialog_window.h"
+#include "engine/graphics/dialog_toolkit.h"
 
-class DataImport : public GADialogWindow {
+class DataImport : public KvDialog {
 public:
     enum savetarget : int32_t { savefile = 0, saverun = 1, saveorganism = 2 };
 
@@ -42,10 +42,6 @@ public:
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
     const char* MouseHint(int32_t x, int32_t y) override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
-    int32_t MouseOk4Drag(int32_t x, int32_t y, uint8_t modifiers) override;
-    void MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    void MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    void MouseWheel(int32_t x, int32_t y, int32_t delta) override;
 
     // ---- operations (the events call them; tests too) ----------------------------
     // Reads a file (null: asks for one); false when nothing new was read.
@@ -99,6 +95,8 @@ private:
     void gridclick(int32_t x, int32_t y, uint8_t modifiers);
     void stepnext(bool reached);
     KvTable* visibletable();
+    // The drags, drops and wheel go to the visible table.
+    KvTable* ForwardTable() override { return visibletable(); }
 };
 
 // The application's import command: the wizard "Import data", 750 x 544,

@@ -94,17 +94,19 @@ void DatasetsTable::DrawRow(int32_t row, int32_t x0, int32_t y0, int32_t x1, int
 // ---- window ---------------------------------------------------------------------------
 
 ExpMerger::ExpMerger(const char* title_, int32_t width, int32_t height, const std::string& folder_, std::string* log)
-    : GADialogWindow(title_, width, height, nullptr), folder(folder_), log_(log) {
+    : KvDialog(title_, width, height, nullptr), folder(folder_), log_(log) {
     if (!folder.empty() && folder.back() != '/') folder += '/';
     files = listdatasetfiles(folder);
-    merge = std::make_unique<KvButton>(0, 0, 50, 16, kvbuttondisabled, "Merge Experiments (RETURN)", "Merge");
-    cancel = std::make_unique<KvButton>(0, 0, 50, 16, kvbuttonnormal, "Close the dialog (ESC)", "Cancel");
-    help = std::make_unique<KvButton>(0, 0, 50, 16, kvbuttonnormal, "Help", "Help");
+    merge = newbutton(50, "Merge Experiments (RETURN)", "Merge", kvbuttondisabled);
+    cancel = newbutton(50, "Close the dialog (ESC)", "Cancel");
+    help = newbutton(50, "Help", "Help");
     table = std::make_unique<DatasetsTable>(this, 0, 30, width, height - 65);
+    forwardtable = table.get();
     table->SetRowCount(static_cast<int32_t>(files.size()));
     SetCanResize(true);
     SetMinSize(500, 150);
     layout();
+    hintbuttons = {merge.get(), cancel.get(), help.get()};
 }
 
 ExpMerger::~ExpMerger() = default;
@@ -151,12 +153,6 @@ void ExpMerger::KeyDown(uint8_t key, uint8_t, int32_t, int32_t) {
     }
 }
 
-const char* ExpMerger::MouseHint(int32_t x, int32_t y) {
-    for (const KvButton* b : {merge.get(), cancel.get(), help.get()})
-        if (const char* hint = b->HintAt(x, y)) return hint;
-    return nullptr;
-}
-
 void ExpMerger::MouseDown(int32_t x, int32_t y, int32_t, uint8_t modifiers) {
     BeginDraw();
     KvButton* hit = nullptr;
@@ -196,31 +192,6 @@ void ExpMerger::MouseDown(int32_t x, int32_t y, int32_t, uint8_t modifiers) {
     }
     updatemerge();
     draw();
-}
-
-int32_t ExpMerger::MouseOk4Drag(int32_t x, int32_t y, uint8_t) { return table->MouseOk4Drag(x, y) ? 1 : 0; }
-
-void ExpMerger::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    BeginDraw();
-    const bool changed = table->MouseDrag(x0, y0, x, y);
-    EndDraw();
-    if (changed) Repaint();
-}
-
-void ExpMerger::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    BeginDraw();
-    const bool changed = table->MouseDrop(x0, y0, x, y);
-    if (changed) table->Draw();
-    EndDraw();
-    if (changed) Repaint();
-}
-
-void ExpMerger::MouseWheel(int32_t x, int32_t y, int32_t delta) {
-    if (!table->HitTest(x, y)) return;
-    BeginDraw();
-    table->MouseWheel(delta);
-    EndDraw();
-    Repaint();
 }
 
 void ExpMerger::Merge() {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/graphics/buttons.h"
-#include "engine/graphics/dialog_window.h"
+#include "engine/graphics/dialog_toolkit.h"
 #include "engine/graphics/kv_table.h"
 
 class ExpMerger;
@@ -43,7 +43,7 @@ private:
     ExpMerger* merger_;
 };
 
-class ExpMerger : public GADialogWindow {
+class ExpMerger : public KvDialog {
 public:
     ExpMerger(const char* title, int32_t width, int32_t height, const std::string& folder, std::string* log);
     ~ExpMerger() override;
@@ -51,12 +51,7 @@ public:
     void Resize(int32_t width, int32_t height, uint8_t flag) override;
     void FormCreate() override;
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
-    const char* MouseHint(int32_t x, int32_t y) override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
-    int32_t MouseOk4Drag(int32_t x, int32_t y, uint8_t modifiers) override;
-    void MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    void MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    void MouseWheel(int32_t x, int32_t y, int32_t delta) override;
 
     // Merges the chosen datasets and offers the result for saving; nothing
     // with fewer than two chosen.

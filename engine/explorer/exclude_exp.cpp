@@ -53,10 +53,7 @@ std::vector<std::string> emittedfields(const char* line, int32_t n) {
 
 KvExcludeTable::KvExcludeTable(ExcludeExp* owner_, int32_t left_, int32_t top_, int32_t width_, int32_t height_)
     : KvTable(3, left_, top_, width_, height_), owner(owner_), check(0, 0, 16, 16, true, "Select Unselect Experiment", nullptr) {
-    SetColumnTitle(0, "Num");
-    SetColumnTitle(1, "Name");
-    SetColumnTitle(2, "Keep");
-    columnwidths = {0.2f, 0.6f, 0.205f};
+    SetColumns({{"Num", 0.2f}, {"Name", 0.6f}, {"Keep", 0.205f}});
     selectionmode = 0;
 }
 
@@ -113,14 +110,14 @@ void ExcProgressWin::Run() {
 
 ExcludeExp::ExcludeExp(const char* title_, int32_t width, int32_t height, const std::string& path_,
                        const std::string& name_, ChipDB* controller_)
-    : GADialogWindow(title_, width, height, nullptr),
+    : KvDialog(title_, width, height, nullptr),
       controller(controller_),
       path(path_),
       name(name_),
-      save(std::make_unique<KvButton>(0, 0, 60, 16, kvbuttonnormal, "Save dataset", "Save")),
-      close(std::make_unique<KvButton>(0, 0, 60, 16, kvbuttonnormal, "Close the dialog (ESC)", "Close")),
-      help(std::make_unique<KvButton>(0, 0, 50, 16, kvbuttonnormal, "Display help on this window", "Help")),
-      clipboard(std::make_unique<KvButton>(0, 0, 60, 16, kvbuttonnormal, "Copy new dataset to clipboard", "Clipboard")) {
+      save(newbutton(60, "Save dataset", "Save")),
+      close(newbutton(60, "Close the dialog (ESC)", "Close")),
+      help(newbutton(50, "Display help on this window", "Help")),
+      clipboard(newbutton(60, "Copy new dataset to clipboard", "Clipboard")) {
     if (data.Load(path.c_str(), 0) == 0 && data.linecount > 0) {
         const int32_t n = std::max(0, data.columncount - 2);
         keep.assign(static_cast<size_t>(n), 1);
@@ -131,10 +128,13 @@ ExcludeExp::ExcludeExp(const char* title_, int32_t width, int32_t height, const 
     table = std::make_unique<KvExcludeTable>(this, 0, 45, width, height - 80);
     table->SetRowCount(experiments());
     if (experiments() > 0) table->SelectRow(0);
+    forwardtable = table.get();
+    forward.bracketok4drag = true;
     SetCanResize(true);
     SetMinSize(400, 200);
     layout();
     UpdateButtons(false);
+    hintbuttons = {save.get(), close.get(), help.get(), clipboard.get()};
 }
 
 ExcludeExp::~ExcludeExp() = default;
@@ -242,16 +242,7 @@ int32_t ExcludeExp::SaveDataset(int32_t flag) {
 
 void ExcludeExp::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     BeginDraw();
-    KvButton* hit = nullptr;
-    for (KvButton* b : {clipboard.get(), save.get(), close.get(), help.get()})
-        if (b->Click(x, y)) {
-            hit = b;
-            b->Draw();
-            break;
-        }
-    if (hit) {
-        EndDraw();
-        Repaint();
+    if (KvButton* hit = Pressed({clipboard.get(), save.get(), close.get(), help.get()}, x, y)) {
         if (hit == clipboard.get()) CopyToClipboard();
         else if (hit == save.get()) {
             if (SaveDataset(1) == 1) Close(1);
@@ -289,42 +280,6 @@ void ExcludeExp::KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) {
     if (handled) table->Draw();
     EndDraw();
     if (handled) Repaint();
-}
-
-int32_t ExcludeExp::MouseOk4Drag(int32_t x, int32_t y, uint8_t) {
-    BeginDraw();
-    const bool d = table->MouseOk4Drag(x, y);
-    EndDraw();
-    return d ? 1 : 0;
-}
-
-void ExcludeExp::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    BeginDraw();
-    const bool d = table->MouseDrag(x0, y0, x, y);
-    EndDraw();
-    if (d) Repaint();
-}
-
-void ExcludeExp::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    BeginDraw();
-    const bool d = table->MouseDrop(x0, y0, x, y);
-    if (d) table->Draw();
-    EndDraw();
-    if (d) Repaint();
-}
-
-void ExcludeExp::MouseWheel(int32_t x, int32_t y, int32_t delta) {
-    if (!table->HitTest(x, y)) return;
-    BeginDraw();
-    table->MouseWheel(delta);
-    EndDraw();
-    Repaint();
-}
-
-const char* ExcludeExp::MouseHint(int32_t x, int32_t y) {
-    for (const KvButton* b : {save.get(), close.get(), help.get(), clipboard.get()})
-        if (const char* h = b->HintAt(x, y)) return h;
-    return nullptr;
 }
 
 bool runexcludeexp(ChipDB* controller, const std::string& path, const std::string& name) {

@@ -28,7 +28,7 @@
 
 #include "engine/data/dataset_interpreter.h"
 #include "engine/graphics/buttons.h"
-#include "engine/graphics/dialog_window.h"
+#include "engine/graphics/dialog_toolkit.h"
 #include "engine/graphics/kv_table.h"
 #include "engine/graphics/progress_window.h"
 
@@ -58,7 +58,7 @@ private:
     ExcludeExp* owner_;
 };
 
-class ExcludeExp : public GADialogWindow {
+class ExcludeExp : public KvDialog {
 public:
     ExcludeExp(const char* title, int32_t width, int32_t height, const std::string& path, const std::string& name,
                ChipDB* controller);
@@ -68,11 +68,6 @@ public:
     void FormCreate() override;
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
-    int32_t MouseOk4Drag(int32_t x, int32_t y, uint8_t modifiers) override;
-    void MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    void MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    void MouseWheel(int32_t x, int32_t y, int32_t delta) override;
-    const char* MouseHint(int32_t x, int32_t y) override;
 
     void UpdateButtons(bool draw);
     // The reduced dataset text with `delimiter` (through the progress

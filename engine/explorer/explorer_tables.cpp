@@ -21,10 +21,7 @@ columnspan columnat(const KvTable& table, int32_t column, int32_t x0, int32_t x1
 
 OrganismTable::OrganismTable(int32_t left_, int32_t top_, int32_t width_, int32_t height_, ChipDB* db_)
     : KvTable(3, left_, top_, width_, height_), db(db_) {
-    SetColumnTitle(0, "#");
-    SetColumnTitle(1, "Organism");
-    SetColumnTitle(2, "Description");
-    columnwidths = {0.1f, 0.205f, 0.7f};
+    SetColumns({{"#", 0.1f}, {"Organism", 0.205f}, {"Description", 0.7f}});
     selectionmode = 0;
 }
 

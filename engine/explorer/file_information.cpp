@@ -256,10 +256,7 @@ ProjectInfoTable::ProjectInfoTable(int32_t left_, int32_t top_, int32_t width_, 
                                    const std::vector<infoline>* lines_)
     : KvTable(2, left_, top_, width_, height_), lines(lines_) {
     SplitLines();
-    SetColumnTitle(0, "Content");
-    SetColumnTitle(1, "Value");
-    columnwidths[0] = 0.6f;
-    columnwidths[1] = 0.405f;
+    SetColumns({{"Content", 0.6f}, {"Value", 0.405f}});
     selectionmode = 0;
 }
 

@@ -18,7 +18,7 @@ namespace {
 constexpr uint32_t grey = 0xB0B0B0, white = 0xFFFFFF;
 
 std::unique_ptr<KvButton> button(const char* label, const char* hint, int32_t width) {
-    return std::make_unique<KvButton>(0, 0, width, 16, kvbuttonnormal, hint, label);
+    return newbutton(width, hint, label);
 }
 
 void setenabled(KvButton& b, bool enabled) {
@@ -95,9 +95,7 @@ uint32_t paintfilterrow(const KvTable& t, int32_t row, int32_t x0, int32_t y0, i
 
 KvFilterTable::KvFilterTable(FilterDataset* owner_, int32_t left_, int32_t top_, int32_t width_, int32_t height_)
     : KvTable(2, left_, top_, width_, height_), owner(owner_) {
-    SetColumnTitle(0, "Name");
-    SetColumnTitle(1, "Description");
-    columnwidths = {0.2f, 0.805f};
+    SetColumns({{"Name", 0.2f}, {"Description", 0.805f}});
     selectionmode = 0;
 }
 
@@ -126,10 +124,7 @@ void KvFilterTable::DrawRow(int32_t row, int32_t x0, int32_t y0, int32_t x1, int
 KvUserFilterTable::KvUserFilterTable(FilterDataset* owner_, int32_t left_, int32_t top_, int32_t width_,
                                      int32_t height_)
     : KvTable(3, left_, top_, width_, height_), owner(owner_) {
-    SetColumnTitle(0, "Name");
-    SetColumnTitle(1, "Description");
-    SetColumnTitle(2, "Steps");
-    columnwidths = {0.2f, 0.705f, 0.105f};
+    SetColumns({{"Name", 0.2f}, {"Description", 0.705f}, {"Steps", 0.105f}});
     selectionmode = 0;
 }
 
@@ -169,7 +164,7 @@ void FilterProgressWin::Run() {
 
 FilterDataset::FilterDataset(const char* title_, int32_t width, int32_t height, const std::string& path,
                              const std::string& name, ChipDB* controller_)
-    : GADialogWindow(title_, width, height, nullptr),
+    : KvDialog(title_, width, height, nullptr),
       save(button("Save", "Save results to file", 70)),
       close(button("Close", "Close the dialog (ESC)", 70)),
       addfilter(button("<< Add", "Add selected filter", 50)),
@@ -207,6 +202,8 @@ FilterDataset::FilterDataset(const char* title_, int32_t width, int32_t height, 
     UpdateButtons(false);
     preview->style = kvbuttonemphasised;
     layout();
+    hintbuttons = {save.get(),    close.get(),          addfilter.get(),        savescenario.get(), adduserfilter.get(),
+                   preview.get(), edituserfilter.get(), deleteuserfilter.get(), help.get()};
 }
 
 FilterDataset::~FilterDataset() = default;
@@ -389,13 +386,6 @@ void FilterDataset::runpreviewjob() {
 
 void FilterDataset::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     BeginDraw();
-    auto pressed = [&](KvButton& b) {
-        if (!b.Click(x, y)) return false;
-        b.Draw();
-        EndDraw();
-        Repaint();
-        return true;
-    };
     auto redrawview = [&] {
         BeginDraw();
         DrawView();
@@ -403,28 +393,28 @@ void FilterDataset::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
         EndDraw();
         Repaint();
     };
-    if (pressed(*help)) {
+    if (Pressed(*help, x, y)) {
         hostcb.showhelp("ProjectExplorer/FilterDataset.htm");
-    } else if (pressed(*deleteuserfilter)) {
+    } else if (Pressed(*deleteuserfilter, x, y)) {
         if (askyesno(-1, "Are you sure to want to delete the selected filter ?")) DeleteUserFilter();
         FormCreate();
-    } else if (pressed(*edituserfilter)) {
+    } else if (Pressed(*edituserfilter, x, y)) {
         EditUserFilter();
         FormCreate();
-    } else if (pressed(*preview)) {
+    } else if (Pressed(*preview, x, y)) {
         RunPreview();
-    } else if (pressed(*addfilter)) {
+    } else if (Pressed(*addfilter, x, y)) {
         AddFilterStep();
         redrawview();
-    } else if (pressed(*adduserfilter)) {
+    } else if (Pressed(*adduserfilter, x, y)) {
         AddUserFilterSteps();
         redrawview();
-    } else if (pressed(*savescenario)) {
+    } else if (Pressed(*savescenario, x, y)) {
         NewUserFilter dialog("New User Filter", 450, 100, this, 0);
         if (dialog.Show() == 1) FormCreate();
-    } else if (pressed(*save)) {
+    } else if (Pressed(*save, x, y)) {
         SaveFilteredDataset(1);
-    } else if (pressed(*close)) {
+    } else if (Pressed(*close, x, y)) {
         Close(0);
     } else {
         int32_t row = -1;
@@ -460,13 +450,6 @@ void FilterDataset::KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y
     }
     EndDraw();
     if (changed) Repaint();
-}
-
-const char* FilterDataset::MouseHint(int32_t x, int32_t y) {
-    for (const KvButton* b : {save.get(), close.get(), addfilter.get(), savescenario.get(), adduserfilter.get(),
-                              preview.get(), edituserfilter.get(), deleteuserfilter.get(), help.get()})
-        if (const char* h = b->HintAt(x, y)) return h;
-    return nullptr;
 }
 
 int32_t FilterDataset::MouseOk4Drag(int32_t x, int32_t y, uint8_t) {

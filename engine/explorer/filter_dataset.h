@@ -30,7 +30,7 @@
 #include "engine/explorer/filter_class.h"
 #include "engine/explorer/filter_matrix.h"
 #include "engine/graphics/buttons.h"
-#include "engine/graphics/dialog_window.h"
+#include "engine/graphics/dialog_toolkit.h"
 #include "engine/graphics/kv_table.h"
 #include "engine/graphics/progress_window.h"
 
@@ -84,7 +84,7 @@ std::vector<std::string> wrapdescription(const std::string& text, int32_t width)
 uint32_t paintfilterrow(const KvTable& table, int32_t row, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                         uint32_t selectedfill);
 
-class FilterDataset : public GADialogWindow {
+class FilterDataset : public KvDialog {
 public:
     static constexpr int32_t maxsteps = 128;
 
@@ -97,7 +97,6 @@ public:
     void Resize(int32_t width, int32_t height, uint8_t flag) override;
     void FormCreate() override;
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
-    const char* MouseHint(int32_t x, int32_t y) override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
     int32_t MouseOk4Drag(int32_t x, int32_t y, uint8_t modifiers) override;
     void MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) override;

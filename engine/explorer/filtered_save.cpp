@@ -66,10 +66,7 @@ std::string inspecteddescription(const char* line) {
 KvFilterListTable::KvFilterListTable(FilterListInspector* owner_, int32_t left_, int32_t top_, int32_t width_,
                                      int32_t height_)
     : KvTable(3, left_, top_, width_, height_), owner(owner_) {
-    SetColumnTitle(0, "Num");
-    SetColumnTitle(1, "Orf");
-    SetColumnTitle(2, "Description");
-    columnwidths = {0.1f, 0.3f, 0.605f};
+    SetColumns({{"Num", 0.1f}, {"Orf", 0.3f}, {"Description", 0.605f}});
 }
 
 void KvFilterListTable::DrawRow(int32_t row, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
@@ -97,17 +94,19 @@ void KvFilterListTable::DrawRow(int32_t row, int32_t x0, int32_t y0, int32_t x1,
 
 FilterListInspector::FilterListInspector(const char* title_, int32_t width, int32_t height, FilterDataset* owner_,
                                          bool rejected_)
-    : GADialogWindow(title_, width, height, nullptr),
-      copy(std::make_unique<KvButton>(width - 240, height - 21, 160, 16, kvbuttonnormal, "Copy data into clipboard",
-                                      "Copy list into clipboard")),
-      close(std::make_unique<KvButton>(width - 70, height - 21, 50, 16, kvbuttonnormal, "Close the dialog (ESC)", "Close")),
-      help(std::make_unique<KvButton>(10, height - 21, 50, 16, kvbuttonnormal, "Display help about thi window", "Help")),
+    : KvDialog(title_, width, height, nullptr),
+      copy(newbutton(width - 240, height - 21, 160, "Copy data into clipboard", "Copy list into clipboard")),
+      close(newbutton(width - 70, height - 21, 50, "Close the dialog (ESC)", "Close")),
+      help(newbutton(10, height - 21, 50, "Display help about thi window", "Help")),
       owner(owner_),
       rejected(rejected_),
       colour(rejected_ ? 0x00007F : 0x007F00) {
     const ExtDatasetInterpreter* m = owner->matrix.get();
     const int32_t count = !m ? 0 : rejected ? m->rejectedtotal : m->genecount - m->rejectedtotal;
     table = std::make_unique<KvFilterListTable>(this, 10, 30, width - 20, 198);
+    forwardtable = table.get();
+    forward.bracketok4drag = true;
+    forward.ondrag = childredraw::whole;
     table->SetRowCount(std::max(0, count));
     if (m) {
         for (int32_t i = 0; i < m->genecount; ++i) {
@@ -120,6 +119,7 @@ FilterListInspector::FilterListInspector(const char* title_, int32_t width, int3
         }
     }
     SetCanResize(true);
+    hintbuttons = {copy.get(), close.get(), help.get()};
 }
 
 FilterListInspector::~FilterListInspector() = default;
@@ -198,41 +198,4 @@ void FilterListInspector::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     if (r == kvtablerow || r == kvtabledouble) table->Draw();
     EndDraw();
     if (r != kvtablemissed) Repaint();
-}
-
-int32_t FilterListInspector::MouseOk4Drag(int32_t x, int32_t y, uint8_t) {
-    BeginDraw();
-    const bool d = table->MouseOk4Drag(x, y);
-    EndDraw();
-    return d ? 1 : 0;
-}
-
-void FilterListInspector::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    BeginDraw();
-    const bool d = table->MouseDrag(x0, y0, x, y);
-    if (d) table->Draw();
-    EndDraw();
-    if (d) Repaint();
-}
-
-void FilterListInspector::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    BeginDraw();
-    const bool d = table->MouseDrop(x0, y0, x, y);
-    if (d) table->Draw();
-    EndDraw();
-    if (d) Repaint();
-}
-
-void FilterListInspector::MouseWheel(int32_t x, int32_t y, int32_t delta) {
-    if (!table->HitTest(x, y)) return;
-    BeginDraw();
-    table->MouseWheel(delta);
-    EndDraw();
-    Repaint();
-}
-
-const char* FilterListInspector::MouseHint(int32_t x, int32_t y) {
-    for (const KvButton* b : {copy.get(), close.get(), help.get()})
-        if (const char* h = b->HintAt(x, y)) return h;
-    return nullptr;
 }

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "engine/graphics/buttons.h"
-#include "engine/graphics/dialog_window.h"
+#include "engine/graphics/dialog_toolkit.h"
 #include "engine/graphics/kv_table.h"
 
 class ExtDatasetInterpreter;
@@ -43,7 +43,7 @@ public:
     FilterListInspector* owner;
 };
 
-class FilterListInspector : public GADialogWindow {
+class FilterListInspector : public KvDialog {
 public:
     FilterListInspector(const char* title, int32_t width, int32_t height, FilterDataset* owner, bool rejected);
     ~FilterListInspector() override;
@@ -52,11 +52,6 @@ public:
     void FormCreate() override;
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
-    int32_t MouseOk4Drag(int32_t x, int32_t y, uint8_t modifiers) override;
-    void MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    void MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    void MouseWheel(int32_t x, int32_t y, int32_t delta) override;
-    const char* MouseHint(int32_t x, int32_t y) override;
 
     void DrawContents();
     void CopyList();

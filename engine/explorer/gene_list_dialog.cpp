@@ -6,12 +6,13 @@
 #include "engine/core/host_callbacks.h"
 #include "engine/core/messages.h"
 #include "engine/graphics/grenv.h"
+#include "engine/graphics/dialog_toolkit.h"
 
 EditGeneMatcher::EditGeneMatcher(const char* title_, int32_t width, int32_t height, KvString* text_)
     : KvStringViewer(title_, width, height, text_),
-      cancel(std::make_unique<KvButton>(width - 170, height - 21, 70, 16, kvbuttonnormal, "Cancel (ESC)", "Cancel")),
-      paste(std::make_unique<KvButton>(70, height - 21, 70, 16, kvbuttonnormal, "Paste (ctrl-V)", "Paste")),
-      help(std::make_unique<KvButton>(10, height - 21, 50, 16, kvbuttonnormal, "Help", "Help")),
+      cancel(newbutton(width - 170, height - 21, 70, "Cancel (ESC)", "Cancel")),
+      paste(newbutton(70, height - 21, 70, "Paste (ctrl-V)", "Paste")),
+      help(newbutton(10, height - 21, 50, "Help", "Help")),
       edited(text_) {
     std::snprintf(close->label, sizeof close->label, "Apply");
     close->measured = 0;
@@ -62,9 +63,7 @@ void EditGeneMatcher::MouseDown(int32_t x, int32_t y, int32_t button, uint8_t mo
 
 const char* EditGeneMatcher::MouseHint(int32_t x, int32_t y) {
     if (const char* h = KvStringViewer::MouseHint(x, y)) return h;
-    for (const KvButton* b : {help.get(), paste.get(), cancel.get()})
-        if (const char* h = b->HintAt(x, y)) return h;
-    return nullptr;
+    return buttonhint({help.get(), paste.get(), cancel.get()}, x, y);
 }
 
 void EditGeneMatcher::PasteFromClipboard() {

@@ -42,10 +42,7 @@ void setpixelcolumns(KvFullTable& t, std::initializer_list<float> widths) {
 KvDataImporterTable::KvDataImporterTable(DataImport* wizard, int32_t left_, int32_t top_, int32_t width_,
                                          int32_t height_)
     : KvTable(2, left_, top_, width_, height_), wizard_(wizard) {
-    SetColumnTitle(0, "#");
-    SetColumnTitle(1, "Content");
-    columnwidths[0] = 0.05f;
-    columnwidths[1] = 0.955f;
+    SetColumns({{"#", 0.05f}, {"Content", 0.955f}});
     selectionmode = 0;
     SetVeilWhenEmpty(false);
 }

@@ -13,17 +13,17 @@
 
 ExpMergerSaveDialog::ExpMergerSaveDialog(const char* title_, int32_t width, int32_t height, const std::string& text,
                                          const std::string& folder, const char* defaultname)
-    : GADialogWindow(title_, width, height, nullptr),
+    : KvDialog(title_, width, height, nullptr),
       text_(text),
       folder_(folder),
       defaultname_(defaultname ? defaultname : "Merged.csv") {
     if (!folder_.empty() && folder_.back() != '/') folder_ += '/';
-    close = std::make_unique<KvButton>(0, 0, 70, 16, kvbuttonnormal, "Close (ESC)", "Close");
-    clipboard = std::make_unique<KvButton>(0, 0, 70, 16, kvbuttonnormal, "Copy the results to clipboard", "Clipboard");
-    organism = std::make_unique<KvButton>(0, 0, 70, 16, kvbuttonnormal, "Create a new Dataset in \nthe current organism",
-                                          "Organism");
-    csvfile = std::make_unique<KvButton>(0, 0, 70, 16, kvbuttonnormal, "Create a new Dataset", "CSV File");
+    close = newbutton(70, "Close (ESC)", "Close");
+    clipboard = newbutton(70, "Copy the results to clipboard", "Clipboard");
+    organism = newbutton(70, "Create a new Dataset in \nthe current organism", "Organism");
+    csvfile = newbutton(70, "Create a new Dataset", "CSV File");
     layout();
+    hintbuttons = {close.get(), clipboard.get(), organism.get(), csvfile.get()};
 }
 
 ExpMergerSaveDialog::~ExpMergerSaveDialog() = default;
@@ -44,8 +44,6 @@ void ExpMergerSaveDialog::Resize(int32_t, int32_t, uint8_t) {
 void ExpMergerSaveDialog::FormCreate() { DrawContents(); }
 
 void ExpMergerSaveDialog::KeyDown(uint8_t, uint8_t, int32_t, int32_t) {}
-
-int32_t ExpMergerSaveDialog::MouseOk4Drag(int32_t, int32_t, uint8_t) { return 0; }
 
 void ExpMergerSaveDialog::DrawContents() { drawsections("merged"); }
 
@@ -82,12 +80,6 @@ void ExpMergerSaveDialog::drawsections(const char* noun) {
     close->Draw();
     EndDraw();
     Repaint();
-}
-
-const char* ExpMergerSaveDialog::MouseHint(int32_t x, int32_t y) {
-    for (const KvButton* b : {close.get(), clipboard.get(), organism.get(), csvfile.get()})
-        if (const char* hint = b->HintAt(x, y)) return hint;
-    return nullptr;
 }
 
 void ExpMergerSaveDialog::ToClipboard() {

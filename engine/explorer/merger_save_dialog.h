@@ -17,9 +17,9 @@
 #include <string>
 
 #include "engine/graphics/buttons.h"
-#include "engine/graphics/dialog_window.h"
+#include "engine/graphics/dialog_toolkit.h"
 
-class ExpMergerSaveDialog : public GADialogWindow {
+class ExpMergerSaveDialog : public KvDialog {
 public:
     // `folder` is the organism folder; `defaultname` null gives "Merged.csv".
     ExpMergerSaveDialog(const char* title, int32_t width, int32_t height, const std::string& text,
@@ -29,9 +29,7 @@ public:
     void Resize(int32_t width, int32_t height, uint8_t flag) override;
     void FormCreate() override;
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
-    const char* MouseHint(int32_t x, int32_t y) override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
-    int32_t MouseOk4Drag(int32_t x, int32_t y, uint8_t modifiers) override;
     // Paints the whole window; subclasses change the wording.
     virtual void DrawContents();
 

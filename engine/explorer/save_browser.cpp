@@ -11,18 +11,18 @@
 #include "engine/explorer/explorer_painting.h"
 #include "engine/graphics/grenv.h"
 #include "engine/graphics/painting_helpers.h"
+#include "engine/graphics/dialog_toolkit.h"
 
-SaveBrowser::SaveBrowser(const char* title_, int32_t width, int32_t height, const char* label_,
-                         const char* initialtext, const char* extension)
+SaveBrowser::SaveBrowser(const char* title_, int32_t width, int32_t height, const char* label_, const char* initialtext,
+                         const char* extension)
     : DataBrowser(title_, width, height),
       name(std::make_unique<KvEditFieldJust>(0, 9, 200, 20, "Type a value")),
       label(label_ ? label_ : "File to save"),
       initialpath(initialtext ? initialtext : "*.*"),
-      save(std::make_unique<KvButton>(0, 0, 80, 16, kvbuttonnormal, "Save File", "Save")),
-      regular(std::make_unique<KvButton>(0, 0, 80, 16, kvbuttonnormal, "Save File using windows\nregular dialog box",
-                                         "Regular")),
-      cancel(std::make_unique<KvButton>(0, 0, 80, 16, kvbuttonnormal, "Close (ESC)", "Cancel")),
-      help(std::make_unique<KvButton>(0, 0, 80, 16, kvbuttonnormal, "Help", "Help")) {
+      save(newbutton(80, "Save File", "Save")),
+      regular(newbutton(80, "Save File using windows\nregular dialog box", "Regular")),
+      cancel(newbutton(80, "Close (ESC)", "Cancel")),
+      help(newbutton(80, "Help", "Help")) {
     tabletop = 77;
     focus = namefocus;
     name->focusmanaged = 1;
@@ -200,10 +200,7 @@ const char* SaveBrowser::MouseHint(int32_t x, int32_t y) {
 
 void SaveBrowser::MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) {
     BeginDraw();
-    if (help->Click(x, y)) {
-        help->Draw();
-        EndDraw();
-        Repaint();
+    if (Pressed(*help, x, y)) {
         hostcb.showhelp("ProjectExplorer/POSaveDialog.htm");
         return;
     }

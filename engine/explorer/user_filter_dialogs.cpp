@@ -7,18 +7,19 @@
 #include "engine/graphics/painting_helpers.h"
 
 NewUserFilter::NewUserFilter(const char* title_, int32_t width, int32_t height, FilterDataset* owner_, int32_t focus)
-    : GADialogWindow(title_, width, height, nullptr),
-      save(std::make_unique<KvButton>(width - 80, height - 24, 70, 16, kvbuttonnormal, "Apply changes (Return)", "Save")),
-      cancel(std::make_unique<KvButton>(width - 160, height - 24, 70, 16, kvbuttonnormal, "Close and discard (ESC)",
-                                        "Cancel")),
-      help(std::make_unique<KvButton>(10, height - 24, 40, 16, kvbuttonnormal, "Show help", "Help")),
+    : KvDialog(title_, width, height, nullptr),
+      save(newbutton(width - 80, height - 24, 70, "Apply changes (Return)", "Save")),
+      cancel(newbutton(width - 160, height - 24, 70, "Close and discard (ESC)", "Cancel")),
+      help(newbutton(10, height - 24, 40, "Show help", "Help")),
       name(std::make_unique<KvEditFieldJust>(120, 3, 320, 20, "Type a string")),
       description(std::make_unique<KvEditFieldJust>(120, 25, 320, 20, "Type a string")),
       owner(owner_) {
     name->focusmanaged = description->focusmanaged = 1;
+    forwardfields = {name.get(), description.get()};
     name->SetText("My filter");
     description->SetText("My description");
     SetFocusField(focus == 1 ? 1 : 0);
+    hintbuttons = {save.get(), cancel.get()};
 }
 
 NewUserFilter::~NewUserFilter() = default;
@@ -134,40 +135,6 @@ void NewUserFilter::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
         EndDraw();
         Repaint();
     }
-}
-
-int32_t NewUserFilter::MouseOk4Drag(int32_t x, int32_t y, uint8_t) {
-    return name->MouseOk4Drag(x, y) || description->MouseOk4Drag(x, y) ? 1 : 0;
-}
-
-void NewUserFilter::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    BeginDraw();
-    const bool a = name->MouseDrag(x0, y0, x, y), b = description->MouseDrag(x0, y0, x, y);
-    if (a) name->Draw();
-    if (b) description->Draw();
-    EndDraw();
-    if (a || b) Repaint();
-}
-
-void NewUserFilter::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    BeginDraw();
-    const bool a = name->MouseDrop(x0, y0, x, y), b = description->MouseDrop(x0, y0, x, y);
-    if (a) name->Draw();
-    if (b) description->Draw();
-    EndDraw();
-    if (a || b) Repaint();
-}
-
-const char* NewUserFilter::MouseHint(int32_t x, int32_t y) {
-    if (const char* h = save->HintAt(x, y)) return h;
-    return cancel->HintAt(x, y);
-}
-
-void NewUserFilter::SpendTime() {
-    BeginDraw();
-    const bool a = name->SpendTime(), b = description->SpendTime();
-    EndDraw();
-    if (a || b) Repaint();
 }
 
 EditUserFilterWin::EditUserFilterWin(const char* title_, int32_t width, int32_t height, FilterDataset* owner_,

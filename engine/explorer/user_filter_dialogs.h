@@ -23,13 +23,13 @@
 #include <string>
 
 #include "engine/graphics/buttons.h"
-#include "engine/graphics/dialog_window.h"
+#include "engine/graphics/dialog_toolkit.h"
 #include "engine/graphics/edit_field.h"
 
 class FilterDataset;
 class FilterDirProjectMember;
 
-class NewUserFilter : public GADialogWindow {
+class NewUserFilter : public KvDialog {
 public:
     // `focus` -1 or 0: the name field; 1: the description field.
     NewUserFilter(const char* title, int32_t width, int32_t height, FilterDataset* owner, int32_t focus);
@@ -38,11 +38,6 @@ public:
     void FormCreate() override;
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
-    int32_t MouseOk4Drag(int32_t x, int32_t y, uint8_t modifiers) override;
-    void MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    void MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    const char* MouseHint(int32_t x, int32_t y) override;
-    void SpendTime() override;
 
     // Writes; true when written.
     virtual bool Apply();

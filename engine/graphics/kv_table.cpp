@@ -63,6 +63,16 @@ void KvTable::SetRowPitch(int32_t pitch) {
     scrollbar->SetTotal(rowcount * rowpitch);
 }
 
+void KvTable::SetColumns(std::initializer_list<column> columns) {
+    int32_t c = 0;
+    for (const column& col : columns) {
+        if (c >= columncount) break;
+        SetColumnTitle(c, col.title);
+        columnwidths[static_cast<size_t>(c)] = col.width;
+        ++c;
+    }
+}
+
 void KvTable::SetRowCount(int32_t rows) {
     rows = std::max(rows, 0);
     rowcount = rows;

@@ -36,6 +36,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -104,6 +105,14 @@ public:
     void ClearColumnTitles();
     // Copies at most 254 characters.  Nothing for a column out of range.
     void SetColumnTitle(int32_t column, const char* title);
+    // A column's title and relative width.
+    struct column {
+        const char* title;
+        float width;
+    };
+    // The titles and widths of the first columns, left to right (entries past
+    // the column count are ignored).
+    void SetColumns(std::initializer_list<column> columns);
     // New row count: scroll content rows x pitch, range cleared, flags cleared.
     // A selected row at or beyond the new count is cleared.
     void SetRowCount(int32_t rows);

@@ -9,9 +9,8 @@
 
 uint32_t StdProgressWin::stripephase = 0;
 
-StdProgressWin::StdProgressWin(const char* title_, const char* message_, int32_t width, int32_t height,
-                               void* jobdata_)
-    : GADialogWindow(title_, width, height, nullptr), message(message_ ? message_ : ""), jobdata(jobdata_) {}
+StdProgressWin::StdProgressWin(const char* title_, const char* message_, int32_t width, int32_t height, void* jobdata_)
+    : KvDialog(title_, width, height, nullptr), message(message_ ? message_ : ""), jobdata(jobdata_) {}
 
 StdProgressWin::~StdProgressWin() = default;
 

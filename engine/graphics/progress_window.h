@@ -27,9 +27,9 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/graphics/dialog_window.h"
+#include "engine/graphics/dialog_toolkit.h"
 
-class StdProgressWin : public GADialogWindow {
+class StdProgressWin : public KvDialog {
 public:
     // message may be null; jobdata is the subclass's and stays its owner's.
     StdProgressWin(const char* title, const char* message, int32_t width, int32_t height, void* jobdata);

@@ -4,14 +4,14 @@
 #include "engine/graphics/grenv.h"
 #include "engine/graphics/painting_helpers.h"
 
-KvGetText::KvGetText(const char* title_, int32_t width, int32_t height, const char* label_,
-                     const char* initialtext_)
-    : GADialogWindow(title_, width, height, nullptr),
-      save(std::make_unique<KvButton>(width - 60, height - 24, 50, 16, kvbuttonnormal, "Save Image", "  Save")),
-      cancel(std::make_unique<KvButton>(width - 120, height - 24, 50, 16, kvbuttonnormal, "Cancel", "Cancel")),
+KvGetText::KvGetText(const char* title_, int32_t width, int32_t height, const char* label_, const char* initialtext_)
+    : KvDialog(title_, width, height, nullptr),
+      save(newbutton(width - 60, height - 24, 50, "Save Image", "  Save")),
+      cancel(newbutton(width - 120, height - 24, 50, "Cancel", "Cancel")),
       label(label_ ? label_ : ""),
       initialtext(initialtext_ ? initialtext_ : ""),
       field(std::make_unique<KvEditFieldJust>(10, 10, width, 20, "Type a string")) {
+    forwardfields = {field.get()};
     if (initialtext_) {
         field->SetText(initialtext_);
         field->SelectAll();
@@ -46,13 +46,6 @@ void KvGetText::FormCreate() {
     Repaint();
 }
 
-void KvGetText::SpendTime() {
-    BeginDraw();
-    const bool drew = field->SpendTime();
-    EndDraw();
-    if (drew) Repaint();
-}
-
 void KvGetText::KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) {
     if (key == 10) return;
     if (key == 13) {
@@ -74,17 +67,11 @@ const char* KvGetText::MouseHint(int32_t x, int32_t y) {
 
 void KvGetText::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     BeginDraw();
-    if (save->Click(x, y)) {
-        save->Draw();
-        EndDraw();
-        Repaint();
+    if (Pressed(*save, x, y)) {
         if (Validate(true)) Close(1);
         return;
     }
-    if (cancel->Click(x, y)) {
-        cancel->Draw();
-        EndDraw();
-        Repaint();
+    if (Pressed(*cancel, x, y)) {
         Close(0);
         return;
     }
@@ -93,23 +80,3 @@ void KvGetText::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     EndDraw();
     if (hit) Repaint();
 }
-
-int32_t KvGetText::MouseOk4Drag(int32_t x, int32_t y, uint8_t) { return field->MouseOk4Drag(x, y) ? 1 : 0; }
-
-void KvGetText::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    BeginDraw();
-    const bool handled = field->MouseDrag(x0, y0, x, y);
-    if (handled) field->Draw();
-    EndDraw();
-    if (handled) Repaint();
-}
-
-void KvGetText::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    BeginDraw();
-    const bool handled = field->MouseDrop(x0, y0, x, y);
-    if (handled) field->Draw();
-    EndDraw();
-    if (handled) Repaint();
-}
-
-void KvGetText::MouseWheel(int32_t, int32_t, int32_t) {}

@@ -17,10 +17,10 @@
 #include <string>
 
 #include "engine/graphics/buttons.h"
-#include "engine/graphics/dialog_window.h"
+#include "engine/graphics/dialog_toolkit.h"
 #include "engine/graphics/edit_field.h"
 
-class KvGetText : public GADialogWindow {
+class KvGetText : public KvDialog {
 public:
     // label and initialtext may be null.  An initial text is put into the
     // field and selected.
@@ -28,8 +28,6 @@ public:
     ~KvGetText() override;
 
     void FormCreate() override;
-    // The field's caret blink; a repaint when the field drew.
-    void SpendTime() override;
     // 10 is ignored; Enter closes with 1 when Validate agrees; other keys go
     // to the field.
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
@@ -37,11 +35,6 @@ public:
     const char* MouseHint(int32_t x, int32_t y) override;
     // Save (validate, close 1), Cancel (close 0) or the field.
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
-    int32_t MouseOk4Drag(int32_t x, int32_t y, uint8_t modifiers) override;
-    void MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    void MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    // Nothing.
-    void MouseWheel(int32_t x, int32_t y, int32_t delta) override;
 
     // May the dialog close with the field's text?  `flag` is passed on to
     // subclasses (true when the user asked to accept).  Base: true.

@@ -27,10 +27,7 @@ int32_t find(const char* s, int32_t from, int32_t end, char c) {
 KvStringViewerTable::KvStringViewerTable(KvStringViewer* viewer_, int32_t left_, int32_t top_, int32_t width_,
                                          int32_t height_)
     : KvTable(2, left_, top_, width_, height_), viewer(viewer_) {
-    SetColumnTitle(0, "#");
-    SetColumnTitle(1, "Content");
-    columnwidths[0] = 0.1f;
-    columnwidths[1] = 0.905f;
+    SetColumns({{"#", 0.1f}, {"Content", 0.905f}});
     SetVeilWhenEmpty(false);
     selectionmode = 0;
 }
@@ -83,11 +80,14 @@ void KvStringViewerTable::DrawRow(int32_t row, int32_t x0, int32_t y0, int32_t x
 // ---- KvStringViewer ---------------------------------------------------------------
 
 KvStringViewer::KvStringViewer(const char* title_, int32_t width, int32_t height, const KvString* text_)
-    : GADialogWindow(title_, width, height, nullptr),
-      close(std::make_unique<KvButton>(width - 90, height - 24, 70, 16, kvbuttonnormal, "Close (Return)", "Close")),
-      copy(std::make_unique<KvButton>(10, height - 24, 70, 16, kvbuttonnormal, "Copy Full Text", "Copy")),
+    : KvDialog(title_, width, height, nullptr),
+      close(newbutton(width - 90, height - 24, 70, "Close (Return)", "Close")),
+      copy(newbutton(10, height - 24, 70, "Copy Full Text", "Copy")),
       table(std::make_unique<KvStringViewerTable>(this, 0, 0, width, height - 30)),
       text(text_) {
+    forwardtable = table.get();
+    forward.bracketok4drag = true;
+    forward.ondrop = childredraw::none;
     if (text) SplitLines();
     SetMinSize(100, 100);
     copy->visible = 0;
@@ -192,10 +192,7 @@ void KvStringViewer::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
         CopyFullText();
         return;
     }
-    if (close->Click(x, y)) {
-        close->Draw();
-        EndDraw();
-        Repaint();
+    if (Pressed(*close, x, y)) {
         Close(1);
         return;
     }
@@ -204,33 +201,4 @@ void KvStringViewer::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     if (hit) table->Draw();
     EndDraw();
     if (hit) Repaint();
-}
-
-int32_t KvStringViewer::MouseOk4Drag(int32_t x, int32_t y, uint8_t) {
-    BeginDraw();
-    const bool drag = table->MouseOk4Drag(x, y);
-    EndDraw();
-    return drag ? 1 : 0;
-}
-
-void KvStringViewer::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    BeginDraw();
-    const bool handled = table->MouseDrag(x0, y0, x, y);
-    EndDraw();
-    if (handled) Repaint();
-}
-
-void KvStringViewer::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    BeginDraw();
-    const bool handled = table->MouseDrop(x0, y0, x, y);
-    EndDraw();
-    if (handled) Repaint();
-}
-
-void KvStringViewer::MouseWheel(int32_t x, int32_t y, int32_t delta) {
-    if (!table->HitTest(x, y)) return;
-    BeginDraw();
-    table->MouseWheel(delta);
-    EndDraw();
-    Repaint();
 }

@@ -25,7 +25,7 @@
 
 #include "engine/core/kvstring.h"
 #include "engine/graphics/buttons.h"
-#include "engine/graphics/dialog_window.h"
+#include "engine/graphics/dialog_toolkit.h"
 #include "engine/graphics/kv_table.h"
 
 class KvStringViewer;
@@ -43,7 +43,7 @@ public:
     KvStringViewer* viewer;  // not owned
 };
 
-class KvStringViewer : public GADialogWindow {
+class KvStringViewer : public KvDialog {
 public:
     static constexpr int32_t maxshown = 200;  // characters drawn of a line
 
@@ -60,11 +60,6 @@ public:
     // The hint of Close, else of Copy when shown, else null.
     const char* MouseHint(int32_t x, int32_t y) override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
-    int32_t MouseOk4Drag(int32_t x, int32_t y, uint8_t modifiers) override;
-    void MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    void MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    // Scrolls the table when the point is over it.
-    void MouseWheel(int32_t x, int32_t y, int32_t delta) override;
     // Paints the whole client area (inside the caller's drawing bracket).
     virtual void DrawContents();
 

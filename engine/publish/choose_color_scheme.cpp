@@ -8,12 +8,12 @@
 
 ChooseColorScheme::ChooseColorScheme(const char* title_, int32_t width, int32_t height, int32_t schemecount_,
                                      uint8_t* flags_, ZMSaveHeatMap* owner_)
-    : GADialogWindow(title_, width, height, nullptr),
+    : KvDialog(title_, width, height, nullptr),
       owner(owner_),
       schemecount(schemecount_ > 0 && flags_ ? schemecount_ : 0),
       flags(flags_) {
-    ok = std::make_unique<KvButton>(width - 60, height - 24, 50, 16, kvbuttonnormal, "Ok", "  Ok");
-    cancel = std::make_unique<KvButton>(width - 120, height - 24, 50, 16, kvbuttonnormal, "Cancel", "Cancel");
+    ok = newbutton(width - 60, height - 24, 50, "Ok", "  Ok");
+    cancel = newbutton(width - 120, height - 24, 50, "Cancel", "Cancel");
     const ColorScheme* cs = owner ? owner->Schemes() : nullptr;
     for (int32_t i = 0; i < schemecount; ++i) {
         const char* name = cs && i < cs->curnbrofschemes ? cs->schemes[size_t(i)].name.c_str() : "";
@@ -76,7 +76,3 @@ int32_t ChooseColorScheme::MouseOk4Drag(int32_t, int32_t, uint8_t modifiers) {
     dragstart = modifiers;
     return 0;
 }
-
-void ChooseColorScheme::MouseDrag(int32_t, int32_t, int32_t, int32_t) { Repaint(); }
-
-void ChooseColorScheme::MouseDrop(int32_t, int32_t, int32_t, int32_t) { Repaint(); }

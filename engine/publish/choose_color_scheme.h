@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "engine/graphics/buttons.h"
-#include "engine/graphics/dialog_window.h"
+#include "engine/graphics/dialog_toolkit.h"
 
 class ZMSaveHeatMap;
 
-class ChooseColorScheme : public GADialogWindow {
+class ChooseColorScheme : public KvDialog {
 public:
     // flags: `schemecount` bytes, 1 for a scheme drawn; the check boxes take
     // their labels from the dataset's colouring schemes.
@@ -31,8 +31,6 @@ public:
     const char* MouseHint(int32_t x, int32_t y) override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
     int32_t MouseOk4Drag(int32_t x, int32_t y, uint8_t modifiers) override;
-    void MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    void MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
 
     // The state of check box i into flag i, for every scheme.
     void StoreChoices();

@@ -22,16 +22,13 @@ chipinfo* selectedcluster(chipindi* solution) {
 }  // namespace
 
 ChoosePublish::ChoosePublish(const char* title_, int32_t width, int32_t height, chipindi* solution_)
-    : GADialogWindow(title_, width, height, nullptr), solution(solution_) {
-    close = std::make_unique<KvButton>(width - 60, height - 24, 50, 16, kvbuttonnormal, "Close the dialog (ESC)",
-                                       " Close");
-    actions[heatmapaction] = std::make_unique<KvButton>(10, 10, 200, 16, kvbuttonnormal, "Open the Heat Map Publisher",
-                                                        "Open the Heat Map Publisher");
-    actions[profilesaction] = std::make_unique<KvButton>(10, 35, 200, 16, kvbuttonnormal,
-                                                         "Save the currently shown profiles' image", "Save profiles");
-    actions[copyaction] = std::make_unique<KvButton>(
-        10, 60, 200, 16, selectedcluster(solution) ? kvbuttonnormal : kvbuttondisabled,
-        "Copy current cluster genes to the clipboard", "Copy current cluster to the clipboard");
+    : KvDialog(title_, width, height, nullptr), solution(solution_) {
+    close = newbutton(width - 60, height - 24, 50, "Close the dialog (ESC)", " Close");
+    actions[heatmapaction] = newbutton(10, 10, 200, "Open the Heat Map Publisher", "Open the Heat Map Publisher");
+    actions[profilesaction] = newbutton(10, 35, 200, "Save the currently shown profiles' image", "Save profiles");
+    actions[copyaction] =
+        newbutton(10, 60, 200, "Copy current cluster genes to the clipboard", "Copy current cluster to the clipboard",
+                  selectedcluster(solution) ? kvbuttonnormal : kvbuttondisabled);
 }
 
 ChoosePublish::~ChoosePublish() = default;
@@ -78,12 +75,6 @@ void ChoosePublish::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
         info->copytoclipboard();
     }
 }
-
-int32_t ChoosePublish::MouseOk4Drag(int32_t, int32_t, uint8_t) { return 0; }
-
-void ChoosePublish::MouseDrag(int32_t, int32_t, int32_t, int32_t) { Repaint(); }
-
-void ChoosePublish::MouseDrop(int32_t, int32_t, int32_t, int32_t) { Repaint(); }
 
 void runchoosepublish(chipindi* solution) {
     ChoosePublish chooser("Choose an option", 220, 120, solution);

@@ -20,11 +20,11 @@
 #include <memory>
 
 #include "engine/graphics/buttons.h"
-#include "engine/graphics/dialog_window.h"
+#include "engine/graphics/dialog_toolkit.h"
 
 class chipindi;
 
-class ChoosePublish : public GADialogWindow {
+class ChoosePublish : public KvDialog {
 public:
     enum : int32_t { heatmapaction = 0, profilesaction, copyaction, actioncount };
 
@@ -35,9 +35,6 @@ public:
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
     const char* MouseHint(int32_t x, int32_t y) override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
-    int32_t MouseOk4Drag(int32_t x, int32_t y, uint8_t modifiers) override;
-    void MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    void MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
 
     // ---- state -------------------------------------------------------------------
     std::unique_ptr<KvButton> close;

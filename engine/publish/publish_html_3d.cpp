@@ -60,7 +60,7 @@ void resetcm3dservices() { cm3dservices = cm3ddefaults; }
 
 PublishHTML3D::PublishHTML3D(const char* title_, int32_t width, int32_t height, chipindi* solution_,
                              const std::string& pagepath_, bool previewmode_)
-    : GADialogWindow(title_, width, height, nullptr),
+    : KvDialog(title_, width, height, nullptr),
       solution(solution_),
       previewdir(previewfolder()),
       pagepath(pagepath_),
@@ -68,13 +68,11 @@ PublishHTML3D::PublishHTML3D(const char* title_, int32_t width, int32_t height, 
     const int32_t w = width, h = height;
     const bool site = !pagepath.empty();
     const int32_t t = site ? 0 : 70;
-    pagesave = std::make_unique<KvButton>(w - 60, h - 24, 50, 16, kvbuttonnormal, "Generate the html",
-                                          site ? "Ok" : "Save");
-    cancel = std::make_unique<KvButton>(site ? w - 120 : w - 200, site ? h - 23 : h - 24, 50, 16, kvbuttonnormal,
-                                        "Close the dialog (ESC)", "Cancel");
-    preview = std::make_unique<KvButton>(w - 120, h - 24, 50, 16, kvbuttonnormal, "Preview html", "Preview");
-    picturesave = std::make_unique<KvButton>(w - 60, 46, 50, 16, kvbuttonnormal, "Generate the bitmap", "Save");
-    help = std::make_unique<KvButton>(10, h - 24, 50, 16, kvbuttonnormal, "Help", "Help");
+    pagesave = newbutton(w - 60, h - 24, 50, "Generate the html", site ? "Ok" : "Save");
+    cancel = newbutton(site ? w - 120 : w - 200, site ? h - 23 : h - 24, 50, "Close the dialog (ESC)", "Cancel");
+    preview = newbutton(w - 120, h - 24, 50, "Preview html", "Preview");
+    picturesave = newbutton(w - 60, 46, 50, "Generate the bitmap", "Save");
+    help = newbutton(10, h - 24, 50, "Help", "Help");
     preview->visible = picturesave->visible = site ? 0 : 1;
     pagetitle = std::make_unique<KvEditFieldJust>(100, t + 40, 290, 20, "Type a value");
     applettitle = std::make_unique<KvEditFieldJust>(100, t + 62, 290, 20, "Type a value");
@@ -97,6 +95,7 @@ PublishHTML3D::PublishHTML3D(const char* title_, int32_t width, int32_t height, 
     annotations->enabled = geneids->checked;
     for (KvEditFieldJust* f : {pagetitle.get(), applettitle.get(), datafile.get(), appletsize.get()}) edits.add(f);
     edits.SetFocus(0);
+    forwardfields.assign(edits.fields.begin(), edits.fields.end());
     Validate();
 }
 
@@ -329,13 +328,6 @@ void PublishHTML3D::FormCreate() {
     Repaint();
 }
 
-void PublishHTML3D::SpendTime() {
-    BeginDraw();
-    const bool drew = edits.SpendTime();
-    EndDraw();
-    if (drew) Repaint();
-}
-
 void PublishHTML3D::KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) {
     if (key == 13) return;
     BeginDraw();
@@ -393,22 +385,6 @@ void PublishHTML3D::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     else redraw = edits.MouseDown(x, y);
     EndDraw();
     if (redraw) Repaint();
-}
-
-int32_t PublishHTML3D::MouseOk4Drag(int32_t x, int32_t y, uint8_t) { return edits.MouseOk4Drag(x, y) ? 1 : 0; }
-
-void PublishHTML3D::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    BeginDraw();
-    const bool drew = edits.MouseDrag(x0, y0, x, y);
-    EndDraw();
-    if (drew) Repaint();
-}
-
-void PublishHTML3D::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    BeginDraw();
-    const bool drew = edits.MouseDrop(x0, y0, x, y);
-    EndDraw();
-    if (drew) Repaint();
 }
 
 // ---- the class-marker kind ---------------------------------------------------------------

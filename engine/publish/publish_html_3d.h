@@ -31,7 +31,7 @@
 #include <string>
 
 #include "engine/graphics/buttons.h"
-#include "engine/graphics/dialog_window.h"
+#include "engine/graphics/dialog_toolkit.h"
 #include "engine/graphics/edit_field.h"
 #include "engine/publish/publish_html_full.h"
 
@@ -62,7 +62,7 @@ struct cm3dservicetable {
 extern cm3dservicetable cm3dservices;
 void resetcm3dservices();
 
-class PublishHTML3D : public GADialogWindow {
+class PublishHTML3D : public KvDialog {
 public:
     static constexpr const char* helptopic = "Dialogs/Save3D.htm";
 
@@ -73,13 +73,9 @@ public:
     ~PublishHTML3D() override;
 
     void FormCreate() override;
-    void SpendTime() override;
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
     const char* MouseHint(int32_t x, int32_t y) override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
-    int32_t MouseOk4Drag(int32_t x, int32_t y, uint8_t modifiers) override;
-    void MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    void MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
 
     virtual void BeginExport();
     virtual void EndExport();

@@ -61,36 +61,6 @@ bool editfieldgroup::MouseDown(int32_t x, int32_t y) {
     return false;
 }
 
-bool editfieldgroup::MouseOk4Drag(int32_t x, int32_t y) {
-    for (KvEditFieldJust* f : fields)
-        if (f->IsActive() && f->MouseOk4Drag(x, y)) return true;
-    return false;
-}
-
-bool editfieldgroup::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    for (KvEditFieldJust* f : fields) {
-        if (!f->MouseDrag(x0, y0, x, y)) continue;
-        f->Draw();
-        return true;
-    }
-    return false;
-}
-
-bool editfieldgroup::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    for (KvEditFieldJust* f : fields) {
-        if (!f->MouseDrop(x0, y0, x, y)) continue;
-        f->Draw();
-        return true;
-    }
-    return false;
-}
-
-bool editfieldgroup::SpendTime() {
-    bool drew = false;
-    for (KvEditFieldJust* f : fields) drew = f->SpendTime() || drew;
-    return drew;
-}
-
 bool editfieldgroup::Number(int32_t i, int32_t* value) const {
     const char* text = fields[size_t(i)]->text;
     const char* end = text + std::strlen(text);
@@ -112,12 +82,12 @@ constexpr int32_t qualityx[3] = {150, 230, 330};
 }  // namespace
 
 PublishHTMLFull::PublishHTMLFull(const char* title_, int32_t width, int32_t height, PublishHTMLclusters* owner)
-    : GADialogWindow(title_, width, height, nullptr), publisher(owner) {
+    : KvDialog(title_, width, height, nullptr), publisher(owner) {
     const int32_t w = width, h = height;
-    help = std::make_unique<KvButton>(10, h - 24, 50, 16, kvbuttonnormal, "Help", "Help");
-    cancel = std::make_unique<KvButton>(w - 200, h - 24, 50, 16, kvbuttonnormal, "Close the dialog (ESC)", "Cancel");
-    preview = std::make_unique<KvButton>(w - 120, h - 24, 50, 16, kvbuttonnormal, "Preview html", "Preview");
-    save = std::make_unique<KvButton>(w - 60, h - 24, 50, 16, kvbuttonnormal, "Generate the html", "Save");
+    help = newbutton(10, h - 24, 50, "Help", "Help");
+    cancel = newbutton(w - 200, h - 24, 50, "Close the dialog (ESC)", "Cancel");
+    preview = newbutton(w - 120, h - 24, 50, "Preview html", "Preview");
+    save = newbutton(w - 60, h - 24, 50, "Generate the html", "Save");
     const ZMPreferences* prefs = currentpreferences();
     pictures = std::make_unique<KvCheckBox>(15, 10, 16, 16, prefs ? prefs->sfhtmlincludepict != 0 : true,
                                             "Include / Do not include pictures\nin the website", "Include Pictures");
@@ -151,6 +121,7 @@ PublishHTMLFull::PublishHTMLFull(const char* title_, int32_t width, int32_t heig
     edits.add(sizex.get());
     edits.add(sizey.get());
     edits.SetFocus(0);
+    forwardfields.assign(edits.fields.begin(), edits.fields.end());
     Validate();
 }
 
@@ -221,13 +192,6 @@ void PublishHTMLFull::FormCreate() {
     Repaint();
 }
 
-void PublishHTMLFull::SpendTime() {
-    BeginDraw();
-    const bool drew = edits.SpendTime();
-    EndDraw();
-    if (drew) Repaint();
-}
-
 void PublishHTMLFull::KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) {
     if (key == 13) return;
     BeginDraw();
@@ -295,20 +259,4 @@ void PublishHTMLFull::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     else redraw = edits.MouseDown(x, y);
     EndDraw();
     if (redraw) Repaint();
-}
-
-int32_t PublishHTMLFull::MouseOk4Drag(int32_t x, int32_t y, uint8_t) { return edits.MouseOk4Drag(x, y) ? 1 : 0; }
-
-void PublishHTMLFull::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    BeginDraw();
-    const bool drew = edits.MouseDrag(x0, y0, x, y);
-    EndDraw();
-    if (drew) Repaint();
-}
-
-void PublishHTMLFull::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    BeginDraw();
-    const bool drew = edits.MouseDrop(x0, y0, x, y);
-    EndDraw();
-    if (drew) Repaint();
 }

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "engine/graphics/buttons.h"
-#include "engine/graphics/dialog_window.h"
+#include "engine/graphics/dialog_toolkit.h"
 #include "engine/graphics/edit_field.h"
 
 class PublishHTMLclusters;
@@ -39,17 +39,13 @@ public:
     // A click on a field without focus focuses it; else the click goes to
     // the active field (caret).
     bool MouseDown(int32_t x, int32_t y);
-    bool MouseOk4Drag(int32_t x, int32_t y);
-    bool MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y);
-    bool MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y);
-    bool SpendTime();
     // Field i's text read as a whole number; false when it is empty or
     // holds anything else.
     bool Number(int32_t i, int32_t* value) const;
     std::vector<KvEditFieldJust*> fields;
 };
 
-class PublishHTMLFull : public GADialogWindow {
+class PublishHTMLFull : public KvDialog {
 public:
     static constexpr const char* helptopic = "Dialogs/SaveClustersInHTML.htm";
 
@@ -57,13 +53,9 @@ public:
     ~PublishHTMLFull() override;
 
     void FormCreate() override;
-    void SpendTime() override;
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
     const char* MouseHint(int32_t x, int32_t y) override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
-    int32_t MouseOk4Drag(int32_t x, int32_t y, uint8_t modifiers) override;
-    void MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    void MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
     virtual void SetPreviewChoice() { choice = 2; }
 
     void SetSaveChoice() { choice = 1; }

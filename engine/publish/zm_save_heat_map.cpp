@@ -54,14 +54,13 @@ uint8_t flagof(uint8_t ZMPreferences::*field, uint8_t fallback) {
 }  // namespace
 
 ZMSaveHeatMap::ZMSaveHeatMap(const char* title_, int32_t width, int32_t height, chipindi* solution_)
-    : GADialogWindow(title_, width, height, nullptr), solution(solution_) {
+    : KvDialog(title_, width, height, nullptr), solution(solution_) {
     const int32_t W = width, H = height;
-    save = std::make_unique<KvButton>(W - 60, H - 24, 50, 16, kvbuttonnormal, "Save Image", "  Save");
-    cancel = std::make_unique<KvButton>(W - 120, H - 24, 50, 16, kvbuttonnormal, "Cancel", "Cancel");
-    colorprefs = std::make_unique<KvButton>(585, 37, 100, 16, kvbuttonnormal, "Edit color preferences",
-                                            "Color Preferences");
-    edit = std::make_unique<KvButton>(W - 120, 350, 40, 16, kvbuttonnormal, "Edit the coloring schemes to use", "Edit");
-    help = std::make_unique<KvButton>(W - 200, H - 24, 40, 16, kvbuttonnormal, "Show Help", " Help");
+    save = newbutton(W - 60, H - 24, 50, "Save Image", "  Save");
+    cancel = newbutton(W - 120, H - 24, 50, "Cancel", "Cancel");
+    colorprefs = newbutton(585, 37, 100, "Edit color preferences", "Color Preferences");
+    edit = newbutton(W - 120, 350, 40, "Edit the coloring schemes to use", "Edit");
+    help = newbutton(W - 200, H - 24, 40, "Show Help", " Help");
     const ZMPreferences* prefs = currentpreferences();
     for (int32_t i = 0; i < slidercount; ++i) {
         const sliderrow& r = sliderrows[i];

@@ -30,14 +30,14 @@
 #include <vector>
 
 #include "engine/graphics/buttons.h"
-#include "engine/graphics/dialog_window.h"
+#include "engine/graphics/dialog_toolkit.h"
 #include "engine/graphics/scroll_bar.h"
 #include "engine/publish/zm_heat_map_view.h"
 
 class chipindi;
 class ColorScheme;
 
-class ZMSaveHeatMap : public GADialogWindow {
+class ZMSaveHeatMap : public KvDialog {
 public:
     // Slider table order (and the order of `sliders`).
     enum : int32_t { sizex = 0, sizey, separator, namewidth, descrwidth, legendwidth, slidercount };

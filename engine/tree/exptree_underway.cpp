@@ -11,9 +11,9 @@
 #include "engine/tree/tree_dialogs.h"
 
 ExpTreeUnderway::ExpTreeUnderway(const char* title, int32_t width, int32_t height, ExpTreeWindow* t)
-    : GADialogWindow(title, width, height, nullptr), tree(t) {
-    ok = std::make_unique<KvButton>(width - 60, height - 24, 50, 16, kvbuttondisabled, "Ok", "  Ok");
-    cancel = std::make_unique<KvButton>(width - 120, height - 24, 50, 16, kvbuttonnormal, "Cancel", "Cancel");
+    : KvDialog(title, width, height, nullptr), tree(t) {
+    ok = newbutton(width - 60, height - 24, 50, "Ok", "  Ok", kvbuttondisabled);
+    cancel = newbutton(width - 120, height - 24, 50, "Cancel", "Cancel");
 }
 
 ExpTreeUnderway::~ExpTreeUnderway() = default;
@@ -116,18 +116,4 @@ void ExpTreeUnderway::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
             tree->abortflag = 1;
         }
     }
-}
-
-int32_t ExpTreeUnderway::MouseOk4Drag(int32_t, int32_t, uint8_t) { return 0; }
-
-void ExpTreeUnderway::MouseDrag(int32_t, int32_t, int32_t, int32_t) {
-    BeginDraw();
-    EndDraw();
-    Repaint();
-}
-
-void ExpTreeUnderway::MouseDrop(int32_t, int32_t, int32_t, int32_t) {
-    BeginDraw();
-    EndDraw();
-    Repaint();
 }

@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/graphics/dialog_window.h"
+#include "engine/graphics/dialog_toolkit.h"
 
 class ExpTreeWindow;
 class KvButton;
 
-class ExpTreeUnderway : public GADialogWindow {
+class ExpTreeUnderway : public KvDialog {
 public:
     ExpTreeUnderway(const char* title, int32_t width, int32_t height, ExpTreeWindow* tree);
     ~ExpTreeUnderway() override;
@@ -24,9 +24,6 @@ public:
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
     const char* MouseHint(int32_t x, int32_t y) override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
-    int32_t MouseOk4Drag(int32_t x, int32_t y, uint8_t modifiers) override;
-    void MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    void MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
 
     // The bar and the time (inside the caller's bracket).
     void DrawProgress();

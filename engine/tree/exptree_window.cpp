@@ -18,6 +18,7 @@
 #include "engine/tree/exptree_panes.h"
 #include "engine/tree/fisheye.h"
 #include "engine/tree/tree_dialogs.h"
+#include "engine/graphics/dialog_toolkit.h"
 
 namespace {
 
@@ -82,12 +83,11 @@ ExpTreeWindow::ExpTreeWindow(int32_t window) : ExpTreeHolder(window), windownumb
     treepane->SetWScrollBarVisible(false);
     heatpane->SetWScrollBarVisible(false);
     namepane->cornerpanel = 1;
-    getall = std::make_unique<KvButton>(5, row(0) + 1, 80, 16, kvbuttonnormal, "Get complete data set", "Get All Data");
-    savetree = std::make_unique<KvButton>(5, row(1) + 1, 80, 16, kvbuttonnormal, "Save tree file (zmt extension)", "Save Tree");
-    loadtree = std::make_unique<KvButton>(5, row(2) + 1, 80, 16, kvbuttonnormal, "Load tree file (zmt,zmg,zmp extensions)",
-                                          "Load Tree");
-    publish = std::make_unique<KvButton>(5, 0, 80, 16, kvbuttonnormal, "Save tree as bitmap", "Publish Tree");
-    fisheye = std::make_unique<KvButton>(5, row(3) + 1, 80, 16, kvbuttonnormal, "View tree as a circular diagram", "Fish Eye");
+    getall = newbutton(5, row(0) + 1, 80, "Get complete data set", "Get All Data");
+    savetree = newbutton(5, row(1) + 1, 80, "Save tree file (zmt extension)", "Save Tree");
+    loadtree = newbutton(5, row(2) + 1, 80, "Load tree file (zmt,zmg,zmp extensions)", "Load Tree");
+    publish = newbutton(5, 0, 80, "Save tree as bitmap", "Publish Tree");
+    fisheye = newbutton(5, row(3) + 1, 80, "View tree as a circular diagram", "Fish Eye");
     if (width > 0 && height > 0) Resize(width, height, false, false);
     PlaceControls();
     ApplySettings();

@@ -247,15 +247,13 @@ int32_t FishEyeView::NodeAt(int32_t px, int32_t py) const {
 // ---- dialog -------------------------------------------------------------------------
 
 FishEyeWin::FishEyeWin(const char* title, int32_t width, int32_t height, ExpTreeWindow* t, int32_t sel, int32_t rt)
-    : GADialogWindow(title, width, height, nullptr), tree(t) {
+    : KvDialog(title, width, height, nullptr), tree(t) {
     ZMPreferences* prefs = currentpreferences();
-    close = std::make_unique<KvButton>(width - 70, height - 24, 50, 16, kvbuttonnormal, "Close the dialog", "Close");
-    help = std::make_unique<KvButton>(10, height - 23, 50, 16, kvbuttonnormal, "Help on this window", "Help");
-    setroot = std::make_unique<KvButton>(65, height - 23, 80, 16, kvbuttondisabled, "Set as root\n(Double click)",
-                                         "Set as root");
-    showall = std::make_unique<KvButton>(150, height - 23, 80, 16, kvbuttondisabled,
-                                         "Show all experiments\n(A shortcut)", "Show All");
-    publish = std::make_unique<KvButton>(235, height - 23, 80, 16, kvbuttonnormal, "Save diagram as bitmap", "Publish");
+    close = newbutton(width - 70, height - 24, 50, "Close the dialog", "Close");
+    help = newbutton(10, height - 23, 50, "Help on this window", "Help");
+    setroot = newbutton(65, height - 23, 80, "Set as root\n(Double click)", "Set as root", kvbuttondisabled);
+    showall = newbutton(150, height - 23, 80, "Show all experiments\n(A shortcut)", "Show All", kvbuttondisabled);
+    publish = newbutton(235, height - 23, 80, "Save diagram as bitmap", "Publish");
     const float values[4] = {prefs ? float(prefs->fishslideglobalangle) : 0.0f,
                              prefs ? float(prefs->fishslideglobdistance) : 200.0f,
                              prefs ? float(prefs->fishslidesizename) : 50.0f,

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/graphics/dialog_window.h"
+#include "engine/graphics/dialog_toolkit.h"
 #include "engine/graphics/scroll_view.h"
 
 class ExpTreeWindow;
@@ -48,7 +48,7 @@ public:
     int32_t visibleleaves = 0, selected = -1, root = -1;
 };
 
-class FishEyeWin : public GADialogWindow {
+class FishEyeWin : public KvDialog {
 public:
     FishEyeWin(const char* title, int32_t width, int32_t height, ExpTreeWindow* tree, int32_t selected, int32_t root);
     ~FishEyeWin() override;

@@ -28,11 +28,9 @@ bool pressed(GADialogWindow& d, KvButton& b, int32_t x, int32_t y) {
 // ---- ChooseTreeParam ----------------------------------------------------------------
 
 ChooseTreeParam::ChooseTreeParam(const char* title, int32_t width, int32_t height, ExpTreeWindow* t)
-    : GADialogWindow(title, width, height, nullptr), tree(t) {
-    compute = std::make_unique<KvButton>(width - 80, height - 24, 70, 16, kvbuttonemphasised,
-                                         "Compute the tree (Return)", "Compute");
-    cancel = std::make_unique<KvButton>(width - 160, height - 24, 70, 16, kvbuttonnormal, "Close the dialog (ESC)",
-                                        "Cancel");
+    : KvDialog(title, width, height, nullptr), tree(t) {
+    compute = newbutton(width - 80, height - 24, 70, "Compute the tree (Return)", "Compute", kvbuttonemphasised);
+    cancel = newbutton(width - 160, height - 24, 70, "Close the dialog (ESC)", "Cancel");
     const char* labels[3] = {"Euclidean distance", "Pearson coefficient", "Correlation coefficient"};
     const char* hints[3] = {"Euclidean", "Pearson coefficient", "Correlation coefficient"};
     for (int i = 0; i < 3; ++i) {
@@ -94,10 +92,9 @@ const char* ChooseTreeParam::MouseHint(int32_t x, int32_t y) {
 // ---- ChoosePublishTree --------------------------------------------------------------
 
 ChoosePublishTree::ChoosePublishTree(const char* title, int32_t width, int32_t height, ExpTreeWindow* t)
-    : GADialogWindow(title, width, height, nullptr), tree(t) {
-    save = std::make_unique<KvButton>(width - 60, height - 24, 50, 16, kvbuttonnormal, "Generate the bitmap", "Save");
-    cancel = std::make_unique<KvButton>(width - 120, height - 24, 50, 16, kvbuttonnormal, "Close the dialog (ESC)",
-                                        "Cancel");
+    : KvDialog(title, width, height, nullptr), tree(t) {
+    save = newbutton(width - 60, height - 24, 50, "Generate the bitmap", "Save");
+    cancel = newbutton(width - 120, height - 24, 50, "Close the dialog (ESC)", "Cancel");
     const char* labels[3] = {"Include tree section", "Include heat map section", "Include experiment name section"};
     ZMPreferences* prefs = currentpreferences();
     const bool on[3] = {!prefs || prefs->ccmtreecb != 0, !prefs || prefs->ccmheatcb != 0,

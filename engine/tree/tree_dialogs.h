@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/graphics/dialog_window.h"
+#include "engine/graphics/dialog_toolkit.h"
 
 class ExpTreeWindow;
 class KvButton;
@@ -17,7 +17,7 @@ class KvCheckBox;
 
 // "Choose distance measure": three round boxes used as radio buttons;
 // Show gives 1 for Compute (Return), 0 for Cancel.
-class ChooseTreeParam : public GADialogWindow {
+class ChooseTreeParam : public KvDialog {
 public:
     ChooseTreeParam(const char* title, int32_t width, int32_t height, ExpTreeWindow* tree);
     ~ChooseTreeParam() override;
@@ -38,7 +38,7 @@ public:
 
 // "Save Experiment Tree As Bitmap": the checked sections (tree, heat map,
 // names) one below the other, at most 3000 x 12000 pixels.
-class ChoosePublishTree : public GADialogWindow {
+class ChoosePublishTree : public KvDialog {
 public:
     ChoosePublishTree(const char* title, int32_t width, int32_t height, ExpTreeWindow* tree);
     ~ChoosePublishTree() override;

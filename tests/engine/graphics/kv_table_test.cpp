@@ -105,6 +105,21 @@ TEST_F(Table, ConstructionAndRowCount) {
     EXPECT_STREQ(t.columntitles[1].data(), "");
 }
 
+TEST_F(Table, SetColumnsGivesTitlesAndWidthsLeftToRight) {
+    t.SetColumns({{"Num", 0.2f}, {"Orf", 0.5f}});
+    EXPECT_STREQ(t.columntitles[0].data(), "Num");
+    EXPECT_STREQ(t.columntitles[1].data(), "Orf");
+    EXPECT_STREQ(t.columntitles[2].data(), "C") << "a column not named keeps its title";
+    EXPECT_FLOAT_EQ(t.columnwidths[0], 0.2f);
+    EXPECT_FLOAT_EQ(t.columnwidths[1], 0.5f);
+    EXPECT_FLOAT_EQ(t.columnwidths[2], 1.0f / 3.0f) << "and its width";
+    // Entries past the column count are ignored.
+    t.SetColumns({{"a", 0.1f}, {"b", 0.2f}, {"c", 0.3f}, {"d", 0.4f}});
+    ASSERT_EQ(t.columnwidths.size(), 3u);
+    EXPECT_STREQ(t.columntitles[2].data(), "c");
+    EXPECT_FLOAT_EQ(t.columnwidths[2], 0.3f);
+}
+
 TEST_F(Table, RowAndColumnUnderThePointer) {
     struct {
         int32_t y;

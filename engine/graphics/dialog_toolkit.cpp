@@ -1,0 +1,113 @@
+#include "engine/graphics/dialog_toolkit.h"
+
+#include "engine/graphics/edit_field.h"
+#include "engine/graphics/kv_table.h"
+
+std::unique_ptr<KvButton> newbutton(int32_t width, const char* hint, const char* label, uint8_t style) {
+    return newbutton(0, 0, width, hint, label, style);
+}
+
+std::unique_ptr<KvButton> newbutton(int32_t x, int32_t y, int32_t width, const char* hint, const char* label,
+                                    uint8_t style) {
+    return std::make_unique<KvButton>(x, y, width, 16, style, hint, label);
+}
+
+const char* buttonhint(std::initializer_list<const KvButton*> buttons, int32_t x, int32_t y) {
+    for (const KvButton* b : buttons)
+        if (const char* h = b->HintAt(x, y)) return h;
+    return nullptr;
+}
+
+void buttonrow(std::initializer_list<KvButton*> buttons, int32_t right, int32_t y, int32_t gap) {
+    for (KvButton* b : buttons) {
+        b->SetBounds(right - b->width, y, b->width, 16);
+        right -= b->width + gap;
+    }
+}
+
+bool KvDialog::Pressed(KvButton& button, int32_t x, int32_t y) {
+    if (!button.Click(x, y)) return false;
+    button.Draw();
+    EndDraw();
+    Repaint();
+    return true;
+}
+
+KvButton* KvDialog::Pressed(std::initializer_list<KvButton*> buttons, int32_t x, int32_t y) {
+    for (KvButton* b : buttons)
+        if (Pressed(*b, x, y)) return b;
+    return nullptr;
+}
+
+void KvDialog::SpendTime() {
+    if (forwardfields.empty()) return;
+    BeginDraw();
+    bool drew = false;
+    for (KvEditField* f : forwardfields) drew = f->SpendTime() || drew;
+    EndDraw();
+    if (drew) Repaint();
+}
+
+const char* KvDialog::MouseHint(int32_t x, int32_t y) {
+    for (const KvButton* b : hintbuttons)
+        if (const char* h = b->HintAt(x, y)) return h;
+    for (const KvCheckBox* c : hintboxes)
+        if (const char* h = c->HintAt(x, y)) return h;
+    return nullptr;
+}
+
+KvTable* KvDialog::ForwardTable() { return forwardtable; }
+
+void KvDialog::redraw(KvTable* table, childredraw what) {
+    if (what == childredraw::whole) table->Draw();
+    if (what == childredraw::rows) table->DrawRows();
+}
+
+int32_t KvDialog::MouseOk4Drag(int32_t x, int32_t y, uint8_t) {
+    if (KvTable* t = ForwardTable()) {
+        if (!forward.bracketok4drag) return t->MouseOk4Drag(x, y) ? 1 : 0;
+        BeginDraw();
+        const bool drag = t->MouseOk4Drag(x, y);
+        EndDraw();
+        return drag ? 1 : 0;
+    }
+    for (KvEditField* f : forwardfields)
+        if (f->MouseOk4Drag(x, y)) return 1;
+    return 0;
+}
+
+// A drag step and the drop that ends it go the same way: to the table, or
+// to the first field that is dragging; the child is drawn again when it took
+// the event.
+void KvDialog::handon(bool drop, int32_t x0, int32_t y0, int32_t x, int32_t y) {
+    KvTable* t = ForwardTable();
+    if (!t && forwardfields.empty()) return;
+    BeginDraw();
+    bool took = false;
+    if (t) {
+        took = drop ? t->MouseDrop(x0, y0, x, y) : t->MouseDrag(x0, y0, x, y);
+        if (took) redraw(t, drop ? forward.ondrop : forward.ondrag);
+    } else {
+        for (KvEditField* f : forwardfields) {
+            if (!(drop ? f->MouseDrop(x0, y0, x, y) : f->MouseDrag(x0, y0, x, y))) continue;
+            f->Draw();
+            took = true;
+            break;
+        }
+    }
+    EndDraw();
+    if (took) Repaint();
+}
+
+void KvDialog::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) { handon(false, x0, y0, x, y); }
+
+void KvDialog::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) { handon(true, x0, y0, x, y); }
+
+void KvDialog::MouseWheel(int32_t x, int32_t y, int32_t delta) {
+    KvTable* t = ForwardTable();
+    if (!forward.wheel || !t || !t->HitTest(x, y)) return;
+    BeginDraw();
+    t->MouseWheel(delta);
+    EndDraw();
+    Repaint();
+}

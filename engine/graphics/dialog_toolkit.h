@@ -1,0 +1,103 @@
+// The dialog toolkit: what the engine's dialog windows share.
+//
+// `KvDialog` is a `GADialogWindow` that hands its drags, drops and wheel to
+// a child widget and repaints: a dialog names its child table
+// (`forwardtable`, or `ForwardTable` when the table in use changes) or its
+// edit fields (`forwardfields`, whose carets it also blinks) and says in `forward` how the child is
+// redrawn; it then declares none of the four drag operations.  Without a
+// child they do what `GADialogWindow`'s do: nothing.
+//
+// A button press inside the dialog's mouse-down bracket is `Pressed`; the
+// hints of the dialog's buttons and check boxes come from the lists it
+// fills (`hintbuttons`, `hintboxes`).
+//
+// `newbutton` makes a push button from its width, hint and label (one call
+// per button; the owner places it later with `KvButton::SetBounds`, or
+// passes the position at once), `buttonhint` finds the hint under the
+// pointer among a dialog's buttons and `buttonrow` lays buttons out along
+// a line from the right edge leftwards.
+//
+// Threads: the host's GUI thread only, like every dialog.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "engine/graphics/buttons.h"
+#include "engine/graphics/dialog_window.h"
+
+class KvTable;
+class KvEditField;
+
+// A push button 16 pixels high at (x, y) (0, 0 when the dialog lays it out
+// later).  hint and label as for `KvButton`.
+std::unique_ptr<KvButton> newbutton(int32_t width, const char* hint, const char* label, uint8_t style = kvbuttonnormal);
+std::unique_ptr<KvButton> newbutton(int32_t x, int32_t y, int32_t width, const char* hint, const char* label,
+                                    uint8_t style = kvbuttonnormal);
+
+// The hint of the first of `buttons` that has one at (x, y); null for none.
+const char* buttonhint(std::initializer_list<const KvButton*> buttons, int32_t x, int32_t y);
+
+// Places `buttons` (each keeps its width, 16 pixels high) on the line y,
+// the first with its right edge at `right`, each next one `gap` pixels left
+// of the one before.
+void buttonrow(std::initializer_list<KvButton*> buttons, int32_t right, int32_t y, int32_t gap);
+
+class KvDialog : public GADialogWindow {
+public:
+    using GADialogWindow::GADialogWindow;
+
+    // The carets of the forwarded edit fields blink; repainted when one drew.
+    void SpendTime() override;
+    // The hint of the first of `hintbuttons`, then of `hintboxes`, under the
+    // point; null for none.
+    const char* MouseHint(int32_t x, int32_t y) override;
+    // The forwarded table or field that starts a drag at the point (the
+    // first of the fields that does).
+    int32_t MouseOk4Drag(int32_t x, int32_t y, uint8_t modifiers) override;
+    // The child that is dragging follows the pointer; repainted when it
+    // moved.
+    void MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
+    // The child that was dragging ends the drag; repainted when it took it.
+    void MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
+    // The forwarded table scrolls when the pointer lies over it (and the
+    // dialog forwards the wheel).
+    void MouseWheel(int32_t x, int32_t y, int32_t delta) override;
+
+    // Inside an open drawing bracket: when `button` was clicked at (x, y),
+    // draws it, closes the bracket, repaints and answers true (the caller
+    // then acts and returns); else false with the bracket still open.
+    bool Pressed(KvButton& button, int32_t x, int32_t y);
+    // The same over `buttons` in their order: the one clicked, or null.
+    KvButton* Pressed(std::initializer_list<KvButton*> buttons, int32_t x, int32_t y);
+
+protected:
+    // What of a forwarded table is painted again after it took a drag or a
+    // drop (edit fields are always drawn again).
+    enum class childredraw : uint8_t { none, rows, whole };
+    struct forwarding {
+        bool bracketok4drag = false;  // ask the table inside a drawing bracket
+        childredraw ondrag = childredraw::none;
+        childredraw ondrop = childredraw::whole;
+        bool wheel = true;  // the wheel scrolls the table under the pointer
+    };
+
+    // The table that takes the events now; null for none.  Base:
+    // `forwardtable`.
+    virtual KvTable* ForwardTable();
+
+    // The controls whose hints the dialog shows, in the order they are
+    // asked; the dialog's own (not owned), set once they exist.
+    std::vector<const KvButton*> hintbuttons;
+    std::vector<const KvCheckBox*> hintboxes;
+
+    KvTable* forwardtable = nullptr;          // the dialog's own; not owned
+    std::vector<KvEditField*> forwardfields;  // the dialog's own; not owned
+    forwarding forward;
+
+private:
+    static void redraw(KvTable* table, childredraw what);
+    void handon(bool drop, int32_t x0, int32_t y0, int32_t x, int32_t y);
+};

@@ -1,0 +1,183 @@
+#include "engine/graphics/dialog_toolkit.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/graphics/edit_field.h"
+#include "engine/graphics/kv_table.h"
+#include "engine/korvexa.h"
+#include "tests/support/test_host.h"
+
+namespace {
+
+constexpr int32_t window = 6;
+int32_t cb_create(intptr_t, const char*, int32_t, int32_t, intptr_t*, const char*) { return window; }
+
+// A dialog that only forwards: its child table (3 columns, 30 rows at
+// (10, 20), 217 x 156: the scroll bar from x 211 to 227, the body from y 36
+// to 176; selecting single rows) or its two edit fields (at (10, 200) and (150, 200), 120 x 20).
+struct Forwarder : KvDialog {
+    Forwarder() : KvDialog("Toolkit", 300, 240, nullptr) {
+        table.SetRowCount(30);
+        table.selectionmode = 0;  // a drop that ended a drag answers true
+        first.SetText("first field");
+        second.SetText("second field");
+    }
+    void usetable() { forwardtable = &table; }
+    void usefields() { forwardfields = {&first, &second}; }
+    forwarding& options() { return forward; }
+    KvTable table{3, 10, 20, 217, 156};
+    KvEditFieldJust first{10, 200, 120, 20, "first"};
+    KvEditFieldJust second{150, 200, 120, 20, "second"};
+};
+
+// A dialog whose hints come from its lists.
+struct Hinted : KvDialog {
+    Hinted() : KvDialog("Hints", 300, 100, nullptr) {
+        hintbuttons = {&ok, &cancel};
+        hintboxes = {&box};
+    }
+    KvButton ok{10, 10, 50, 16, kvbuttonnormal, "Accept", "Ok"};
+    KvButton cancel{70, 10, 50, 16, kvbuttonnormal, "Leave", "Cancel"};
+    KvCheckBox box{10, 40, 16, 16, false, "Tick me", "Box"};
+};
+
+struct Toolkit : ::testing::Test {
+    zm_test::test_host host{320, 260};
+    Toolkit() { setCreateDialogWindowfunc(cb_create); }
+    size_t repaints() const { return host.dialog_repaints.size(); }
+};
+
+TEST_F(Toolkit, NewButtonIsSixteenHighWithItsWidthHintAndLabel) {
+    const auto later = newbutton(60, "Save the file", "Save");
+    EXPECT_EQ(later->x, 0);
+    EXPECT_EQ(later->y, 1) << "the stored top is one below the given y";
+    EXPECT_EQ(later->width, 60);
+    EXPECT_EQ(later->height, 16);
+    EXPECT_EQ(later->style, kvbuttonnormal);
+    EXPECT_STREQ(later->hint, "Save the file");
+    EXPECT_STREQ(later->label, "Save");
+
+    const auto placed = newbutton(240, 216, 50, "Close the dialog (ESC)", "Close", kvbuttondisabled);
+    EXPECT_EQ(placed->x, 240);
+    EXPECT_EQ(placed->y, 217);
+    EXPECT_EQ(placed->width, 50);
+    EXPECT_EQ(placed->style, kvbuttondisabled);
+}
+
+TEST_F(Toolkit, ButtonRowRunsLeftwardsFromTheRightEdge) {
+    auto a = newbutton(60, nullptr, "A"), b = newbutton(50, nullptr, "B"), c = newbutton(40, nullptr, "C");
+    buttonrow({a.get(), b.get(), c.get()}, 290, 200, 10);
+    EXPECT_EQ(a->x, 230);
+    EXPECT_EQ(b->x, 170);
+    EXPECT_EQ(c->x, 120);
+    for (const KvButton* k : {a.get(), b.get(), c.get()}) EXPECT_EQ(k->y, 201);
+    EXPECT_EQ(b->width, 50) << "each keeps its width";
+}
+
+TEST_F(Toolkit, HintsComeFromTheButtonsThenTheBoxesInTheirOrder) {
+    Hinted d;
+    EXPECT_STREQ(d.MouseHint(30, 17), "Accept");
+    EXPECT_STREQ(d.MouseHint(90, 17), "Leave");
+    EXPECT_STREQ(d.MouseHint(15, 48), "Tick me");
+    EXPECT_EQ(d.MouseHint(200, 80), nullptr);
+    d.cancel.visible = 0;
+    EXPECT_EQ(d.MouseHint(90, 17), nullptr) << "a hidden button has no hint";
+    EXPECT_STREQ(buttonhint({&d.cancel, &d.ok}, 30, 17), "Accept");
+    EXPECT_EQ(buttonhint({}, 30, 17), nullptr);
+
+    KvDialog plain("Plain", 100, 100, nullptr);
+    EXPECT_EQ(plain.MouseHint(30, 17), nullptr);
+}
+
+TEST_F(Toolkit, PressedDrawsClosesTheBracketAndRepaintsOnlyOnAClick) {
+    Hinted d;
+    const auto t = static_cast<int32_t>(host.now_ms());
+    host.script_mouse({{t, 30, 18, true}, {t + 50, 30, 18, false}});
+    d.BeginDraw();
+    EXPECT_TRUE(d.Pressed(d.ok, 30, 18));
+    EXPECT_EQ(host.current_window(), 0) << "the bracket was closed";
+    EXPECT_EQ(repaints(), 1u);
+
+    d.BeginDraw();
+    EXPECT_FALSE(d.Pressed(d.ok, 200, 80));
+    EXPECT_EQ(host.current_window(), window) << "a miss leaves the bracket open";
+    d.EndDraw();
+    EXPECT_EQ(repaints(), 1u);
+
+    d.cancel.style = kvbuttondisabled;
+    host.script_mouse({{t + 100, 90, 18, true}, {t + 150, 90, 18, false}});
+    d.BeginDraw();
+    EXPECT_EQ(d.Pressed({&d.cancel, &d.ok}, 90, 18), nullptr) << "a disabled button is never pressed";
+    d.EndDraw();
+    host.script_mouse({{t + 200, 30, 18, true}, {t + 250, 30, 18, false}});
+    d.BeginDraw();
+    EXPECT_EQ(d.Pressed({&d.cancel, &d.ok}, 30, 18), &d.ok);
+    EXPECT_EQ(repaints(), 2u);
+}
+
+TEST_F(Toolkit, WithoutAChildTheDragEventsDoNothing) {
+    Forwarder d;
+    EXPECT_EQ(d.MouseOk4Drag(220, 60, 0), 0);
+    d.MouseDrag(220, 60, 220, 120);
+    d.MouseDrop(220, 60, 220, 120);
+    d.MouseWheel(100, 100, -1);
+    d.SpendTime();
+    EXPECT_EQ(repaints(), 0u);
+    EXPECT_EQ(d.table.scrollbar->Offset(), 0);
+}
+
+TEST_F(Toolkit, TheChildTableTakesTheThumbDragAndTheWheelOverIt) {
+    Forwarder d;
+    d.usetable();
+    // The thumb sits at the top of the track, just below the arrow.
+    ASSERT_EQ(d.MouseOk4Drag(219, 60, 0), 1);
+    d.MouseDrag(219, 60, 219, 100);
+    const int32_t dragged = d.table.scrollbar->Offset();
+    EXPECT_GT(dragged, 0);
+    EXPECT_EQ(repaints(), 1u);
+    d.MouseDrop(219, 60, 219, 100);
+    EXPECT_EQ(repaints(), 2u);
+    d.MouseDrag(219, 60, 219, 140);
+    EXPECT_EQ(d.table.scrollbar->Offset(), dragged) << "after the drop the thumb stays";
+    EXPECT_EQ(repaints(), 2u) << "nothing moved, nothing repainted";
+    EXPECT_EQ(host.current_window(), 0);
+
+    d.MouseWheel(100, 100, -1);
+    EXPECT_EQ(d.table.scrollbar->Offset(), dragged + 28) << "two rows a notch";
+    EXPECT_EQ(repaints(), 3u);
+    d.MouseWheel(280, 230, -1);
+    EXPECT_EQ(d.table.scrollbar->Offset(), dragged + 28) << "not over the table";
+    d.options().wheel = false;
+    d.MouseWheel(100, 100, -1);
+    EXPECT_EQ(d.table.scrollbar->Offset(), dragged + 28) << "a dialog that keeps the wheel";
+    EXPECT_EQ(repaints(), 3u);
+}
+
+TEST_F(Toolkit, TheFieldThatStartedTheDragTakesItAndTheCaretsBlink) {
+    Forwarder d;
+    d.usefields();
+    EXPECT_EQ(d.MouseOk4Drag(100, 260, 0), 0) << "outside both fields";
+    ASSERT_EQ(d.MouseOk4Drag(160, 210, 0), 1);
+    EXPECT_EQ(d.second.dragselecting, 1);
+    EXPECT_EQ(d.first.dragselecting, 0);
+    d.MouseDrag(160, 210, 230, 210);
+    EXPECT_TRUE(d.second.HasSelection());
+    EXPECT_FALSE(d.first.HasSelection()) << "the other field is left alone";
+    EXPECT_EQ(repaints(), 1u);
+    d.MouseDrop(160, 210, 230, 210);
+    EXPECT_EQ(d.second.dragselecting, 0);
+    EXPECT_EQ(repaints(), 2u);
+    d.MouseDrop(160, 210, 230, 210);
+    EXPECT_EQ(repaints(), 2u) << "no drag, nothing to repaint";
+
+    // Without a selection a blinking caret draws its field.
+    d.first.SetText("a");
+    d.first.caret = d.first.anchor = d.first.selend = 0;
+    d.SpendTime();
+    EXPECT_EQ(repaints(), 3u);
+    EXPECT_EQ(host.current_window(), 0);
+}
+
+}  // namespace
