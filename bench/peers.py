@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The peers of the clustering benchmarks, on the files zm_write_bench_data
 writes: scikit-learn's KMeans (10 k-means++ starts) and GaussianMixture
-(diagonal covariances), one thread each, fit time only.
+(diagonal covariances, 1 and 5 starts), one thread each, fit time only.
 
     build/bench/zm_write_bench_data /tmp/zm_data
     /usr/bin/python3 bench/peers.py /tmp/zm_data [file.csv ...]
@@ -86,13 +86,14 @@ def run(path):
     print("  KMeans 10 starts          %8.3f s  criterion %.10g  (inertia %.6g)  ARI %.4f"
           % (seconds, classiccriterion(values, km.labels_), km.inertia_, adjusted_rand_score(blobs, km.labels_)))
 
-    start = time.perf_counter()
-    gm = GaussianMixture(n_components=k, covariance_type="diag", random_state=0).fit(data)
-    seconds = time.perf_counter() - start
-    labels = gm.predict(data)
-    print("  GaussianMixture diagonal  %8.3f s  criterion %.10g  (log-likelihood %.6g, %d EM passes)  ARI %.4f"
-          % (seconds, classiccriterion(values, labels), gm.score(data) * data.shape[0], gm.n_iter_,
-             adjusted_rand_score(blobs, labels)))
+    for starts in (1, 5):
+        start = time.perf_counter()
+        gm = GaussianMixture(n_components=k, covariance_type="diag", n_init=starts, random_state=0).fit(data)
+        seconds = time.perf_counter() - start
+        labels = gm.predict(data)
+        print("  GaussianMixture diag. %d st %8.3f s  criterion %.10g  (log-likelihood %.6g, %d EM passes)  ARI %.4f"
+              % (starts, seconds, classiccriterion(values, labels), gm.score(data) * data.shape[0], gm.n_iter_,
+                 adjusted_rand_score(blobs, labels)))
     sys.stdout.flush()
 
 

@@ -4,8 +4,8 @@
 // population of the program's start size.  Only the run is timed.
 //   - 2,000 genes x 20 experiments, 8 clusters, classic and Gaussian
 //     criterion, 0 / 8 / 32 slave threads;
-//   - 20,000 x 100, 2 % missing, 30 clusters, classic, 0 and 32 slave
-//     threads, stopped through the engine's abort at the first generation
+//   - 20,000 x 100, 2 % missing, 30 clusters, classic with 0 and 32 slave
+//     threads, Gaussian with 32, stopped through the engine's abort at the first generation
 //     end after a wall-time cap (60 s; ZM_BENCH_CAP_SECONDS sets another)
 //     and then reported as capped.
 // Counters: wall seconds, generations, best criterion, average busy cores
@@ -306,6 +306,8 @@ BENCHMARK_CAPTURE(wholerun, small_gaussian, zm_bench::krun, true, 600.0)
     ->Arg(0)->Arg(8)->Arg(32)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(wholerun, large_classic, zm_bench::kmissing, false, 60.0)
     ->Arg(0)->Arg(32)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(wholerun, large_gaussian, zm_bench::kmissing, true, 60.0)
+    ->Arg(32)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -26,6 +26,7 @@
 #include "engine/stats/profile_distance.h"
 #include "engine/data/run_settings.h"
 #include "engine/mixture/log_sums.h"
+#include "engine/mixture/wide_exp.h"
 #include "engine/mixture/zm2indi.h"
 #include "engine/mixture/zm2info.h"
 #include "engine/mixture/zm2instance.h"
@@ -75,11 +76,13 @@ struct keptpair {
 
 // A responsibility taken for column ci of gene i: into the cluster's sum,
 // and kept beside the gene while it has room.
-inline void takeresponsibility(runningsum& rs, keptpair& k, uint32_t ci, uint32_t none, double x) {
-    const double r = expornothing(x);
+inline void takeresponsibilityvalue(runningsum& rs, keptpair& k, uint32_t ci, uint32_t none, double r) {
     rs.add(r);
     const int slot = k.c[0] == none ? 0 : 1;
     if (k.c[slot] == none) k.c[slot] = ci, k.r[slot] = r;
+}
+inline void takeresponsibility(runningsum& rs, keptpair& k, uint32_t ci, uint32_t none, double x) {
+    takeresponsibilityvalue(rs, k, ci, none, expornothing(x));
 }
 
 // The steps of a fast pass over one column and `count` genes of a block
@@ -147,6 +150,47 @@ __attribute__((target("avx512f"))) void responsibilitystepwide(double* post, con
                                                                 uint32_t none, uint32_t count) {
     const __m512d minf = _mm512_set1_pd(neginf);
     alignas(64) double x[8];
+    if (wideexpready()) {
+        // The lanes that may be taken are gathered first against the bound
+        // at the block's first gene (it only rises), their exponentials
+        // taken eight at a time; then, in gene order, each is taken when
+        // it is not below the bound as it stood at the first gene of its
+        // vector - what the vector-by-vector walk below takes.
+        alignas(64) double v8[256], r8[256];
+        alignas(64) int64_t at[256];
+        const __m512d cut = _mm512_set1_pd(rs.cut);
+        uint32_t m = 0;
+        auto flush = [&] {
+            expornothingarray(r8, v8, m);
+            // The walk's bound for the vector of at[k].
+            int64_t vector = -1;
+            double bound = rs.cut;
+            for (uint32_t k = 0; k < m; ++k) {
+                if (at[k] >> 3 != vector) vector = at[k] >> 3, bound = rs.cut;
+                if (!(v8[k] < bound)) takeresponsibilityvalue(rs, kept[at[k]], ci, none, r8[k]);
+            }
+            m = 0;
+        };
+        for (uint32_t l = 0; l < count; l += 8) {
+            const uint32_t left = count - l;
+            const __mmask8 in = left >= 8 ? __mmask8(0xFF) : __mmask8((1u << left) - 1);
+            const __m512d p = _mm512_maskz_loadu_pd(in, post + l), lt = _mm512_maskz_loadu_pd(in, logtotal + l);
+            const __mmask8 none8 =
+                _mm512_cmp_pd_mask(lt, minf, _CMP_EQ_OQ) | _mm512_cmp_pd_mask(p, minf, _CMP_EQ_OQ);
+            const __m512d v = _mm512_mask_mov_pd(_mm512_sub_pd(p, lt), none8, minf);
+            _mm512_mask_storeu_pd(post + l, in, v);
+            const __mmask8 bits = in & ~none8 & _mm512_cmp_pd_mask(v, cut, _CMP_NLT_UQ);
+            if (!bits) continue;
+            const __m512i lanes =
+                _mm512_add_epi64(_mm512_set1_epi64(int64_t(l)), _mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0));
+            _mm512_storeu_pd(v8 + m, _mm512_maskz_compress_pd(bits, v));
+            _mm512_storeu_si512(at + m, _mm512_maskz_compress_epi64(bits, lanes));
+            m += uint32_t(__builtin_popcount(bits));
+            if (m > 248) flush();
+        }
+        flush();
+        return;
+    }
     for (uint32_t l = 0; l < count; l += 8) {
         const uint32_t left = count - l;
         const __mmask8 in = left >= 8 ? __mmask8(0xFF) : __mmask8((1u << left) - 1);
@@ -252,6 +296,11 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
     const size_t C = columns.size();
     // The wide steps follow the distance kernels' choice.
     const bool wide = profilewidekernelson();
+#ifdef ZM_WIDEEXP
+    const bool wideexp = wide && wideexpready();
+#else
+    const bool wideexp = false;
+#endif
 
     // Most of a gene's responsibilities are too small to change anything:
     // beside its own cluster's, the others lie e^-40 and further below.  The
@@ -304,12 +353,21 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
         for (uint32_t i = b0; i < b1; ++i) logtotal[i] = logsumvalue(top[i - b0], sum[i - b0]);
         // Responsibilities and their sums.  Nothing reads the noise's after
         // the pass (EM takes its own), so only their sum is formed.
-        if (lq != neginf)
+        if (lq != neginf) {
+            // The exponentials first where the wide ones serve (each is
+            // the same value whether or not the sum takes it).
+            double noiseterms[kv_block], noiseexps[kv_block];
+            const bool exps = wideexp;
+            for (uint32_t i = b0; i < b1; ++i) noiseterms[i - b0] = logtotal[i] == neginf ? neginf : lq - logtotal[i];
+#ifdef ZM_WIDEEXP
+            if (exps) expornothingarray(noiseexps, noiseterms, b1 - b0);
+#endif
             for (uint32_t i = b0; i < b1; ++i) {
                 if (logtotal[i] == neginf) continue;
-                const double x = lq - logtotal[i];
-                if (!(x < rnoise.cut)) rnoise.add(expornothing(x));
+                const double x = noiseterms[i - b0];
+                if (!(x < rnoise.cut)) rnoise.add(exps ? noiseexps[i - b0] : expornothing(x));
             }
+        }
         for (uint32_t i = b0; i < b1; ++i) kept[i].c[0] = kept[i].c[1] = uint32_t(C);
         for (size_t ci = 0; ci < C; ++ci) {
             // A local copy: through the vector every addition would wait
@@ -383,14 +441,37 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
 #endif
             rankstep(col, logtotal + b0, b0, logscales[c], c, first, second, third, firstc, secondc, b1 - b0);
         }
+        // The responsibilities of the two largest that the sums did not
+        // keep, their exponentials taken at once where the wide ones serve
+        // (slot 2l for the first column, 2l + 1 for the second).
+        double lateterms[2 * kv_block], lateexps[2 * kv_block];
+        bool late = false;
+        if (wideexp) {
+            for (uint32_t i = b0; i < b1; ++i) {
+                const uint32_t l = i - b0;
+                const uint32_t c1 = uint32_t(std::min(firstc[l], secondc[l]));
+                const uint32_t c2 = uint32_t(std::max(firstc[l], secondc[l]));
+                const keptpair& k = kept[i];
+                lateterms[2 * l] = c1 != none && k.c[0] != c1 && k.c[1] != c1
+                                       ? logresponsibility(columns[c1], logtotal[i], i) : neginf;
+                lateterms[2 * l + 1] = c2 != none && k.c[0] != c2 && k.c[1] != c2
+                                           ? logresponsibility(columns[c2], logtotal[i], i) : neginf;
+            }
+#ifdef ZM_WIDEEXP
+            expornothingarray(lateexps, lateterms, 2 * (b1 - b0));
+#endif
+            late = true;
+        }
         for (uint32_t i = b0; i < b1; ++i) {
             const uint32_t l = i - b0;
             fitrecord& g = rec[i];
             g = {0.0, G, 0.0, G};
-            auto offer = [&](uint32_t c) {
+            // slot: where the exponential was taken beforehand (-1: none).
+            auto offer = [&](uint32_t c, int slot) {
                 const keptpair& k = kept[i];
                 const double r = k.c[0] == c   ? k.r[0]
                                  : k.c[1] == c ? k.r[1]
+                                 : slot >= 0   ? lateexps[slot]
                                                : expornothing(logresponsibility(columns[c], logtotal[i], i));
                 const double v = r * scales[c];
                 if (v > g.bestvalue) {
@@ -409,11 +490,11 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
                 // Only the two largest can be the best and the second.
                 const uint32_t c1 = uint32_t(std::min(firstc[l], secondc[l]));
                 const uint32_t c2 = uint32_t(std::max(firstc[l], secondc[l]));
-                if (c1 != none) offer(c1);
-                if (c2 != none) offer(c2);
+                if (c1 != none) offer(c1, late ? int(2 * l) : -1);
+                if (c2 != none) offer(c2, late ? int(2 * l + 1) : -1);
             } else {
                 for (uint32_t c = 0; c < C; ++c)
-                    if (!cleared[c]) offer(c);
+                    if (!cleared[c]) offer(c, -1);
             }
             if (outgid && g.best != G) outgid[i] = {g.secondvalue, g.second};
             if (refine && g.best != int32_t(groupof[i])) {
@@ -559,6 +640,20 @@ uint32_t zm2indi::kmeans(uint32_t presetcount, bool firstinit, bool saveseeds, b
             const double q = noiseweight * noisedensity;
             const double lq = q > 0.0 ? std::log(q) : neginf;
             constexpr double ln2 = 0.69314718055994530942;
+            // The exponentials at once where the wide ones serve: each is
+            // the value the gene would take, whether or not it takes it.
+            thread_local std::vector<double> noiseterms, noiseexps;
+            bool exps = false;
+#ifdef ZM_WIDEEXP
+            if (lq != neginf && profilewidekernelson() && wideexpready()) {
+                noiseterms.resize(n);
+                noiseexps.resize(n);
+                for (uint32_t i = 0; i < n; ++i)
+                    noiseterms[i] = totaldensities[i] == neginf ? neginf : lq - totaldensities[i];
+                expornothingarray(noiseexps.data(), noiseterms.data(), n);
+                exps = true;
+            }
+#endif
             for (uint32_t i = 0; i < n; ++i) {
                 const double l = totaldensities[i];
                 const bool unassigned = groupof[i] == G;
@@ -575,7 +670,7 @@ uint32_t zm2indi::kmeans(uint32_t presetcount, bool firstinit, bool saveseeds, b
                         std::memcpy(&bits, &s2, sizeof bits);
                         below = x < double(int((bits >> 52) & 0x7FF) - 1023) * ln2 - 1e-9;
                     }
-                    if (!below) qi = expornothing(x);
+                    if (!below) qi = exps ? noiseexps[i] : expornothing(x);
                 }
                 if (refine && unassigned) {
                     if (outgid) outgid[i] = {rec[i].bestvalue, rec[i].best};
