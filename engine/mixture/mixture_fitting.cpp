@@ -442,23 +442,27 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
             rankstep(col, logtotal + b0, b0, logscales[c], c, first, second, third, firstc, secondc, b1 - b0);
         }
         // The responsibilities of the two largest that the sums did not
-        // keep, their exponentials taken at once where the wide ones serve
-        // (slot 2l for the first column, 2l + 1 for the second).
-        double lateterms[2 * kv_block], lateexps[2 * kv_block];
+        // keep, their exponentials taken at once where the wide ones serve:
+        // slot[2l] for the first column, slot[2l + 1] for the second (-1:
+        // none taken).
+        double lateexps[2 * kv_block];
+        int32_t slot[2 * kv_block];
         bool late = false;
         if (wideexp) {
+            uint32_t m = 0;
             for (uint32_t i = b0; i < b1; ++i) {
                 const uint32_t l = i - b0;
                 const uint32_t c1 = uint32_t(std::min(firstc[l], secondc[l]));
                 const uint32_t c2 = uint32_t(std::max(firstc[l], secondc[l]));
                 const keptpair& k = kept[i];
-                lateterms[2 * l] = c1 != none && k.c[0] != c1 && k.c[1] != c1
-                                       ? logresponsibility(columns[c1], logtotal[i], i) : neginf;
-                lateterms[2 * l + 1] = c2 != none && k.c[0] != c2 && k.c[1] != c2
-                                           ? logresponsibility(columns[c2], logtotal[i], i) : neginf;
+                slot[2 * l] = slot[2 * l + 1] = -1;
+                if (c1 != none && k.c[0] != c1 && k.c[1] != c1)
+                    slot[2 * l] = int32_t(m), lateexps[m++] = logresponsibility(columns[c1], logtotal[i], i);
+                if (c2 != none && k.c[0] != c2 && k.c[1] != c2)
+                    slot[2 * l + 1] = int32_t(m), lateexps[m++] = logresponsibility(columns[c2], logtotal[i], i);
             }
 #ifdef ZM_WIDEEXP
-            expornothingarray(lateexps, lateterms, 2 * (b1 - b0));
+            expornothingarray(lateexps, lateexps, m);
 #endif
             late = true;
         }
@@ -490,8 +494,8 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
                 // Only the two largest can be the best and the second.
                 const uint32_t c1 = uint32_t(std::min(firstc[l], secondc[l]));
                 const uint32_t c2 = uint32_t(std::max(firstc[l], secondc[l]));
-                if (c1 != none) offer(c1, late ? int(2 * l) : -1);
-                if (c2 != none) offer(c2, late ? int(2 * l + 1) : -1);
+                if (c1 != none) offer(c1, late ? slot[2 * l] : -1);
+                if (c2 != none) offer(c2, late ? slot[2 * l + 1] : -1);
             } else {
                 for (uint32_t c = 0; c < C; ++c)
                     if (!cleared[c]) offer(c, -1);
