@@ -8,12 +8,13 @@
 //     threads, Gaussian with 32, stopped through the engine's abort at the first generation
 //     end after a wall-time cap (60 s; ZM_BENCH_CAP_SECONDS sets another)
 //     and then reported as capped.
-// Counters: wall seconds, generations, best criterion, average busy cores
-// (process CPU time / wall time), whether the run was capped, and for the
-// classic criterion the target - the best criterion of 10 k-means++ starts
-// (Lloyd to convergence, one core, computed here) - with the time those
-// starts took and the time at which the run's best first reached it (-1:
-// never).  The best is read after every generation, through the host's
+// Counters: wall seconds, generations, best criterion (for the Gaussian one
+// the log-likelihood), the classic criterion of the best partition
+// ("recomputed"), average busy cores (process CPU time / wall time),
+// whether the run was capped, and for the classic criterion the target -
+// the best criterion of 10 k-means++ starts (Lloyd to convergence, one
+// core, computed here) - with the time those starts took and the time at
+// which the run's best first reached it (-1: never).  The best is read after every generation, through the host's
 // per-generation callback.
 //
 //   zm_bench_run --benchmark_counters_tabular=true
@@ -279,9 +280,11 @@ void wholerun(benchmark::State& state, shape sh, bool gaussian, double cap) {
         double best = 0.0;
         if (auto* f = dynamic_cast<Dfitness*>(w.pop->master->fitness)) best = f->value;
         state.counters["criterion"] = best;
-        // The same criterion recomputed here from the best partition: the
-        // check that the target is in the engine's units.
-        if (!gaussian) {
+        // The classic criterion recomputed here from the best partition:
+        // the check that the target is in the engine's units, and for the
+        // Gaussian criterion the figure to set beside the peers' partitions
+        // (its unassigned genes count as one more group).
+        {
             const rows r = loadedrows(w.inst->nbrobj);
             auto* b = static_cast<chipindi*>(w.pop->master);
             std::vector<uint32_t> of(b->groupof.get(), b->groupof.get() + r.n);
