@@ -2,7 +2,7 @@
 // opening a new cluster from one gene, the join-and-split mutation, the
 // mutation and crossover entry points and the repair of a child after an
 // injection.  Every change of the grouping is settled by the mixture
-// k-means (mixture_fitting.cpp); the local search and the mild mutation are
+// k-means (mixture_kmeans.cpp); the local search and the mild mutation are
 // in mixture_local_search.cpp.
 #include <algorithm>
 #include <atomic>

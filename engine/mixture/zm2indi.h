@@ -24,7 +24,7 @@
 //
 // Files: zm2indi.cpp (life cycle, preparation, copies, value tables),
 // zm2indi_eval.cpp (criterion and the density hooks of the distance cache),
-// mixture_fitting.cpp (fast pass, k-means, EM), mixture_operators.cpp,
+// mixture_fast_pass.cpp, mixture_kmeans.cpp, mixture_em.cpp (fitting), mixture_operators.cpp,
 // mixture_reports.cpp.
 //
 // Threads: as `chipindi`: the thread holding the individual's thread data.
@@ -79,12 +79,12 @@ public:
     // Nothing under the mixture model (its fast pass fills the nearest
     // records); the chip layer's records without it.
     void nearestgroups() override;
-    // The fast assignment pass (mixture_fitting.cpp): one E-step over the
+    // The fast assignment pass (mixture_fast_pass.cpp): one E-step over the
     // cached log-density lines with a mixing-weight update; each record
     // takes the gene's most probable cluster (posterior, group).  The
     // chip layer's distance pass without Gaussian evaluation.
     void nearestgroupof(assignrecord* records, uint32_t round) override;
-    // The mixture k-means (mixture_fitting.cpp).  presetcount and
+    // The mixture k-means (mixture_kmeans.cpp).  presetcount and
     // presetseeds: seeds given in `work.objects`; aftermove: the grouping is
     // already fitted (no distance pre-pass, weights kept and normalised).
     uint32_t kmeans(uint32_t presetcount, bool firstinit, bool saveseeds, bool keepsingletons, bool presetseeds,
@@ -227,7 +227,7 @@ public:
     // The developer menu "Zelmarinth2" (mixture_reports_menu.cpp).  0.
     intptr_t calluserfunc() override;
 
-    // ---- fitting (mixture_fitting.cpp) ----------------------------------------
+    // ---- fitting (mixture_em.cpp) ---------------------------------------------
 
     // EM with diagonal variances; start mode 0 from the clusters'
     // statistics, 1 present EM parameters with equal weights, 2 present
@@ -235,7 +235,7 @@ public:
     // noise when it explains a gene best).  The group count; 1 in
     // density-only mode.
     virtual uint32_t em(int32_t startmode, bool densityonly);
-    // The expectation step both fittings share (mixture_fitting.cpp):
+    // The expectation step both fittings share (mixture_em.cpp):
     // posteriors of every gene from logweighted(cluster index, gene) = ln of
     // the cluster's weighted density (-inf: none), the noise's from its
     // weighted density; then the weights as posterior sums and the means.
