@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTemporaryDir>
 
 #include <map>
 
@@ -59,14 +60,17 @@ class journey_first_start_test : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void first_start_to_a_result();
-    void about_box_never_covers_the_quit_question();
-    void quit_asks_only_while_the_result_is_unsaved();
+    void FirstStartToAResult();
+    void AboutBoxNeverCoversTheQuitQuestion();
+    void QuitAsksOnlyWhileTheResultIsUnsaved();
     void cleanupTestCase();
 
 private:
     TForm1* m = nullptr;
     user u;
+    // A folder of this run alone: journeys of other runs on the machine
+    // write files of the same names.
+    QTemporaryDir scratch;
     QString folder;
 };
 
@@ -74,12 +78,11 @@ void journey_first_start_test::initTestCase() {
     journey::firststart();
     inputstate::install();
     setheadlessanswers(false);
-    folder = QDir::tempPath() + "/zm_journey_first_start";
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
+    QVERIFY(scratch.isValid());
+    folder = scratch.path();
 }
 
-void journey_first_start_test::first_start_to_a_result() {
+void journey_first_start_test::FirstStartToAResult() {
     m = new TForm1(parsecommandline({"zelmarinth"}));
     QVERIFY(runstartup(*m));
     // The start-up screen is up; a click on it ends it at once and the
@@ -144,7 +147,7 @@ void journey_first_start_test::first_start_to_a_result() {
     for (const auto& [cluster, genes] : sizes) QCOMPARE(genes, 100);
 }
 
-void journey_first_start_test::about_box_never_covers_the_quit_question() {
+void journey_first_start_test::AboutBoxNeverCoversTheQuitQuestion() {
     u.forget();
     m->action("AboutOption")->trigger();
     TCopyRightForm* about = aboutform();
@@ -165,7 +168,7 @@ void journey_first_start_test::about_box_never_covers_the_quit_question() {
     QVERIFY(!about->isVisible());
 }
 
-void journey_first_start_test::quit_asks_only_while_the_result_is_unsaved() {
+void journey_first_start_test::QuitAsksOnlyWhileTheResultIsUnsaved() {
     u.forget();
     // Save > Save ZMG > Regular: the file prompt belongs to the save browser
     // that asked, and stands above it.

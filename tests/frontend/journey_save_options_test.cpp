@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTemporaryDir>
 
 #include <map>
 
@@ -67,9 +68,9 @@ class journey_save_options_test : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void every_prompt_stands_above_its_asker_data();
-    void every_prompt_stands_above_its_asker();
-    void the_project_reopens_as_it_was_saved();
+    void EveryPromptStandsAboveItsAsker_data();
+    void EveryPromptStandsAboveItsAsker();
+    void TheProjectReopensAsItWasSaved();
     void cleanupTestCase();
 
 private:
@@ -78,6 +79,9 @@ private:
     void opensave(const savebutton& b);
     TForm1* m = nullptr;
     user u;
+    // A folder of this run alone: journeys of other runs on the machine
+    // write files of the same names.
+    QTemporaryDir scratch;
     QString folder;
     const void* asker = nullptr;
     QPointer<QWidget> askerwindow_;
@@ -88,9 +92,8 @@ void journey_save_options_test::initTestCase() {
     journey::firststart();
     inputstate::install();
     setheadlessanswers(false);
-    folder = QDir::tempPath() + "/zm_journey_save_options";
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
+    QVERIFY(scratch.isValid());
+    folder = scratch.path();
     m = new TForm1(parsecommandline({"zelmarinth", "-p8", "-a20", "-r"}));
     QVERIFY(runstartup(*m));
     u.expect("Zelmarinth Welcome", [](QWidget* w) { user::button(w, "Start")->click(); });
@@ -115,7 +118,7 @@ void journey_save_options_test::opensave(const savebutton& b) {
     });
 }
 
-void journey_save_options_test::every_prompt_stands_above_its_asker_data() {
+void journey_save_options_test::EveryPromptStandsAboveItsAsker_data() {
     QTest::addColumn<int>("option");
     QTest::addColumn<QString>("prompt");    // the window the option opens
     QTest::addColumn<QString>("asked");     // the window that asks for it
@@ -130,7 +133,7 @@ void journey_save_options_test::every_prompt_stands_above_its_asker_data() {
     QTest::newRow("ZMG") << 6 << "Save" << "Save Project" << "result.zmg";
 }
 
-void journey_save_options_test::every_prompt_stands_above_its_asker() {
+void journey_save_options_test::EveryPromptStandsAboveItsAsker() {
     QFETCH(int, option);
     QFETCH(QString, prompt);
     QFETCH(QString, asked);
@@ -195,7 +198,7 @@ void journey_save_options_test::every_prompt_stands_above_its_asker() {
     if (prompt == " Please choose") QCOMPARE(s[0].text, QString("Display html files in your browser ?"));
 }
 
-void journey_save_options_test::the_project_reopens_as_it_was_saved() {
+void journey_save_options_test::TheProjectReopensAsItWasSaved() {
     QVERIFY(!saved.empty());
     const QString project = folder + "/result.zmg";
     // File > Open the project, without "Start on Load": no question (it
