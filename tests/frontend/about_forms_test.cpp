@@ -52,20 +52,20 @@ private slots:
         fs.reset();
         TMainChoiceForm::rememberedpage() = 0;
     }
-    void product_texts();
-    void about_window_shows_the_product();
-    void system_proxy_from_the_environment_data();
-    void system_proxy_from_the_environment();
-    void proxy_file_hands_over_its_mode();
-    void welcome_demo_and_genespring();
-    void welcome_abort_and_switch();
-    void analysis_selection_results();
-    void analysis_selection_shows_every_text_whole();
-    void analysis_selection_buttons_and_keys();
-    void main_choice_callback_after_the_welcome();
+    void ProductTexts();
+    void AboutWindowShowsTheProduct();
+    void SystemProxyFromTheEnvironment_data();
+    void SystemProxyFromTheEnvironment();
+    void ProxyFileHandsOverItsMode();
+    void WelcomeDemoAndGenespring();
+    void WelcomeAbortAndSwitch();
+    void AnalysisSelectionResults();
+    void AnalysisSelectionShowsEveryTextWhole();
+    void AnalysisSelectionButtonsAndKeys();
+    void MainChoiceCallbackAfterTheWelcome();
 };
 
-void about_forms_test::product_texts() {
+void about_forms_test::ProductTexts() {
     QCOMPARE(productlabel("Zelmarinth", "5.3.4", "163"), QString("Zelmarinth  5.3.4   (Build 163)"));
     QCOMPARE(productlabel("Zelmarinth", "5.3.4", nullptr), QString("Zelmarinth  5.3.4"));
     QCOMPARE(productlabel("Zelmarinth", "5.3.4", ""), QString("Zelmarinth  5.3.4"));
@@ -73,7 +73,7 @@ void about_forms_test::product_texts() {
     QCOMPARE(fullproductid("Zelmarinth", "4.1/2.13/1.9"), QString("Zelmarinth  4.1/2.13/1.9/PC15.5.1"));
 }
 
-void about_forms_test::about_window_shows_the_product() {
+void about_forms_test::AboutWindowShowsTheProduct() {
     TCopyRightForm a;
     a.prepare();
     QCOMPARE(a.ProductLabel->text(), QString("Zelmarinth  5.3.4   (Build 163)"));
@@ -102,7 +102,7 @@ void about_forms_test::about_window_shows_the_product() {
     QVERIFY(!a.isVisible());
 }
 
-void about_forms_test::system_proxy_from_the_environment_data() {
+void about_forms_test::SystemProxyFromTheEnvironment_data() {
     QTest::addColumn<QString>("lower");
     QTest::addColumn<QString>("upper");
     QTest::addColumn<QString>("host");
@@ -114,7 +114,7 @@ void about_forms_test::system_proxy_from_the_environment_data() {
     QTest::newRow("none") << "" << "" << "" << "";
 }
 
-void about_forms_test::system_proxy_from_the_environment() {
+void about_forms_test::SystemProxyFromTheEnvironment() {
     QFETCH(QString, lower);
     QFETCH(QString, upper);
     QFETCH(QString, host);
@@ -134,7 +134,7 @@ void about_forms_test::system_proxy_from_the_environment() {
     QCOMPARE(QString::fromStdString(p.port), port);
 }
 
-void about_forms_test::proxy_file_hands_over_its_mode() {
+void about_forms_test::ProxyFileHandsOverItsMode() {
     QTemporaryDir dir;
     const std::string folder = dir.path().toStdString();
     handed = {};
@@ -166,7 +166,7 @@ void about_forms_test::proxy_file_hands_over_its_mode() {
     unsetenv("http_proxy");
 }
 
-void about_forms_test::welcome_demo_and_genespring() {
+void about_forms_test::WelcomeDemoAndGenespring() {
     QVERIFY(startedbygenespring({"zelmarinth", "@", "GSPRINGV"}));
     QVERIFY(!startedbygenespring({"zelmarinth", "-r"}));
     TWelcomeForm w;
@@ -191,7 +191,7 @@ void about_forms_test::welcome_demo_and_genespring() {
     QVERIFY(QFile::exists(QString::fromStdString(c.demoproject())));
 }
 
-void about_forms_test::welcome_abort_and_switch() {
+void about_forms_test::WelcomeAbortAndSwitch() {
     fs.PendingFile = "/tmp/waiting.csv";
     TWelcomeForm w;
     w.open();
@@ -213,7 +213,7 @@ void about_forms_test::welcome_abort_and_switch() {
     QVERIFY(!fs.WelcomeAborted.load());
 }
 
-void about_forms_test::analysis_selection_results() {
+void about_forms_test::AnalysisSelectionResults() {
     for (int page = 0; page < 4; ++page) {
         TMainChoiceForm d;
         d.prepare(true);
@@ -231,7 +231,7 @@ void about_forms_test::analysis_selection_results() {
     QCOMPARE(d.RunModal(true), -2);
 }
 
-void about_forms_test::analysis_selection_buttons_and_keys() {
+void about_forms_test::AnalysisSelectionButtonsAndKeys() {
     TMainChoiceForm d;
     d.prepare(true);
     QVERIFY(d.CancelBut->isVisibleTo(&d));
@@ -252,7 +252,7 @@ void about_forms_test::analysis_selection_buttons_and_keys() {
     d.close();
 }
 
-void about_forms_test::main_choice_callback_after_the_welcome() {
+void about_forms_test::MainChoiceCallbackAfterTheWelcome() {
     fs.WelcomeDone = true;
     TMainChoiceForm::rememberedpage() = 2;
     // Without a user the answer is the analysis the engine offers (its
@@ -268,7 +268,7 @@ void about_forms_test::main_choice_callback_after_the_welcome() {
     QCOMPARE(int(EngineGetMainChoice(0)), 254);
 }
 
-void about_forms_test::analysis_selection_shows_every_text_whole() {
+void about_forms_test::AnalysisSelectionShowsEveryTextWhole() {
     TMainChoiceForm d;
     d.show();
     for (int page = 0; page < d.PageControl->count(); ++page) {

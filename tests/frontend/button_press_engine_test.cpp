@@ -52,10 +52,10 @@ private slots:
         setgraphwindow(0, new Tgraphwin(0, false));
         setheadlessanswers(false);
     }
-    void the_press_loop_sees_the_release();
+    void ThePressLoopSeesTheRelease();
 };
 
-void button_press_engine_test::the_press_loop_sees_the_release() {
+void button_press_engine_test::ThePressLoopSeesTheRelease() {
     buttondialog d;
     Tgraphwin* w = graphwindow(d.windownumber);
     QVERIFY(w);

@@ -13,16 +13,16 @@ Q_DECLARE_METATYPE(std::vector<startstep>)
 class command_line_test : public QObject {
     Q_OBJECT
 private slots:
-    void numeric_values_data();
-    void numeric_values();
-    void passes_data();
-    void passes();
-    void engine_table_data();
-    void engine_table();
-    void creation_options();
+    void NumericValues_data();
+    void NumericValues();
+    void Passes_data();
+    void Passes();
+    void EngineTable_data();
+    void EngineTable();
+    void CreationOptions();
 };
 
-void command_line_test::numeric_values_data() {
+void command_line_test::NumericValues_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("value");
     QTest::newRow("plain") << "12" << 12;
@@ -34,13 +34,13 @@ void command_line_test::numeric_values_data() {
     QTest::newRow("too large") << "99999999999" << 0;
 }
 
-void command_line_test::numeric_values() {
+void command_line_test::NumericValues() {
     QFETCH(QString, text);
     QFETCH(int, value);
     QCOMPARE(zm::numericvalue(text.toStdString()), value);
 }
 
-void command_line_test::passes_data() {
+void command_line_test::Passes_data() {
     QTest::addColumn<std::vector<std::string>>("args");
     QTest::addColumn<std::vector<startstep>>("pass1");
     QTest::addColumn<std::vector<startstep>>("pass2");
@@ -76,7 +76,7 @@ void command_line_test::passes_data() {
     QTest::newRow("long paths are kept whole") << v{"zm", "-l" + longpath} << s{} << s{{k::readdataset, 0, longpath}} << v{};
 }
 
-void command_line_test::passes() {
+void command_line_test::Passes() {
     QFETCH(std::vector<std::string>, args);
     QFETCH(std::vector<startstep>, pass1);
     QFETCH(std::vector<startstep>, pass2);
@@ -87,7 +87,7 @@ void command_line_test::passes() {
     QVERIFY(c.files == files);
 }
 
-void command_line_test::engine_table_data() {
+void command_line_test::EngineTable_data() {
     QTest::addColumn<std::vector<std::string>>("args");
     QTest::addColumn<int>("entries");
     QTest::addColumn<std::vector<std::string>>("params");
@@ -100,7 +100,7 @@ void command_line_test::engine_table_data() {
     QTest::newRow("second @ is a parameter") << v{"/bin/zm", "@", "@"} << 3 << v{"/bin/zm", "@"};
 }
 
-void command_line_test::engine_table() {
+void command_line_test::EngineTable() {
     QFETCH(std::vector<std::string>, args);
     QFETCH(int, entries);
     QFETCH(std::vector<std::string>, params);
@@ -109,7 +109,7 @@ void command_line_test::engine_table() {
     QVERIFY(c.engineparams == params);
 }
 
-void command_line_test::creation_options() {
+void command_line_test::CreationOptions() {
     commandline c = parsecommandline({"zm", "-i", "-w"});
     QVERIFY(c.externaldata);
     QVERIFY(c.workfolder.has_value());

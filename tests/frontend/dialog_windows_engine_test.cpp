@@ -71,18 +71,18 @@ private slots:
         setgraphwindow(0, new Tgraphwin(0, false));
     }
     void init() { setheadlessanswers(false); }
-    void create_takes_first_free_slot();
-    void modal_show_returns_the_close_code();
-    void events_reach_the_dialog();
-    void escape_and_ctrl_q_end_without_a_code();
-    void ctrl_a_selects_all_in_an_engine_field();
-    void headless_answers_with_enter();
-    void headless_closes_a_dialog_that_ignores_enter();
-    void size_requests_leave_dialog_windows_alone();
-    void full_table_refuses();
+    void CreateTakesFirstFreeSlot();
+    void ModalShowReturnsTheCloseCode();
+    void EventsReachTheDialog();
+    void EscapeAndCtrlQEndWithoutACode();
+    void CtrlASelectsAllInAnEngineField();
+    void HeadlessAnswersWithEnter();
+    void HeadlessClosesADialogThatIgnoresEnter();
+    void SizeRequestsLeaveDialogWindowsAlone();
+    void FullTableRefuses();
 };
 
-void dialog_windows_engine_test::create_takes_first_free_slot() {
+void dialog_windows_engine_test::CreateTakesFirstFreeSlot() {
     auto a = std::make_unique<probedialog>("First");
     auto b = std::make_unique<probedialog>("Second");
     QCOMPARE(a->windownumber, 1);
@@ -100,7 +100,7 @@ void dialog_windows_engine_test::create_takes_first_free_slot() {
     QCOMPARE(c->windownumber, 1);
 }
 
-void dialog_windows_engine_test::modal_show_returns_the_close_code() {
+void dialog_windows_engine_test::ModalShowReturnsTheCloseCode() {
     probedialog d("Modal");
     QTimer::singleShot(50, [&d] {
         QVERIFY(graphwindow(d.windownumber)->isVisible());
@@ -115,7 +115,7 @@ void dialog_windows_engine_test::modal_show_returns_the_close_code() {
     QVERIFY(!graphwindow(d.windownumber)->isVisible());
 }
 
-void dialog_windows_engine_test::events_reach_the_dialog() {
+void dialog_windows_engine_test::EventsReachTheDialog() {
     probedialog d("Events", false);
     Tgraphwin* w = graphwindow(d.windownumber);
     QTimer::singleShot(50, [&d, w] {
@@ -142,7 +142,7 @@ void dialog_windows_engine_test::events_reach_the_dialog() {
     QCOMPARE(d.wheel[0], 2);
 }
 
-void dialog_windows_engine_test::ctrl_a_selects_all_in_an_engine_field() {
+void dialog_windows_engine_test::CtrlASelectsAllInAnEngineField() {
     fielddialog d;
     Tgraphwin* w = graphwindow(d.windownumber);
     QTimer::singleShot(50, [&d, w] {
@@ -156,7 +156,7 @@ void dialog_windows_engine_test::ctrl_a_selects_all_in_an_engine_field() {
     QCOMPARE(QString(d.field.text), QString("new"));
 }
 
-void dialog_windows_engine_test::escape_and_ctrl_q_end_without_a_code() {
+void dialog_windows_engine_test::EscapeAndCtrlQEndWithoutACode() {
     probedialog d("Escape");
     Tgraphwin* w = graphwindow(d.windownumber);
     QTimer::singleShot(50, [w] { QTest::keyClick(w, Qt::Key_Escape); });
@@ -167,7 +167,7 @@ void dialog_windows_engine_test::escape_and_ctrl_q_end_without_a_code() {
     QCOMPARE(d.closeboxes, 1);
 }
 
-void dialog_windows_engine_test::headless_answers_with_enter() {
+void dialog_windows_engine_test::HeadlessAnswersWithEnter() {
     setheadlessanswers(true);
     probedialog d("Clustering parameters");
     QCOMPARE(d.Show(), 7);
@@ -175,14 +175,14 @@ void dialog_windows_engine_test::headless_answers_with_enter() {
     QCOMPARE(d.keys[0].first, 13);
 }
 
-void dialog_windows_engine_test::headless_closes_a_dialog_that_ignores_enter() {
+void dialog_windows_engine_test::HeadlessClosesADialogThatIgnoresEnter() {
     setheadlessanswers(true);
     probedialog d("Stubborn", false);
     QCOMPARE(d.Show(), 1);
     QCOMPARE(d.keys[0].first, 13);
 }
 
-void dialog_windows_engine_test::size_requests_leave_dialog_windows_alone() {
+void dialog_windows_engine_test::SizeRequestsLeaveDialogWindowsAlone() {
     probedialog d("Fixed");
     Tgraphwin* w = graphwindow(d.windownumber);
     const QSize before = w->size();
@@ -198,7 +198,7 @@ void dialog_windows_engine_test::size_requests_leave_dialog_windows_alone() {
     QCOMPARE(width, -5);
 }
 
-void dialog_windows_engine_test::full_table_refuses() {
+void dialog_windows_engine_test::FullTableRefuses() {
     std::vector<std::unique_ptr<probedialog>> all;
     for (int i = 0; i < kSlotCount; ++i) all.push_back(std::make_unique<probedialog>("Slot"));
     QCOMPARE(all.back()->windownumber, kSlotCount);

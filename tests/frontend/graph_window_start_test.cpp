@@ -30,12 +30,12 @@ private slots:
         QVERIFY(runstartup(*m));
     }
 
-    void default_states_show_window_0_and_sixteen_slots() {
+    void DefaultStatesShowWindow0AndSixteenSlots() {
         for (int32_t i = 0; i <= 16; ++i) QCOMPARE(windowstatechar(i), '2');
         for (int32_t i = 17; i <= 24; ++i) QCOMPARE(windowstatechar(i), '0');
     }
 
-    void window_0_keeps_its_designed_size() {
+    void Window0KeepsItsDesignedSize() {
         // The engine asked for 800 x 600 and set a minimum of 599 x 399
         // during start-up.
         Tgraphwin* w = graphwindow(0);
@@ -55,7 +55,7 @@ private slots:
         w->resize(600, 730);
     }
 
-    void saved_geometry_wins_over_the_design() {
+    void SavedGeometryWinsOverTheDesign() {
         savedgeometry& g = windowgeometry(0);
         const savedgeometry before = g;
         g = savedgeometry{40, 50, 640, 480, 0, 0};
@@ -69,7 +69,7 @@ private slots:
         QCOMPARE(plain.size(), QSize(1, 1));
     }
 
-    void first_show_reports_no_size() {
+    void FirstShowReportsNoSize() {
         // A window made at its starting size reports nothing when it is
         // first shown; a real change of size is reported.
         savedgeometry& g = windowgeometry(0);
@@ -88,13 +88,13 @@ private slots:
         delete w;
     }
 
-    void show_request_follows_the_state_of_window_0_data() {
+    void ShowRequestFollowsTheStateOfWindow0_data() {
         QTest::addColumn<char>("state");
         QTest::addColumn<bool>("visible");
         QTest::newRow("shown") << '2' << true;
         QTest::newRow("hidden") << '0' << false;
     }
-    void show_request_follows_the_state_of_window_0() {
+    void ShowRequestFollowsTheStateOfWindow0() {
         QFETCH(char, state);
         QFETCH(bool, visible);
         const char saved = windowstatechar(0);

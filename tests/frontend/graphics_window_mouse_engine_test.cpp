@@ -77,17 +77,17 @@ private slots:
         m->requestclose();
         delete m;
     }
-    void magnifier_steps_aside_for_a_press_label();
-    void drag_starts_past_two_pixels_data();
-    void drag_starts_past_two_pixels();
-    void repeat_starts_at_the_tenth_tick_data();
-    void repeat_starts_at_the_tenth_tick();
+    void MagnifierStepsAsideForAPressLabel();
+    void DragStartsPastTwoPixels_data();
+    void DragStartsPastTwoPixels();
+    void RepeatStartsAtTheTenthTick_data();
+    void RepeatStartsAtTheTenthTick();
 
 private:
     TForm1* m = nullptr;
 };
 
-void graphics_window_mouse_engine_test::magnifier_steps_aside_for_a_press_label() {
+void graphics_window_mouse_engine_test::MagnifierStepsAsideForAPressLabel() {
     pointerdialog d;
     whileshown(d, [](Tgraphwin* w) {
         TMagnifyForm* g = magnifier(true);
@@ -108,7 +108,7 @@ void graphics_window_mouse_engine_test::magnifier_steps_aside_for_a_press_label(
     });
 }
 
-void graphics_window_mouse_engine_test::drag_starts_past_two_pixels_data() {
+void graphics_window_mouse_engine_test::DragStartsPastTwoPixels_data() {
     QTest::addColumn<QPoint>("offset");
     QTest::addColumn<bool>("starts");
     QTest::newRow("2 right") << QPoint(2, 0) << false;
@@ -119,7 +119,7 @@ void graphics_window_mouse_engine_test::drag_starts_past_two_pixels_data() {
     QTest::newRow("3 down, 1 right") << QPoint(1, 3) << true;
 }
 
-void graphics_window_mouse_engine_test::drag_starts_past_two_pixels() {
+void graphics_window_mouse_engine_test::DragStartsPastTwoPixels() {
     QFETCH(QPoint, offset);
     QFETCH(bool, starts);
     pointerdialog d;
@@ -151,7 +151,7 @@ void graphics_window_mouse_engine_test::drag_starts_past_two_pixels() {
     if (starts) QCOMPARE(d.drags[0], QPoint(80, 70));
 }
 
-void graphics_window_mouse_engine_test::repeat_starts_at_the_tenth_tick_data() {
+void graphics_window_mouse_engine_test::RepeatStartsAtTheTenthTick_data() {
     QTest::addColumn<int>("period");
     QTest::addColumn<QList<int>>("ticks");  // ticks that repeat the press
     QTest::newRow("every tick") << 0 << QList<int>{10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
@@ -159,7 +159,7 @@ void graphics_window_mouse_engine_test::repeat_starts_at_the_tenth_tick_data() {
     QTest::newRow("every fifth tick") << 4 << QList<int>{10, 15, 20};
 }
 
-void graphics_window_mouse_engine_test::repeat_starts_at_the_tenth_tick() {
+void graphics_window_mouse_engine_test::RepeatStartsAtTheTenthTick() {
     QFETCH(int, period);
     QFETCH(QList<int>, ticks);
     pointerdialog d;

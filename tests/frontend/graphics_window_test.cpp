@@ -30,23 +30,23 @@ private slots:
     }
     void cleanup() { delete graphwindow(0); }
 
-    void pixel_formulas_data();
-    void pixel_formulas();
-    void rectangles_at_each_depth_data();
-    void rectangles_at_each_depth();
-    void offscreen_drawing();
-    void clipping_through_the_host();
-    void bitmap_hysteresis_data();
-    void bitmap_hysteresis();
-    void window_properties();
-    void not_available_mode();
-    void turned_text_runs_downwards();
-    void popup_without_engine_items();
-    void jpeg_of_an_area();
-    void first_run_windows_leave_each_other_free();
+    void PixelFormulas_data();
+    void PixelFormulas();
+    void RectanglesAtEachDepth_data();
+    void RectanglesAtEachDepth();
+    void OffscreenDrawing();
+    void ClippingThroughTheHost();
+    void BitmapHysteresis_data();
+    void BitmapHysteresis();
+    void WindowProperties();
+    void NotAvailableMode();
+    void TurnedTextRunsDownwards();
+    void PopupWithoutEngineItems();
+    void JpegOfAnArea();
+    void FirstRunWindowsLeaveEachOtherFree();
 };
 
-void graphics_window_test::pixel_formulas_data() {
+void graphics_window_test::PixelFormulas_data() {
     QTest::addColumn<uint>("rgb");
     QTest::addColumn<int>("depth");
     QTest::addColumn<uint>("packed");
@@ -60,7 +60,7 @@ void graphics_window_test::pixel_formulas_data() {
     QTest::newRow("mixed 16") << 0x123456u << 16 << 0x11AAu << 0x103450u;
 }
 
-void graphics_window_test::pixel_formulas() {
+void graphics_window_test::PixelFormulas() {
     QFETCH(uint, rgb);
     QFETCH(int, depth);
     QFETCH(uint, packed);
@@ -69,14 +69,14 @@ void graphics_window_test::pixel_formulas() {
     QCOMPARE(pixelfrom16(static_cast<uint16_t>(packed), depth), back);
 }
 
-void graphics_window_test::rectangles_at_each_depth_data() {
+void graphics_window_test::RectanglesAtEachDepth_data() {
     QTest::addColumn<int>("depth");
     QTest::newRow("32") << 32;
     QTest::newRow("16") << 16;
     QTest::newRow("15") << 15;
 }
 
-void graphics_window_test::rectangles_at_each_depth() {
+void graphics_window_test::RectanglesAtEachDepth() {
     QFETCH(int, depth);
     Tgraphwin* w = graphwindow(0);
     w->setdepth(depth);
@@ -120,7 +120,7 @@ void graphics_window_test::rectangles_at_each_depth() {
     EngineGetGrRect(0, 0, 2, 2, nullptr);
 }
 
-void graphics_window_test::offscreen_drawing() {
+void graphics_window_test::OffscreenDrawing() {
     Tgraphwin* w = graphwindow(0);
     w->backbitmap()->set_clip(plat::gdi::rect{1, 1, 5, 5});
     plat::gdi::device_context* back = w->drawingcontext();
@@ -146,7 +146,7 @@ void graphics_window_test::offscreen_drawing() {
     QCOMPARE(QRect(l, t, r - l, b - t), QRect(1, 1, 4, 4));
 }
 
-void graphics_window_test::clipping_through_the_host() {
+void graphics_window_test::ClippingThroughTheHost() {
     EngineSetGrClipping(10, 20, 5, 8);  // right and bottom raised to left and top
     int32_t l, t, r, b;
     QVERIFY(EngineGetGrClipping(&l, &t, &r, &b));
@@ -164,7 +164,7 @@ void graphics_window_test::clipping_through_the_host() {
     QCOMPARE(l + t + r + b, 0);
 }
 
-void graphics_window_test::bitmap_hysteresis_data() {
+void graphics_window_test::BitmapHysteresis_data() {
     QTest::addColumn<int>("bitmap");
     QTest::addColumn<int>("oldclient");
     QTest::addColumn<int>("client");
@@ -175,7 +175,7 @@ void graphics_window_test::bitmap_hysteresis_data() {
     QTest::newRow("widening never shrinks") << 900 << 500 << 520 << 900;
 }
 
-void graphics_window_test::bitmap_hysteresis() {
+void graphics_window_test::BitmapHysteresis() {
     QFETCH(int, bitmap);
     QFETCH(int, oldclient);
     QFETCH(int, client);
@@ -187,7 +187,7 @@ void graphics_window_test::bitmap_hysteresis() {
     QCOMPARE(bitmapfollow({100, 400}, 100, 100, 300).height, 400);
 }
 
-void graphics_window_test::window_properties() {
+void graphics_window_test::WindowProperties() {
     auto* w = new Tgraphwin(3, false);
     setgraphwindow(3, w);
     EngineWinProp(3, 200, 100, 200, 100, 0, 8, "Interface/Probe.htm");
@@ -214,7 +214,7 @@ void graphics_window_test::window_properties() {
     QVERIFY(!graphwindow(3));
 }
 
-void graphics_window_test::not_available_mode() {
+void graphics_window_test::NotAvailableMode() {
     auto* w = new Tgraphwin(2, false);
     setgraphwindow(2, w);
     w->show();
@@ -227,7 +227,7 @@ void graphics_window_test::not_available_mode() {
     delete w;
 }
 
-void graphics_window_test::turned_text_runs_downwards() {
+void graphics_window_test::TurnedTextRunsDownwards() {
     Tgraphwin* w = graphwindow(0);
     w->SetDrawingSize(60, 120);
     setcurrentwindowindex(0);
@@ -248,7 +248,7 @@ void graphics_window_test::turned_text_runs_downwards() {
     QVERIFY(top >= 10 && top <= 12);
 }
 
-void graphics_window_test::popup_without_engine_items() {
+void graphics_window_test::PopupWithoutEngineItems() {
     Tgraphwin* w = graphwindow(0);
     w->resize(100, 100);
     w->show();
@@ -263,7 +263,7 @@ void graphics_window_test::popup_without_engine_items() {
     w->popupmenu()->hide();
 }
 
-void graphics_window_test::jpeg_of_an_area() {
+void graphics_window_test::JpegOfAnArea() {
     Tgraphwin* w = graphwindow(0);
     w->backbitmap()->clear(0x0000FF);  // red
     const QString path = QDir::temp().filePath("zm_area_test.jpg");
@@ -275,7 +275,7 @@ void graphics_window_test::jpeg_of_an_area() {
     QFile::remove(path);
 }
 
-void graphics_window_test::first_run_windows_leave_each_other_free() {
+void graphics_window_test::FirstRunWindowsLeaveEachOtherFree() {
     // The frames as the windows open on a 1600 x 1000 screen with a 24-pixel
     // title bar: the main window (about 490 x 240), the main graphics
     // window at its designed size, and what the analyses open at the

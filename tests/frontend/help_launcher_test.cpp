@@ -51,17 +51,17 @@ private slots:
         delete m;
     }
 
-    void help_requests_keep_the_history();
-    void strangers_on_the_channel_are_sent_away();
-    void a_browser_that_cannot_start();
-    void help_is_offered_only_where_it_leads();
+    void HelpRequestsKeepTheHistory();
+    void StrangersOnTheChannelAreSentAway();
+    void ABrowserThatCannotStart();
+    void HelpIsOfferedOnlyWhereItLeads();
 
 private:
     TForm1* m = nullptr;
     std::string program;
 };
 
-void help_launcher_test::help_requests_keep_the_history() {
+void help_launcher_test::HelpRequestsKeepTheHistory() {
     helplauncher& h = helplauncher::instance();
     // F1 with no graphics window active: the contents.
     m->action("Contexthelp1")->trigger();
@@ -94,7 +94,7 @@ void help_launcher_test::help_requests_keep_the_history() {
     QVERIFY(!h.browserconnected());
 }
 
-void help_launcher_test::strangers_on_the_channel_are_sent_away() {
+void help_launcher_test::StrangersOnTheChannelAreSentAway() {
     helplauncher& h = helplauncher::instance();
     QVERIFY(!h.channelpath().isEmpty());
     auto* s = new QLocalSocket;
@@ -109,7 +109,7 @@ void help_launcher_test::strangers_on_the_channel_are_sent_away() {
     QVERIFY(!h.browserconnected());
 }
 
-void help_launcher_test::a_browser_that_cannot_start() {
+void help_launcher_test::ABrowserThatCannotStart() {
     helplauncher& h = helplauncher::instance();
     h.setpaths(kSite + "/no-such-browser", kSite);
     const int32_t before = fs.DialogsShown.load();
@@ -118,7 +118,7 @@ void help_launcher_test::a_browser_that_cannot_start() {
     h.setpaths(program, kSite);
 }
 
-void help_launcher_test::help_is_offered_only_where_it_leads() {
+void help_launcher_test::HelpIsOfferedOnlyWhereItLeads() {
     helplauncher& h = helplauncher::instance();
     struct offercase {
         std::string program;

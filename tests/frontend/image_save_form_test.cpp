@@ -43,19 +43,19 @@ private slots:
         fs.reset();
         grsavechoices() = grsavestate();
     }
-    void units_both_ways_data();
-    void units_both_ways();
-    void fixed_size_from_equal_limits();
-    void square_copies_width_to_height();
-    void keep_aspect_follows_and_corrects();
-    void typed_sizes_are_clamped_and_shown_once();
-    void first_use_proposal_or_100();
-    void jpeg_qualities();
-    void area_saved_pixel_for_pixel();
-    void clipboard_and_failures();
+    void UnitsBothWays_data();
+    void UnitsBothWays();
+    void FixedSizeFromEqualLimits();
+    void SquareCopiesWidthToHeight();
+    void KeepAspectFollowsAndCorrects();
+    void TypedSizesAreClampedAndShownOnce();
+    void FirstUseProposalOr100();
+    void JpegQualities();
+    void AreaSavedPixelForPixel();
+    void ClipboardAndFailures();
 };
 
-void image_save_form_test::units_both_ways_data() {
+void image_save_form_test::UnitsBothWays_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("units");
     QTest::addColumn<int>("pixels");
@@ -69,7 +69,7 @@ void image_save_form_test::units_both_ways_data() {
     QTest::newRow("unreadable") << "abc" << int(unitpixels) << 0 << "0";
 }
 
-void image_save_form_test::units_both_ways() {
+void image_save_form_test::UnitsBothWays() {
     QFETCH(QString, text);
     QFETCH(int, units);
     QFETCH(int, pixels);
@@ -79,7 +79,7 @@ void image_save_form_test::units_both_ways() {
     QCOMPARE(pixelstotext(100, unitcm96), QString("2.646"));
 }
 
-void image_save_form_test::fixed_size_from_equal_limits() {
+void image_save_form_test::FixedSizeFromEqualLimits() {
     int32_t w = 10, h = 10;
     QCOMPARE(EngineGetSaveGrWinAreaData(600, 600, 400, 400, &w, &h, "HowTo/HowToSaveImages.htm"), 1);
     QCOMPARE(w, 599);
@@ -98,7 +98,7 @@ void image_save_form_test::fixed_size_from_equal_limits() {
     d.grab().save("form_shots/image_save.png");
 }
 
-void image_save_form_test::square_copies_width_to_height() {
+void image_save_form_test::SquareCopiesWidthToHeight() {
     grsavestate s = fresh(100, 2000, 100, 2000, 500, -1);
     TGrSaveFrm d(s);
     d.prepare();
@@ -114,7 +114,7 @@ void image_save_form_test::square_copies_width_to_height() {
     QCOMPARE(d.SizeYEdit->text(), d.SizeXEdit->text());
 }
 
-void image_save_form_test::keep_aspect_follows_and_corrects() {
+void image_save_form_test::KeepAspectFollowsAndCorrects() {
     grsavestate s = fresh(100, 2000, 100, 1000, 400, 300);
     TGrSaveFrm d(s);
     d.prepare();
@@ -141,7 +141,7 @@ void image_save_form_test::keep_aspect_follows_and_corrects() {
     QCOMPARE(e.result(), int(mrOk));
 }
 
-void image_save_form_test::typed_sizes_are_clamped_and_shown_once() {
+void image_save_form_test::TypedSizesAreClampedAndShownOnce() {
     grsavestate s = fresh(100, 2000, 100, 2000, 400, 300);
     s.helppage = "HowTo/HowToSaveImagesPC.htm";
     TGrSaveFrm d(s);
@@ -163,7 +163,7 @@ void image_save_form_test::typed_sizes_are_clamped_and_shown_once() {
     QCOMPARE(d.result(), int(mrOk));
 }
 
-void image_save_form_test::first_use_proposal_or_100() {
+void image_save_form_test::FirstUseProposalOr100() {
     grsavestate s = fresh(100, 2000, 100, 2000, 0, 300);
     TGrSaveFrm d(s);
     d.prepare();
@@ -184,7 +184,7 @@ void image_save_form_test::first_use_proposal_or_100() {
     QVERIFY(d.GrSaveQualityCombo->isEnabled());
 }
 
-void image_save_form_test::jpeg_qualities() {
+void image_save_form_test::JpegQualities() {
     QCOMPARE(jpegquality(0), 10);
     QCOMPARE(jpegquality(1), 50);
     QCOMPARE(jpegquality(7), 100);
@@ -193,7 +193,7 @@ void image_save_form_test::jpeg_qualities() {
     QCOMPARE(qualityofentry(4), 10);
 }
 
-void image_save_form_test::area_saved_pixel_for_pixel() {
+void image_save_form_test::AreaSavedPixelForPixel() {
     setimagedepth(32);
     auto* w = new Tgraphwin(0, false);
     setgraphwindow(0, w);
@@ -222,7 +222,7 @@ void image_save_form_test::area_saved_pixel_for_pixel() {
     setgraphwindow(0, nullptr);
 }
 
-void image_save_form_test::clipboard_and_failures() {
+void image_save_form_test::ClipboardAndFailures() {
     setimagedepth(32);
     auto* w = new Tgraphwin(0, false);
     setgraphwindow(0, w);

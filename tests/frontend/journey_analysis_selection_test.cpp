@@ -99,8 +99,8 @@ private slots:
         m->requestclose();
         delete m;
     }
-    void the_page_chosen_sets_the_criterion_data();
-    void the_page_chosen_sets_the_criterion();
+    void ThePageChosenSetsTheCriterion_data();
+    void ThePageChosenSetsTheCriterion();
 
 private:
     QTemporaryDir dir;
@@ -108,7 +108,7 @@ private:
     TForm1* m = nullptr;
 };
 
-void journey_analysis_selection_test::the_page_chosen_sets_the_criterion_data() {
+void journey_analysis_selection_test::ThePageChosenSetsTheCriterion_data() {
     QTest::addColumn<int>("page");
     QTest::addColumn<QByteArray>("infile");  // the file's criterion before the load
     QTest::addColumn<QString>("shown");      // the criterion the editor shows and the file keeps
@@ -120,7 +120,7 @@ void journey_analysis_selection_test::the_page_chosen_sets_the_criterion_data() 
     QTest::newRow("Gaussian Clustering over a Gaussian file") << 1 << gaussian << QString(gaussian);
 }
 
-void journey_analysis_selection_test::the_page_chosen_sets_the_criterion() {
+void journey_analysis_selection_test::ThePageChosenSetsTheCriterion() {
     QFETCH(int, page);
     QFETCH(QByteArray, infile);
     QFETCH(QString, shown);

@@ -87,10 +87,10 @@ private slots:
         m->requestclose();
         delete m;
     }
-    void file_open_shows_the_project_ready();
-    void cross_validation_saved_comes_back_from_the_recent_files();
-    void the_project_explorer_opens_it_as_file_open_does();
-    void a_run_without_a_user_gives_the_same_markers();
+    void FileOpenShowsTheProjectReady();
+    void CrossValidationSavedComesBackFromTheRecentFiles();
+    void TheProjectExplorerOpensItAsFileOpenDoes();
+    void ARunWithoutAUserGivesTheSameMarkers();
 
 private:
     // Not left at "Your data is being loaded": the class-marker view is up
@@ -132,7 +132,7 @@ private:
     TForm1* m = nullptr;
 };
 
-void journey_classmarker_project_test::file_open_shows_the_project_ready() {
+void journey_classmarker_project_test::FileOpenShowsTheProjectReady() {
     setheadlessanswers(false);
     // The "Read Data" dialog answered with the project; the questions of
     // the load that follows are answered as a run without a user does.
@@ -142,7 +142,7 @@ void journey_classmarker_project_test::file_open_shows_the_project_ready() {
     showsprojectready();
 }
 
-void journey_classmarker_project_test::cross_validation_saved_comes_back_from_the_recent_files() {
+void journey_classmarker_project_test::CrossValidationSavedComesBackFromTheRecentFiles() {
     Tgraphwin* w = graphwindow(0);
     QVERIFY(w);
     // "C" in the class-marker view: the cross-validation, its parameters
@@ -172,7 +172,7 @@ void journey_classmarker_project_test::cross_validation_saved_comes_back_from_th
     QCOMPARE(section(again, "Tab1"), resulttab);
 }
 
-void journey_classmarker_project_test::the_project_explorer_opens_it_as_file_open_does() {
+void journey_classmarker_project_test::TheProjectExplorerOpensItAsFileOpenDoes() {
     QVERIFY(!resulttab.isEmpty());
     // The saved project in an organism folder of the data root, its only
     // file.
@@ -207,7 +207,7 @@ void journey_classmarker_project_test::the_project_explorer_opens_it_as_file_ope
     QCOMPARE(section(again, "Tab1"), resulttab);
 }
 
-void journey_classmarker_project_test::a_run_without_a_user_gives_the_same_markers() {
+void journey_classmarker_project_test::ARunWithoutAUserGivesTheSameMarkers() {
     QVERIFY(!resulttab.isEmpty());
     const QString copy = dir.filePath("again.zmp");
     const outcome r = runheadless({"-r", "-b", "-q" + copy, "-l" + project});

@@ -41,15 +41,15 @@ private slots:
         m->requestclose();
         delete m;
     }
-    void the_named_dataset_is_loaded_after_the_start_up_task();
-    void a_waiting_file_leaves_no_demo_to_start_data();
-    void a_waiting_file_leaves_no_demo_to_start();
+    void TheNamedDatasetIsLoadedAfterTheStartUpTask();
+    void AWaitingFileLeavesNoDemoToStart_data();
+    void AWaitingFileLeavesNoDemoToStart();
 
 private:
     TForm1* m = nullptr;
 };
 
-void journey_command_line_file_test::the_named_dataset_is_loaded_after_the_start_up_task() {
+void journey_command_line_file_test::TheNamedDatasetIsLoadedAfterTheStartUpTask() {
     // The waiting file is taken up inside the event loop, before this wait
     // can see the start-up task's end.
     waitwhileserving([] { return fs.WelcomeDone.load() && fs.TaskCode.load() == 0 && runthreadfinished(); });
@@ -62,7 +62,7 @@ void journey_command_line_file_test::the_named_dataset_is_loaded_after_the_start
     QVERIFY2(!log.contains("currently running"), qPrintable(log));
 }
 
-void journey_command_line_file_test::a_waiting_file_leaves_no_demo_to_start_data() {
+void journey_command_line_file_test::AWaitingFileLeavesNoDemoToStart_data() {
     QTest::addColumn<QString>("waiting");
     QTest::addColumn<bool>("loading");  // a load runs (-l joined to its path)
     QTest::newRow("a file waits") << QString::fromStdString(dataset) << false;
@@ -70,7 +70,7 @@ void journey_command_line_file_test::a_waiting_file_leaves_no_demo_to_start_data
     QTest::newRow("nothing waits") << QString() << false;
 }
 
-void journey_command_line_file_test::a_waiting_file_leaves_no_demo_to_start() {
+void journey_command_line_file_test::AWaitingFileLeavesNoDemoToStart() {
     QFETCH(QString, waiting);
     QFETCH(bool, loading);
     fs.PendingFile = waiting.toStdString();

@@ -26,8 +26,8 @@ class journey_continuation_test : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void continuation_asks_nothing();
-    void a_run_the_user_starts_asks_and_cancel_keeps_the_result();
+    void ContinuationAsksNothing();
+    void ARunTheUserStartsAsksAndCancelKeepsTheResult();
     void cleanupTestCase();
 
 private:
@@ -48,7 +48,7 @@ void journey_continuation_test::initTestCase() {
     QVERIFY2(u.waitfor([&] { return u.allanswered() && fs.WelcomeDone.load(); }), qPrintable(u.log()));
 }
 
-void journey_continuation_test::continuation_asks_nothing() {
+void journey_continuation_test::ContinuationAsksNothing() {
     const QString demo = QString(ZM_DEMO_DATA) + "/demo.csv";
     u.expect("Read Data", [demo](QWidget* w) {
         QVERIFY(qobject_cast<QFileDialog*>(w));
@@ -70,7 +70,7 @@ void journey_continuation_test::continuation_asks_nothing() {
     QCOMPARE(m->statustext(0), QString("Ready"));
 }
 
-void journey_continuation_test::a_run_the_user_starts_asks_and_cancel_keeps_the_result() {
+void journey_continuation_test::ARunTheUserStartsAsksAndCancelKeepsTheResult() {
     u.forget();
     // The end message goes with its Ok.
     user::button(m->endmessage(), "Ok")->click();

@@ -37,13 +37,13 @@ private slots:
         m->requestclose();
         delete m;
     }
-    void demo_classmarker_opens_the_class_marker_view();
+    void DemoClassmarkerOpensTheClassMarkerView();
 
 private:
     TForm1* m = nullptr;
 };
 
-void journey_demo_classmarker_test::demo_classmarker_opens_the_class_marker_view() {
+void journey_demo_classmarker_test::DemoClassmarkerOpensTheClassMarkerView() {
     TWelcomeForm w(m);
     w.open();
     QVERIFY(w.CMDemoBut->isEnabled());

@@ -54,8 +54,8 @@ private slots:
         m->requestclose();
         delete m;
     }
-    void end_of_run_help_opens_its_page();
-    void without_a_help_program_there_is_no_help_button();
+    void EndOfRunHelpOpensItsPage();
+    void WithoutAHelpProgramThereIsNoHelpButton();
 
 private:
     void runtoend() {
@@ -70,7 +70,7 @@ private:
     std::string program, helpfolder;
 };
 
-void journey_end_of_run_help_test::end_of_run_help_opens_its_page() {
+void journey_end_of_run_help_test::EndOfRunHelpOpensItsPage() {
     helplauncher& h = helplauncher::instance();
     h.setpaths(program, helpfolder);
     runtoend();
@@ -89,7 +89,7 @@ void journey_end_of_run_help_test::end_of_run_help_opens_its_page() {
     m->CloseHelpBrowser();
 }
 
-void journey_end_of_run_help_test::without_a_help_program_there_is_no_help_button() {
+void journey_end_of_run_help_test::WithoutAHelpProgramThereIsNoHelpButton() {
     helplauncher::instance().setpaths(helpfolder + "no-such-program", helpfolder);
     runtoend();
     TEndMsgForm* end = m->endmessage();

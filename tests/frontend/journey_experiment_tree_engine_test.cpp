@@ -146,15 +146,15 @@ private slots:
         m->requestclose();
         delete m;
     }
-    void the_cluster_menu_shows_the_experiment_tree_data();
-    void the_cluster_menu_shows_the_experiment_tree();
-    void a_saved_tree_reopens_as_it_was_saved();
+    void TheClusterMenuShowsTheExperimentTree_data();
+    void TheClusterMenuShowsTheExperimentTree();
+    void ASavedTreeReopensAsItWasSaved();
 
 private:
     TForm1* m = nullptr;
 };
 
-void journey_experiment_tree_engine_test::the_cluster_menu_shows_the_experiment_tree_data() {
+void journey_experiment_tree_engine_test::TheClusterMenuShowsTheExperimentTree_data() {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<bool>("shiftalt");
     QTest::newRow("experiment tree") << "Show experiment tree" << false;
@@ -162,7 +162,7 @@ void journey_experiment_tree_engine_test::the_cluster_menu_shows_the_experiment_
     QTest::newRow("clustering tree of the full data") << "Set as clustering tree" << true;
 }
 
-void journey_experiment_tree_engine_test::the_cluster_menu_shows_the_experiment_tree() {
+void journey_experiment_tree_engine_test::TheClusterMenuShowsTheExperimentTree() {
     QFETCH(QString, entry);
     QFETCH(bool, shiftalt);
     Tgraphwin* w0 = graphwindow(0);
@@ -237,7 +237,7 @@ void journey_experiment_tree_engine_test::the_cluster_menu_shows_the_experiment_
     QVERIFY(leafcolour);
 }
 
-void journey_experiment_tree_engine_test::a_saved_tree_reopens_as_it_was_saved() {
+void journey_experiment_tree_engine_test::ASavedTreeReopensAsItWasSaved() {
     Tgraphwin* w0 = graphwindow(0);
     QVERIFY(w0);
     w0->show();

@@ -103,15 +103,15 @@ const QByteArray classmarking = "PARanalysistype ClassMarker\nPARnbrgroups 6\n";
 class journey_headless_runs_test : public QObject {
     Q_OBJECT
 private slots:
-    void each_run_takes_the_analysis_of_its_parameter_file_data();
-    void each_run_takes_the_analysis_of_its_parameter_file();
-    void a_saved_clustering_project_reopens_with_its_clusters();
-    void a_run_that_analysed_nothing_saves_nothing();
-    void a_signal_stops_a_long_run_and_keeps_its_best_result_data();
-    void a_signal_stops_a_long_run_and_keeps_its_best_result();
+    void EachRunTakesTheAnalysisOfItsParameterFile_data();
+    void EachRunTakesTheAnalysisOfItsParameterFile();
+    void ASavedClusteringProjectReopensWithItsClusters();
+    void ARunThatAnalysedNothingSavesNothing();
+    void ASignalStopsALongRunAndKeepsItsBestResult_data();
+    void ASignalStopsALongRunAndKeepsItsBestResult();
 };
 
-void journey_headless_runs_test::each_run_takes_the_analysis_of_its_parameter_file_data() {
+void journey_headless_runs_test::EachRunTakesTheAnalysisOfItsParameterFile_data() {
     QTest::addColumn<QByteArray>("page");  // the analysis page the earlier session chose
     QTest::addColumn<QByteArray>("params");
     QTest::addColumn<QString>("data");
@@ -130,7 +130,7 @@ void journey_headless_runs_test::each_run_takes_the_analysis_of_its_parameter_fi
     QTest::newRow("page 254 in the preferences") << QByteArray("254") << classic << outliers << "classic";
 }
 
-void journey_headless_runs_test::each_run_takes_the_analysis_of_its_parameter_file() {
+void journey_headless_runs_test::EachRunTakesTheAnalysisOfItsParameterFile() {
     QFETCH(QByteArray, page);
     QFETCH(QByteArray, params);
     QFETCH(QString, data);
@@ -172,7 +172,7 @@ void journey_headless_runs_test::each_run_takes_the_analysis_of_its_parameter_fi
                                                  : "PARgrptype Closest (minimal total variance)\n"));
 }
 
-void journey_headless_runs_test::a_saved_clustering_project_reopens_with_its_clusters() {
+void journey_headless_runs_test::ASavedClusteringProjectReopensWithItsClusters() {
     // The same run saved as a table and as a project (".zmg"); the project
     // opened with -l and saved as a table gives the first table's clusters.
     QTemporaryDir dir;
@@ -206,7 +206,7 @@ void journey_headless_runs_test::a_saved_clustering_project_reopens_with_its_clu
     QCOMPARE(membership(reopened), membership(direct));
 }
 
-void journey_headless_runs_test::a_run_that_analysed_nothing_saves_nothing() {
+void journey_headless_runs_test::ARunThatAnalysedNothingSavesNothing() {
     // A class-marker analysis of data without classes: no gene passes its
     // filter.
     QTemporaryDir dir;
@@ -226,13 +226,13 @@ void journey_headless_runs_test::a_run_that_analysed_nothing_saves_nothing() {
     QVERIFY(!readfile(paramfile).contains("PARnbrgroups 0\n"));
 }
 
-void journey_headless_runs_test::a_signal_stops_a_long_run_and_keeps_its_best_result_data() {
+void journey_headless_runs_test::ASignalStopsALongRunAndKeepsItsBestResult_data() {
     QTest::addColumn<int>("sig");
     QTest::newRow("SIGINT") << int(SIGINT);
     QTest::newRow("SIGTERM") << int(SIGTERM);
 }
 
-void journey_headless_runs_test::a_signal_stops_a_long_run_and_keeps_its_best_result() {
+void journey_headless_runs_test::ASignalStopsALongRunAndKeepsItsBestResult() {
     QFETCH(int, sig);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());

@@ -71,13 +71,13 @@ private slots:
         m->requestclose();
         delete m;
     }
-    void a_gene_picked_shows_its_values_and_copies_them();
+    void AGenePickedShowsItsValuesAndCopiesThem();
 
 private:
     TForm1* m = nullptr;
 };
 
-void journey_raw_data_engine_test::a_gene_picked_shows_its_values_and_copies_them() {
+void journey_raw_data_engine_test::AGenePickedShowsItsValuesAndCopiesThem() {
     Tgraphwin* w0 = graphwindow(0);
     QVERIFY(w0);
     w0->show();

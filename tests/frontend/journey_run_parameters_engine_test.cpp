@@ -97,13 +97,13 @@ private slots:
         m->requestclose();
         delete m;
     }
-    void enter_after_an_edit_accepts_the_parameters();
+    void EnterAfterAnEditAcceptsTheParameters();
 
 private:
     TForm1* m = nullptr;
 };
 
-void journey_run_parameters_engine_test::enter_after_an_edit_accepts_the_parameters() {
+void journey_run_parameters_engine_test::EnterAfterAnEditAcceptsTheParameters() {
     // A number of clusters other than the one in effect.
     const uint32_t wanted = runsettings.nbrclusters == 4 ? 3 : 4;
     auto u = std::make_shared<user>();

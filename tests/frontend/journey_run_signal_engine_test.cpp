@@ -40,13 +40,13 @@ private slots:
         m->requestclose();
         delete m;
     }
-    void the_footer_shows_the_stopped_state_when_the_run_ends();
+    void TheFooterShowsTheStoppedStateWhenTheRunEnds();
 
 private:
     TForm1* m = nullptr;
 };
 
-void journey_run_signal_engine_test::the_footer_shows_the_stopped_state_when_the_run_ends() {
+void journey_run_signal_engine_test::TheFooterShowsTheStoppedStateWhenTheRunEnds() {
     // No idle ticks: only the end of the run itself can bring the footer up
     // to date.
     QObject::disconnect(&m->IdlerTimer, &QTimer::timeout, nullptr, nullptr);

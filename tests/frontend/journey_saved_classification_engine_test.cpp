@@ -95,13 +95,13 @@ private slots:
         m->requestclose();
         delete m;
     }
-    void a_saved_classification_reopens_in_the_comparison();
+    void ASavedClassificationReopensInTheComparison();
 
 private:
     TForm1* m = nullptr;
 };
 
-void journey_saved_classification_engine_test::a_saved_classification_reopens_in_the_comparison() {
+void journey_saved_classification_engine_test::ASavedClassificationReopensInTheComparison() {
     const chipindi* shown = static_cast<chipindi*>(chipviewhooks.displayed());
     partition saved;
     std::vector<int32_t> unassigned;

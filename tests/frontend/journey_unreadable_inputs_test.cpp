@@ -43,13 +43,13 @@ private slots:
         m->requestclose();
         delete m;
     }
-    void a_pipe_or_a_device_opened_as_dataset_is_refused_at_once();
+    void APipeOrADeviceOpenedAsDatasetIsRefusedAtOnce();
 
 private:
     TForm1* m = nullptr;
 };
 
-void journey_unreadable_inputs_test::a_pipe_or_a_device_opened_as_dataset_is_refused_at_once() {
+void journey_unreadable_inputs_test::APipeOrADeviceOpenedAsDatasetIsRefusedAtOnce() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const std::string fifo = QDir(dir.path()).filePath("waiting.csv").toStdString();

@@ -89,7 +89,7 @@ class journey_website_test : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void save_html_writes_a_site_whose_links_resolve();
+    void SaveHtmlWritesASiteWhoseLinksResolve();
     void cleanupTestCase();
 
 private:
@@ -114,7 +114,7 @@ void journey_website_test::initTestCase() {
     waitwhileserving([] { return fs.WelcomeDone.load(); });
 }
 
-void journey_website_test::save_html_writes_a_site_whose_links_resolve() {
+void journey_website_test::SaveHtmlWritesASiteWhoseLinksResolve() {
     // Once the run shows solutions, the user stops it.
     waitwhileserving([this] {
         return m->wizardpanel()->look("MainWizStopBut") == buttonlook::on && fs.PopInitTotal.load() > 0 &&

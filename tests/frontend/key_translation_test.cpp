@@ -7,17 +7,17 @@ using namespace zm;
 class key_translation_test : public QObject {
     Q_OBJECT
 private slots:
-    void named_keys_data();
-    void named_keys();
-    void characters_data();
-    void characters();
-    void wheel_data();
-    void wheel();
-    void modifiers();
-    void virtual_keys();
+    void NamedKeys_data();
+    void NamedKeys();
+    void Characters_data();
+    void Characters();
+    void Wheel_data();
+    void Wheel();
+    void Modifiers();
+    void VirtualKeys();
 };
 
-void key_translation_test::named_keys_data() {
+void key_translation_test::NamedKeys_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("mods");
     QTest::addColumn<bool>("dialoghelp");
@@ -45,7 +45,7 @@ void key_translation_test::named_keys_data() {
     QTest::newRow("Escape") << int(Qt::Key_Escape) << 0 << false << -1 << 0 << false;
 }
 
-void key_translation_test::named_keys() {
+void key_translation_test::NamedKeys() {
     QFETCH(int, key);
     QFETCH(int, mods);
     QFETCH(bool, dialoghelp);
@@ -63,7 +63,7 @@ void key_translation_test::named_keys() {
     QCOMPARE(k->openshelp, help);
 }
 
-void key_translation_test::characters_data() {
+void key_translation_test::Characters_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("text");
     QTest::addColumn<int>("mods");
@@ -81,7 +81,7 @@ void key_translation_test::characters_data() {
     QTest::newRow("shift alone") << int(Qt::Key_Shift) << 0 << 2 << -1;
 }
 
-void key_translation_test::characters() {
+void key_translation_test::Characters() {
     QFETCH(int, key);
     QFETCH(int, text);
     QFETCH(int, mods);
@@ -95,7 +95,7 @@ void key_translation_test::characters() {
     QCOMPARE(*c, code);
 }
 
-void key_translation_test::wheel_data() {
+void key_translation_test::Wheel_data() {
     QTest::addColumn<int>("delta");
     QTest::addColumn<int>("steps");
     QTest::newRow("119") << 119 << 0;
@@ -105,13 +105,13 @@ void key_translation_test::wheel_data() {
     QTest::newRow("-250") << -250 << -2;
 }
 
-void key_translation_test::wheel() {
+void key_translation_test::Wheel() {
     QFETCH(int, delta);
     QFETCH(int, steps);
     QCOMPARE(wheelsteps(delta), steps);
 }
 
-void key_translation_test::modifiers() {
+void key_translation_test::Modifiers() {
     QCOMPARE(int(eventmodifiers(Qt::NoModifier)), 0);
     QCOMPARE(int(eventmodifiers(Qt::ShiftModifier)), 2);
     QCOMPARE(int(eventmodifiers(Qt::AltModifier)), 4);
@@ -122,7 +122,7 @@ void key_translation_test::modifiers() {
     QCOMPARE(keystatebits(Qt::AltModifier), 4u);
 }
 
-void key_translation_test::virtual_keys() {
+void key_translation_test::VirtualKeys() {
     QCOMPARE(virtualkey(Qt::Key_Q), 81);
     QCOMPARE(virtualkey(Qt::Key_5), 53);
     QCOMPARE(virtualkey(Qt::Key_F2), 113);

@@ -43,17 +43,17 @@ private slots:
         delete m;
     }
 
-    void entries_data();
-    void entries();
-    void save_button_with_ctrl_saves_once();
-    void status_bar_copies_the_file_without_loading();
-    void quit_waits_for_the_welcome_phase();
+    void Entries_data();
+    void Entries();
+    void SaveButtonWithCtrlSavesOnce();
+    void StatusBarCopiesTheFileWithoutLoading();
+    void QuitWaitsForTheWelcomePhase();
 
 private:
     TForm1* m = nullptr;
 };
 
-void main_menu_test::entries_data() {
+void main_menu_test::Entries_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("shortcut");
@@ -131,7 +131,7 @@ void main_menu_test::entries_data() {
     row("DataFolderOpt", "Open file folder", "", true);
 }
 
-void main_menu_test::entries() {
+void main_menu_test::Entries() {
     QFETCH(QString, name);
     QFETCH(QString, caption);
     QFETCH(QString, shortcut);
@@ -143,7 +143,7 @@ void main_menu_test::entries() {
     QCOMPARE(a->isVisible(), visible);
 }
 
-void main_menu_test::save_button_with_ctrl_saves_once() {
+void main_menu_test::SaveButtonWithCtrlSavesOnce() {
     // Nothing is loaded: the save task finds nothing to save and ends with
     // "Ready" in state 5.
     QToolButton* save = m->wizardpanel()->button("MainWizSaveBut");
@@ -165,7 +165,7 @@ void main_menu_test::save_button_with_ctrl_saves_once() {
     m->ShowWizardState(0);
 }
 
-void main_menu_test::status_bar_copies_the_file_without_loading() {
+void main_menu_test::StatusBarCopiesTheFileWithoutLoading() {
     m->setstatustext(2, "Loading /data/sets/a.csv");
     m->action("FileCopyOpt")->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), QString("/data/sets/a.csv"));
@@ -174,7 +174,7 @@ void main_menu_test::status_bar_copies_the_file_without_loading() {
     m->setstatustext(2, "No data");
 }
 
-void main_menu_test::quit_waits_for_the_welcome_phase() {
+void main_menu_test::QuitWaitsForTheWelcomePhase() {
     const bool off = fs.WelcomeOff.load(), shown = fs.WelcomeShown.load();
     fs.WelcomeOff = false;
     fs.WelcomeShown = false;

@@ -50,11 +50,11 @@ class main_window_prefs_test : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void start_without_a_file();
-    void written_file_reads_back();
-    void failed_save_keeps_the_old_file();
-    void recent_entries_in_menu_and_popup();
-    void recent_entry_opens_its_file();
+    void StartWithoutAFile();
+    void WrittenFileReadsBack();
+    void FailedSaveKeepsTheOldFile();
+    void RecentEntriesInMenuAndPopup();
+    void RecentEntryOpensItsFile();
 
 private:
     TForm1* m = nullptr;
@@ -71,7 +71,7 @@ void main_window_prefs_test::initTestCase() {
     QVERIFY(runstartup(*m));
 }
 
-void main_window_prefs_test::start_without_a_file() {
+void main_window_prefs_test::StartWithoutAFile() {
     // Every setting keeps its start value.
     QCOMPARE(QString::fromStdString(windowstatestring()), QString(17, '2'));
     QCOMPARE(m->recentlist().inuse(), 0);
@@ -80,7 +80,7 @@ void main_window_prefs_test::start_without_a_file() {
     QVERIFY(!windowgeometry(0).saved());
 }
 
-void main_window_prefs_test::written_file_reads_back() {
+void main_window_prefs_test::WrittenFileReadsBack() {
     m->move(40, 50);
     TTxtLogForm* log = m->textlog();
     log->resize(500, 150);
@@ -140,7 +140,7 @@ void main_window_prefs_test::written_file_reads_back() {
     fs.WelcomeOff = true;
 }
 
-void main_window_prefs_test::failed_save_keeps_the_old_file() {
+void main_window_prefs_test::FailedSaveKeepsTheOldFile() {
     // The old file stays when the new one cannot take its place (here the
     // name is held by a folder, which no rename replaces); the log says so
     // and no temporary file is left behind.
@@ -163,7 +163,7 @@ void main_window_prefs_test::failed_save_keeps_the_old_file() {
     QCOMPARE(readall(settingsfile("intr.txt")), QByteArray("10.1.2.3\r\n3128\r\nY\r\n"));
 }
 
-void main_window_prefs_test::recent_entries_in_menu_and_popup() {
+void main_window_prefs_test::RecentEntriesInMenuAndPopup() {
     const QString longpath = "/data/" + QString(200, 'x') + ".csv";
     m->AddRecentFile(longpath.toStdString());
     const QStringList menu = recentcaptions(m, "LastFileOption");
@@ -182,7 +182,7 @@ void main_window_prefs_test::recent_entries_in_menu_and_popup() {
     QCOMPARE(recentcaptions(m, "LastFileOption"), menu);
 }
 
-void main_window_prefs_test::recent_entry_opens_its_file() {
+void main_window_prefs_test::RecentEntryOpensItsFile() {
     // The task's own report names the file it read: the population behind
     // ".POP " (task 9), the dataset behind ".DTA " (task 1), a plain entry
     // whole.  Each opened entry goes to the head.  (That ".POP " and ".DTA "

@@ -49,18 +49,18 @@ class main_window_test : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void startup_waits_for_a_dataset();
-    void info_button_follows_the_information_window();
-    void failed_load_leaves_nothing_loaded();
-    void continue_with_nothing_loaded();
-    void hold_stops_the_run_thread_at_its_gate();
-    void a_task_rests_the_monitor_text_and_the_project_button();
-    void start_on_load_and_loop_indicator();
-    void closing_refused_in_viewing_mode_and_with_a_dialog();
-    void stress_hold_questions_and_texts();
-    void text_log_hands_keys_to_the_main_window();
-    void close_while_running_answered_no();
-    void close_while_running_aborts_once();
+    void StartupWaitsForADataset();
+    void InfoButtonFollowsTheInformationWindow();
+    void FailedLoadLeavesNothingLoaded();
+    void ContinueWithNothingLoaded();
+    void HoldStopsTheRunThreadAtItsGate();
+    void ATaskRestsTheMonitorTextAndTheProjectButton();
+    void StartOnLoadAndLoopIndicator();
+    void ClosingRefusedInViewingModeAndWithADialog();
+    void StressHoldQuestionsAndTexts();
+    void TextLogHandsKeysToTheMainWindow();
+    void CloseWhileRunningAnsweredNo();
+    void CloseWhileRunningAbortsOnce();
 
 private:
     TForm1* m = nullptr;
@@ -76,7 +76,7 @@ void main_window_test::initTestCase() {
     waitwhileserving([] { return fs.WelcomeDone.load(); });
 }
 
-void main_window_test::startup_waits_for_a_dataset() {
+void main_window_test::StartupWaitsForADataset() {
     QCOMPARE(int(m->wizard.current), 0);
     QCOMPARE(m->statustext(0), QString("Ready for data"));
     QCOMPARE(m->statustext(2), QString("No data"));
@@ -93,7 +93,7 @@ void main_window_test::startup_waits_for_a_dataset() {
 
 // The engine attaching its information window turns the wizard bar's Info
 // button on; detaching turns it off again.
-void main_window_test::info_button_follows_the_information_window() {
+void main_window_test::InfoButtonFollowsTheInformationWindow() {
     const buttonlook before = m->wizardpanel()->look("MainWizInfoBut");
     EngineAttachInfo(1, 7);
     QCOMPARE(m->wizardpanel()->look("MainWizInfoBut"), buttonlook::on);
@@ -104,7 +104,7 @@ void main_window_test::info_button_follows_the_information_window() {
     m->wizardpanel()->setlook("MainWizInfoBut", before);
 }
 
-void main_window_test::failed_load_leaves_nothing_loaded() {
+void main_window_test::FailedLoadLeavesNothingLoaded() {
     // A header without genes: nothing can be loaded.
     const std::string path = std::string(ZM_TEST_DATA) + "/header_only.csv";
     m->StartFileTask(1, path);
@@ -121,7 +121,7 @@ void main_window_test::failed_load_leaves_nothing_loaded() {
     QVERIFY(m->windowTitle().endsWith("header_only.csv]"));
 }
 
-void main_window_test::continue_with_nothing_loaded() {
+void main_window_test::ContinueWithNothingLoaded() {
     m->GoButt->setEnabled(true);
     m->GoButtClick();
     waitfortask();
@@ -131,7 +131,7 @@ void main_window_test::continue_with_nothing_loaded() {
     QVERIFY(!m->BitBtn1->isEnabled());
 }
 
-void main_window_test::hold_stops_the_run_thread_at_its_gate() {
+void main_window_test::HoldStopsTheRunThreadAtItsGate() {
     // Hold does nothing without a task.
     m->HoldButtClick();
     QVERIFY(!fs.OnHold.load());
@@ -154,7 +154,7 @@ void main_window_test::hold_stops_the_run_thread_at_its_gate() {
     QCOMPARE(m->statustext(2), QString("No data"));
 }
 
-void main_window_test::a_task_rests_the_monitor_text_and_the_project_button() {
+void main_window_test::ATaskRestsTheMonitorTextAndTheProjectButton() {
     QToolButton* project = m->wizardpanel()->button("MainWizProjBut");
     QVERIFY(m->progressmonitor());
     GArun task;
@@ -171,7 +171,7 @@ void main_window_test::a_task_rests_the_monitor_text_and_the_project_button() {
     m->ShowWizardState(0);
 }
 
-void main_window_test::start_on_load_and_loop_indicator() {
+void main_window_test::StartOnLoadAndLoopIndicator() {
     m->action("RunafterLoad1")->trigger();
     QVERIFY(fs.StartOnLoad.load());
     QCOMPARE(m->statustext(1), QString("R"));
@@ -195,7 +195,7 @@ void main_window_test::start_on_load_and_loop_indicator() {
     m->ShowWizardState(0);
 }
 
-void main_window_test::closing_refused_in_viewing_mode_and_with_a_dialog() {
+void main_window_test::ClosingRefusedInViewingModeAndWithADialog() {
     fs.PopulationViewing = true;
     m->requestclose();
     QVERIFY(!m->mainwindowfreed());
@@ -213,7 +213,7 @@ void main_window_test::closing_refused_in_viewing_mode_and_with_a_dialog() {
     m->ShowWizardState(0);
 }
 
-void main_window_test::stress_hold_questions_and_texts() {
+void main_window_test::StressHoldQuestionsAndTexts() {
     // A stand-in run thread and two slave threads call marshalled services
     // while the GUI thread holds and releases the run thread and asks
     // questions of its own.
@@ -259,7 +259,7 @@ void main_window_test::stress_hold_questions_and_texts() {
     QVERIFY(!guiinvoker::runthreadsuspended());
 }
 
-void main_window_test::text_log_hands_keys_to_the_main_window() {
+void main_window_test::TextLogHandsKeysToTheMainWindow() {
     // In the population view Escape asks the view to end; reaching the
     // text log it does the same, but not while an engine tool runs.
     fs.PopulationViewing = true;
@@ -275,7 +275,7 @@ void main_window_test::text_log_hands_keys_to_the_main_window() {
     QCOMPARE(m->textlog()->windowTitle(), QString("Zelmarinth5  Text Log"));
 }
 
-void main_window_test::close_while_running_answered_no() {
+void main_window_test::CloseWhileRunningAnsweredNo() {
     fs.TaskCode = 7;
     m->HoldButtClick();  // keeps the task at its gate
     m->callgathread();
@@ -293,7 +293,7 @@ void main_window_test::close_while_running_answered_no() {
     QCOMPARE(m->cleanups(), 0);
 }
 
-void main_window_test::close_while_running_aborts_once() {
+void main_window_test::CloseWhileRunningAbortsOnce() {
     fs.TaskCode = 7;
     m->HoldButtClick();
     m->callgathread();

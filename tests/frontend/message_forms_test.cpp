@@ -23,20 +23,20 @@ class message_forms_test : public QObject {
     Q_OBJECT
 private slots:
     void init() { fs.reset(); }
-    void message_form_grows_with_its_label();
-    void error_boxes_are_as_wide_as_their_caption();
-    void message_buttons_with_and_without_help();
-    void question_places_help_right_of_centred_no();
-    void question_closed_otherwise_is_no();
-    void prompt_cuts_prompt_and_answer();
-    void menu_caption_and_height();
-    void menu_keys_choose();
-    void menu_abort_then_no_shows_it_again();
-    void menu_quits_at_once_after_the_run();
-    void menu_takes_more_than_32_options();
+    void MessageFormGrowsWithItsLabel();
+    void ErrorBoxesAreAsWideAsTheirCaption();
+    void MessageButtonsWithAndWithoutHelp();
+    void QuestionPlacesHelpRightOfCentredNo();
+    void QuestionClosedOtherwiseIsNo();
+    void PromptCutsPromptAndAnswer();
+    void MenuCaptionAndHeight();
+    void MenuKeysChoose();
+    void MenuAbortThenNoShowsItAgain();
+    void MenuQuitsAtOnceAfterTheRun();
+    void MenuTakesMoreThan32Options();
 };
 
-void message_forms_test::error_boxes_are_as_wide_as_their_caption() {
+void message_forms_test::ErrorBoxesAreAsWideAsTheirCaption() {
     struct captioncase {
         const char* caption;
         const char* text;
@@ -51,7 +51,7 @@ void message_forms_test::error_boxes_are_as_wide_as_their_caption() {
     }
 }
 
-void message_forms_test::message_form_grows_with_its_label() {
+void message_forms_test::MessageFormGrowsWithItsLabel() {
     TMsgHelpDialog d;
     d.prepare("short", "");
     QCOMPARE(d.width(), 234);
@@ -72,7 +72,7 @@ void message_forms_test::message_form_grows_with_its_label() {
     shot(d, "message");
 }
 
-void message_forms_test::message_buttons_with_and_without_help() {
+void message_forms_test::MessageButtonsWithAndWithoutHelp() {
     TMsgHelpDialog d;
     d.prepare("Saved.", "");
     QVERIFY(d.helpbutton()->isHidden());
@@ -87,7 +87,7 @@ void message_forms_test::message_buttons_with_and_without_help() {
     QCOMPARE(d.result(), int(mrOk));
 }
 
-void message_forms_test::question_places_help_right_of_centred_no() {
+void message_forms_test::QuestionPlacesHelpRightOfCentredNo() {
     TYnHelpDialog d;
     d.prepare("Save the whole contents of the window?", "HowTo/HowToSaveImages.htm");
     int half = d.buttonpanel()->width() / 2;
@@ -104,7 +104,7 @@ void message_forms_test::question_places_help_right_of_centred_no() {
     QCOMPARE(d.windowTitle(), QString(" Please choose"));
 }
 
-void message_forms_test::question_closed_otherwise_is_no() {
+void message_forms_test::QuestionClosedOtherwiseIsNo() {
     TYnHelpDialog d;
     d.prepare("Continue?", "");
     d.open();
@@ -115,7 +115,7 @@ void message_forms_test::question_closed_otherwise_is_no() {
     QCOMPARE(d.result(), int(mrYes));
 }
 
-void message_forms_test::prompt_cuts_prompt_and_answer() {
+void message_forms_test::PromptCutsPromptAndAnswer() {
     TGetTxtForm d;
     d.prepare(QString(200, 'p'), "start");
     QCOMPARE(d.GetTxtLabel->text().size(), 128);
@@ -132,7 +132,7 @@ void message_forms_test::prompt_cuts_prompt_and_answer() {
     QCOMPARE(d.result(), int(mrCancel));
 }
 
-void message_forms_test::menu_caption_and_height() {
+void message_forms_test::MenuCaptionAndHeight() {
     TUserMenuForm d;
     d.SetMenu("title", "message", {"one", "two", "three"});
     QCOMPARE(d.windowTitle(), QString("title   message"));
@@ -145,7 +145,7 @@ void message_forms_test::menu_caption_and_height() {
     QCOMPARE(d.windowTitle(), QString("User Menu   only message"));
 }
 
-void message_forms_test::menu_keys_choose() {
+void message_forms_test::MenuKeysChoose() {
     struct keycase {
         Qt::Key key;
         int down;  // rows moved before the key
@@ -163,7 +163,7 @@ void message_forms_test::menu_keys_choose() {
     }
 }
 
-void message_forms_test::menu_abort_then_no_shows_it_again() {
+void message_forms_test::MenuAbortThenNoShowsItAgain() {
     TUserMenuForm d;
     d.SetMenu("t", "m", {"one", "two", "three"});
     int asked = 0;
@@ -186,7 +186,7 @@ void message_forms_test::menu_abort_then_no_shows_it_again() {
     QCOMPARE(d.RunModal([] { return true; }), -1);
 }
 
-void message_forms_test::menu_quits_at_once_after_the_run() {
+void message_forms_test::MenuQuitsAtOnceAfterTheRun() {
     fs.QuitAfterRun = true;
     TUserMenuForm d;
     d.SetMenu("t", "m", {"one"});
@@ -194,7 +194,7 @@ void message_forms_test::menu_quits_at_once_after_the_run() {
     QVERIFY(!d.isVisible());
 }
 
-void message_forms_test::menu_takes_more_than_32_options() {
+void message_forms_test::MenuTakesMoreThan32Options() {
     std::vector<QString> options;
     for (int i = 0; i < 140; ++i) options.push_back(QString("option %1").arg(i));
     TUserMenuForm d;

@@ -80,21 +80,21 @@ class parameter_forms_test : public QObject {
     Q_OBJECT
 private slots:
     void init() { fs.reset(); }
-    void rows_of_a_context_address_their_entries();
-    void yes_no_toggles();
-    void refused_value_is_edited_again();
-    void typing_back_the_current_value_removes_the_mark();
-    void reset_and_backspace_restore_forced();
-    void read_only_list_cannot_be_edited();
-    void buttons_by_cancel_and_help();
-    void whole_set_error_keeps_the_editor_open();
-    void enter_edits_the_row_then_presses_ok();
-    void abort_from_a_value_form_aborts_the_editor();
-    void choice_form_selects_current_and_shows_help();
-    void editor_opens_centred_on_the_screen_whatever_its_owner();
+    void RowsOfAContextAddressTheirEntries();
+    void YesNoToggles();
+    void RefusedValueIsEditedAgain();
+    void TypingBackTheCurrentValueRemovesTheMark();
+    void ResetAndBackspaceRestoreForced();
+    void ReadOnlyListCannotBeEdited();
+    void ButtonsByCancelAndHelp();
+    void WholeSetErrorKeepsTheEditorOpen();
+    void EnterEditsTheRowThenPressesOk();
+    void AbortFromAValueFormAbortsTheEditor();
+    void ChoiceFormSelectsCurrentAndShowsHelp();
+    void EditorOpensCentredOnTheScreenWhateverItsOwner();
 };
 
-void parameter_forms_test::rows_of_a_context_address_their_entries() {
+void parameter_forms_test::RowsOfAContextAddressTheirEntries() {
     fakeengine e;
     TParamEditForm f(contexts(), e.make());
     f.prepare();
@@ -123,7 +123,7 @@ void parameter_forms_test::rows_of_a_context_address_their_entries() {
     f.grab().save("form_shots/parameters.png");
 }
 
-void parameter_forms_test::yes_no_toggles() {
+void parameter_forms_test::YesNoToggles() {
     struct togglecase {
         const char* value;
         const char* next;
@@ -141,7 +141,7 @@ void parameter_forms_test::yes_no_toggles() {
     }
 }
 
-void parameter_forms_test::refused_value_is_edited_again() {
+void parameter_forms_test::RefusedValueIsEditedAgain() {
     fakeengine e;
     e.refused = {"-5"};
     e.answers = {"-5", "7"};
@@ -158,7 +158,7 @@ void parameter_forms_test::refused_value_is_edited_again() {
     QVERIFY(f.ResetBut->isEnabled());
 }
 
-void parameter_forms_test::typing_back_the_current_value_removes_the_mark() {
+void parameter_forms_test::TypingBackTheCurrentValueRemovesTheMark() {
     fakeengine e;
     e.answers = {"8", "9", "5"};
     paraminput in;
@@ -175,7 +175,7 @@ void parameter_forms_test::typing_back_the_current_value_removes_the_mark() {
     QCOMPARE(e.calls.back(), std::string("input 0 5 forced"));
 }
 
-void parameter_forms_test::reset_and_backspace_restore_forced() {
+void parameter_forms_test::ResetAndBackspaceRestoreForced() {
     fakeengine e;
     e.answers = {"8", "x"};
     paraminput in;
@@ -201,7 +201,7 @@ void parameter_forms_test::reset_and_backspace_restore_forced() {
     QVERIFY(!f.ResetBut->isEnabled());
 }
 
-void parameter_forms_test::read_only_list_cannot_be_edited() {
+void parameter_forms_test::ReadOnlyListCannotBeEdited() {
     fakeengine e;
     paraminput in;
     in.entries = {{"Clusters", "5", "", 0}};
@@ -215,7 +215,7 @@ void parameter_forms_test::read_only_list_cannot_be_edited() {
     QVERIFY(e.calls.empty());
 }
 
-void parameter_forms_test::buttons_by_cancel_and_help() {
+void parameter_forms_test::ButtonsByCancelAndHelp() {
     fakeengine e;
     paraminput in;
     in.entries = {{"Clusters", "5", "", 0}};
@@ -254,7 +254,7 @@ void parameter_forms_test::buttons_by_cancel_and_help() {
     QCOMPARE(g.result(), int(mrAbort));
 }
 
-void parameter_forms_test::enter_edits_the_row_then_presses_ok() {
+void parameter_forms_test::EnterEditsTheRowThenPressesOk() {
     fakeengine e;
     e.answers = {"7"};
     paraminput in;
@@ -274,7 +274,7 @@ void parameter_forms_test::enter_edits_the_row_then_presses_ok() {
     QCOMPARE(e.calls.back(), std::string("check 0"));
 }
 
-void parameter_forms_test::whole_set_error_keeps_the_editor_open() {
+void parameter_forms_test::WholeSetErrorKeepsTheEditorOpen() {
     fakeengine e;
     e.seterror = "Too many clusters";
     paraminput in;
@@ -289,7 +289,7 @@ void parameter_forms_test::whole_set_error_keeps_the_editor_open() {
     f.close();
 }
 
-void parameter_forms_test::abort_from_a_value_form_aborts_the_editor() {
+void parameter_forms_test::AbortFromAValueFormAbortsTheEditor() {
     fakeengine e;
     e.answerresult = mrAbort;
     paraminput in;
@@ -302,7 +302,7 @@ void parameter_forms_test::abort_from_a_value_form_aborts_the_editor() {
     QCOMPARE(f.newvalue(0), QString("5"));
 }
 
-void parameter_forms_test::choice_form_selects_current_and_shows_help() {
+void parameter_forms_test::ChoiceFormSelectsCurrentAndShowsHelp() {
     TChoiceListForm c;
     c.prepare("Distance", {"Euclid", "Pearson"}, {"straight", "correlation"}, "Pearson");
     QCOMPARE(c.ChoiceListBox->currentRow(), 1);
@@ -339,7 +339,7 @@ QTEST_MAIN(parameter_forms_test)
 // On a first start the editor's owner is the short main window at the
 // screen's top; centred over it, the editor's title bar would lie above the
 // screen.  It opens centred on the screen's free area instead, wholly on it.
-void parameter_forms_test::editor_opens_centred_on_the_screen_whatever_its_owner() {
+void parameter_forms_test::EditorOpensCentredOnTheScreenWhateverItsOwner() {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QWidget owner;
     owner.setGeometry(screen.left() + 20, screen.top(), 300, 60);

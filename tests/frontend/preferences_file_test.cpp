@@ -15,21 +15,21 @@ using namespace zm;
 class preferences_file_test : public QObject {
     Q_OBJECT
 private slots:
-    void written_layout();
-    void version_date();
-    void window_state_rules();
-    void last_files_section();
-    void welcome_and_wizard();
-    void numbers_and_sizes();
-    void values_out_of_range_take_their_defaults();
-    void round_trip();
-    void proxy_file();
-    void saved_file_modes();
-    void recent_files_table();
-    void recent_entry_prefixes();
+    void WrittenLayout();
+    void VersionDate();
+    void WindowStateRules();
+    void LastFilesSection();
+    void WelcomeAndWizard();
+    void NumbersAndSizes();
+    void ValuesOutOfRangeTakeTheirDefaults();
+    void RoundTrip();
+    void ProxyFile();
+    void SavedFileModes();
+    void RecentFilesTable();
+    void RecentEntryPrefixes();
 };
 
-void preferences_file_test::written_layout() {
+void preferences_file_test::WrittenLayout() {
     inisettings s;
     s.mainwin = {216, 487, 40, 50};
     s.txtlogshown = true;
@@ -64,7 +64,7 @@ void preferences_file_test::written_layout() {
     QVERIFY(withbrowser.find("[LastFiles]") == std::string::npos);
 }
 
-void preferences_file_test::version_date() {
+void preferences_file_test::VersionDate() {
     QCOMPARE(QString::fromStdString(verchktext(2024, 7, 27)), QString(" 4.55000000000000E+0004"));
     QCOMPARE(QString::fromStdString(verchktext(1899, 12, 30)), QString(" 0.00000000000000E+0000"));
     QCOMPARE(QString::fromStdString(verchktext(1899, 12, 29)), QString("-1.00000000000000E+0000"));
@@ -72,7 +72,7 @@ void preferences_file_test::version_date() {
     QCOMPARE(verchktext(2024, 7, 27).size(), size_t(23));
 }
 
-void preferences_file_test::window_state_rules() {
+void preferences_file_test::WindowStateRules() {
     struct row {
         const char* file;
         const char* state;
@@ -93,7 +93,7 @@ void preferences_file_test::window_state_rules() {
     }
 }
 
-void preferences_file_test::last_files_section() {
+void preferences_file_test::LastFilesSection() {
     // Stops at the next section's header; empty lines are skipped; LF and
     // CR line ends are read as well.
     inisettings s = parseinifile("[Welcome]\r\n1\r\n[LastFiles]\r\n/a b.csv\r\n\r\n.POP /p.pop\n\r[MainChoice]\r\n2\r\n/c\r\n");
@@ -106,7 +106,7 @@ void preferences_file_test::last_files_section() {
     QVERIFY(parseinifile("[LastFiles] \r\n/x\r\n").lastfiles.empty());
 }
 
-void preferences_file_test::welcome_and_wizard() {
+void preferences_file_test::WelcomeAndWizard() {
     QVERIFY(!parseinifile("[MainWin]\r\n1\r\n").welcome);  // missing section: off
     QVERIFY(!parseinifile("[Welcome]\r\n").welcome);       // missing value: off
     QVERIFY(!parseinifile("[Welcome]\r\n0\r\n").welcome);
@@ -120,7 +120,7 @@ void preferences_file_test::welcome_and_wizard() {
     QVERIFY(!s.explanationshown);
 }
 
-void preferences_file_test::numbers_and_sizes() {
+void preferences_file_test::NumbersAndSizes() {
     // A line that is not a number keeps that value's default; blank lines
     // before a number are skipped; the rest of a number's line is not read.
     inisettings s = parseinifile("[UsrMenu]\r\nabc\r\n\r\n  7 pixels\r\n");
@@ -153,7 +153,7 @@ void preferences_file_test::numbers_and_sizes() {
     QCOMPARE(s.monitor.top, 6);
 }
 
-void preferences_file_test::values_out_of_range_take_their_defaults() {
+void preferences_file_test::ValuesOutOfRangeTakeTheirDefaults() {
     struct row {
         const char* file;
         int32_t mainchoice, usermenutop, mainleft, vscroll;
@@ -178,7 +178,7 @@ void preferences_file_test::values_out_of_range_take_their_defaults() {
     }
 }
 
-void preferences_file_test::round_trip() {
+void preferences_file_test::RoundTrip() {
     inisettings s;
     s.webbrowser = "/opt/Browser & Co/run";
     s.mainwin = {216, 487, 40, 50};
@@ -217,14 +217,14 @@ void preferences_file_test::round_trip() {
     QCOMPARE(r.lastfiles, s.lastfiles);
 }
 
-void preferences_file_test::proxy_file() {
+void preferences_file_test::ProxyFile() {
     QCOMPARE(QString::fromStdString(formatproxyfile({})), QString("192.168.0.1\r\n8080\r\nN\r\n"));
     const proxysettings p = parseproxyfile("proxy.example\n3128\nY\n");
     QCOMPARE(QString::fromStdString(formatproxyfile(p)), QString("proxy.example\r\n3128\r\nY\r\n"));
     QCOMPARE(QString::fromStdString(parseproxyfile("").port), QString("8080"));
 }
 
-void preferences_file_test::recent_files_table() {
+void preferences_file_test::RecentFilesTable() {
     const auto list = [](const recentfiles& r) {
         QStringList out;
         for (int32_t i = 1; i <= r.inuse(); ++i) out << QString::fromStdString(r.entry(i));
@@ -249,7 +249,7 @@ void preferences_file_test::recent_files_table() {
     QCOMPARE(list(d), QString("/a /c /b"));
 }
 
-void preferences_file_test::recent_entry_prefixes() {
+void preferences_file_test::RecentEntryPrefixes() {
     recentopen o = recentopenfor(".POP /d/run.pop");
     QCOMPARE(QString::fromStdString(o.file), QString("/d/run.pop"));
     QCOMPARE(int(o.task), 9);
@@ -268,7 +268,7 @@ void preferences_file_test::recent_entry_prefixes() {
 
 // "zm3.ini" follows the umask like the user's other files; "intr.txt"
 // (the proxy) is private whatever mode an older copy had.
-void preferences_file_test::saved_file_modes() {
+void preferences_file_test::SavedFileModes() {
     const struct {
         mode_t umask;
         bool privatefile;

@@ -12,12 +12,12 @@
 class program_test : public QObject {
     Q_OBJECT
 private slots:
-    void save_and_quit_on_a_dataset();
-    void save_and_quit_on_a_missing_file();
-    void random_instance_without_save_path();
-    void the_parameter_file_chooses_clusters_and_criterion_data();
-    void the_parameter_file_chooses_clusters_and_criterion();
-    void preferences_come_back_on_the_next_start();
+    void SaveAndQuitOnADataset();
+    void SaveAndQuitOnAMissingFile();
+    void RandomInstanceWithoutSavePath();
+    void TheParameterFileChoosesClustersAndCriterion_data();
+    void TheParameterFileChoosesClustersAndCriterion();
+    void PreferencesComeBackOnTheNextStart();
 
 private:
     struct result {
@@ -48,7 +48,7 @@ program_test::result program_test::run(const QStringList& args, const QString& f
     return r;
 }
 
-void program_test::save_and_quit_on_a_dataset() {
+void program_test::SaveAndQuitOnADataset() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString out = dir.filePath("result.csv");
@@ -69,7 +69,7 @@ void program_test::save_and_quit_on_a_dataset() {
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
 }
 
-void program_test::save_and_quit_on_a_missing_file() {
+void program_test::SaveAndQuitOnAMissingFile() {
     QTemporaryDir dir;
     const QString out = dir.filePath("result.zmg");
     const result r = run({"-q" + out, "-l" + dir.filePath("missing.csv")}, dir.path());
@@ -78,7 +78,7 @@ void program_test::save_and_quit_on_a_missing_file() {
     QVERIFY(!QFile::exists(out));
 }
 
-void program_test::random_instance_without_save_path() {
+void program_test::RandomInstanceWithoutSavePath() {
     QTemporaryDir dir;
     // -l alone asks for a random instance: it is made and run, and with no
     // path to save to the program quits without writing a result.
@@ -89,7 +89,7 @@ void program_test::random_instance_without_save_path() {
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 0);
 }
 
-void program_test::the_parameter_file_chooses_clusters_and_criterion_data() {
+void program_test::TheParameterFileChoosesClustersAndCriterion_data() {
     QTest::addColumn<QString>("where");  // "option": named with -f; "settings": the user's zelprm.txt
     QTest::addColumn<QString>("data");
     QTest::addColumn<int>("clusters");
@@ -105,7 +105,7 @@ void program_test::the_parameter_file_chooses_clusters_and_criterion_data() {
                                          << "Closest (minimal total variance)" << QStringList{};
 }
 
-void program_test::the_parameter_file_chooses_clusters_and_criterion() {
+void program_test::TheParameterFileChoosesClustersAndCriterion() {
     QFETCH(QString, where);
     QFETCH(QString, data);
     QFETCH(int, clusters);
@@ -159,7 +159,7 @@ void program_test::the_parameter_file_chooses_clusters_and_criterion() {
     QVERIFY(text.contains(("PARgrptype " + criterion + "\n").toLatin1()));
 }
 
-void program_test::preferences_come_back_on_the_next_start() {
+void program_test::PreferencesComeBackOnTheNextStart() {
     QTemporaryDir dir;
     const QString ini = dir.filePath("config/zelmarinth/zm3.ini");
     const QString data = QString(ZM_TEST_DATA) + "/three_clusters_36x4.csv";

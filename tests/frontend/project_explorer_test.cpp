@@ -59,16 +59,16 @@ private slots:
         m->requestclose();
         delete m;
     }
-    void the_menu_entry_is_offered();
-    void opening_the_demonstration_dataset_loads_it();
-    void closing_the_explorer_loads_nothing();
+    void TheMenuEntryIsOffered();
+    void OpeningTheDemonstrationDatasetLoadsIt();
+    void ClosingTheExplorerLoadsNothing();
 
 private:
     TForm1* m = nullptr;
     QString datafolder;
 };
 
-void project_explorer_test::the_menu_entry_is_offered() {
+void project_explorer_test::TheMenuEntryIsOffered() {
     QAction* a = m->action("ExploreOpt");
     QVERIFY(a);
     QVERIFY(a->isVisible());
@@ -77,7 +77,7 @@ void project_explorer_test::the_menu_entry_is_offered() {
     QCOMPARE(a->shortcut(), QKeySequence("Ctrl+Shift+O"));
 }
 
-void project_explorer_test::opening_the_demonstration_dataset_loads_it() {
+void project_explorer_test::OpeningTheDemonstrationDatasetLoadsIt() {
     QImage shot;
     QString shotpath = QCoreApplication::applicationDirPath() + "/project_explorer.png";
     bool drove = false;
@@ -114,7 +114,7 @@ void project_explorer_test::opening_the_demonstration_dataset_loads_it() {
     setheadlessanswers(false);
 }
 
-void project_explorer_test::closing_the_explorer_loads_nothing() {
+void project_explorer_test::ClosingTheExplorerLoadsNothing() {
     const std::string before = fs.TaskFile;
     bool drove = false;
     whenshown([&](Tgraphwin* w) {

@@ -35,16 +35,16 @@ class run_pref_forms_engine_test : public QObject {
     Q_OBJECT
 private slots:
     void init() { fs.reset(); }
-    void integers_in_full();
-    void shows_what_the_run_uses();
-    void applies_in_order_up_to_the_first_bad_number();
-    void engine_step_without_population();
-    void monitor_tells_the_engine();
-    void run_parameters_rows_and_escape();
-    void magnifier_doubles_the_pixels_around_the_pointer();
+    void IntegersInFull();
+    void ShowsWhatTheRunUses();
+    void AppliesInOrderUpToTheFirstBadNumber();
+    void EngineStepWithoutPopulation();
+    void MonitorTellsTheEngine();
+    void RunParametersRowsAndEscape();
+    void MagnifierDoublesThePixelsAroundThePointer();
 };
 
-void run_pref_forms_engine_test::integers_in_full() {
+void run_pref_forms_engine_test::IntegersInFull() {
     QCOMPARE(integertext(" 250 "), std::optional<int32_t>(250));
     QCOMPARE(integertext("-3"), std::optional<int32_t>(-3));
     QVERIFY(!integertext("12a"));
@@ -53,7 +53,7 @@ void run_pref_forms_engine_test::integers_in_full() {
     QVERIFY(!integertext("99999999999"));
 }
 
-void run_pref_forms_engine_test::shows_what_the_run_uses() {
+void run_pref_forms_engine_test::ShowsWhatTheRunUses() {
     recorder r;
     r.genstep = 25;
     fs.MaxAgeBase = 300;
@@ -69,7 +69,7 @@ void run_pref_forms_engine_test::shows_what_the_run_uses() {
     f.grab().save("form_shots/run_preferences.png");
 }
 
-void run_pref_forms_engine_test::applies_in_order_up_to_the_first_bad_number() {
+void run_pref_forms_engine_test::AppliesInOrderUpToTheFirstBadNumber() {
     struct prefcase {
         const char* age;
         const char* step;
@@ -106,13 +106,13 @@ void run_pref_forms_engine_test::applies_in_order_up_to_the_first_bad_number() {
     }
 }
 
-void run_pref_forms_engine_test::engine_step_without_population() {
+void run_pref_forms_engine_test::EngineStepWithoutPopulation() {
     TRunPrefsForm f(runprefsengine::engine());
     f.prepare();
     QCOMPARE(f.GenStepEdit->text(), QString("1000000"));
 }
 
-void run_pref_forms_engine_test::monitor_tells_the_engine() {
+void run_pref_forms_engine_test::MonitorTellsTheEngine() {
     // The engine writes its work log only while the monitor shows.
     TProgressWindow w;
     w.show();
@@ -124,7 +124,7 @@ void run_pref_forms_engine_test::monitor_tells_the_engine() {
     w.hide();
 }
 
-void run_pref_forms_engine_test::run_parameters_rows_and_escape() {
+void run_pref_forms_engine_test::RunParametersRowsAndEscape() {
     TRunParamsForm f;
     QCOMPARE(f.list->topLevelItemCount(), 17);
     QCOMPARE(f.list->topLevelItem(0)->text(0), QString("-p<SIZE>"));
@@ -137,7 +137,7 @@ void run_pref_forms_engine_test::run_parameters_rows_and_escape() {
     QVERIFY(!f.isVisible());
 }
 
-void run_pref_forms_engine_test::magnifier_doubles_the_pixels_around_the_pointer() {
+void run_pref_forms_engine_test::MagnifierDoublesThePixelsAroundThePointer() {
     QImage src(200, 100, QImage::Format_RGB32);
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 200; ++x) src.setPixel(x, y, qRgb(x, y, 7));

@@ -50,15 +50,15 @@ private slots:
         m->requestclose();
         delete m;
     }
-    void maximum_age_doubles_and_the_run_goes_on();
-    void loop_counts_up_to_its_limit();
-    void continue_doubles_until_past_the_current_age();
+    void MaximumAgeDoublesAndTheRunGoesOn();
+    void LoopCountsUpToItsLimit();
+    void ContinueDoublesUntilPastTheCurrentAge();
 
 private:
     TForm1* m = nullptr;
 };
 
-void run_thread_test::maximum_age_doubles_and_the_run_goes_on() {
+void run_thread_test::MaximumAgeDoublesAndTheRunGoesOn() {
     m->action("RunafterLoad1")->trigger();
     QVERIFY(fs.StartOnLoad.load());
     m->StartFileTask(1, dataset);
@@ -84,7 +84,7 @@ void run_thread_test::maximum_age_doubles_and_the_run_goes_on() {
     QVERIFY(!fs.StartOnLoad.load());
 }
 
-void run_thread_test::loop_counts_up_to_its_limit() {
+void run_thread_test::LoopCountsUpToItsLimit() {
     // The load is repetition 1; two reruns follow.
     QCOMPARE(fs.LoopCount.load(), 0);
     fs.LoopLimit = 3;
@@ -107,7 +107,7 @@ void run_thread_test::loop_counts_up_to_its_limit() {
     QVERIFY(!fs.LoopChecked.load());
 }
 
-void run_thread_test::continue_doubles_until_past_the_current_age() {
+void run_thread_test::ContinueDoublesUntilPastTheCurrentAge() {
     // The run stands at age 8; with the base lowered to 1 the limit of a
     // Continue doubles 1, 2, 4, 8 on to 16, the first past the age, and the
     // run goes there before its end message doubles it once more.

@@ -12,20 +12,20 @@ class text_log_test : public QObject {
     Q_OBJECT
 private slots:
     void init() { fs.reset(); }
-    void carriage_return_replaces_the_unfinished_line();
-    void line_ends();
-    void line_ends_inside_a_piece();
-    void window_keeps_its_lines_with_inner_line_ends();
-    void colours_count_shown_characters();
-    void colour_runs_join_and_end_at_line_end();
-    void at_most_128_runs();
-    void limit_removes_lines_from_the_top();
-    void one_huge_piece_is_cut();
-    void window_shows_text_and_colours();
-    void nothing_during_shutdown();
+    void CarriageReturnReplacesTheUnfinishedLine();
+    void LineEnds();
+    void LineEndsInsideAPiece();
+    void WindowKeepsItsLinesWithInnerLineEnds();
+    void ColoursCountShownCharacters();
+    void ColourRunsJoinAndEndAtLineEnd();
+    void AtMost128Runs();
+    void LimitRemovesLinesFromTheTop();
+    void OneHugePieceIsCut();
+    void WindowShowsTextAndColours();
+    void NothingDuringShutdown();
 };
 
-void text_log_test::carriage_return_replaces_the_unfinished_line() {
+void text_log_test::CarriageReturnReplacesTheUnfinishedLine() {
     textlogmodel m;
     m.write(0, "Gen 1");
     m.write(0, "\rGen 2");
@@ -39,7 +39,7 @@ void text_log_test::carriage_return_replaces_the_unfinished_line() {
     QCOMPARE(QString::fromStdString(m.lines().back()), QString("next"));
 }
 
-void text_log_test::line_ends() {
+void text_log_test::LineEnds() {
     textlogmodel m;
     m.write(0, "a\r\n");  // CR LF is one line end
     m.write(0, "b\r");    // a trailing CR ends nothing
@@ -54,7 +54,7 @@ void text_log_test::line_ends() {
     QVERIFY(!m.lineended());
 }
 
-void text_log_test::line_ends_inside_a_piece() {
+void text_log_test::LineEndsInsideAPiece() {
     textlogmodel m;
     m.write(0, "head");
     const auto edits = m.write(0xFF, " tail\nsecond\r\nthird\rfourth");
@@ -80,7 +80,7 @@ void text_log_test::line_ends_inside_a_piece() {
 // Every line the window shows is one line of the bookkeeping, so removals
 // from the top and colours hit the right lines and the limit holds, whatever
 // line ends the pieces hold.
-void text_log_test::window_keeps_its_lines_with_inner_line_ends() {
+void text_log_test::WindowKeepsItsLinesWithInnerLineEnds() {
     TTxtLogForm log;
     const auto check = [&log](int written) {
         const auto& lines = log.model().lines();
@@ -121,7 +121,7 @@ void text_log_test::window_keeps_its_lines_with_inner_line_ends() {
     check(1247);
 }
 
-void text_log_test::colours_count_shown_characters() {
+void text_log_test::ColoursCountShownCharacters() {
     struct piece {
         uint32_t colour;
         const char* text;
@@ -152,7 +152,7 @@ void text_log_test::colours_count_shown_characters() {
     }
 }
 
-void text_log_test::colour_runs_join_and_end_at_line_end() {
+void text_log_test::ColourRunsJoinAndEndAtLineEnd() {
     textlogmodel m;
     m.write(0xFF, "red ");
     m.write(0xFF, "still red ");
@@ -166,7 +166,7 @@ void text_log_test::colour_runs_join_and_end_at_line_end() {
     QCOMPARE(e.runs[1], (colourrun{1, 1, 0x7F00}));
 }
 
-void text_log_test::at_most_128_runs() {
+void text_log_test::AtMost128Runs() {
     textlogmodel m;
     for (int i = 0; i < 200; ++i) m.write(i % 2 ? 0xFF : 0xFF00, "ab");
     const auto e = m.write(0, "\n").back();
@@ -174,7 +174,7 @@ void text_log_test::at_most_128_runs() {
     QCOMPARE(int(m.lines().back().size()), 400);  // the text is complete
 }
 
-void text_log_test::limit_removes_lines_from_the_top() {
+void text_log_test::LimitRemovesLinesFromTheTop() {
     textlogmodel m;
     const std::string line(98, 'x');  // 100 characters with its line end
     for (int i = 0; i < 319; ++i) m.write(0, line + "\n");
@@ -188,7 +188,7 @@ void text_log_test::limit_removes_lines_from_the_top() {
     QVERIFY(m.length() < 32000);
 }
 
-void text_log_test::one_huge_piece_is_cut() {
+void text_log_test::OneHugePieceIsCut() {
     textlogmodel m;
     m.write(0, "first\n");
     const auto e = m.write(0, std::string(50000, 'q') + "\n").back();
@@ -201,7 +201,7 @@ void text_log_test::one_huge_piece_is_cut() {
     QVERIFY(m.length() <= textlogmodel::maxlength);
 }
 
-void text_log_test::window_shows_text_and_colours() {
+void text_log_test::WindowShowsTextAndColours() {
     TTxtLogForm log;
     log.TxtLogWrite(0xFF, "Rejected: ");
     log.TxtLogWrite(0, "gene1\n");
@@ -215,7 +215,7 @@ void text_log_test::window_shows_text_and_colours() {
     QCOMPARE(c.charFormat().foreground().color(), QColor(0, 0, 0));
 }
 
-void text_log_test::nothing_during_shutdown() {
+void text_log_test::NothingDuringShutdown() {
     TTxtLogForm log;
     log.TxtLogWrite(0, "before\n");
     fs.ShutdownUnderway = true;

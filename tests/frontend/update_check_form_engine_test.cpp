@@ -53,14 +53,14 @@ private slots:
         resetversionservice();
         setversiontimeouts(2000, 500);
     }
-    void newer_build_asks_for_an_update();
-    void same_build_is_up_to_date();
-    void unreachable_service();
-    void proxy_with_an_empty_port_goes_direct();
-    void no_answer_once_the_program_closes();
+    void NewerBuildAsksForAnUpdate();
+    void SameBuildIsUpToDate();
+    void UnreachableService();
+    void ProxyWithAnEmptyPortGoesDirect();
+    void NoAnswerOnceTheProgramCloses();
 };
 
-void update_check_form_engine_test::newer_build_asks_for_an_update() {
+void update_check_form_engine_test::NewerBuildAsksForAnUpdate() {
     replyserver server("VERSION=6.0.1\r\nBUILD=170\r\n");
     setversionservice({"127.0.0.1", server.port(), "/cgi/ver", ""});
     TNetVerForm f;
@@ -75,7 +75,7 @@ void update_check_form_engine_test::newer_build_asks_for_an_update() {
     f.grab().save("form_shots/update_check.png");
 }
 
-void update_check_form_engine_test::same_build_is_up_to_date() {
+void update_check_form_engine_test::SameBuildIsUpToDate() {
     replyserver server("VERSION=5.3.4\nBUILD=163\n");
     setversionservice({"127.0.0.1", server.port(), "/cgi/ver", ""});
     TNetVerForm f;
@@ -84,7 +84,7 @@ void update_check_form_engine_test::same_build_is_up_to_date() {
     QCOMPARE(f.NetVerStatus->text(), QString("Your Zelmarinth5 is up to date"));
 }
 
-void update_check_form_engine_test::unreachable_service() {
+void update_check_form_engine_test::UnreachableService() {
     setversionservice({"127.0.0.1", closedport(), "/cgi/ver", ""});
     TNetVerForm f;
     f.show();
@@ -94,7 +94,7 @@ void update_check_form_engine_test::unreachable_service() {
     QVERIFY(f.CheckBut->isEnabled());
 }
 
-void update_check_form_engine_test::proxy_with_an_empty_port_goes_direct() {
+void update_check_form_engine_test::ProxyWithAnEmptyPortGoesDirect() {
     replyserver server("VERSION=6.0.1\r\nBUILD=170\r\n");
     setversionservice({"127.0.0.1", server.port(), "/cgi/ver", ""});
     TNetVerForm f;
@@ -113,7 +113,7 @@ void update_check_form_engine_test::proxy_with_an_empty_port_goes_direct() {
     QVERIFY(!f.PortLabel->isEnabled());
 }
 
-void update_check_form_engine_test::no_answer_once_the_program_closes() {
+void update_check_form_engine_test::NoAnswerOnceTheProgramCloses() {
     replyserver server("VERSION=6.0.1\r\nBUILD=170\r\n");
     setversionservice({"127.0.0.1", server.port(), "/cgi/ver", ""});
     auto* app = static_cast<chipapplication*>(curapplication);

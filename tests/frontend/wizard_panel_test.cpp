@@ -71,9 +71,9 @@ private slots:
         m->requestclose();
         delete m;
     }
-    void texts_are_whole_data();
-    void texts_are_whole();
-    void explanation_area_closes_and_opens();
+    void TextsAreWhole_data();
+    void TextsAreWhole();
+    void ExplanationAreaClosesAndOpens();
 
 private:
     // Fails with the label's name when a text or heading is cut or covered.
@@ -118,13 +118,13 @@ void wizard_panel_test::checkwhole(const QString& what) {
     }
 }
 
-void wizard_panel_test::texts_are_whole_data() {
+void wizard_panel_test::TextsAreWhole_data() {
     QTest::addColumn<qreal>("points");
     QTest::newRow("9 points") << 9.0;
     QTest::newRow("16 points") << 16.0;
 }
 
-void wizard_panel_test::texts_are_whole() {
+void wizard_panel_test::TextsAreWhole() {
     QFETCH(qreal, points);
     QFont f = basefont;
     f.setPointSizeF(points);
@@ -150,7 +150,7 @@ void wizard_panel_test::texts_are_whole() {
     QVERIFY(navy);
 }
 
-void wizard_panel_test::explanation_area_closes_and_opens() {
+void wizard_panel_test::ExplanationAreaClosesAndOpens() {
     QApplication::setFont(basefont);
     settle();
     WizardPanel* p = m->wizardpanel();

@@ -10,17 +10,17 @@ Q_DECLARE_METATYPE(zm::buttonlook)
 class wizard_state_test : public QObject {
     Q_OBJECT
 private slots:
-    void buttons_data();
-    void buttons();
-    void deferral_while_engine_owns_toolbar();
-    void hold_and_close_remember_the_state_before();
-    void view_only_population();
-    void external_data_texts();
-    void texts_of_loading();
-    void progress_bar();
-    void unused_and_unknown_states();
-    void toolbar_flags();
-    void lock_count();
+    void Buttons_data();
+    void Buttons();
+    void DeferralWhileEngineOwnsToolbar();
+    void HoldAndCloseRememberTheStateBefore();
+    void ViewOnlyPopulation();
+    void ExternalDataTexts();
+    void TextsOfLoading();
+    void ProgressBar();
+    void UnusedAndUnknownStates();
+    void ToolbarFlags();
+    void LockCount();
 };
 
 namespace {
@@ -37,7 +37,7 @@ wizardinputs standard() {
 
 }  // namespace
 
-void wizard_state_test::buttons_data() {
+void wizard_state_test::Buttons_data() {
     QTest::addColumn<int>("state");
     QTest::addColumn<bl>("open");
     QTest::addColumn<bl>("project");
@@ -70,7 +70,7 @@ void wizard_state_test::buttons_data() {
     QTest::newRow("17 engine") << 17 << off << off << on << off << off << off << on << off << -1 << -1 << 0;
 }
 
-void wizard_state_test::buttons() {
+void wizard_state_test::Buttons() {
     QFETCH(int, state);
     QFETCH(bl, open);
     QFETCH(bl, project);
@@ -101,7 +101,7 @@ void wizard_state_test::buttons() {
     QCOMPARE(v.viewnavigation, state == 12);
 }
 
-void wizard_state_test::deferral_while_engine_owns_toolbar() {
+void wizard_state_test::DeferralWhileEngineOwnsToolbar() {
     wizardinputs in = standard();
     in.EngineOwnsToolbar = true;
     wizardfields f;
@@ -123,7 +123,7 @@ void wizard_state_test::deferral_while_engine_owns_toolbar() {
     QCOMPARE(f.current, 10);
 }
 
-void wizard_state_test::hold_and_close_remember_the_state_before() {
+void wizard_state_test::HoldAndCloseRememberTheStateBefore() {
     wizardfields f;
     const wizardinputs in = standard();
     presentwizardstate(f, 7, in);
@@ -145,7 +145,7 @@ void wizard_state_test::hold_and_close_remember_the_state_before() {
     QCOMPARE(presentwizardstate(f, 7, early).exit, bl::on);
 }
 
-void wizard_state_test::view_only_population() {
+void wizard_state_test::ViewOnlyPopulation() {
     wizardinputs in = standard();
     in.PopulationSize = 1;
     wizardfields f;
@@ -159,7 +159,7 @@ void wizard_state_test::view_only_population() {
     }
 }
 
-void wizard_state_test::external_data_texts() {
+void wizard_state_test::ExternalDataTexts() {
     wizardinputs in = standard();
     in.ExternalDataMode = true;
     wizardfields f;
@@ -176,7 +176,7 @@ void wizard_state_test::external_data_texts() {
     QCOMPARE(QString::fromStdString(t6[5]), QString("You can also load another data set, or exit Zelmarinth."));
 }
 
-void wizard_state_test::texts_of_loading() {
+void wizard_state_test::TextsOfLoading() {
     wizardinputs in = standard();
     wizardfields f;
     auto t = *presentwizardstate(f, 3, in).texts;
@@ -195,7 +195,7 @@ void wizard_state_test::texts_of_loading() {
     QCOMPARE(QString::fromStdString(t[3]), QString("Choose a data file, or exit Zelmarinth."));
 }
 
-void wizard_state_test::progress_bar() {
+void wizard_state_test::ProgressBar() {
     wizardinputs in = standard();
     wizardfields f;
     QVERIFY(presentwizardstate(f, 3, in).progressbar);
@@ -207,7 +207,7 @@ void wizard_state_test::progress_bar() {
     QVERIFY(!presentwizardstate(f, 5, in).progressbar);
 }
 
-void wizard_state_test::unused_and_unknown_states() {
+void wizard_state_test::UnusedAndUnknownStates() {
     wizardfields f;
     const wizardview v4 = presentwizardstate(f, 4, standard());
     QCOMPARE(f.current, 4);
@@ -217,7 +217,7 @@ void wizard_state_test::unused_and_unknown_states() {
     QCOMPARE(v40.run, bl::unchanged);
 }
 
-void wizard_state_test::toolbar_flags() {
+void wizard_state_test::ToolbarFlags() {
     const uint8_t a[16] = {0, 0, 0, 0, 0, 1};
     const uint8_t b[16] = {1, 0, 0, 1, 1, 1};
     const uint8_t c[16] = {0, 0, 0, 0, 7, 1};
@@ -229,7 +229,7 @@ void wizard_state_test::toolbar_flags() {
     QCOMPARE(int(toolbarstatefor(toolbarflagstring(d))), 0);
 }
 
-void wizard_state_test::lock_count() {
+void wizard_state_test::LockCount() {
     wizardfields f;
     QVERIFY(!unlockfilecommands(f));  // more unlocks than locks: stays at 0
     QCOMPARE(f.lockcount, 0);

@@ -33,14 +33,14 @@ int scrolly(THtmlForm& f) { return static_cast<int>(f.view()->page()->scrollPosi
 class html_form_qtest : public QObject {
     Q_OBJECT
 private slots:
-    void links_back_forward_and_popups();
-    void outside_and_refused_addresses_keep_the_page();
-    void scroll_positions_come_back();
-    void requests_bring_history_and_geometry();
-    void replies_go_over_the_channel();
+    void LinksBackForwardAndPopups();
+    void OutsideAndRefusedAddressesKeepThePage();
+    void ScrollPositionsComeBack();
+    void RequestsBringHistoryAndGeometry();
+    void RepliesGoOverTheChannel();
 };
 
-void html_form_qtest::links_back_forward_and_popups() {
+void html_form_qtest::LinksBackForwardAndPopups() {
     THtmlForm f(false, kSite + "/index.htm");
     f.setopener([](const std::string&) {});
     f.show();
@@ -100,7 +100,7 @@ void html_form_qtest::links_back_forward_and_popups() {
     QVERIFY(f.grab().save(png));
 }
 
-void html_form_qtest::outside_and_refused_addresses_keep_the_page() {
+void html_form_qtest::OutsideAndRefusedAddressesKeepThePage() {
     THtmlForm f(true, kSite + "/index.htm");
     std::vector<std::string> opened;
     f.setopener([&](const std::string& a) { opened.push_back(a); });
@@ -124,7 +124,7 @@ void html_form_qtest::outside_and_refused_addresses_keep_the_page() {
     QCOMPARE(opened.back(), fileurl("a.htm").toStdString());
 }
 
-void html_form_qtest::scroll_positions_come_back() {
+void html_form_qtest::ScrollPositionsComeBack() {
     THtmlForm f(false, kSite + "/index.htm");
     f.setopener([](const std::string&) {});
     f.show();
@@ -141,7 +141,7 @@ void html_form_qtest::scroll_positions_come_back() {
     QTRY_COMPARE_WITH_TIMEOUT(scrolly(f), 1200, kWait);
 }
 
-void html_form_qtest::requests_bring_history_and_geometry() {
+void html_form_qtest::RequestsBringHistoryAndGeometry() {
     THtmlForm f(false, kSite + "/index.htm");
     std::vector<std::string> opened;
     f.setopener([&](const std::string& a) { opened.push_back(a); });
@@ -182,7 +182,7 @@ void html_form_qtest::requests_bring_history_and_geometry() {
     QCOMPARE(f.history().entry(4).requested, b);
 }
 
-void html_form_qtest::replies_go_over_the_channel() {
+void html_form_qtest::RepliesGoOverTheChannel() {
     QLocalServer server;
     const QString name = QString("zm-help-qtest-%1").arg(QCoreApplication::applicationPid());
     QLocalServer::removeServer(name);

@@ -18,15 +18,15 @@ private slots:
         userfolders(t.str());
         QVERIFY(makemedium(t.str() + "/medium"));
     }
-    void steps_checks_and_skip();
-    void the_scan_fills_the_genespring_folder();
-    void a_scan_without_copies_warns();
+    void StepsChecksAndSkip();
+    void TheScanFillsTheGenespringFolder();
+    void AScanWithoutCopiesWarns();
 
 private:
     tempfolder t;
 };
 
-void setup_forms_qtest::steps_checks_and_skip() {
+void setup_forms_qtest::StepsChecksAndSkip() {
     TMForm w(t.str() + "/medium");
     w.modalmessages = false;
     w.settingsfolder = t.str() + "/home/config/zelmarinth";
@@ -80,7 +80,7 @@ void setup_forms_qtest::steps_checks_and_skip() {
     QVERIFY(w.grab().save(QString(ZM_TEST_OUTPUT) + "/setup_report.png"));
 }
 
-void setup_forms_qtest::the_scan_fills_the_genespring_folder() {
+void setup_forms_qtest::TheScanFillsTheGenespringFolder() {
     const std::string root = t.str() + "/disk";
     fs::create_directories(root + "/apps/GeneSpring/data/Programs");
     std::ofstream(root + "/apps/GeneSpring/data/GeneSpring.exe") << "x";
@@ -124,7 +124,7 @@ void setup_forms_qtest::the_scan_fills_the_genespring_folder() {
     QVERIFY(!s.isVisible());
 }
 
-void setup_forms_qtest::a_scan_without_copies_warns() {
+void setup_forms_qtest::AScanWithoutCopiesWarns() {
     const std::string root = t.str() + "/empty disk";
     fs::create_directories(root + "/a/b");
     TMForm w(t.str() + "/medium");
