@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "engine/app/dialog_buttons.h"
 #include "engine/core/groupoide.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/data/gene_matrix.h"
@@ -160,7 +159,7 @@ const char* BaryGraph::MouseHint(int32_t x, int32_t y) { return close->HintAt(x,
 
 void BaryGraph::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     BeginDraw();
-    if (buttonclicked(*this, *close, x, y)) {
+    if (Pressed(*close, x, y)) {
         Close(0);
         return;
     }

@@ -1,7 +1,6 @@
 #include "engine/app/choose_cm_publish.h"
 
 #include "engine/app/classmarker_view_seam.h"
-#include "engine/app/dialog_buttons.h"
 #include "engine/graphics/painting_helpers.h"
 
 namespace {
@@ -51,17 +50,11 @@ void ChooseCMPublish::KeyDown(uint8_t key, uint8_t, int32_t, int32_t) {
 
 void ChooseCMPublish::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     BeginDraw();
-    if (buttonclicked(*this, *close, x, y)) {
+    if (Pressed(*close, x, y)) {
         Close(1);
         return;
     }
-    KvButton* hit = nullptr;
-    for (KvButton* b : {picture.get(), experiments.get(), table.get()}) {
-        if (buttonclicked(*this, *b, x, y)) {
-            hit = b;
-            break;
-        }
-    }
+    KvButton* hit = Pressed({picture.get(), experiments.get(), table.get()}, x, y);
     if (!hit) {
         EndDraw();
         return;

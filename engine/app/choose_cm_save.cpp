@@ -5,7 +5,6 @@
 
 #include "engine/app/chip_application.h"
 #include "engine/app/classmarker_view_seam.h"
-#include "engine/app/dialog_buttons.h"
 #include "engine/app/save_result_writer.h"
 #include "engine/app/zm_preferences.h"
 #include "engine/core/engine_flags.h"
@@ -226,17 +225,17 @@ bool ChooseCMSave::SaveCSV() {
 
 void ChooseCMSave::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     BeginDraw();
-    if (buttonclicked(*this, *help, x, y)) {
+    if (Pressed(*help, x, y)) {
         hostcb.showhelp(helptopic);
         return;
     }
-    if (buttonclicked(*this, *cancel, x, y)) {
+    if (Pressed(*cancel, x, y)) {
         StoreChoices();
         Close(1);
         return;
     }
     for (KvButton* b : {saveproject.get(), savecsv.get(), saveclassification.get()}) {
-        if (!buttonclicked(*this, *b, x, y)) continue;
+        if (!Pressed(*b, x, y)) continue;
         const bool done = b == saveproject.get() ? SaveProject()
                           : b == savecsv.get()   ? SaveCSV()
                                                  : SaveClassification();

@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "engine/app/chip_application.h"
-#include "engine/app/dialog_buttons.h"
 #include "engine/app/zm_preferences.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/core/messages.h"
@@ -293,16 +292,16 @@ void ZMClPreferenceWindow::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
         Repaint();
         return;
     }
-    if (buttonclicked(*this, *help, x, y)) {
+    if (Pressed(*help, x, y)) {
         hostcb.showhelp(helptopic);
         return;
     }
-    if (buttonclicked(*this, *ok, x, y)) {
+    if (Pressed(*ok, x, y)) {
         Apply();
         Close(1);
         return;
     }
-    if (buttonclicked(*this, *cancel, x, y)) {
+    if (Pressed(*cancel, x, y)) {
         Close(0);
         return;
     }

@@ -7,7 +7,6 @@
 
 #include "engine/app/application_seams.h"
 #include "engine/app/chip_application.h"
-#include "engine/app/dialog_buttons.h"
 #include "engine/app/zm_preferences.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/data/gene_matrix.h"
@@ -510,7 +509,7 @@ int32_t CurvesInspector::GeneAt(int32_t x, int32_t y, int32_t from) const {
 void CurvesInspector::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     const int32_t w = clientwidth, h = clientheight;
     BeginDraw();
-    if (buttonclicked(*this, *help, x, y)) {
+    if (Pressed(*help, x, y)) {
         hostcb.showhelp(helptopic);
         return;
     }
@@ -542,7 +541,7 @@ void CurvesInspector::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
         Repaint();
         return;
     }
-    if (buttonclicked(*this, *close, x, y)) {
+    if (Pressed(*close, x, y)) {
         StoreChoices();
         Close(0);
         return;

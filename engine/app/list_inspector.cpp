@@ -6,7 +6,6 @@
 
 #include "engine/app/chip_application.h"
 #include "engine/app/curves_inspector.h"
-#include "engine/app/dialog_buttons.h"
 #include "engine/app/zm_preferences.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/core/kvstring.h"
@@ -235,16 +234,16 @@ void ListInspector::copydata() {
 
 void ListInspector::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     BeginDraw();
-    if (buttonclicked(*this, *copy, x, y)) {
+    if (Pressed(*copy, x, y)) {
         copydata();
         if (!copyhandler) Close(1);
         return;
     }
-    if (buttonclicked(*this, *close, x, y)) {
+    if (Pressed(*close, x, y)) {
         Close(0);
         return;
     }
-    if (buttonclicked(*this, *curves, x, y)) {
+    if (Pressed(*curves, x, y)) {
         int32_t w = 600, h = 400;
         if (const ZMPreferences* prefs = currentpreferences()) {
             w = prefs->profinspx;

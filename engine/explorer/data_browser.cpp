@@ -85,18 +85,7 @@ int32_t ProjectsTableBrowser::DoubleClick(int32_t, int32_t) {
 void ProjectsTableBrowser::SortByColumn(int32_t column, bool) {
     KvDirProjectExplorer* e = browser ? browser->folderexplorer.get() : nullptr;
     if (!e) return;
-    const int32_t selected = selectedrow;
-    for (int32_t i = 0; DirProjectMember* m = e->GetProjectFile(i); ++i) m->sortmark = i == selected ? 1 : 0;
-    if (column == 0) sortmembers(*e, comparemembername);
-    if (column == 1) sortmembers(*e, comparememberext);
-    if (selected < 0) return;
-    for (int32_t i = 0; DirProjectMember* m = e->GetProjectFile(i); ++i) {
-        if (m->sortmark) {
-            SelectRow(i);
-            ScrollToSelection();
-            break;
-        }
-    }
+    sortmemberskeepingselection(*e, *this, column == 0 ? comparemembername : column == 1 ? comparememberext : nullptr);
 }
 
 void ProjectsTableBrowser::DrawRow(int32_t row, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {

@@ -517,19 +517,7 @@ void DataImport::gridclick(int32_t x, int32_t y, uint8_t modifiers) {
 
 void DataImport::MouseDown(int32_t x, int32_t y, int32_t, uint8_t modifiers) {
     BeginDraw();
-    KvButton* hit = nullptr;
-    for (KvButton* b : {next.get(), previous.get(), close.get(), help.get(), autoguess.get(), none.get(),
-                        getclipboard.get(), loadfile.get(), loadselected.get(), clipboard.get(), savecsv.get(),
-                        saveorganismbutton.get()}) {
-        if (b->visible && b->Click(x, y)) {
-            hit = b;
-            b->Draw();
-            break;
-        }
-    }
-    EndDraw();
-    if (hit) {
-        Repaint();
+    if (KvButton* hit = Pressed({next.get(), previous.get(), close.get(), help.get(), autoguess.get(), none.get(), getclipboard.get(), loadfile.get(), loadselected.get(), clipboard.get(), savecsv.get(), saveorganismbutton.get()}, x, y)) {
         if (hit == next.get()) Next();
         else if (hit == previous.get()) Previous();
         else if (hit == close.get()) Close(0);
@@ -554,6 +542,7 @@ void DataImport::MouseDown(int32_t x, int32_t y, int32_t, uint8_t modifiers) {
         else if (hit == saveorganismbutton.get()) Save(organismfolder.empty() ? saverun : saveorganism);
         return;
     }
+    EndDraw();
     if (step == 0) {
         int32_t row = -1;
         BeginDraw();

@@ -155,16 +155,7 @@ void ExpMerger::KeyDown(uint8_t key, uint8_t, int32_t, int32_t) {
 
 void ExpMerger::MouseDown(int32_t x, int32_t y, int32_t, uint8_t modifiers) {
     BeginDraw();
-    KvButton* hit = nullptr;
-    for (KvButton* b : {help.get(), cancel.get(), merge.get()})
-        if (b->Click(x, y)) {
-            hit = b;
-            b->Draw();
-            break;
-        }
-    EndDraw();
-    if (hit) {
-        Repaint();
+    if (KvButton* hit = Pressed({help.get(), cancel.get(), merge.get()}, x, y)) {
         if (hit == help.get()) hostcb.showhelp("ProjectExplorer/PExplorerMerge.htm");
         else if (hit == cancel.get()) Close(0);
         else {
@@ -173,6 +164,7 @@ void ExpMerger::MouseDown(int32_t x, int32_t y, int32_t, uint8_t modifiers) {
         }
         return;
     }
+    EndDraw();
     const bool body = table->HitTest(x, y) && y > table->top + KvTable::headerheight;
     if (modifiers && body) {
         // A click with a modifier adds the row to the choice or takes it out.

@@ -74,19 +74,9 @@ int32_t ProjectsTable::DoubleClick(int32_t, int32_t) {
 void ProjectsTable::SortByColumn(int32_t column, bool) {
     KvDirProjectExplorer* e = db ? db->folderexplorer.get() : nullptr;
     if (!e) return;
-    const int32_t selected = selectedrow;
-    for (int32_t i = 0; DirProjectMember* m = e->GetProjectFile(i); ++i) m->sortmark = i == selected ? 1 : 0;
     static const quicksortcmp keys[7] = {comparemembername, comparemembername, comparememberdate, comparememberext,
                                          comparememberext,  comparemembersize, comparemembernotes};
-    if (column >= 0 && column < 7) sortmembers(*e, keys[column]);
-    if (selected < 0) return;
-    for (int32_t i = 0; DirProjectMember* m = e->GetProjectFile(i); ++i) {
-        if (m->sortmark) {
-            SelectRow(i);
-            ScrollToSelection();
-            break;
-        }
-    }
+    sortmemberskeepingselection(*e, *this, column >= 0 && column < 7 ? keys[column] : nullptr);
 }
 
 void ProjectsTable::DrawRow(int32_t row, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {

@@ -45,17 +45,12 @@ void EditGeneMatcher::KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t
 }
 
 void EditGeneMatcher::MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) {
-    KvButton* hit = nullptr;
     BeginDraw();
-    for (KvButton* b : {help.get(), cancel.get(), paste.get()})
-        if (b->Click(x, y)) {
-            hit = b;
-            b->Draw();
-            break;
-        }
-    EndDraw();
-    if (!hit) return KvStringViewer::MouseDown(x, y, button, modifiers);
-    Repaint();
+    KvButton* hit = Pressed({help.get(), cancel.get(), paste.get()}, x, y);
+    if (!hit) {
+        EndDraw();
+        return KvStringViewer::MouseDown(x, y, button, modifiers);
+    }
     if (hit == help.get()) hostcb.showhelp("ProjectExplorer/FilterListEdit.htm");
     else if (hit == cancel.get()) Close(0);
     else PasteFromClipboard();

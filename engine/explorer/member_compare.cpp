@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/explorer/project_explorer.h"
+#include "engine/graphics/kv_table.h"
 
 namespace {
 
@@ -61,4 +62,18 @@ void sortmembers(KvDirExplorer& explorer, quicksortcmp compare) {
     for (auto& m : explorer.members) order.push_back(m.release());
     quicksort(order.data(), order.size(), sizeof(DirMember*), compare);
     for (size_t i = 0; i < order.size(); ++i) explorer.members[i].reset(order[i]);
+}
+
+void sortmemberskeepingselection(KvDirProjectExplorer& explorer, KvTable& table, quicksortcmp compare) {
+    const int32_t selected = table.selectedrow;
+    for (int32_t i = 0; DirProjectMember* m = explorer.GetProjectFile(i); ++i) m->sortmark = i == selected ? 1 : 0;
+    if (compare) sortmembers(explorer, compare);
+    if (selected < 0) return;
+    for (int32_t i = 0; DirProjectMember* m = explorer.GetProjectFile(i); ++i) {
+        if (m->sortmark) {
+            table.SelectRow(i);
+            table.ScrollToSelection();
+            break;
+        }
+    }
 }

@@ -16,6 +16,8 @@
 #include "engine/core/quicksort.h"
 
 class KvDirExplorer;
+class KvDirProjectExplorer;
+class KvTable;
 
 int comparemembername(const void* a, const void* b);
 int comparememberdate(const void* a, const void* b);
@@ -25,3 +27,7 @@ int comparemembernotes(const void* a, const void* b);
 
 // Sorts the explorer's whole member array in place with `quicksort`.
 void sortmembers(KvDirExplorer& explorer, quicksortcmp compare);
+
+// Sorts the project members by `compare` (nothing for a null one) while the
+// member in `table`'s selected row stays selected, scrolled into view.
+void sortmemberskeepingselection(KvDirProjectExplorer& explorer, KvTable& table, quicksortcmp compare);

@@ -112,16 +112,11 @@ bool ExpMergerSaveDialog::ToCsvFile() {
 
 void ExpMergerSaveDialog::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     BeginDraw();
-    KvButton* hit = nullptr;
-    for (KvButton* b : {close.get(), organism.get(), csvfile.get(), clipboard.get()})
-        if (b->Click(x, y)) {
-            hit = b;
-            b->Draw();
-            break;
-        }
-    EndDraw();
-    if (!hit) return;
-    Repaint();
+    KvButton* hit = Pressed({close.get(), organism.get(), csvfile.get(), clipboard.get()}, x, y);
+    if (!hit) {
+        EndDraw();
+        return;
+    }
     if (hit == close.get()) Close(0);
     else if (hit == organism.get()) ToOrganism();
     else if (hit == csvfile.get()) ToCsvFile();

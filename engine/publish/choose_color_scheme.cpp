@@ -1,6 +1,5 @@
 #include "engine/publish/choose_color_scheme.h"
 
-#include "engine/app/dialog_buttons.h"
 #include "engine/graphics/grenv.h"
 #include "engine/graphics/painting_helpers.h"
 #include "engine/publish/zm_save_heat_map.h"
@@ -54,12 +53,12 @@ const char* ChooseColorScheme::MouseHint(int32_t x, int32_t y) {
 
 void ChooseColorScheme::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     BeginDraw();
-    if (buttonclicked(*this, *ok, x, y)) {
+    if (Pressed(*ok, x, y)) {
         StoreChoices();
         Close(1);
         return;
     }
-    if (buttonclicked(*this, *cancel, x, y)) {
+    if (Pressed(*cancel, x, y)) {
         Close(0);
         return;
     }

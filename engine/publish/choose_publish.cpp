@@ -1,6 +1,5 @@
 #include "engine/publish/choose_publish.h"
 
-#include "engine/app/dialog_buttons.h"
 #include "engine/clustering/chipindi.h"
 #include "engine/clusterview/cluster_display.h"
 #include "engine/clusterview/result_dialogs.h"
@@ -54,13 +53,13 @@ const char* ChoosePublish::MouseHint(int32_t x, int32_t y) {
 
 void ChoosePublish::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     BeginDraw();
-    if (buttonclicked(*this, *close, x, y)) {
+    if (Pressed(*close, x, y)) {
         Close(1);
         return;
     }
     int32_t hit = -1;
     for (int32_t i = 0; i < actioncount && hit < 0; ++i)
-        if (buttonclicked(*this, *actions[size_t(i)], x, y)) hit = i;
+        if (Pressed(*actions[size_t(i)], x, y)) hit = i;
     if (hit < 0) {
         EndDraw();
         return;

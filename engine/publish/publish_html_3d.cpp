@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "engine/app/chip_application.h"
-#include "engine/app/dialog_buttons.h"
 #include "engine/app/zm_preferences.h"
 #include "engine/clustering/chipindi.h"
 #include "engine/clusterview/cluster_scene.h"
@@ -354,23 +353,23 @@ const char* PublishHTML3D::MouseHint(int32_t x, int32_t y) {
 
 void PublishHTML3D::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     BeginDraw();
-    if (buttonclicked(*this, *pagesave, x, y)) {
+    if (Pressed(*pagesave, x, y)) {
         if (SaveToFolder() == 2) Close(2);
         return;
     }
-    if (buttonclicked(*this, *help, x, y)) {
+    if (Pressed(*help, x, y)) {
         hostcb.showhelp(helptopic);
         return;
     }
-    if (buttonclicked(*this, *picturesave, x, y)) {
+    if (Pressed(*picturesave, x, y)) {
         Close(1);
         return;
     }
-    if (buttonclicked(*this, *preview, x, y)) {
+    if (Pressed(*preview, x, y)) {
         WriteFiles(false, std::string(), std::string());
         return;
     }
-    if (buttonclicked(*this, *cancel, x, y)) {
+    if (Pressed(*cancel, x, y)) {
         Close(0);
         return;
     }

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "engine/app/chip_application.h"
-#include "engine/app/dialog_buttons.h"
 #include "engine/app/zm_preferences.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/graphics/grenv.h"
@@ -222,23 +221,23 @@ const char* PublishHTMLFull::MouseHint(int32_t x, int32_t y) {
 
 void PublishHTMLFull::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     BeginDraw();
-    if (buttonclicked(*this, *save, x, y)) {
+    if (Pressed(*save, x, y)) {
         SetSaveChoice();
         StorePreferences();
         Close(2);
         return;
     }
-    if (buttonclicked(*this, *preview, x, y)) {
+    if (Pressed(*preview, x, y)) {
         SetPreviewChoice();
         StorePreferences();
         Close(1);
         return;
     }
-    if (buttonclicked(*this, *cancel, x, y)) {
+    if (Pressed(*cancel, x, y)) {
         Close(0);
         return;
     }
-    if (buttonclicked(*this, *help, x, y)) {
+    if (Pressed(*help, x, y)) {
         hostcb.showhelp(helptopic);
         return;
     }

@@ -7,7 +7,6 @@
 #include "engine/app/bary_graph.h"
 #include "engine/app/chip_application.h"
 #include "engine/app/colour_preferences_window.h"
-#include "engine/app/dialog_buttons.h"
 #include "engine/app/zm_preferences.h"
 #include "engine/clustering/chipindi.h"
 #include "engine/clusterview/cluster_display.h"
@@ -206,23 +205,23 @@ void ZMSaveHeatMap::boxchanged(KvCheckBox& box, KvSlider* slider) {
 void ZMSaveHeatMap::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     BeginDraw();
     // 1 - 5: the buttons; their actions run outside the drawing bracket.
-    if (buttonclicked(*this, *help, x, y)) {
+    if (Pressed(*help, x, y)) {
         hostcb.showhelp("Dialogs/HeatMapPublisher.htm");
         return;
     }
-    if (buttonclicked(*this, *save, x, y)) {
+    if (Pressed(*save, x, y)) {
         if (SaveImage()) Close(1);
         return;
     }
-    if (buttonclicked(*this, *cancel, x, y)) {
+    if (Pressed(*cancel, x, y)) {
         Close(0);
         return;
     }
-    if (buttonclicked(*this, *colorprefs, x, y)) {
+    if (Pressed(*colorprefs, x, y)) {
         if (openpreferencewindow(-1, nullptr) == 1) colourschanged();
         return;
     }
-    if (buttonclicked(*this, *edit, x, y)) {
+    if (Pressed(*edit, x, y)) {
         const int32_t count = SchemeTotal();
         ChooseColorScheme chooser("Choose Coloring Schemes", 300, 20 * count + 58, count, schemeflags.data(), this);
         if (chooser.Show() == 1) {
