@@ -4,12 +4,15 @@
 // editor.  The user selects "Number of Clusters", presses Enter (the value
 // editor opens), types a new number and presses Enter, then presses Enter
 // once more: the framed Ok accepts the parameters instead of reopening the
-// row's editor, and the engine takes the new number of clusters.
+// row's editor, and the engine takes the new number of clusters.  The
+// editor opens centred on the screen, its title bar on it.
 #include <QAction>
 #include <QApplication>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
 #include <memory>
 
 #include "engine/data/run_settings.h"
@@ -40,6 +43,8 @@ struct user {
     int valueforms = 0;    // value editors that opened
     int editorsshown = 0;  // parameter editors met
     bool okhadfocus = false;
+    bool wholeonscreen = false;  // the editor's frame, title bar included
+    bool centred = false;        // on the screen's free area
     bool done = false;
 };
 void play(std::shared_ptr<user> u, int tries = 3000) {
@@ -65,6 +70,11 @@ void play(std::shared_ptr<user> u, int tries = 3000) {
                 editor->OkBut->click();  // end the journey; the counts tell
             } else if (u->valueforms == 0) {
                 ++u->editorsshown;
+                const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+                const QRect frame = editor->frameGeometry();
+                u->wholeonscreen = screen.contains(frame);
+                u->centred = std::abs(frame.center().x() - screen.center().x()) <= 1 &&
+                             std::abs(frame.center().y() - screen.center().y()) <= 1;
                 editor->ListView1->setFocus();
                 editor->ListView1->setCurrentItem(editor->ListView1->topLevelItem(0));
                 QTest::keyClick(editor->ListView1, Qt::Key_Return);
@@ -117,6 +127,10 @@ void journey_run_parameters_engine_test::EnterAfterAnEditAcceptsTheParameters() 
     QCOMPARE(u->editorsshown, 1);
     QCOMPARE(u->valueforms, 1);  // the last Enter did not reopen it
     QVERIFY(u->okhadfocus);
+    // It opened over the whole screen's middle, not over the short main
+    // window at the top, where its title bar would be lifted off the screen.
+    QVERIFY(u->wholeonscreen);
+    QVERIFY(u->centred);
     QCOMPARE(runsettings.nbrclusters, wanted);
     QVERIFY(fs.DataLoaded.load());
 }
