@@ -28,7 +28,7 @@ export XDG_CONFIG_HOME=/dev/null/zelmarinth-pictures XDG_DATA_HOME=/dev/null/zel
 "$build/tests/engine/app/engine_app_test" \
     --gtest_filter='ColourPreferencesTest.ResetColorsAndTheHighlightFrame:ColourPreferencesTest.OthersPageEditsTheDisplayPreferences:ParametersDialog.EveryRunAsksThroughTheInstanceService:CopyDialog.TheSchemeBoxKeepsItsStateButIsDisabledWithoutAScheme:ClipDialog.RendersNameDescriptionAndValueColumns:SchemeFormatDialog.ButtonsAnswerZeroOneTwoInBothModes' >/dev/null
 (cd "$build/tests/frontend" && QT_QPA_PLATFORM=offscreen ./frontend_about_forms_test AnalysisSelectionButtonsAndKeys >/dev/null)
-(cd "$build/tests/frontend" && QT_QPA_PLATFORM=offscreen ./frontend_image_save_form_test typed_sizes_are_clamped_and_shown_once >/dev/null)
+(cd "$build/tests/frontend" && QT_QPA_PLATFORM=offscreen ./frontend_image_save_form_test TypedSizesAreClampedAndShownOnce >/dev/null)
 
 # small <picture> <help picture> [the part to keep, WxH+X+Y]
 small() {

@@ -74,13 +74,13 @@ private slots:
         m->requestclose();
         delete m;
     }
-    void the_text_filters_descriptions_wrap_inside_their_column();
+    void TheTextFiltersDescriptionsWrapInsideTheirColumn();
 
 private:
     TForm1* m = nullptr;
 };
 
-void journey_filter_window_engine_test::the_text_filters_descriptions_wrap_inside_their_column() {
+void journey_filter_window_engine_test::TheTextFiltersDescriptionsWrapInsideTheirColumn() {
     seen s;
     whenrunning("Dataset Filtering Window", [&s](Tgraphwin* w) {
         s.filter = true;
