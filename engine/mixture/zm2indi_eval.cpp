@@ -139,6 +139,11 @@ FITTYPE* zm2indi::evaluate() {
     // which never beats the cleared record.
     thread_local std::vector<double> otherlog;
     if (bestother) otherlog.assign(n, neginf);
+    // The weighted log-density of the gene's own component (its cluster, or
+    // the noise for an unassigned gene): against the gene's log-sum it gives
+    // the membership probability the result table writes.
+    thread_local std::vector<double> ownlog;
+    if (nonborobjworth) ownlog.assign(n, neginf);
     auto offerother = [&](uint32_t i, double e, int32_t k) {
         const double b = otherlog[i];
         const bool plain = e >= -600.0 && e < 590.0 && (b == neginf || (b >= -600.0 && b < 590.0));
@@ -198,6 +203,7 @@ FITTYPE* zm2indi::evaluate() {
             const double e = terms[i];
             if (groupof[i] == k) {
                 if (owndensities) owndensities[i] = plaindensity(e);
+                if (nonborobjworth) ownlog[i] = e;
             } else if (bestother) {
                 offerother(i, e, int32_t(k));
             }
@@ -214,6 +220,7 @@ FITTYPE* zm2indi::evaluate() {
             addlogterm(tops[i], sums[i], lq, far);
             if (groupof[i] == phantom) {
                 if (owndensities) owndensities[i] = q;
+                if (nonborobjworth) ownlog[i] = lq;
             } else if (bestother && q > bestother[i].density) {
                 bestother[i] = {q, int32_t(phantom)};
             }
@@ -225,6 +232,8 @@ FITTYPE* zm2indi::evaluate() {
     for (uint32_t i = 0; i < n; ++i) {
         const double l = logsumvalue(tops[i], sums[i]);
         if (objworth) objworth[i] = l > kv_gmixmaxlog ? 1e300 : (l == neginf ? 0.0 : std::exp(l));
+        if (nonborobjworth)
+            nonborobjworth[i] = l == neginf || ownlog[i] == neginf ? 0.0 : std::min(1.0, std::exp(ownlog[i] - l));
         if (l == neginf) {
             // No component explains the gene at all.
             sum += -1e30 / double(n);

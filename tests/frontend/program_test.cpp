@@ -140,6 +140,16 @@ void program_test::TheParameterFileChoosesClustersAndCriterion() {
         const QList<QByteArray> cells = lines[i].split(',');
         QVERIFY(cells.size() > 2);
         const int rank = cells[0].toInt();
+        // "Prob": under the Gaussian criterion the posterior probability of
+        // the gene's own component (its cluster, or the noise), empty under
+        // the classic one, which has none.
+        if (criterion == "Gaussian mixture") {
+            bool number = false;
+            const double p = cells[1].toDouble(&number);
+            QVERIFY2(number && p > 0.5 && p <= 1.0, lines[i].constData());
+        } else {
+            QVERIFY2(cells[1].isEmpty(), lines[i].constData());
+        }
         if (rank < 0)
             left << QString::fromUtf8(cells[2]).remove('"');
         else
