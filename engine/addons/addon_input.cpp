@@ -6,6 +6,7 @@
 
 #include "engine/addons/addon_input_classmarker.h"
 #include "engine/classmarker/zm3instance.h"
+#include "engine/classmarkerview/cm_tables.h"
 #include "engine/clustering/chipindi.h"
 #include "engine/clusterview/cluster_display.h"
 #include "engine/core/host_callbacks.h"
@@ -162,17 +163,6 @@ void csvsection(context& c) {
     c.out.end("CSV DATA");
 }
 
-const char* rejectreason(uint8_t status, char* buffer, size_t size) {
-    switch (status) {
-    case 0: return "";
-    case 1: return "Failed to pass threshold";
-    case 2: return "Failed to pass Fold Change";
-    case 3: return "Failed : Missing value(s)";
-    case 4: return "Failed to pass Absolute Change";
-    case 5: return "Failed: can't log nonpositive values";
-    default: std::snprintf(buffer, size, "Failed (reason %d)", status); return buffer;
-    }
-}
 
 chipinfo* infoof(const group* g) {
     return g && g->entry ? dynamic_cast<chipinfo*>(g->entry->info) : nullptr;
@@ -338,7 +328,7 @@ int32_t writeaddoninput(const std::string& keys, FILE* file) {
     if (haskey(keys, "CMREJECTORF"))
         genesection(c, "ORFS REJECT", [&](uint32_t, const objdatatype* g) {
             char buffer[48];
-            out.printf("%s\t%s\n", flatcell(orf(g)).c_str(), rejectreason(g ? g->filterstatus : 0, buffer, sizeof buffer));
+            out.printf("%s\t%s\n", flatcell(orf(g)).c_str(), cmrejectreason(g ? g->filterstatus : 0, buffer, sizeof buffer));
         });
     if (haskey(keys, "CLDESCR", "CMDESCR"))
         genesection(c, "DESCRIPTIONS", [&](uint32_t, const objdatatype* g) {

@@ -116,8 +116,7 @@ const char* yesno(int32_t v) { return v ? "Yes" : "No"; }
 
 }  // namespace
 
-const char* cmrejectreason(int32_t status) {
-    static char buffer[64];
+const char* cmrejectreason(int32_t status, char* buffer, size_t size) {
     switch (status) {
     case 0: return "";
     case 1: return "Failed to pass threshold";
@@ -125,8 +124,13 @@ const char* cmrejectreason(int32_t status) {
     case 3: return "Failed : Missing value(s)";
     case 4: return "Failed to pass Absolute Change";
     case 5: return "Failed: can't log nonpositive values";
-    default: std::snprintf(buffer, sizeof buffer, "Failed (reason %d)", status); return buffer;
+    default: std::snprintf(buffer, size, "Failed (reason %d)", status); return buffer;
     }
+}
+
+const char* cmrejectreason(int32_t status) {
+    static char buffer[64];
+    return cmrejectreason(status, buffer, sizeof buffer);
 }
 
 // ---- reorder table -------------------------------------------------------------

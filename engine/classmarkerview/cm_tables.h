@@ -7,6 +7,8 @@
 // page (`display`) owns them.  GUI thread only.
 #pragma once
 
+#include <cstddef>
+
 #include <cstdint>
 #include <string>
 
@@ -15,8 +17,10 @@
 class Display3;
 
 // The text of a gene's filter status: empty for 0 (valid), a reason for
-// 1 .. 5, "Failed (reason %d)" for any other.  One shared buffer, valid
-// until the next call.
+// 1 .. 5, "Failed (reason %d)" for any other, written into `buffer` (`size`
+// bytes), which any thread may pass.
+const char* cmrejectreason(int32_t status, char* buffer, size_t size);
+// The same in one shared buffer (GUI thread), valid until the next call.
 const char* cmrejectreason(int32_t status);
 
 class KvZMReorderTable : public KvTable {

@@ -111,8 +111,7 @@ const char* KvEditField::HintAt(int32_t px, int32_t py) const {
     return nullptr;
 }
 
-bool KvEditField::MouseDown(int32_t px, int32_t py) {
-    const bool in = x < px && px < x + width && y < py && py < y + height;
+bool KvEditField::press(int32_t px, int32_t py, bool in, int32_t cell) {
     if (px == lastclickx && py == lastclicky && in) {
         caret = 0;
         selend = TextLength();
@@ -123,10 +122,14 @@ bool KvEditField::MouseDown(int32_t px, int32_t py) {
     dragselecting = 0;
     if (!in) return false;
     selend = -1;
-    caret = anchor = (px - x - 3) / 8;
+    caret = cell;
     ClampSelection();
     anchor = caret;
     return true;
+}
+
+bool KvEditField::MouseDown(int32_t px, int32_t py) {
+    return press(px, py, x < px && px < x + width && y < py && py < y + height, (px - x - 3) / 8);
 }
 
 bool KvEditField::MouseOk4Drag(int32_t px, int32_t py) {
@@ -325,21 +328,7 @@ bool KvEditFieldJust::HitWithoutFocus(int32_t px, int32_t py) const {
 
 bool KvEditFieldJust::MouseDown(int32_t px, int32_t py) {
     if (!enabled) return false;
-    const bool in = inside(px, py);
-    if (px == lastclickx && py == lastclicky && in) {
-        caret = 0;
-        selend = TextLength();
-        return true;
-    }
-    lastclickx = px;
-    lastclicky = py;
-    dragselecting = 0;
-    if (!in) return false;
-    selend = -1;
-    caret = CharAt(px - x);
-    ClampSelection();
-    anchor = caret;
-    return true;
+    return press(px, py, inside(px, py), CharAt(px - x));
 }
 
 bool KvEditFieldJust::MouseOk4Drag(int32_t px, int32_t py) {

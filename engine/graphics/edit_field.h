@@ -93,6 +93,11 @@ public:
     uint8_t dragselecting = 0;
 
 protected:
+    // The press rules of both kinds of field, `in` when (px, py) is the
+    // field's: a press at exactly the previous press's point selects all;
+    // else a press inside puts the caret and the anchor at character `cell`
+    // (clamped).  True when inside.
+    bool press(int32_t px, int32_t py, bool in, int32_t cell);
     // Inserts `c` at the caret when there is room in the buffer.
     bool insertchar(char c);
     // Removes `count` characters from `at`.
