@@ -1,7 +1,7 @@
 // One generation of the grouping genetic algorithm: inversion, a big jump
 // or crossover, mutation of duplicates and of over-used members, a
 // diversity pass, evaluation of everything that changed, and the update of
-// the best copy.  The expensive operators run as jobs (slave_threads.cpp);
+// the best copy.  The expensive operators run as jobs (job_dispatcher.cpp);
 // the choices are drawn here, on the run thread, from the engine's global
 // generator, so a run without slave threads repeats exactly from its seed.
 #include <algorithm>

@@ -1,7 +1,8 @@
 // Population: construction, binding, loading, preparation, initialisation
 // and the best-ever bookkeeping.  The run loop is in population_run.cpp, the
 // generation step in generation_step.cpp, threads and jobs in
-// slave_threads.cpp and job_execution.cpp, duplicates in duplicate_trace.cpp.
+// slave_threads.cpp, job_dispatcher.cpp, help_board.cpp and
+// job_execution.cpp, duplicates in duplicate_trace.cpp.
 #include "engine/core/population.h"
 
 #include <algorithm>
