@@ -54,10 +54,13 @@ const float* const* chipindi::collectgrouplines() {
     prefetchgrouplines(false);
     // The cache's fallback line serves every group that finds no line of
     // its own and is overwritten by the next, so such a group's entries (and
-    // those of a group without any line) are copied out.
+    // those of a group without any line) are copied out: into lines the
+    // cache lends (the memory the groups' own lines take once they have
+    // two members), else into the thread's own copies.
     thread_local std::vector<const float*> lines;
     thread_local std::vector<int64_t> copyof;
     thread_local std::vector<float> copies;
+    if (cache) cache->returnlent();
     lines.assign(k ? k : 1, nullptr);
     copyof.assign(k ? k : 1, -1);
     uint32_t ncopies = 0;
@@ -66,6 +69,14 @@ const float* const* chipindi::collectgrouplines() {
         const float* line = groupline(g);
         if (line && !(cache && line == cache->defaultline)) {
             lines[p] = line;
+            continue;
+        }
+        if (float* lent = cache ? cache->lendline() : nullptr) {
+            if (line)
+                std::memcpy(lent, line, sizeof(float) * N);
+            else
+                for (uint32_t o = 0; o < N; ++o) lent[o] = groupentry(g, o);
+            lines[p] = lent;
             continue;
         }
         // Room for every group left at once: no copy is moved again.

@@ -133,6 +133,9 @@ void chipindi::beginmovetrial() {
         const float* const* lines = collectgrouplines();
         t.bounds.take(kind, lines, numbers.data(), centres, groupcount, nbrobj, m, groupcapacity + 1, distprofiles,
                       context.generation);
+        // The reference holds what it needs of the lines: the copies are
+        // done with.
+        cache->returnlent();
         t.context = context;
     }
     if (!t.bounds.holds()) return;

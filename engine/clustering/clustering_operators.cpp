@@ -189,6 +189,8 @@ void chipindi::nearestgroupof(assignrecord* records, uint32_t) {
     nearestlinescan& scanner = threadscanner;
     const bool classic = !gaussianeval && !sagemode && distprofiles;
     scanner.scan(lines, classic ? groupcentres() : nullptr, k, N, curmatrix.nbrmeasures, linecontext());
+    // The scanner keeps its answers, not the lines: the copies are done with.
+    if (cache) cache->returnlent();
     for (uint32_t o = 0; o < N; ++o) {
         const int32_t at = scanner.position(o);
         const float best = scanner.best(o);

@@ -110,7 +110,7 @@ population::population(individual* m, uint32_t n, bool withsorttable, uint32_t a
     nbrindis = size;
     ++livepopulations;
     threadcount = static_cast<uint32_t>(t);
-    jobunits = std::min(threadcount, nbrindis);
+    jobunits = std::min({threadcount, nbrindis, kv_maxjobunits});
     masterworks = (works || threadcount == 0) ? 1 : 0;
 
     buildmembers(m, aux, withsorttable);

@@ -58,6 +58,14 @@
 #include "platform/thread/thread.h"
 
 class individual;
+
+// Most slaves that take jobs.  A generation's batches hold a few long jobs
+// (the crossovers, then a few mutations) and the initialisation's jobs post
+// their per-gene loops to the idle slaves, so more job takers would seldom
+// run at once; but each holds a thread's work data and scratch members
+// (tens of megabytes at 200,000 genes), which would grow the run's memory
+// with every slave asked for.
+constexpr uint32_t kv_maxjobunits = 8;
 class instance;
 struct threaddatatype;
 class population;
@@ -333,9 +341,10 @@ public:
     void (*handoutprobe)(population*) = nullptr;
     // Threads.
     uint32_t threadcount = 0;           // T: slave threads running
-    // Slaves 1..jobunits take the members' jobs (a batch has one job per
-    // member, so more would never get one) and hold work data and scratch
-    // members; the slaves above take only shares of the loops the jobs post.
+    // Slaves 1..jobunits take the members' jobs and hold work data and
+    // scratch members; the slaves above take only shares of the loops the
+    // jobs post.  At most one per member (a batch has one job per member)
+    // and at most kv_maxjobunits (see there).
     uint32_t jobunits = 0;
     std::vector<std::unique_ptr<pyxathread>> threads;
     std::vector<jobtype> shutdownjobs;  // per slave: its shut-down record

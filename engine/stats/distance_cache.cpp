@@ -133,12 +133,14 @@ void G2Obuff::allocate(bool* result, uint32_t n, instance* instptr, bool variant
     for (uint32_t g = 0; g < n; ++g) linepos[g] = -1;
     std::memset(used, 0, L);
     linedgroups = 0;
+    madebound = L;
     *result = true;
 }
 
 void G2Obuff::release() {
     if (buffer)
         for (uint32_t k = 0; k < nbrlines; ++k) std::free(buffer[k]);
+    madelines = 0;
     if (buffervar)
         for (uint32_t k = 0; k < nbrlines; ++k) std::free(buffervar[k]);
     freearray(buffer);
@@ -196,10 +198,7 @@ float* G2Obuff::claimline(uint32_t g) {
     if (g >= nbrobj || !index) return nullptr;
     if (index[g]) return index[g];
     auto take = [&](uint32_t k) -> float* {
-        // A line never taken before is made now, zeroed as every line was;
-        // without memory the group does without one, as with every line
-        // taken.
-        if (!buffer[k] && !(buffer[k] = allocarray<float>(nbrobj))) return nullptr;
+        if (!makeline(k)) return nullptr;
         used[k] = 1;
         hasempties[k] = 0;
         if (centrekept) centrekept[k] = 0;
@@ -207,8 +206,7 @@ float* G2Obuff::claimline(uint32_t g) {
         linedgroups = std::max(linedgroups, g + 1);
         return index[g] = buffer[k];
     };
-    for (uint32_t k = 0; k < nbrlines; ++k)
-        if (!used[k]) return take(k);
+    if (int32_t k = freeline(); k >= 0) return take(uint32_t(k));
     // A set-aside line only saves work: a group that needs a line now
     // takes it.
     for (uint32_t k = 0; asideof && k < nbrlines; ++k)
@@ -217,6 +215,43 @@ float* G2Obuff::claimline(uint32_t g) {
             return take(k);
         }
     return nullptr;
+}
+
+bool G2Obuff::makeline(uint32_t k) {
+    // A line never taken before is made now, zeroed as every line was;
+    // without memory the group does without one, as with every line taken.
+    if (buffer[k]) return true;
+    if (!(buffer[k] = allocarray<float>(nbrobj))) return false;
+    ++madelines;
+    return true;
+}
+
+int32_t G2Obuff::freeline() const {
+    // A free line already made first: lines are made only when every made
+    // one is taken, so the cache holds no more lines than it had to hold at
+    // once.
+    int32_t unmade = -1;
+    for (uint32_t k = 0; k < nbrlines; ++k) {
+        if (used[k]) continue;
+        if (buffer[k]) return int32_t(k);
+        if (unmade < 0) unmade = int32_t(k);
+    }
+    return madelines < madebound ? unmade : -1;
+}
+
+float* G2Obuff::lendline() {
+    if (!used) return nullptr;
+    const int32_t k = freeline();
+    if (k < 0 || !makeline(uint32_t(k))) return nullptr;
+    used[k] = kv_g2olent;
+    hasempties[k] = 0;
+    if (centrekept) centrekept[k] = 0;
+    return buffer[k];
+}
+
+void G2Obuff::returnlent() {
+    for (uint32_t k = 0; used && k < nbrlines; ++k)
+        if (used[k] == kv_g2olent) used[k] = 0;
 }
 
 bool G2Obuff::ensurekeys() {
@@ -294,9 +329,16 @@ void G2Obuff::freeasideall() {
         }
 }
 
+void G2Obuff::boundfor(const chipindidata* indi) {
+    const groupoide* gd = indi ? indi->grouping : nullptr;
+    const uint64_t wanted = uint64_t(gd ? gd->groupcount : 0) + kv_g2osparelines;
+    madebound = uint32_t(std::min<uint64_t>(wanted, nbrlines));
+}
+
 float* G2Obuff::getline(uint32_t g, chipindidata* indi, bool allowdefault) {
     chipinfo* info = infoof(indi, g);
     if (!index || !info) return nullptr;
+    boundfor(indi);
     // Log-densities need the group's statistics; refreshed before any line
     // is taken, since refreshing may itself ask for lines.
     refreshstatistics(info, indi);
@@ -398,6 +440,7 @@ void G2Obuff::fill(float* line, uint32_t g, chipindidata* indi, bool refill) {
 
 void G2Obuff::prefetchlines(const uint32_t* groups, uint32_t count, chipindidata* indi) {
     if (!index || !indi || indi->gaussianeval || sagemode || !indi->distprofiles) return;
+    boundfor(indi);
     // At most this many lines per pass over the genes; larger sets take
     // several passes.
     constexpr uint32_t kv_batch = 64;

@@ -79,6 +79,13 @@ extern g2omodeltable g2omodel;
 constexpr float kv_g2ooutside = -std::numeric_limits<float>::infinity();
 // Fewest lines of a cache.
 constexpr uint32_t kv_g2ominlines = 100;
+// The `used` mark of a lent line (`G2Obuff::lendline`).
+constexpr uint8_t kv_g2olent = 2;
+// Lines a cache makes beyond one per group of the individual that asks:
+// room for the lines set aside during a trial.  A line is N floats
+// (0.8 MB at 200,000 genes) and lives as long as the cache, so without a
+// bound a long local search would make a line for every set-aside one.
+constexpr uint32_t kv_g2osparelines = 8;
 
 class G2Obuff {
 public:
@@ -111,6 +118,15 @@ public:
     // uncomputed (the caller fills it); null when none is free or g is not
     // below N.
     float* claimline(uint32_t g);
+    // A line owned by no group, for a caller that needs the entries of
+    // several groups at once where some have no line of their own (the
+    // fallback line serves one group at a time): it stays the caller's
+    // until `returnlent` (or `dropall`), and no group takes it meanwhile.
+    // A line made before and free is lent first, so the copies take the
+    // memory the groups' own lines take later.  Null when no line is free.
+    float* lendline();
+    // Frees every lent line for the groups.
+    void returnlent();
     // Group g's line, computed: the cached one; else a free line assigned to
     // g and filled; else (no free line, or a group of fewer than 2 members
     // while `g2omodel.cacheall` is off) the default line filled when
@@ -156,7 +172,7 @@ public:
     uint32_t nbrobj = 0;              // N
     uint32_t nbrlines = 0;            // L
     float** buffer = nullptr;         // L lines of N entries (null until first taken)
-    uint8_t* used = nullptr;          // L: the line is assigned to a group
+    uint8_t* used = nullptr;          // L: the line is assigned to a group (kv_g2olent: lent)
     uint8_t* hasempties = nullptr;    // L: the line holds kv_missing entries to compute
     int32_t* linepos = nullptr;       // N: per group, its line's position, -1 none
     float** index = nullptr;          // N: per group, its line or null
@@ -192,6 +208,16 @@ private:
     float* takeaside(uint32_t g, chipinfo* info, chipindidata* indi);
     // Frees every set-aside line.
     void freeasideall();
+    // Makes line k when it was never made; false when memory is short.
+    bool makeline(uint32_t k);
+    // The free line to take next: the lowest one (the lines made are always
+    // the lowest ones); -1 when none is free, or when only a line not yet
+    // made is free and `madebound` lines are made.
+    int32_t freeline() const;
+    // Sets `madebound` for the individual asking for lines: one per group,
+    // and kv_g2osparelines more.
+    void boundfor(const chipindidata* indi);
+    uint32_t madebound = 0;
 
     uint8_t refreshing = 0;  // a statistics refresh is under way
     uint8_t trialopen = 0;   // between `begintrial` and `endtrial`
@@ -214,4 +240,8 @@ private:
     uint32_t epoch = 0, trialepoch = 0;
     // Groups numbered below this may hold a line; none above does.
     uint32_t linedgroups = 0;
+
+public:
+    // Lines made so far (buffer entries that are not null).
+    uint32_t madelines = 0;
 };

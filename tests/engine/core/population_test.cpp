@@ -102,6 +102,17 @@ TEST_F(Population, SlavesBeyondTheMembersRunWithoutWorkData) {
     EXPECT_EQ(p->indi.size(), 4u + p->scratchper * (4u + 1u));
 }
 
+// However many members, no more than kv_maxjobunits slaves take jobs and
+// hold work data: the others only share the loops the jobs post.
+TEST_F(Population, AtMostTheJobUnitLimitHoldsWorkData) {
+    world w(40, 320, false);
+    population* p = w.pop;
+    ASSERT_EQ(p->threads.size(), 32u);
+    EXPECT_EQ(p->jobunits, kv_maxjobunits);
+    for (uint32_t t = 0; t < 32; ++t) EXPECT_EQ(p->threads[t]->data != nullptr, t < kv_maxjobunits) << t;
+    EXPECT_EQ(p->indi.size(), 40u + p->scratchper * (kv_maxjobunits + 1u));
+}
+
 TEST_F(Population, StartingThreadsReportsEachOne) {
     world w(8, 21, false);
     EXPECT_TRUE(host.saw("Starting 2 slave thread(s).\n"));

@@ -335,6 +335,61 @@ TEST(DistanceCache, SetAsideLinesGiveWayToNeededLines) {
         if (const float* line = w.cache.index[g]) expectlineisdirect(w, line, g);
 }
 
+// A lent line belongs to no group until it is given back; the lines made
+// for it then serve the groups, so copies and lines share their memory.
+TEST(DistanceCache, LentLinesServeNoGroupAndThenServeTheGroups) {
+    datasettings keep;
+    const uint32_t n = 40;
+    dataset d(randomprofiles(n, 3, 0.0, false, 31), false);
+    completedata = 1;
+    clusterworld w(d, 4);
+    for (uint32_t o = 0; o < n; ++o) w.indi->groups[o % 4].addobject(o);
+    float* lent = w.cache.lendline();
+    ASSERT_NE(lent, nullptr);
+    EXPECT_EQ(lent, w.cache.buffer[0]);
+    EXPECT_EQ(w.cache.used[0], kv_g2olent);
+    const float* first = w.cache.getline(0, w.indi, false);
+    EXPECT_EQ(first, w.cache.buffer[1]);
+    expectlineisdirect(w, first, 0);
+    w.cache.returnlent();
+    EXPECT_EQ(w.cache.used[0], 0);
+    const float* second = w.cache.getline(1, w.indi, false);
+    EXPECT_EQ(second, lent);
+    expectlineisdirect(w, second, 1);
+    EXPECT_EQ(w.cache.madelines, 2u);
+    // Forgetting every line gives back what was lent too.
+    ASSERT_NE(w.cache.lendline(), nullptr);
+    w.cache.dropall();
+    for (uint32_t k = 0; k < w.cache.nbrlines; ++k) EXPECT_EQ(w.cache.used[k], 0) << "line " << k;
+}
+
+// A cache makes at most one line per group of the individual asking and
+// kv_g2osparelines more, whatever its size setting: past that, a line set
+// aside by a trial serves a new request, and lending fails.
+TEST(DistanceCache, MakesAtMostALinePerGroupAndTheSpareLines) {
+    datasettings keep;
+    const uint32_t n = 40;
+    dataset d(randomprofiles(n, 3, 0.0, false, 37), false);
+    completedata = 1;
+    clusterworld w(d, 4);
+    for (uint32_t o = 0; o < n; ++o) w.indi->groups[o % 4].addobject(o);
+    for (uint32_t g = 0; g < 4; ++g) ASSERT_NE(w.cache.getline(g, w.indi, false), nullptr) << g;
+    uint32_t lent = 0;
+    while (w.cache.lendline()) ++lent;
+    EXPECT_EQ(lent, kv_g2osparelines);
+    EXPECT_EQ(w.cache.madelines, 4u + kv_g2osparelines);
+    w.cache.begintrial();
+    w.indi->groups[1].addobject(0);  // the lines of groups 0 and 1 set aside
+    EXPECT_EQ(w.cache.index[0], nullptr);
+    const float* line = w.cache.getline(0, w.indi, false);
+    ASSERT_NE(line, nullptr);
+    expectlineisdirect(w, line, 0);
+    EXPECT_EQ(w.cache.madelines, 4u + kv_g2osparelines);
+    w.cache.endtrial(w.indi);
+    for (uint32_t g = 0; g < 4; ++g)
+        if (const float* l = w.cache.index[g]) expectlineisdirect(w, l, g);
+}
+
 // The first line of a Gaussian group is computed in a cache whose key
 // storage does not exist yet: it is made while the key is taken, and the
 // key then noted is the one just taken (not the storage as it was before).
