@@ -10,9 +10,10 @@
 //     cores.  Idle slaves sleep, so the busy cores are cores at work (and the
 //     run thread's short waits for a job's answer);
 //   - the peak memory of the process after the initialisation and two
-//     generations of 16 members on 200,000 x 20 (30 clusters) with 0, 16 or
-//     32 slave threads: run each alone (--benchmark_filter), as the peak is
-//     the process's own.
+//     generations of 16 members on 200,000 x 20 (30 clusters) and on
+//     20,000 x 100 (30 clusters, 2 % missing) with 0, 16 or 32 slave
+//     threads: run each alone (--benchmark_filter), as the peak is the
+//     process's own.
 // The criterion is in each label: helping changes who computes, never what.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -177,11 +178,11 @@ BENCHMARK(generationsof16members)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 
-void peakmemory200000x20(benchmark::State& state) {
+void peakmemory(benchmark::State& state, const zm_bench::shape& sh) {
     const uint32_t slaves = uint32_t(state.range(0));
     std::string label;
     for (auto _ : state) {
-        world w(slaves, 16, zm_bench::ktall);
+        world w(slaves, 16, sh);
         if (!w.loaded) {
             state.SkipWithError("dataset not loaded");
             return;
@@ -189,14 +190,19 @@ void peakmemory200000x20(benchmark::State& state) {
         setmaxage(100000);
         setstep(2);
         ga_optimize();
-        label = std::to_string(w.pop->threads.size()) + " slave threads running, 16 members, " + w.describe();
+        label = std::to_string(w.pop->threads.size()) + " slave threads running (" +
+                std::to_string(w.pop->jobunits) + " taking jobs), 16 members, " + w.describe();
     }
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     state.counters["peak_MB"] = double(u.ru_maxrss) / 1024.0;
     state.SetLabel(label);
 }
+
+void peakmemory200000x20(benchmark::State& state) { peakmemory(state, zm_bench::ktall); }
+void peakmemory20000x100(benchmark::State& state) { peakmemory(state, zm_bench::kmissing); }
 BENCHMARK(peakmemory200000x20)->Arg(0)->Arg(16)->Arg(32)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(peakmemory20000x100)->Arg(0)->Arg(16)->Arg(32)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 

@@ -331,8 +331,9 @@ void G2Obuff::freeasideall() {
 
 void G2Obuff::boundfor(const chipindidata* indi) {
     const groupoide* gd = indi ? indi->grouping : nullptr;
-    const uint64_t wanted = uint64_t(gd ? gd->groupcount : 0) + kv_g2osparelines;
-    madebound = uint32_t(std::min<uint64_t>(wanted, nbrlines));
+    const uint64_t pergroup = uint64_t(gd ? gd->groupcount : 0) + kv_g2osparelines;
+    const uint64_t inbudget = linebudget / (sizeof(float) * std::max<uint64_t>(nbrobj, 1));
+    madebound = uint32_t(std::min<uint64_t>(std::max(pergroup, inbudget), nbrlines));
 }
 
 float* G2Obuff::getline(uint32_t g, chipindidata* indi, bool allowdefault) {

@@ -81,11 +81,14 @@ constexpr float kv_g2ooutside = -std::numeric_limits<float>::infinity();
 constexpr uint32_t kv_g2ominlines = 100;
 // The `used` mark of a lent line (`G2Obuff::lendline`).
 constexpr uint8_t kv_g2olent = 2;
-// Lines a cache makes beyond one per group of the individual that asks:
-// room for the lines set aside during a trial.  A line is N floats
-// (0.8 MB at 200,000 genes) and lives as long as the cache, so without a
-// bound a long local search would make a line for every set-aside one.
+// A line is N floats and lives as long as the cache, so without a bound a
+// long local search would make a line for every line it sets aside (at
+// 200,000 genes 0.8 MB each, in every engine thread's cache).  A cache
+// makes as many lines as fit in kv_g2olinebudget bytes, or when that is
+// fewer, one per group of the individual asking and kv_g2osparelines more
+// (room for the lines set aside during a trial).
 constexpr uint32_t kv_g2osparelines = 8;
+constexpr uint64_t kv_g2olinebudget = uint64_t(16) << 20;
 
 class G2Obuff {
 public:
@@ -214,8 +217,8 @@ private:
     // the lowest ones); -1 when none is free, or when only a line not yet
     // made is free and `madebound` lines are made.
     int32_t freeline() const;
-    // Sets `madebound` for the individual asking for lines: one per group,
-    // and kv_g2osparelines more.
+    // Sets `madebound` for the individual asking for lines (see
+    // kv_g2olinebudget), at most L.
     void boundfor(const chipindidata* indi);
     uint32_t madebound = 0;
 
@@ -244,4 +247,7 @@ private:
 public:
     // Lines made so far (buffer entries that are not null).
     uint32_t madelines = 0;
+    // Bytes of lines the cache may make whatever the groups (see
+    // kv_g2olinebudget).
+    uint64_t linebudget = kv_g2olinebudget;
 };

@@ -363,15 +363,17 @@ TEST(DistanceCache, LentLinesServeNoGroupAndThenServeTheGroups) {
     for (uint32_t k = 0; k < w.cache.nbrlines; ++k) EXPECT_EQ(w.cache.used[k], 0) << "line " << k;
 }
 
-// A cache makes at most one line per group of the individual asking and
-// kv_g2osparelines more, whatever its size setting: past that, a line set
-// aside by a trial serves a new request, and lending fails.
+// Past its line budget a cache makes at most one line per group of the
+// individual asking and kv_g2osparelines more, whatever its size setting:
+// then a line set aside by a trial serves a new request, and lending fails.
 TEST(DistanceCache, MakesAtMostALinePerGroupAndTheSpareLines) {
     datasettings keep;
     const uint32_t n = 40;
     dataset d(randomprofiles(n, 3, 0.0, false, 37), false);
     completedata = 1;
     clusterworld w(d, 4);
+    // Lines as long as those of a dataset too large for the budget.
+    w.cache.linebudget = 0;
     for (uint32_t o = 0; o < n; ++o) w.indi->groups[o % 4].addobject(o);
     for (uint32_t g = 0; g < 4; ++g) ASSERT_NE(w.cache.getline(g, w.indi, false), nullptr) << g;
     uint32_t lent = 0;
@@ -388,6 +390,31 @@ TEST(DistanceCache, MakesAtMostALinePerGroupAndTheSpareLines) {
     w.cache.endtrial(w.indi);
     for (uint32_t g = 0; g < 4; ++g)
         if (const float* l = w.cache.index[g]) expectlineisdirect(w, l, g);
+}
+
+// Within the budget the groups do not bound the lines: short lines cost
+// little, and set-aside lines then save their recomputation.
+TEST(DistanceCache, ShortLinesAreBoundOnlyByTheBudgetAndTheSetting) {
+    datasettings keep;
+    const uint32_t n = 40;
+    dataset d(randomprofiles(n, 3, 0.0, false, 41), false);
+    completedata = 1;
+    clusterworld w(d, 4);
+    for (uint32_t o = 0; o < n; ++o) w.indi->groups[o % 4].addobject(o);
+    for (uint32_t g = 0; g < 4; ++g) ASSERT_NE(w.cache.getline(g, w.indi, false), nullptr) << g;
+    uint32_t lent = 0;
+    while (w.cache.lendline()) ++lent;
+    EXPECT_EQ(lent + 4, w.cache.nbrlines);
+    // A budget of 20 lines of this length: 20 lines, where 4 groups and
+    // the spares would give 12.
+    bool ok = false;
+    w.cache.allocate(&ok, n, &w.inst);
+    ASSERT_TRUE(ok);
+    w.cache.linebudget = 20 * n * sizeof(float);
+    for (uint32_t g = 0; g < 4; ++g) ASSERT_NE(w.cache.getline(g, w.indi, false), nullptr) << g;
+    lent = 0;
+    while (w.cache.lendline()) ++lent;
+    EXPECT_EQ(lent + 4, 20u);
 }
 
 // The first line of a Gaussian group is computed in a cache whose key
