@@ -21,10 +21,12 @@ namespace {
 
 QtMessageHandler qtdefault = nullptr;
 
-// The headless platform warns about every window it cannot size by hints;
-// that says nothing about the program.
+// The headless platform warns about every window it cannot size by hints
+// or bring to the front; that says nothing about the program.
 void messagefilter(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (type == QtWarningMsg && text.contains("does not support propagateSizeHints")) return;
+    if (type == QtWarningMsg &&
+        (text.contains("does not support propagateSizeHints") || text.contains("does not support raise()")))
+        return;
     if (qtdefault) qtdefault(type, context, text);
 }
 

@@ -129,6 +129,9 @@ void program_test::TheParameterFileChoosesClustersAndCriterion() {
     QVERIFY(r.finished);
     QCOMPARE(r.status, 0);
     QVERIFY2(QFile::exists(out), qPrintable(r.errors));
+    // Standard error speaks of the run only, not of what the headless
+    // platform cannot do with windows.
+    QVERIFY2(!r.errors.contains("does not support"), qPrintable(r.errors));
 
     // One line per gene: its cluster's rank (-1 unassigned), "Prob", name.
     QFile f(out);
