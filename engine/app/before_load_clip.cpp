@@ -6,6 +6,7 @@
 #include "engine/core/host_callbacks.h"
 #include "engine/graphics/grenv.h"
 #include "engine/graphics/painting_helpers.h"
+#include "engine/graphics/table_cells.h"
 
 namespace {
 
@@ -38,26 +39,15 @@ void KvClipBoardTable::CellText(int32_t row, int32_t column, char* text, size_t 
 }
 
 void KvClipBoardTable::DrawRow(int32_t row, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    uint32_t background, ink = 0xFFFFFF;
-    if (row == selectedrow) {
-        background = 0xA06060;
-    } else if (row >= 0 && static_cast<size_t>(row) < rowflags.size() && rowflags[static_cast<size_t>(row)]) {
-        background = 0xA08080;
-    } else {
-        background = (row & 1) ? 0xE0E0E0 : 0xF0F0F0;
-        ink = 0x000000;
-    }
+    const tablerowstyle style = tablerowstyleof(row, selectedrow, rowflags);
+    const uint32_t ink = style.text;
     const float cells = static_cast<float>(x1 - x0 - 1);
     float pos = static_cast<float>(x0);
     char text[32];
     for (int32_t c = 0; c < columncount && c < 6; ++c) {
         const float next = pos + cells * columnwidths[static_cast<size_t>(c)];
         const int32_t x = static_cast<int32_t>(pos), xn = static_cast<int32_t>(next);
-        grsetcolor(background);
-        grsetfill(grfillsolid, background);
-        grrectangle(x, y0, xn, y1);
-        grsetcolor(0xB0B0B0);
-        grline(x, y0, x, y1);
+        tablecellbackground(style, x, y0, xn, y1);
         CellText(row, c, text, sizeof text);
         if (c < 2 || row == 0) {
             const uint32_t cell = c == 0 ? namecolour : c == 1 ? descriptioncolour : valuecolour;

@@ -15,6 +15,7 @@
 #include "engine/graphics/grenv.h"
 #include "engine/graphics/painting_helpers.h"
 #include "engine/stats/cluster_statistics.h"
+#include "engine/graphics/table_cells.h"
 
 namespace {
 
@@ -59,17 +60,8 @@ void KvGeneListTable::ColumnHint(int32_t column, char* text) { KvTable::ColumnHi
 void KvGeneListTable::DrawRow(int32_t row, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     if (!owner || row < 0 || row >= owner->count) return;
     const uint32_t gene = owner->genes[row];
-    uint32_t background, ink;
-    if (row == selectedrow) {
-        background = 0xA06060;
-        ink = 0xFFFFFF;
-    } else if (static_cast<size_t>(row) < rowflags.size() && rowflags[static_cast<size_t>(row)]) {
-        background = 0xA08080;
-        ink = 0xFFFFFF;
-    } else {
-        background = (row & 1) ? 0xE0E0E0 : 0xF0F0F0;
-        ink = 0x000000;
-    }
+    const tablerowstyle style = tablerowstyleof(row, selectedrow, rowflags);
+    const uint32_t ink = style.text;
     const float span = static_cast<float>(x1 - x0 - 1);
     float pos = static_cast<float>(x0);
     char text[64];
@@ -77,9 +69,7 @@ void KvGeneListTable::DrawRow(int32_t row, int32_t x0, int32_t y0, int32_t x1, i
         const float w = span * columnwidths[static_cast<size_t>(c)];
         const int32_t x = static_cast<int32_t>(pos);
         const int32_t width = static_cast<int32_t>(w);
-        filledrect(x, y0, x + width, y1, background);
-        grsetcolor(0xB0B0B0);
-        grline(x, y0, x, y1);
+        tablecellbackground(style, x, y0, x + width, y1);
         grsetcolor(ink);
         switch (c) {
             case 0:

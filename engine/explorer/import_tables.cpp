@@ -6,6 +6,7 @@
 #include "engine/core/host_callbacks.h"
 #include "engine/explorer/data_import.h"
 #include "engine/graphics/grenv.h"
+#include "engine/graphics/table_cells.h"
 
 namespace {
 
@@ -48,23 +49,14 @@ KvDataImporterTable::KvDataImporterTable(DataImport* wizard, int32_t left_, int3
 }
 
 void KvDataImporterTable::DrawRow(int32_t row, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    uint32_t fill, ink = 0xFFFFFF;
-    if (row == selectedrow) {
-        fill = 0xA06060;
-    } else if (row >= 0 && static_cast<size_t>(row) < rowflags.size() && rowflags[row]) {
-        fill = 0xA08080;
-    } else {
-        fill = (row & 1) ? 0xE0E0E0 : 0xF0F0F0;
-        ink = 0;
-    }
+    const tablerowstyle style = tablerowstyleof(row, selectedrow, rowflags);
+    const uint32_t ink = style.text;
     const float span = static_cast<float>(x1 - x0 - 1);
     float pos = static_cast<float>(x0);
     for (int32_t c = 0; c < 2; ++c) {
         const float next = pos + span * columnwidths[c];
         const int32_t x = static_cast<int32_t>(pos), xn = static_cast<int32_t>(next);
-        box(x, y0, xn, y1, fill, fill);
-        grsetcolor(0xB0B0B0);
-        grline(x, y0, x, y1);
+        tablecellbackground(style, x, y0, xn, y1);
         if (c == 0) {
             char number[16];
             std::snprintf(number, sizeof number, "%d", row + 1);
