@@ -115,11 +115,11 @@ void ZMClPreferenceWindow::drawcolours() {
     grrectangle(130, 64, 230, 164);
     for (int32_t side = 0; side < 2; ++side) {
         const int32_t dx = side * 120;
-        const uint32_t* colours = side == 0 ? grpalette : newcolours;
         for (int32_t i = 0; i < 15; ++i) {
+            const uint32_t colour = side == 0 ? uint32_t(grpalette[i]) : newcolours[i];
             const int32_t r = i / 4, c = i % 4;
             if (i == highlighted) square(20 + 20 * c + dx, 74 + 20 * r, 40 + 20 * c + dx, 94 + 20 * r, 0x0000FF, 0x0000FF);
-            square(22 + 20 * c + dx, 76 + 20 * r, 38 + 20 * c + dx, 92 + 20 * r, 0x000000, colours[i]);
+            square(22 + 20 * c + dx, 76 + 20 * r, 38 + 20 * c + dx, 92 + 20 * r, 0x000000, colour);
             grbevel(22 + 20 * c + dx, 76 + 20 * r, 38 + 20 * c + dx, 92 + 20 * r);
         }
     }

@@ -75,9 +75,11 @@ kv::hostcallbacktable hostcb{KV_HOST_SERVICES(KV_SLOT_INIT)};
 
 #undef KV_SLOT_INIT
 
-uint32_t grpalette[16] = {0x000000, 0x7F0000, 0x007F00, 0x7F7F00, 0x00007F, 0x7F007F,
-                                0x007F7F, 0xB0B0B0, 0x555555, 0xFF0000, 0x00FF00, 0xFFFF00,
-                                0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+kvpalettecolour grpalette[16] = {
+    kvpalettecolour(0x000000), kvpalettecolour(0x7F0000), kvpalettecolour(0x007F00), kvpalettecolour(0x7F7F00),
+    kvpalettecolour(0x00007F), kvpalettecolour(0x7F007F), kvpalettecolour(0x007F7F), kvpalettecolour(0xB0B0B0),
+    kvpalettecolour(0x555555), kvpalettecolour(0xFF0000), kvpalettecolour(0x00FF00), kvpalettecolour(0xFFFF00),
+    kvpalettecolour(0x0000FF), kvpalettecolour(0xFF00FF), kvpalettecolour(0x00FFFF), kvpalettecolour(0xFFFFFF)};
 
 extern "C" {
 

@@ -68,7 +68,28 @@ extern kv::hostcallbacktable hostcb;
 // the host the room the interface promises.
 bool askfilestoread(int32_t maxfiles, const char* title, const char* start, std::vector<std::string>& files);
 
+// One colour of the engine palette.  The loading thread writes the palette
+// (data preparation, the user's preferences) while the GUI thread may be
+// painting from it, so each entry is an atomic word: a painter reads either
+// the old or the new colour of an entry, never a torn one, and the paint that
+// follows a load shows the whole new palette.  Reads and writes look like
+// those of a plain `uint32_t`.
+class kvpalettecolour {
+public:
+    explicit constexpr kvpalettecolour(uint32_t c) : c_(c) {}
+    kvpalettecolour(const kvpalettecolour& o) : c_(uint32_t(o)) {}
+    operator uint32_t() const { return c_.load(std::memory_order_relaxed); }
+    kvpalettecolour& operator=(uint32_t c) {
+        c_.store(c, std::memory_order_relaxed);
+        return *this;
+    }
+    kvpalettecolour& operator=(const kvpalettecolour& o) { return *this = uint32_t(o); }
+
+private:
+    std::atomic<uint32_t> c_;
+};
+
 // The engine's 16-colour palette (COLORREF 0x00BBGGRR), indexed by colour
 // number 0..15.  The engine's own table: data preparation writes the cluster
 // colours into it before any view is drawn; the host only reads it.
-extern uint32_t grpalette[16];
+extern kvpalettecolour grpalette[16];

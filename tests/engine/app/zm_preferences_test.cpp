@@ -23,9 +23,10 @@ std::string lines(const std::vector<std::string>& ls) {
     return out;
 }
 
-std::string arraylines(const char* name, const uint32_t* values, int n) {
+template <typename T>
+std::string arraylines(const char* name, const T* values, int n) {
     std::vector<std::string> ls{"  <array " + std::string(name) + " size=" + std::to_string(n) + ">"};
-    for (int i = 0; i < n; ++i) ls.push_back(std::to_string(i) + "=" + std::to_string(values[i]));
+    for (int i = 0; i < n; ++i) ls.push_back(std::to_string(i) + "=" + std::to_string(uint32_t(values[i])));
     ls.push_back("  </array " + std::string(name) + ">");
     return lines(ls);
 }
