@@ -89,12 +89,12 @@ void markersearchbench(benchmark::State& state, cmbenchworld& w) {
 
 void leaveoneoutbench(benchmark::State& state, cmbenchworld& w, bool knn) {
     prepared(w);
-    cmparams.knn = knn;
+    w.inst->cmparams.knn = knn;
     double precision = 0;
     for (auto _ : state)
         precision = crossvalidation(*w.inst, 1, nullptr, 0, nullptr, nullptr, nullptr, false, nullptr, false, nullptr,
                                     nullptr, 0);
-    cmparams.knn = 0;
+    w.inst->cmparams.knn = 0;
     state.counters["precision"] = precision;
 }
 

@@ -275,9 +275,10 @@ void runparameters(sectionwriter& out) {
     out.end("RUN PARAMETERS");
 }
 
-// The class-marker filter of the master pane.  The second line reports
-// whether missing values are rejected.
-void masterfilter(sectionwriter& out) {
+// The class-marker filter of the master pane (the settings of the
+// class-marker instance).  The second line reports whether missing values
+// are rejected.
+void masterfilter(sectionwriter& out, const cmsettings& cmparams) {
     out.begin("MASTER FILTER PARAMETERS");
     out.printf("Use Log=%s\n", cmparams.logtransform ? "Yes" : "No");
     out.printf("Reject NAs=%s\n", cmparams.allownas ? "No" : "Yes");
@@ -367,7 +368,10 @@ int32_t writeaddoninput(const std::string& keys, FILE* file) {
         out.end("CLUSTER AVERAGES");
     }
     if (haskey(keys, "CLALLGENESINFO")) allgenesinfo(c);
-    if (haskey(keys, "CMMASTERFILTER")) masterfilter(out);
+    if (haskey(keys, "CMMASTERFILTER")) {
+        const auto* cm = dynamic_cast<const zm3instance*>(indi->inst);
+        masterfilter(out, cm ? cm->cmparams : cmsettings{});
+    }
     writeclassmarkersections(keys, file, cmsections::attributes);
     if (haskey(keys, "CLRUNPARAMETERS")) runparameters(out);
     if (haskey(keys, "CLPROJECTNOTES", "CMPROJECTNOTES")) notessection(out);

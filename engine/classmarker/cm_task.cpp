@@ -20,8 +20,8 @@ namespace {
 
 constexpr uint32_t teal = 0x7F7F00, red = 0x0000FF;
 
-void fillsettings(cmresultblock& r) {
-    const cmsettings& p = cmparams;
+void fillsettings(const zm3instance& inst, cmresultblock& r) {
+    const cmsettings& p = inst.cmparams;
     r.markspercouple = p.markspercouple;
     r.marksperclass = p.marksperclass;
     r.allownegs = p.allownegs;
@@ -287,7 +287,7 @@ int32_t zm3instance::runtask(int32_t kind, const cmtaskpage& page) {
         markers = std::move(found);
     }
     // 6.
-    fillsettings(cmresult);
+    fillsettings(*this, cmresult);
     cmresult.matrix = std::move(matrix);
     txtprintf(teal, "Done.\n");
     settoolbarready();

@@ -30,7 +30,7 @@ void addweights(std::vector<float>& into, const std::vector<float>& from, uint32
 double crossvalidation(zm3instance& inst, int32_t mode, markertype* markers, uint32_t count, cmdtatype* matrix,
                        int32_t* predicted, double* confidence, bool bookkeeping, const uint8_t* mask, bool verbose,
                        uint8_t* right, const int32_t* classes, uint32_t nbrclasses) {
-    const cmsettings& p = cmparams;
+    const cmsettings& p = inst.cmparams;
     if (p.recreatemarkers) mode = 0;
     if (!classes) {
         classes = inst.sampleclass.data();

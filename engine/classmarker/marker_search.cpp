@@ -74,12 +74,12 @@ double scorefromsums(zm3instance& inst, const groupsums& in, const groupsums& ou
         const double mo = (out.sum + xd) / (out.present + 1);
         const double vo = (out.squares + xd * xd) / (out.present + 1) - mo * mo;
         const double w2 = (m->meanin - mo) / (sdin + std::sqrt(std::max(vo, 0.0)));
-        if (cmparams.allownegs)
+        if (inst.cmparams.allownegs)
             score = std::fabs(w2) > std::fabs(w1) ? w2 : w1;
         else
             score = w2 > w1 ? w2 : w1;
     }
-    if (score < 0.0 && cmparams.allownegs) {
+    if (score < 0.0 && inst.cmparams.allownegs) {
         m->negative = 1;
         return -score;
     }
@@ -200,7 +200,7 @@ uint32_t markersearch(zm3instance& inst, cmdtatype& matrix, const float* heldout
 uint32_t markersearch(zm3instance& inst, const cmdtatype& source, cmdtatype& matrix, const float* heldout,
                       const uint8_t* mask, const int32_t* classes, uint32_t nbrclasses, std::vector<markertype>& out) {
     out.clear();
-    const cmsettings& p = cmparams;
+    const cmsettings& p = inst.cmparams;
     const bool multi = nbrclasses > 3 && p.multiclass;
     const uint32_t n = nbrclasses;
     if (n == 0 || n > kv_maxsearchclasses) return 0;

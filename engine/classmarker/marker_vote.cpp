@@ -136,7 +136,7 @@ int32_t votematrix(zm3instance& inst, cmdtatype* matrix, markertype* markers, ui
     // and each couple's markers share one weight.
     std::vector<uint32_t> couplecount;
     std::vector<int32_t> subresult;
-    const bool refine = cmparams.multiclass && n >= 3 && !subvote;
+    const bool refine = inst.cmparams.multiclass && n >= 3 && !subvote;
     if (refine) {
         couplecount.assign(size_t(n) * n, 0);
         subresult.assign(size_t(n) * n, -2);

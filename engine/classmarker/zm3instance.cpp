@@ -11,7 +11,6 @@
 #include "engine/core/population.h"
 #include "engine/data/gene_matrix.h"
 
-cmsettings cmparams;
 zm3viewhooks zm3views;
 
 zm3instance::zm3instance() {

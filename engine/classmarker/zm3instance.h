@@ -29,7 +29,8 @@
 #include "engine/classmarker/cmdata.h"
 #include "engine/mixture/zm2instance.h"
 
-// The class-marker settings (one per process, like the run settings).
+// The class-marker settings of an instance (`zm3instance::cmparams`): the
+// parameter rows, the master pane's filter and the tasks read and change them.
 struct cmsettings {
     // General rows of this layer.
     uint8_t logtransform = 1;      // 21 "PARlogfirstZM3"
@@ -52,7 +53,6 @@ struct cmsettings {
     uint8_t imposeok = 0;          // 39
     uint8_t knn = 0;               // 40
 };
-extern cmsettings cmparams;
 
 // One row of the class-marker parameter tables.
 struct cmparamrow {
@@ -133,6 +133,7 @@ public:
     void releaseclassmarkerdata();
 
     // ---- state ----------------------------------------------------------------
+    cmsettings cmparams;
     bool loadfailed = false;
     bool cmpage = false;        // the class-marker parameter dialog is running
     bool heldoutscoring = true;

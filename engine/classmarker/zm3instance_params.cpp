@@ -85,17 +85,17 @@ bool isyesno(uint32_t code) {
     }
 }
 
-uint8_t* yesnosetting(uint32_t code) {
+uint8_t* yesnosetting(cmsettings& p, uint32_t code) {
     switch (code) {
-        case 21: return &cmparams.logtransform;
-        case 29: return &cmparams.norm4view;
-        case 33: return &cmparams.stoprefineonok;
-        case 34: return &cmparams.allownegs;
-        case 35: return &cmparams.multiclass;
-        case 36: return &cmparams.normvote;
-        case 38: return &cmparams.recreatemarkers;
-        case 39: return &cmparams.imposeok;
-        case 40: return &cmparams.knn;
+        case 21: return &p.logtransform;
+        case 29: return &p.norm4view;
+        case 33: return &p.stoprefineonok;
+        case 34: return &p.allownegs;
+        case 35: return &p.multiclass;
+        case 36: return &p.normvote;
+        case 38: return &p.recreatemarkers;
+        case 39: return &p.imposeok;
+        case 40: return &p.knn;
         default: return nullptr;
     }
 }
@@ -164,7 +164,7 @@ void zm3instance::setparamvalue(uint32_t id, const char* text) {
         zm2instance::setparamvalue(id, text);
         return;
     }
-    if (uint8_t* flag = yesnosetting(id)) {
+    if (uint8_t* flag = yesnosetting(cmparams, id)) {
         *flag = startsyes(text) ? 1 : 0;
         return;
     }
@@ -280,7 +280,7 @@ void zm3instance::storeparams() {
     char text[32];
     for (const cmparamrow* r = zm3markertable; r->key; ++r) {
         if (!r->shown) continue;
-        if (const uint8_t* flag = yesnosetting(r->code))
+        if (const uint8_t* flag = yesnosetting(cmparams, r->code))
             std::snprintf(text, sizeof text, "%s", yesno(*flag));
         else if (r->code == 37)
             std::snprintf(text, sizeof text, "%.1f", double(cmparams.normcut));

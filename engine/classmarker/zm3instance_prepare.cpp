@@ -19,14 +19,13 @@ namespace {
 
 // The floor that readings are raised to: with a log transform it must
 // stay above 0.
-float effectivefloor() {
-    if (!cmparams.logtransform) return cmparams.valfloor;
-    return cmparams.valfloor > 0.0f ? cmparams.valfloor : 0.00001f;
+float effectivefloor(const cmsettings& p) {
+    if (!p.logtransform) return p.valfloor;
+    return p.valfloor > 0.0f ? p.valfloor : 0.00001f;
 }
 
 // Filter status of one gene's readings (0 valid, else the reason).
-uint8_t filtergene(const float* values, uint32_t m, float floor) {
-    const cmsettings& p = cmparams;
+uint8_t filtergene(const cmsettings& p, const float* values, uint32_t m, float floor) {
     float lo = 0.0f, hi = 0.0f;
     uint32_t replaced = 0;
     for (uint32_t s = 0; s < m; ++s) {
@@ -55,15 +54,15 @@ uint8_t filtergene(const float* values, uint32_t m, float floor) {
 bool zm3instance::filterandnormalize() {
     const uint32_t m = curmatrix.nbrmeasures;
     const uint32_t genes = nbrobj;
-    const float floor = effectivefloor();
     const cmsettings& p = cmparams;
+    const float floor = effectivefloor(p);
     if (genebuffer.size() < genes) genebuffer.assign(genes, 0.0f);
 
     // 2., 3. Reasons and fresh arrays.
     uint32_t valid = 0;
     for (uint32_t g = 0; g < genes; ++g) {
         objdatatype* o = curmatrix.objdata[g];
-        o->filterstatus = filtergene(o->origdata, m, floor);
+        o->filterstatus = filtergene(p, o->origdata, m, floor);
         if (o->filterstatus == 3) continue;
         std::free(o->markerdata);
         std::free(o->markerview);

@@ -154,6 +154,7 @@ void writetab(zmpout& out, const KvMainControl& ctl, int32_t i) {
         out.key("minabsolutevar", "%f", double(p.minabsolutevar));
         out.key("minrelativevar", "%f", double(p.minrelativevar));
     } else {
+        const cmsettings& cmparams = ctl.instance ? ctl.instance->cmparams : cmsettings{};
         out.key("minmarks", "%u", unsigned(cmparams.markspercouple));
         out.key("maxmarks", "%u", unsigned(cmparams.marksperclass));
         out.key("loghasbeenused", "%d", int(int8_t(cmparams.logtransform)));
@@ -857,6 +858,8 @@ bool KvMainControl::LoadProject(const char* path) {
     for (int32_t i = 0; i < pf.curnbroftab; ++i) applytab(*pages[size_t(i)], pf.tabs[size_t(i)], samples);
     // 10.
     const tabfile& master = pf.tabs[0];
+    cmsettings unattached;  // a control without an instance keeps them nowhere
+    cmsettings& cmparams = instance ? instance->cmparams : unattached;
     cmparams.valceiling = master.upper;
     cmparams.valfloor = master.lower;
     cmparams.valmindiff = master.minabs;

@@ -137,6 +137,11 @@ void Display3::SetupRender() {
     r.perspective = 1.0f;
 }
 
+cmsettings& Display3::cmparams() const {
+    static cmsettings unattached;
+    return instance ? instance->cmparams : unattached;
+}
+
 int32_t Display3::samplecount() const { return int32_t(std::min<uint32_t>(curmatrix.nbrmeasures, kv_maxpagesamples)); }
 
 void Display3::UpdateHeaderHeight() {
@@ -191,9 +196,9 @@ void Display3::LayoutRows() {
 void Display3::SetSampleClasses(const int32_t* classes) {
     const int32_t m = samplecount();
     // 1.
-    allowmultis = cmparams.multiclass;
-    rejectNAData = cmparams.allownas ? 0 : 1;
-    loghasbeenused = int8_t(cmparams.logtransform);
+    allowmultis = cmparams().multiclass;
+    rejectNAData = cmparams().allownas ? 0 : 1;
+    loghasbeenused = int8_t(cmparams().logtransform);
     // 2. Groups are runs of equal class numbers, at most 128.
     begclass[0] = 0;
     nbrclass = 1;

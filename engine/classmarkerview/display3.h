@@ -49,6 +49,7 @@ class KvZMTabInfoParamTable;
 class KvZMGeneTable;
 class population;
 class zm3instance;
+struct cmsettings;
 
 constexpr int32_t kv_maxpagesamples = 511;
 constexpr int32_t kv_maxpagegroups = 128;
@@ -315,6 +316,9 @@ public:
     void ComputeMarkerMaxima();
     void FindSeparatorMarkers();
 
+    // The class-marker settings of the page's instance; a page made without
+    // an instance keeps them in one record of its own kind.
+    cmsettings& cmparams() const;
     // The sample count of the dataset.
     int32_t samplecount() const;
     // The size of group g.

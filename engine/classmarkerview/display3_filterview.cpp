@@ -121,7 +121,7 @@ void Display3::DrawProfile(const float* v, float lo, float hi, int32_t top, int3
     }
     const int32_t x0 = int32_t(samplex[0]), xn = int32_t(samplex[size_t(n)]);
     if (thresholds) {
-        const float up = cmparams.valceiling, low = cmparams.valfloor;
+        const float up = cmparams().valceiling, low = cmparams().valfloor;
         const auto wash = [&](int32_t t, int32_t b) {
             grsetcolor(0x0000FF);
             grsetfill(grfillhalf, 0x0000FF);
@@ -248,10 +248,10 @@ void Display3::DrawFilterView() {
     grline(0, vframepos1 - 44, width, vframepos1 - 44);
     uselogcb->x = 4;
     uselogcb->y = vframepos1 - 40 + 1;
-    uselogcb->checked = cmparams.logtransform ? 1 : 0;
+    uselogcb->checked = cmparams().logtransform ? 1 : 0;
     rejectnacb->x = 4;
     rejectnacb->y = vframepos1 - 20 + 1;
-    rejectnacb->checked = cmparams.allownas ? 0 : 1;
+    rejectnacb->checked = cmparams().allownas ? 0 : 1;
     uselogcb->Draw();
     rejectnacb->Draw();
     hostcb.fontstyle(1);
@@ -264,10 +264,10 @@ void Display3::DrawFilterView() {
     const struct {
         int32_t x, dy;
         float value;
-    } boxes[] = {{210, 41, cmparams.valceiling},
-                 {210, 21, cmparams.valfloor},
-                 {460, 41, cmparams.valminratio},
-                 {460, 21, cmparams.valmindiff}};
+    } boxes[] = {{210, 41, cmparams().valceiling},
+                 {210, 21, cmparams().valfloor},
+                 {460, 41, cmparams().valminratio},
+                 {460, 21, cmparams().valmindiff}};
     for (const auto& b : boxes) {
         std::snprintf(text, sizeof text, "%.1f", double(b.value));
         DrawValueBox(b.x, vframepos1 - b.dy, 65, text);
@@ -310,15 +310,15 @@ bool Display3::UpdateMasterRunParameters() {
     // Settings this tab does not know (1e30, or -1 for the two flags) stay
     // as they are.
     const auto known = [](float v) { return !ismissing(v); };
-    if (known(uppervalthres)) cmparams.valceiling = uppervalthres;
-    if (known(lowervalthres)) cmparams.valfloor = lowervalthres;
-    if (known(minabsolutevar)) cmparams.valmindiff = minabsolutevar;
-    if (known(minrelativevar)) cmparams.valminratio = minrelativevar;
-    if (loghasbeenused >= 0) cmparams.logtransform = uint8_t(loghasbeenused);
-    if (rejectNAData >= 0) cmparams.allownas = rejectNAData ? 0 : 1;
-    cmparams.multiclass = allowmultis;
-    if (maxmarks) cmparams.marksperclass = maxmarks;
-    if (minmarks) cmparams.markspercouple = minmarks;
+    if (known(uppervalthres)) cmparams().valceiling = uppervalthres;
+    if (known(lowervalthres)) cmparams().valfloor = lowervalthres;
+    if (known(minabsolutevar)) cmparams().valmindiff = minabsolutevar;
+    if (known(minrelativevar)) cmparams().valminratio = minrelativevar;
+    if (loghasbeenused >= 0) cmparams().logtransform = uint8_t(loghasbeenused);
+    if (rejectNAData >= 0) cmparams().allownas = rejectNAData ? 0 : 1;
+    cmparams().multiclass = allowmultis;
+    if (maxmarks) cmparams().marksperclass = maxmarks;
+    if (minmarks) cmparams().markspercouple = minmarks;
     if (instance) instance->filterandnormalize();
     Display3* master = owner ? owner->page(0) : this;
     // Samples without variance leave the master pane's analysis.

@@ -361,13 +361,13 @@ const char* Display3::FilterViewMouseDown(int32_t x, int32_t y) {
             showmsg(-1, "%s", cmsorry);
             return nullptr;
         }
-        const float initial[4] = {cmparams.valceiling, cmparams.valfloor, cmparams.valminratio, cmparams.valmindiff};
+        const float initial[4] = {cmparams().valceiling, cmparams().valfloor, cmparams().valminratio, cmparams().valmindiff};
         ChooseFilterParam d("Filtering parameters", 260, 140, this, initial, i);
         if (d.Show() != 1) return nullptr;
-        cmparams.valceiling = d.results[0];
-        cmparams.valfloor = d.results[1];
-        cmparams.valminratio = d.results[2];
-        cmparams.valmindiff = d.results[3];
+        cmparams().valceiling = d.results[0];
+        cmparams().valfloor = d.results[1];
+        cmparams().valminratio = d.results[2];
+        cmparams().valmindiff = d.results[3];
         RefilterMaster();
         return nullptr;
     }
@@ -377,13 +377,13 @@ const char* Display3::FilterViewMouseDown(int32_t x, int32_t y) {
         return nullptr;
     }
     if (uselogcb->Click(x, y)) {
-        cmparams.logtransform = uselogcb->checked;
-        loghasbeenused = int8_t(cmparams.logtransform);
+        cmparams().logtransform = uselogcb->checked;
+        loghasbeenused = int8_t(cmparams().logtransform);
         RefilterMaster();
         return nullptr;
     }
     if (rejectnacb->Click(x, y)) {
-        cmparams.allownas = rejectnacb->checked ? 0 : 1;
+        cmparams().allownas = rejectnacb->checked ? 0 : 1;
         rejectNAData = int8_t(rejectnacb->checked);
         RefilterMaster();
         return nullptr;

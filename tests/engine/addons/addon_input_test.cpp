@@ -149,19 +149,23 @@ TEST_F(AddOnInputTest, MeansParametersAndColoursAreWritten) {
 }
 
 TEST_F(AddOnInputTest, TheMasterFilterComesBeforeTheRunParameters) {
-    const cmsettings saved = cmparams;
-    cmparams.logtransform = 0;
-    cmparams.allownas = 0;
-    cmparams.valceiling = 16000.0f;
-    cmparams.valfloor = 20.5f;
-    cmparams.valminratio = 2.0f;
-    cmparams.valmindiff = 100.0f;
+    // The section holds the settings of the master's class-marker instance
+    // (the one start-up makes; it lives as long as the process).
+    static zm3instance* const cm = new zm3instance();
+    instance* const kept = world.master->inst;
+    world.master->inst = cm;
+    cm->cmparams.logtransform = 0;
+    cm->cmparams.allownas = 0;
+    cm->cmparams.valceiling = 16000.0f;
+    cm->cmparams.valfloor = 20.5f;
+    cm->cmparams.valminratio = 2.0f;
+    cm->cmparams.valmindiff = 100.0f;
     runsettings.nbrclusters = 3;
     const std::string text = input("CLRUNPARAMETERS+CMMASTERFILTER");
     EXPECT_EQ(text.substr(0, text.find("<RUN PARAMETERS>")),
               "<MASTER FILTER PARAMETERS>\nUse Log=No\nReject NAs=Yes\nThreshold Max=16000\nThreshold Min=20.5\n"
               "Min Fold Change=2\nMin Absolute Change=100\n</MASTER FILTER PARAMETERS>\n");
-    cmparams = saved;
+    world.master->inst = kept;
 }
 
 TEST_F(AddOnInputTest, ProjectNotesEndWithOneLineFeed) {

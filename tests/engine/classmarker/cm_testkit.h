@@ -17,7 +17,6 @@ namespace zm_cm_test {
 class cmworld {
 public:
     cmworld() {
-        savedparams = cmparams;
         classmarkermode = 1;
         curmatrix.release();
         curmatrix.allocate();
@@ -26,7 +25,6 @@ public:
     ~cmworld() {
         inst->destroy();
         curmatrix.release();
-        cmparams = savedparams;
         classmarkermode = 0;
     }
     cmworld(const cmworld&) = delete;
@@ -76,7 +74,6 @@ public:
 
     zm_model_test::recordinghost host;
     zm3instance* inst = nullptr;
-    cmsettings savedparams;
 };
 
 }  // namespace zm_cm_test

@@ -19,7 +19,6 @@ namespace {
 namespace oracle = zm_cm_oracle;
 
 TEST(ClassMarkerExports, LoadedWithClassMarkingTheLeaveOneOutEqualsTheReference) {
-    const cmsettings saved = cmparams;
     zm_chip_test::chipworld w(4, 0, true);
     // The process's instance is the class-marker one, as start-up makes it.
     w.inst->destroy();  // takes the statistics prototype with it
@@ -65,11 +64,11 @@ TEST(ClassMarkerExports, LoadedWithClassMarkingTheLeaveOneOutEqualsTheReference)
         for (uint32_t s = 0; s < m.nbrsamples; ++s) rows[s][g] = m.rows[s][g];
     }
     oracle::settings p;
-    p.perclass = cmparams.marksperclass;
-    p.percouple = cmparams.markspercouple;
-    p.min2ord = cmparams.min2ord;
-    p.allownegs = cmparams.allownegs;
-    p.multiclass = cmparams.multiclass;
+    p.perclass = inst->cmparams.marksperclass;
+    p.percouple = inst->cmparams.markspercouple;
+    p.min2ord = inst->cmparams.min2ord;
+    p.allownegs = inst->cmparams.allownegs;
+    p.multiclass = inst->cmparams.multiclass;
     const oracle::loo want = oracle::leaveoneout(rows, valid, inst->sampleclass, 2, p, false);
     std::vector<int32_t> predicted(12, -5);
     std::vector<double> conf(12, -1);
@@ -82,7 +81,6 @@ TEST(ClassMarkerExports, LoadedWithClassMarkingTheLeaveOneOutEqualsTheReference)
         EXPECT_EQ(right[s], want.right[s]) << s;
     }
     EXPECT_NEAR(precision, want.precision, 1e-9);
-    cmparams = saved;
     classmarkermode = 0;
 }
 

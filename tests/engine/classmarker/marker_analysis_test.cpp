@@ -27,7 +27,7 @@ TEST(MarkerScore, EqualsIndependentSignalToNoise) {
     for (uint32_t classes : {2u, 4u}) {
         for (bool negs : {false, true}) {
             cmworld w;
-            cmparams.allownegs = negs;
+            w.inst->cmparams.allownegs = negs;
             std::vector<uint32_t> sizes(classes, 5);
             w.setrandom(300, sizes, 20, 11 + classes, 0.15);
             ASSERT_TRUE(w.inst->prepareclassmarker(nullptr));
@@ -64,7 +64,7 @@ TEST(MarkerScore, EqualsIndependentSignalToNoise) {
 TEST(MarkerSearch, QuotasOneKindZeroPerGeneAndReducedMatrix) {
     for (uint32_t classes : {2u, 3u, 5u}) {
         cmworld w;
-        cmparams.marksperclass = 4;
+        w.inst->cmparams.marksperclass = 4;
         std::vector<uint32_t> sizes(classes, 4);
         w.setrandom(200, sizes, 10, 5 + classes);
         ASSERT_TRUE(w.inst->prepareclassmarker(nullptr));
@@ -221,7 +221,7 @@ TEST(CrossValidation, EdgeCasesAndSeparatedClasses) {
     EXPECT_EQ(w.host.messages.back(), "Can't cross-validate on a single class.");
 
     for (bool knn : {false, true}) {
-        cmparams.knn = knn;
+        w.inst->cmparams.knn = knn;
         std::vector<int32_t> predicted(12, -5);
         std::vector<double> conf(12, -1);
         std::vector<uint8_t> right(12, 9);
@@ -251,7 +251,7 @@ TEST(CrossValidation, AMaskedSampleCountsAsRightOnlyWhenMarkersAreRecreated) {
         cmworld w;
         w.setrandom(120, {6, 6}, 30, 3);
         ASSERT_TRUE(w.inst->prepareclassmarker(nullptr));
-        cmparams.recreatemarkers = recreate;
+        w.inst->cmparams.recreatemarkers = recreate;
         std::vector<uint8_t> mask(12, 1);
         mask[3] = 0;
         std::vector<int32_t> predicted(12, -5);
@@ -297,9 +297,9 @@ TEST(Zm3Params, EntryMessagesAndFileRows) {
         else
             EXPECT_EQ(got, nullptr) << r.code << " " << r.text;
     }
-    EXPECT_EQ(cmparams.multiclass, 1);
-    cmparams.logtransform = 1;
-    cmparams.valfloor = 0.0f;
+    EXPECT_EQ(w.inst->cmparams.multiclass, 1);
+    w.inst->cmparams.logtransform = 1;
+    w.inst->cmparams.valfloor = 0.0f;
     char buffer[8192];
     char* cursor = buffer;
     ASSERT_TRUE(w.inst->paramstotext(&cursor, buffer + sizeof buffer));

@@ -31,13 +31,13 @@ oracle::table analysisrows(zm3instance& inst, std::vector<uint8_t>* valid = null
     return rows;
 }
 
-oracle::settings settingsnow() {
+oracle::settings settingsnow(const zm3instance& inst) {
     oracle::settings p;
-    p.perclass = cmparams.marksperclass;
-    p.percouple = cmparams.markspercouple;
-    p.min2ord = cmparams.min2ord;
-    p.allownegs = cmparams.allownegs;
-    p.multiclass = cmparams.multiclass;
+    p.perclass = inst.cmparams.marksperclass;
+    p.percouple = inst.cmparams.markspercouple;
+    p.min2ord = inst.cmparams.min2ord;
+    p.allownegs = inst.cmparams.allownegs;
+    p.multiclass = inst.cmparams.multiclass;
     return p;
 }
 
@@ -101,11 +101,11 @@ TEST(MarkerSearchOracle, RandomFixturesGiveTheBruteForceMarkers) {
         std::vector<uint32_t> sizes(classes);
         for (uint32_t& s : sizes) s = 3 + rng() % 3;
         randomfixture(w, rng, 40 + rng() % 40, sizes, rng() % 2 ? 0.1 : 0.0);
-        cmparams.marksperclass = 1 + rng() % 6;
-        cmparams.markspercouple = rng() % 3;
-        cmparams.min2ord = rng() % 3;
-        cmparams.allownegs = rng() % 2;
-        cmparams.multiclass = rng() % 4 != 0;
+        w.inst->cmparams.marksperclass = 1 + rng() % 6;
+        w.inst->cmparams.markspercouple = rng() % 3;
+        w.inst->cmparams.min2ord = rng() % 3;
+        w.inst->cmparams.allownegs = rng() % 2;
+        w.inst->cmparams.multiclass = rng() % 4 != 0;
         ASSERT_TRUE(w.inst->prepareclassmarker(nullptr)) << "seed " << seed;
         std::vector<uint8_t> valid;
         const oracle::table rows = analysisrows(*w.inst, &valid);
@@ -121,7 +121,7 @@ TEST(MarkerSearchOracle, RandomFixturesGiveTheBruteForceMarkers) {
             held = rows[out];
         }
         const std::vector<oracle::marker> want =
-            oracle::search(rows, valid, w.inst->sampleclass, classes, mask, held, settingsnow());
+            oracle::search(rows, valid, w.inst->sampleclass, classes, mask, held, settingsnow(*w.inst));
         cmdtatype matrix;
         ASSERT_TRUE(matrix.assign(*w.inst->instcmdta));
         std::vector<markertype> got;
@@ -141,7 +141,7 @@ TEST(MarkerSearchOracle, RandomFixturesGiveTheBruteForceMarkers) {
 // ends there: one marker per class, each the best gene of its class.
 TEST(MarkerSearchOracle, FullQuotasEndTheWalk) {
     cmworld w;
-    cmparams.marksperclass = 1;
+    w.inst->cmparams.marksperclass = 1;
     w.setrandom(60, {4, 4}, 5, 77);
     ASSERT_TRUE(w.inst->prepareclassmarker(nullptr));
     std::vector<uint8_t> valid;
@@ -150,7 +150,7 @@ TEST(MarkerSearchOracle, FullQuotasEndTheWalk) {
     ASSERT_TRUE(matrix.assign(*w.inst->instcmdta));
     std::vector<markertype> got;
     ASSERT_EQ(markersearch(*w.inst, matrix, nullptr, nullptr, w.inst->sampleclass.data(), 2, got), 2u);
-    expectsamemarkers(got, oracle::search(rows, valid, w.inst->sampleclass, 2, {}, {}, settingsnow()), "quotas");
+    expectsamemarkers(got, oracle::search(rows, valid, w.inst->sampleclass, 2, {}, {}, settingsnow(*w.inst)), "quotas");
     EXPECT_NE(got[0].cls, got[1].cls);
 }
 
@@ -167,14 +167,14 @@ TEST(CrossValidationOracle, WholeLeaveOneOutEqualsBruteForce) {
             std::mt19937 rng(seed);
             cmworld w;
             randomfixture(w, rng, 200, sizes, 0.05);
-            cmparams.marksperclass = 6;
-            cmparams.knn = knn;
+            w.inst->cmparams.marksperclass = 6;
+            w.inst->cmparams.knn = knn;
             ASSERT_TRUE(w.inst->prepareclassmarker(nullptr));
             ASSERT_EQ(w.inst->instcmdta->nbrsamples, 12u);
             const uint32_t n = uint32_t(sizes.size());
             std::vector<uint8_t> valid;
             const oracle::table rows = analysisrows(*w.inst, &valid);
-            const oracle::loo want = oracle::leaveoneout(rows, valid, w.inst->sampleclass, n, settingsnow(), knn);
+            const oracle::loo want = oracle::leaveoneout(rows, valid, w.inst->sampleclass, n, settingsnow(*w.inst), knn);
             std::vector<int32_t> predicted(12, -5);
             std::vector<double> conf(12, -1);
             std::vector<uint8_t> right(12, 9);
@@ -204,11 +204,11 @@ TEST(CrossValidationOracle, ModeZeroBookkeepingByGeneAndClassSet) {
     std::mt19937 rng(515);
     cmworld w;
     randomfixture(w, rng, 200, {3, 3, 3, 3}, 0.0);
-    cmparams.marksperclass = 6;
+    w.inst->cmparams.marksperclass = 6;
     ASSERT_TRUE(w.inst->prepareclassmarker(nullptr));
     std::vector<uint8_t> valid;
     const oracle::table rows = analysisrows(*w.inst, &valid);
-    const oracle::settings p = settingsnow();
+    const oracle::settings p = settingsnow(*w.inst);
     const oracle::loo want = oracle::leaveoneout(rows, valid, w.inst->sampleclass, 4, p, false);
     // The given markers: the whole set's, in reverse order.
     cmdtatype full;
@@ -262,7 +262,7 @@ TEST(CrossValidationOracle, StopKeepsThePartialFigures) {
     ASSERT_TRUE(w.inst->prepareclassmarker(nullptr));
     std::vector<uint8_t> valid;
     const oracle::table rows = analysisrows(*w.inst, &valid);
-    const oracle::loo want = oracle::leaveoneout(rows, valid, w.inst->sampleclass, 2, settingsnow(), false);
+    const oracle::loo want = oracle::leaveoneout(rows, valid, w.inst->sampleclass, 2, settingsnow(*w.inst), false);
     setrunthreadprogressfunc([](intptr_t done, intptr_t, uint8_t, const char*) {
         if (done == 5) stoprequested = 1;
     });
@@ -308,10 +308,10 @@ TEST(CrossValidationOracle, RefreshedMarkersLeaveTheLeftOutSampleOut) {
             std::mt19937 rng(seed);
             cmworld w;
             randomfixture(w, rng, 200, sizes, 0.05);
-            cmparams.marksperclass = 6;
-            cmparams.recreatemarkers = 0;
-            cmparams.knn = 0;
-            cmparams.allownegs = 0;
+            w.inst->cmparams.marksperclass = 6;
+            w.inst->cmparams.recreatemarkers = 0;
+            w.inst->cmparams.knn = 0;
+            w.inst->cmparams.allownegs = 0;
             ASSERT_TRUE(w.inst->prepareclassmarker(nullptr));
             const uint32_t n = uint32_t(sizes.size());
             const oracle::table rows = analysisrows(*w.inst);
@@ -359,7 +359,7 @@ TEST(CrossValidationOracle, RefreshedMarkersLeaveTheLeftOutSampleOut) {
                     x.push_back(rows[s][g.gene]);
                 }
                 std::vector<double> t;
-                const int32_t want = oracle::vote(mk, x, n, cmparams.multiclass, t);
+                const int32_t want = oracle::vote(mk, x, n, w.inst->cmparams.multiclass, t);
                 EXPECT_EQ(predicted[s], want) << where << " sample " << s;
                 EXPECT_NEAR(conf[s], want < 0 ? 0.0 : oracle::contrast(t, want), 1e-9) << where << " sample " << s;
             }
@@ -439,7 +439,7 @@ TEST(VoteOracle, RandomSmallCases) {
         std::mt19937 rng(seed);
         const uint32_t n = 2 + rng() % 4;
         w.inst->nbrclasses = n;
-        cmparams.multiclass = rng() % 4 != 0;
+        w.inst->cmparams.multiclass = rng() % 4 != 0;
         const uint32_t count = 1 + rng() % 10;
         std::vector<oracle::marker> mk;
         std::vector<markertype> em;
@@ -452,7 +452,7 @@ TEST(VoteOracle, RandomSmallCases) {
         }
         // The reference reads the sample's value as the engine does: a float.
         std::vector<double> want, got(n, -7.0);
-        const int32_t wwin = oracle::vote(mk, x, n, cmparams.multiclass, want);
+        const int32_t wwin = oracle::vote(mk, x, n, w.inst->cmparams.multiclass, want);
         cmdtatype matrix;  // any matrix: the matrix form
         const int32_t gwin = votematrix(*w.inst, &matrix, em.data(), count, -1, -1, nullptr, -1, -1, -1, got.data(),
                                         int32_t(n), x.data());
@@ -524,7 +524,7 @@ TEST(ReclassifyOracle, ScoreAndResultBytes) {
     std::vector<int32_t> swapped = w.inst->sampleclass;
     std::swap(swapped[0], swapped[5]);
     std::swap(swapped[1], swapped[9]);
-    const std::vector<oracle::marker> mk = oracle::search(rows, valid, swapped, 3, {}, {}, settingsnow());
+    const std::vector<oracle::marker> mk = oracle::search(rows, valid, swapped, 3, {}, {}, settingsnow(*w.inst));
     ASSERT_FALSE(mk.empty());
     std::vector<markertype> em;
     for (const oracle::marker& o : mk) em.push_back(asengine(o));
@@ -555,9 +555,9 @@ TEST(CrossValidationOracle, KeptMarkersWithKnnUseTheMarkerColumns) {
     std::mt19937 rng(321);
     cmworld w;
     randomfixture(w, rng, 200, {5, 4, 3}, 0.05);
-    cmparams.marksperclass = 5;
-    cmparams.recreatemarkers = 0;
-    cmparams.knn = 1;
+    w.inst->cmparams.marksperclass = 5;
+    w.inst->cmparams.recreatemarkers = 0;
+    w.inst->cmparams.knn = 1;
     ASSERT_TRUE(w.inst->prepareclassmarker(nullptr));
     std::vector<uint8_t> valid;
     const oracle::table rows = analysisrows(*w.inst, &valid);

@@ -18,10 +18,10 @@ using zm_cm_test::cmworld;
 struct menuworld {
     menuworld() {
         w.setrandom(30, {6, 6, 6}, 4, 11);
-        cmparams.logtransform = 0;
-        cmparams.valfloor = -1e6f;
-        cmparams.valmindiff = 0.0f;
-        cmparams.valminratio = 0.0f;
+        w.inst->cmparams.logtransform = 0;
+        w.inst->cmparams.valfloor = -1e6f;
+        w.inst->cmparams.valmindiff = 0.0f;
+        w.inst->cmparams.valminratio = 0.0f;
         prepared = w.inst->prepareclassmarker(nullptr);
         if (!prepared || !w.inst->instcmdta) return;
         cmdtatype reduced;

@@ -23,7 +23,6 @@ std::deque<uint8_t>& choices() {
 
 struct ClassMarkerParameters : ::testing::Test {
     ClassMarkerParameters() {
-        saved = cmparams;
         curmatrix.release();
         curmatrix.allocate();
         inst = new zm3instance();
@@ -39,7 +38,6 @@ struct ClassMarkerParameters : ::testing::Test {
     ~ClassMarkerParameters() override {
         inst->destroy();
         curmatrix.release();
-        cmparams = saved;
         classmarkermode = 0;
         offered.clear();
     }
@@ -47,7 +45,6 @@ struct ClassMarkerParameters : ::testing::Test {
 
     chiphost host;
     zm3instance* inst = nullptr;
-    cmsettings saved;
     static inline std::vector<uint8_t> offered;
 };
 
@@ -64,12 +61,12 @@ TEST_F(ClassMarkerParameters, ClassMarkingChosenReadsTheRowsAndWritesTheFile) {
     EXPECT_EQ(offered.size(), 3u);
     EXPECT_EQ(classmarkermode, 1);
     // The file is not checked: 0 markers per class stands.
-    EXPECT_EQ(cmparams.marksperclass, 0u);
-    EXPECT_EQ(cmparams.knn, 1);
-    EXPECT_EQ(cmparams.allownegs, 1);
+    EXPECT_EQ(inst->cmparams.marksperclass, 0u);
+    EXPECT_EQ(inst->cmparams.knn, 1);
+    EXPECT_EQ(inst->cmparams.allownegs, 1);
     EXPECT_STREQ(inst->cmvaluetext(30), "0");
     // Rows not in the file take their defaults.
-    EXPECT_EQ(cmparams.markspercouple, 1u);
+    EXPECT_EQ(inst->cmparams.markspercouple, 1u);
     EXPECT_STREQ(inst->cmvaluetext(28), "2");
     EXPECT_STREQ(inst->runcode, "M");
     EXPECT_TRUE(wrote("PARanalysistype ClassMarker\n"));
@@ -90,11 +87,11 @@ TEST_F(ClassMarkerParameters, CancelReturnsTwoAndWritesNothing) {
 }
 
 TEST_F(ClassMarkerParameters, AMissingFileMeansDefaults) {
-    cmparams.marksperclass = 3;
+    inst->cmparams.marksperclass = 3;
     choices() = {2};
     EXPECT_EQ(inst->readparamfile(0), 1);
-    EXPECT_EQ(cmparams.marksperclass, 20u);
-    EXPECT_EQ(cmparams.knn, 0);
+    EXPECT_EQ(inst->cmparams.marksperclass, 20u);
+    EXPECT_EQ(inst->cmparams.knn, 0);
     EXPECT_TRUE(host.printed("Can't read parameters file '" + host.paramfile() + "', using defaults.\n"));
 }
 
@@ -107,11 +104,11 @@ TEST_F(ClassMarkerParameters, AProjectOpensTheThresholdsWithoutADialog) {
     EXPECT_EQ(inst->readparamfile(0), 1);
     EXPECT_TRUE(offered.empty());
     EXPECT_EQ(classmarkermode, 1);
-    EXPECT_EQ(cmparams.valceiling, 1000000.0f);
-    EXPECT_EQ(cmparams.valfloor, -1000000.0f);
-    EXPECT_EQ(cmparams.valmindiff, 0.0f);
-    EXPECT_EQ(cmparams.logtransform, 0);
-    EXPECT_EQ(cmparams.allownas, 1);
+    EXPECT_EQ(inst->cmparams.valceiling, 1000000.0f);
+    EXPECT_EQ(inst->cmparams.valfloor, -1000000.0f);
+    EXPECT_EQ(inst->cmparams.valmindiff, 0.0f);
+    EXPECT_EQ(inst->cmparams.logtransform, 0);
+    EXPECT_EQ(inst->cmparams.allownas, 1);
     EXPECT_TRUE(host.printed("ZMP loading with default\n"));
     EXPECT_TRUE(host.printed("Valfloor.............-1000000.000\n"));
     EXPECT_TRUE(host.printed("Allow NAs............1\n"));
@@ -123,10 +120,10 @@ TEST_F(ClassMarkerParameters, AProjectOpensTheThresholdsWithoutADialog) {
 }
 
 TEST_F(ClassMarkerParameters, StoreRefreshesTheShownRowsAndWritesThem) {
-    cmparams.marksperclass = 7;
-    cmparams.markspercouple = 3;
-    cmparams.knn = 1;
-    cmparams.multiclass = 0;
+    inst->cmparams.marksperclass = 7;
+    inst->cmparams.markspercouple = 3;
+    inst->cmparams.knn = 1;
+    inst->cmparams.multiclass = 0;
     inst->storeparams();
     EXPECT_STREQ(inst->cmvaluetext(30), "7");
     EXPECT_STREQ(inst->cmvaluetext(31), "3");

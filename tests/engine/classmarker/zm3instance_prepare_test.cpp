@@ -13,7 +13,7 @@ using zm_cm_test::cmworld;
 
 TEST(Zm3Prepare, RejectReasonsInCheckOrder) {
     cmworld w;
-    cmparams.allownas = 0;
+    w.inst->cmparams.allownas = 0;
     // Defaults: ceiling 16000, floor 20, min diff 100, min ratio 2, log on.
     w.setdata({{10, 50, 300},        // valid: 10 raised to 20, range 280, ratio 15
                {1e30f, 50, 300},     // 3 missing while N/As are refused
@@ -31,8 +31,8 @@ TEST(Zm3Prepare, RejectReasonsInCheckOrder) {
 
 TEST(Zm3Prepare, RatioOnNegativeAndMixedSigns) {
     cmworld w;
-    cmparams.valfloor = -1e6f;
-    cmparams.logtransform = 0;
+    w.inst->cmparams.valfloor = -1e6f;
+    w.inst->cmparams.logtransform = 0;
     // Both extremes below 0: smallest / largest = 1.5 is below 2; mixed
     // signs have no ratio test.
     w.setdata({{-1000, -1500, -1200}, {-3, 200, 400}}, {"A|a", "A|b", "B|c"});
@@ -43,10 +43,10 @@ TEST(Zm3Prepare, RatioOnNegativeAndMixedSigns) {
 
 TEST(Zm3Prepare, ZScoresNullVarianceAndViewValues) {
     cmworld w;
-    cmparams.logtransform = 0;
-    cmparams.valfloor = -1e6f;
-    cmparams.valmindiff = 0.5f;
-    cmparams.valminratio = 0.0f;
+    w.inst->cmparams.logtransform = 0;
+    w.inst->cmparams.valfloor = -1e6f;
+    w.inst->cmparams.valmindiff = 0.5f;
+    w.inst->cmparams.valminratio = 0.0f;
     // Sample 2 is constant over the valid genes: it is excluded.
     w.setdata({{1, 2, 5, 7}, {3, 6, 5, 1}, {5, 1e30f, 5, 4}}, {"A|a", "A|b", "B|c", "B|d"});
     ASSERT_TRUE(w.inst->filterandnormalize());
@@ -69,7 +69,7 @@ TEST(Zm3Prepare, ZScoresNullVarianceAndViewValues) {
 
 TEST(Zm3Prepare, SampleClassesByRuns) {
     cmworld w;
-    cmparams.logtransform = 0;
+    w.inst->cmparams.logtransform = 0;
     w.setdata({{100, 300, 600, 900, 50}, {900, 50, 300, 700, 100}}, {"A|1", "A|2", "B|3", "A|4", "plain"});
     ASSERT_TRUE(w.inst->prepareclassmarker(nullptr));
     EXPECT_EQ(w.inst->sampleclass, (std::vector<int32_t>{0, 0, 1, 2, 3}));
@@ -121,7 +121,7 @@ TEST(Zm3Prepare, LoadingToolbarStateIsSixKnownFlags) {
         for (int i = 0; i < 6; ++i) s += flags[i] ? '1' : '0';
         states.push_back(s);
     });
-    cmparams.logtransform = 0;
+    w.inst->cmparams.logtransform = 0;
     w.setdata({{100, 300, 600, 900}, {900, 50, 300, 700}}, {"A|1", "A|2", "B|3", "B|4"});
     const bool prepared = w.inst->prepareclassmarker(nullptr);
     hostcb.settoolbarstate.store(saved);

@@ -118,7 +118,7 @@ TEST(CmProject, BlocksMarkersAndFileParamAsWritten) {
     EXPECT_EQ(tab0.find("Tab0marks"), std::string::npos);
     EXPECT_NE(tab0.find("  <array Tab0clagrp size=0>\r\n  </array Tab0clagrp>\r\n"), std::string::npos);
     char expect[64];
-    std::snprintf(expect, sizeof expect, "\r\nrejectNAData=%d\r\n", cmparams.allownas ? 0 : 1);
+    std::snprintf(expect, sizeof expect, "\r\nrejectNAData=%d\r\n", p.w.inst->cmparams.allownas ? 0 : 1);
     EXPECT_NE(tab0.find(expect), std::string::npos);
     // Sections in order, RawData last without an end line.
     const size_t a = file.find("<FileParam>"), b = file.find("<Tab0>"), c = file.find("<Tab1>"),

@@ -46,10 +46,10 @@ public:
     // Readings with enough spread that every gene passes the filter.
     void prepare(const std::vector<std::vector<float>>& genes, const std::vector<std::string>& samples) {
         setdata(genes, samples);
-        cmparams.logtransform = 0;
-        cmparams.valfloor = -1e6f;
-        cmparams.valmindiff = 0.0f;
-        cmparams.valminratio = 0.0f;
+        inst->cmparams.logtransform = 0;
+        inst->cmparams.valfloor = -1e6f;
+        inst->cmparams.valmindiff = 0.0f;
+        inst->cmparams.valminratio = 0.0f;
         prepared = inst->prepareclassmarker(nullptr);
     }
     // The classed demonstration dataset (data/demo_classes.csv: name,

@@ -17,10 +17,10 @@ using zm_cmview_test::viewworld;
 // Ten samples in classes A (4), B (3), C (3) over `genes` random genes.
 void prepare10(viewworld& w, uint32_t genes = 12) {
     w.setrandom(genes, {4, 3, 3}, 4, 7);
-    cmparams.logtransform = 0;
-    cmparams.valfloor = -1e6f;
-    cmparams.valmindiff = 0.0f;
-    cmparams.valminratio = 0.0f;
+    w.inst->cmparams.logtransform = 0;
+    w.inst->cmparams.valfloor = -1e6f;
+    w.inst->cmparams.valmindiff = 0.0f;
+    w.inst->cmparams.valminratio = 0.0f;
     w.prepared = w.inst->prepareclassmarker(nullptr);
     ASSERT_TRUE(w.prepared);
 }
@@ -190,7 +190,7 @@ TEST(Display3Classes, SplitThenFilterRunThenCrossValidation) {
     float top = -1e30f;
     for (uint32_t g = 0; g < w.inst->nbrobj; ++g)
         for (uint32_t s = 0; s < 10; ++s) top = std::max(top, curmatrix.objdata[g]->origdata[s]);
-    cmparams.valceiling = top * 0.8f;
+    w.inst->cmparams.valceiling = top * 0.8f;
     m.RefilterMaster();
     zm_cmview_test::expectstatisticsfollowtheclasses(*w.inst, "a filter run");
     ASSERT_EQ(m.cancompute, 1);

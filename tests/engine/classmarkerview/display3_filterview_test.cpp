@@ -104,21 +104,21 @@ TEST(Display3FilterView, PaintsTheSelectedGenesProfiles) {
 TEST(Display3FilterView, LogAndMissingValueBoxesRefilter) {
     filterworld f;
     Display3& m = f.w.master();
-    cmparams.logtransform = 1;
+    f.w.inst->cmparams.logtransform = 1;
     m.Draw(0);
     const int32_t y = m.vframepos1 - 40 + 8;
     m.MouseDown(10, y);
-    EXPECT_EQ(cmparams.logtransform, 0);
+    EXPECT_EQ(f.w.inst->cmparams.logtransform, 0);
     EXPECT_EQ(m.loghasbeenused, 0);
-    const uint8_t allow = cmparams.allownas;
+    const uint8_t allow = f.w.inst->cmparams.allownas;
     m.MouseDown(10, m.vframepos1 - 20 + 8);
-    EXPECT_EQ(cmparams.allownas, allow ? 0 : 1);
+    EXPECT_EQ(f.w.inst->cmparams.allownas, allow ? 0 : 1);
     EXPECT_EQ(m.rejectNAData, allow ? 1 : 0);
     // Refused while a task runs.
     hostcb.ggastate.store([]() -> int32_t { return 1; });
     m.MouseDown(10, y);
     hostcb.ggastate.reset();
-    EXPECT_EQ(cmparams.logtransform, 0);
+    EXPECT_EQ(f.w.inst->cmparams.logtransform, 0);
     ASSERT_FALSE(f.host->messages.empty());
     EXPECT_EQ(f.host->messages.back().rfind("Sorry, this action cannot be performed", 0), 0u);
     // Above the band a sample column answers with its name.
@@ -143,9 +143,9 @@ TEST(Display3InfoView, UpdateMasterRunParameters) {
     r->allowmultis = 0;
     r->maxmarks = 7;
     r->minmarks = 2;
-    cmparams.valfloor = 33.0f;
-    cmparams.logtransform = 1;
-    cmparams.allownas = 1;
+    f.w.inst->cmparams.valfloor = 33.0f;
+    f.w.inst->cmparams.logtransform = 1;
+    f.w.inst->cmparams.allownas = 1;
     r->SetViewMode(4, false);
     r->Draw(0);
     const int32_t y = r->vframepos1 + 6;
@@ -154,18 +154,18 @@ TEST(Display3InfoView, UpdateMasterRunParameters) {
     f.host->script_mouse({{0, 140, y, true}, {20, 140, y, false}});
     r->MouseDown(140, y);
     hostcb.ggastate.reset();
-    EXPECT_EQ(cmparams.valceiling, 16000.0f);
+    EXPECT_EQ(f.w.inst->cmparams.valceiling, 16000.0f);
     f.host->script_mouse({{0, 140, y, true}, {20, 140, y, false}});
     r->MouseDown(140, y);
-    EXPECT_EQ(cmparams.valceiling, 5000.0f);
-    EXPECT_EQ(cmparams.valfloor, 33.0f);
-    EXPECT_EQ(cmparams.valmindiff, 50.0f);
-    EXPECT_EQ(cmparams.valminratio, 1.5f);
-    EXPECT_EQ(cmparams.logtransform, 1);
-    EXPECT_EQ(cmparams.allownas, 0);
-    EXPECT_EQ(cmparams.multiclass, 0);
-    EXPECT_EQ(cmparams.marksperclass, 7u);
-    EXPECT_EQ(cmparams.markspercouple, 2u);
+    EXPECT_EQ(f.w.inst->cmparams.valceiling, 5000.0f);
+    EXPECT_EQ(f.w.inst->cmparams.valfloor, 33.0f);
+    EXPECT_EQ(f.w.inst->cmparams.valmindiff, 50.0f);
+    EXPECT_EQ(f.w.inst->cmparams.valminratio, 1.5f);
+    EXPECT_EQ(f.w.inst->cmparams.logtransform, 1);
+    EXPECT_EQ(f.w.inst->cmparams.allownas, 0);
+    EXPECT_EQ(f.w.inst->cmparams.multiclass, 0);
+    EXPECT_EQ(f.w.inst->cmparams.marksperclass, 7u);
+    EXPECT_EQ(f.w.inst->cmparams.markspercouple, 2u);
     EXPECT_EQ(c.current, 0);
 }
 

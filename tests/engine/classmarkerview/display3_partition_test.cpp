@@ -43,10 +43,10 @@ TEST(Display3Partition, RandomEditsKeepThePartition) {
     for (uint32_t seed = 1; seed <= 12; ++seed) {
         viewworld w;
         w.setrandom(12, {3, 4, 2, 5}, 3, seed);
-        cmparams.logtransform = 0;
-        cmparams.valfloor = -1e6f;
-        cmparams.valmindiff = 0.0f;
-        cmparams.valminratio = 0.0f;
+        w.inst->cmparams.logtransform = 0;
+        w.inst->cmparams.valfloor = -1e6f;
+        w.inst->cmparams.valmindiff = 0.0f;
+        w.inst->cmparams.valminratio = 0.0f;
         ASSERT_TRUE(w.inst->prepareclassmarker(nullptr));
         Display3& p = w.master();
         std::mt19937 rng(seed);
