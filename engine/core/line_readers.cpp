@@ -94,61 +94,114 @@ char* fgetline(char* buf, size_t size, FILE* f) {
     }
 }
 
+namespace {
+
+// The rules of a whole line, shared by `fgetwholeline` and
+// `blocklinereader`: the line runs to CR, LF or the end of the input, the
+// other half of a CR LF or LF CR pair goes with its line end, a line whose
+// first character is ';' is skipped, and a line holding a NUL is damaged:
+// only the text before the NUL is kept and the rest is read to the line end
+// to be passed over, never joined to it.  `Source` hands out its characters
+// as runs: `fill()` makes at least one available (false at the end of the
+// input), `fillone()` makes just one available (to look behind a line end),
+// `begin()`/`end()` bound those available, `advance(n)` consumes n.
+template <class Source>
+int readwholeline(Source& in, std::string& line) {
+    for (;;) {
+        line.clear();
+        size_t total = 0;  // characters of the line, NULs included
+        bool ended = false, damaged = false;
+        for (;;) {
+            if (in.begin() == in.end() && !in.fill()) break;
+            // The run of text up to the first line end or NUL available.
+            const char* p = in.begin();
+            const char* stop = in.end();
+            if (const void* q = std::memchr(p, '\n', size_t(stop - p))) stop = static_cast<const char*>(q);
+            if (const void* q = std::memchr(p, '\r', size_t(stop - p))) stop = static_cast<const char*>(q);
+            if (!damaged) {
+                if (const void* q = std::memchr(p, '\0', size_t(stop - p))) stop = static_cast<const char*>(q);
+            }
+            const size_t run = size_t(stop - p);
+            total += run;
+            if (total > kv_maxlinelength) return wholelinetoolong;
+            if (!damaged) line.append(p, run);
+            in.advance(run);
+            if (in.begin() == in.end()) continue;
+            const char c = *in.begin();
+            in.advance(1);
+            if (c == '\n' || c == '\r') {
+                ended = true;
+                if (in.begin() != in.end() || in.fillone()) {
+                    const char d = *in.begin();
+                    if ((c == '\r' && d == '\n') || (c == '\n' && d == '\r')) in.advance(1);
+                }
+                break;
+            }
+            // A NUL: the text behind it is never joined to the text before.
+            if (++total > kv_maxlinelength) return wholelinetoolong;
+            damaged = true;
+        }
+        if (!ended && total == 0) return wholelineend;
+        if (line.empty() || line[0] != ';') return damaged ? wholelinedamaged : wholelineok;
+    }
+}
+
+// A file read through the line rules without taking anything behind the
+// line from it: a run read ahead stops at the first CR, LF or NUL, and the
+// character looked at behind a line end (`fillone`) goes back to the file
+// when it is not the other half of its pair.  The caller holds the file
+// lock.
+class filecharacters {
+public:
+    explicit filecharacters(FILE* f) : f_(f) {}
+    ~filecharacters() {
+        if (end_ - pos_ == 1) ungetc(static_cast<unsigned char>(buf_[pos_]), f_);
+    }
+    filecharacters(const filecharacters&) = delete;
+    filecharacters& operator=(const filecharacters&) = delete;
+    bool fill() {
+        pos_ = end_ = 0;
+        while (end_ < sizeof buf_) {
+            const int c = getc_unlocked(f_);
+            if (c == EOF) break;
+            buf_[end_++] = static_cast<char>(c);
+            if (c == '\n' || c == '\r' || c == 0) break;
+        }
+        return end_ > 0;
+    }
+    bool fillone() {
+        pos_ = end_ = 0;
+        const int c = getc_unlocked(f_);
+        if (c == EOF) return false;
+        buf_[end_++] = static_cast<char>(c);
+        return true;
+    }
+    const char* begin() const { return buf_ + pos_; }
+    const char* end() const { return buf_ + end_; }
+    void advance(size_t n) { pos_ += n; }
+
+private:
+    FILE* f_;
+    char buf_[4096];
+    size_t pos_ = 0, end_ = 0;
+};
+
+}  // namespace
+
 int fgetwholeline(KvString& line, FILE* f) {
     line.Clear();
     if (!f) return 0;
     filelock lock(f);
-    char chunk[4096];
-    for (;;) {
-        size_t n = 0;       // characters waiting in `chunk`
-        size_t total = 0;   // characters of the line before `chunk`, NULs included
-        bool ended = false; // a line end was read
-        bool damaged = false;
-        // Keeps a character; the length is checked chunk by chunk.
-        auto keep = [&](int c) {
-            chunk[n++] = static_cast<char>(c);
-            if (n < sizeof chunk - 1) return 0;
-            total += n;
-            if (total > kv_maxlinelength) return int(wholelinetoolong);
-            chunk[n] = '\0';
-            n = 0;
-            return line.Append(chunk) ? 0 : int(wholelinenomemory);
-        };
-        for (;;) {
-            const int c = getc_unlocked(f);
-            if (c == EOF) break;
-            if (islineend(c)) {
-                ended = true;
-                consumepair(f, c);
-                break;
-            }
-            if (c != 0) {
-                if (const int fault = keep(c)) return fault;
-                continue;
-            }
-            // Text behind a NUL is never joined to the text before it: the
-            // line is damaged and read to its end only to be passed over.
-            damaged = true;
-            ++total;
-            for (;;) {
-                const int d = getc_unlocked(f);
-                if (d == EOF) break;
-                if (islineend(d)) {
-                    ended = true;
-                    consumepair(f, d);
-                    break;
-                }
-                if (++total + n > kv_maxlinelength) return wholelinetoolong;
-            }
-            break;
-        }
-        if (total + n > kv_maxlinelength) return wholelinetoolong;
-        if (!ended && total + n == 0) return wholelineend;
-        chunk[n] = '\0';
-        if (n > 0 && !line.Append(chunk)) return wholelinenomemory;
-        if (line.text()[0] != ';') return damaged ? wholelinedamaged : wholelineok;
-        line.Clear();
+    std::string text;
+    int result;
+    try {
+        filecharacters in(f);
+        result = readwholeline(in, text);
+    } catch (const std::bad_alloc&) {
+        return wholelinenomemory;
     }
+    if (!text.empty() && !line.Append(text.c_str())) return wholelinenomemory;
+    return result;
 }
 
 blocklinereader::blocklinereader(FILE* f, size_t blocksize) : f_(f), buf_(blocksize < 1 ? 1 : blocksize) {}
@@ -160,43 +213,16 @@ bool blocklinereader::refill() {
 }
 
 int blocklinereader::next(std::string& line) try {
-    for (;;) {
-        line.clear();
-        size_t total = 0;  // characters of the line, NULs included
-        bool ended = false, damaged = false;
-        for (;;) {
-            if (pos_ == end_ && !refill()) break;
-            // The run of text up to the first line end or NUL of the block.
-            const char* p = buf_.data() + pos_;
-            const char* stop = buf_.data() + end_;
-            if (const void* q = std::memchr(p, '\n', size_t(stop - p))) stop = static_cast<const char*>(q);
-            if (const void* q = std::memchr(p, '\r', size_t(stop - p))) stop = static_cast<const char*>(q);
-            if (!damaged) {
-                if (const void* q = std::memchr(p, '\0', size_t(stop - p))) stop = static_cast<const char*>(q);
-            }
-            const size_t run = size_t(stop - p);
-            total += run;
-            if (total > kv_maxlinelength) return wholelinetoolong;
-            if (!damaged) line.append(p, run);
-            pos_ += run;
-            if (pos_ == end_) continue;
-            const char c = buf_[pos_++];
-            if (c == '\n' || c == '\r') {
-                ended = true;
-                // The other half of a CR LF or LF CR pair goes with it.
-                if (pos_ < end_ || refill()) {
-                    const char d = buf_[pos_];
-                    if ((c == '\r' && d == '\n') || (c == '\n' && d == '\r')) ++pos_;
-                }
-                break;
-            }
-            // A NUL: the text behind it is never joined to the text before.
-            if (++total > kv_maxlinelength) return wholelinetoolong;
-            damaged = true;
-        }
-        if (!ended && total == 0) return wholelineend;
-        if (line.empty() || line[0] != ';') return damaged ? wholelinedamaged : wholelineok;
-    }
+    // The buffer as a source of characters for the line rules.
+    struct characters {
+        blocklinereader& r;
+        bool fill() { return r.refill(); }
+        bool fillone() { return r.refill(); }
+        const char* begin() const { return r.buf_.data() + r.pos_; }
+        const char* end() const { return r.buf_.data() + r.end_; }
+        void advance(size_t n) { r.pos_ += n; }
+    } in{*this};
+    return readwholeline(in, line);
 } catch (const std::bad_alloc&) {
     return wholelinenomemory;
 }
