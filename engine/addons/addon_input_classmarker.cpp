@@ -14,8 +14,8 @@ bool haskey(const std::string& keys, const char* key) { return keys.find(key) !=
 
 // The sample group holding display position s, or -1.
 int32_t groupof(const Display3& p, int32_t s) {
-    for (int32_t g = 0; g < p.nbrclass && g < kv_maxpagegroups; ++g)
-        if (s >= p.begclass[g] && s < p.begclass[g + 1]) return g;
+    for (int32_t g = 0; g < p.classes.nbrclass && g < kv_maxpagegroups; ++g)
+        if (s >= p.classes.begclass[g] && s < p.classes.begclass[g + 1]) return g;
     return -1;
 }
 
@@ -38,11 +38,11 @@ void masterattributes(FILE* out, const Display3& p) {
     std::fputs("Experiment\tUsed\tLink\tTrain\tClass\n", out);
     for (int32_t s = 0; s < p.samplecount() && s < kv_maxpagesamples; ++s) {
         const int32_t g = groupof(p, s);
-        const bool used = g >= 0 && p.isused[g] && p.ispersonvisible[s];
+        const bool used = g >= 0 && p.classes.isused[g] && p.ispersonvisible[s];
         std::fprintf(out, "%s\t%s\t", samplename(p, s).c_str(), yesno(used));
-        link(out, g >= 0 ? p.islinked[g] : 0);
-        std::fprintf(out, "%s\t", yesno(g >= 0 && p.curstate[g] == 1));
-        if (g >= 0) std::fputs(flatcell(p.classname[static_cast<size_t>(g)]).c_str(), out);
+        link(out, g >= 0 ? p.classes.islinked[g] : 0);
+        std::fprintf(out, "%s\t", yesno(g >= 0 && p.classes.curstate[g] == 1));
+        if (g >= 0) std::fputs(flatcell(p.classes.classname[static_cast<size_t>(g)]).c_str(), out);
         std::fputc('\n', out);
     }
 }
@@ -52,12 +52,12 @@ void resultattributes(FILE* out, Display3& p) {
     std::fputs("Experiment\tUsed\tLink\tTrain\tClass\tAssigned Class\tConfidence\tCrossVal\n", out);
     for (int32_t s = 0; s < p.samplecount() && s < kv_maxpagesamples; ++s) {
         const int32_t g = groupof(p, s);
-        const bool used = g >= 0 && p.isused[g] && p.ispersonvisible[s];
+        const bool used = g >= 0 && p.classes.isused[g] && p.ispersonvisible[s];
         std::fprintf(out, "%s\t%s\t", samplename(p, s).c_str(), yesno(used));
-        link(out, g >= 0 ? p.islinked[g] : 0);
-        std::fprintf(out, "%s\t", yesno(g >= 0 && p.curstate[g] == 1));
+        link(out, g >= 0 ? p.classes.islinked[g] : 0);
+        std::fprintf(out, "%s\t", yesno(g >= 0 && p.classes.curstate[g] == 1));
         // The class when the experiment took part in the result.
-        if (g >= 0 && p.sampleused[s]) std::fputs(flatcell(p.classname[static_cast<size_t>(g)]).c_str(), out);
+        if (g >= 0 && p.sampleused[s]) std::fputs(flatcell(p.classes.classname[static_cast<size_t>(g)]).c_str(), out);
         std::fputc('\t', out);
         if (prediction && p.assignedclass[s] >= 0) std::fputs(flatcell(p.ClassLabel(p.assignedclass[s])).c_str(), out);
         std::fputc('\t', out);

@@ -66,7 +66,7 @@ void showcmresult(int32_t job, Display3* page) {
         return;
     }
     page->SetResult();
-    page->classes2c = page->runclassofgroup;
+    page->classes.classes2c = page->runclassofgroup;
     cmrunoutcome o;
     o.tags = cmresult.right.data();
     o.values = cmresult.confidence.data();
@@ -120,7 +120,7 @@ void installclassmarkerview() {
     };
     zm3views.selectedclass = [](zm3instance& inst) -> int32_t {
         auto* ctl = static_cast<KvMainControl*>(inst.view);
-        return ctl ? ctl->page(0)->selclass : -1;
+        return ctl ? ctl->page(0)->classes.selclass : -1;
     };
     clusterwindowhooks.mainctrlresize = [](int32_t w, int32_t h, bool interim) {
         if (loadedcontrol) loadedcontrol->ResizeAll(w, h, interim);
@@ -187,18 +187,18 @@ void installclassmarkerview() {
     display3seam.tabname = [](intptr_t v) {
         return loadedcontrol ? loadedcontrol->names[size_t(asview(v)->ID)].c_str() : "";
     };
-    display3seam.classcount = [](intptr_t v) { return asview(v)->nbrclass; };
+    display3seam.classcount = [](intptr_t v) { return asview(v)->classes.nbrclass; };
     display3seam.classblock = [](intptr_t v, int32_t c) {
         const Display3* p = asview(v);
-        return c >= 0 && c < p->nbrclass ? p->begclass[c] : 0;
+        return c >= 0 && c < p->classes.nbrclass ? p->classes.begclass[c] : 0;
     };
     display3seam.classname = [](intptr_t v, int32_t c) {
         const Display3* p = asview(v);
-        return c >= 0 && c < p->nbrclass ? p->classname[c].c_str() : "";
+        return c >= 0 && c < p->classes.nbrclass ? p->classes.classname[c].c_str() : "";
     };
     display3seam.classenabled = [](intptr_t v, int32_t c) {
         const Display3* p = asview(v);
-        return c >= 0 && c < p->nbrclass && p->isused[c] != 0;
+        return c >= 0 && c < p->classes.nbrclass && p->classes.isused[c] != 0;
     };
     display3seam.experimentcount = [](intptr_t v) { return asview(v)->samplecount(); };
     display3seam.experimentname = [](intptr_t v, int32_t s) {

@@ -118,7 +118,7 @@ void writetab(zmpout& out, const KvMainControl& ctl, int32_t i) {
     out.key("oldvertpos", "%d", p.oldvertpos);
     out.key("heatsizey", "%d", p.heatsizey);
     out.key("ID", "%d", p.ID);
-    out.key("noflinklines", "%d", p.noflinklines);
+    out.key("noflinklines", "%d", p.classes.noflinklines);
     // Drag state of the page: none while a project is saved.
     out.key("draglink", "%d", -1);
     out.key("selax", "%d", 0);
@@ -128,8 +128,8 @@ void writetab(zmpout& out, const KvMainControl& ctl, int32_t i) {
     out.key("vframepos0", "%d", p.vframepos0);
     out.key("vframepos1", "%d", p.vframepos1);
     out.key("nbrmarks", "%d", p.nbrmarks);
-    out.key("nbrclass", "%d", p.nbrclass);
-    out.key("selclass", "%d", p.selclass);
+    out.key("nbrclass", "%d", p.classes.nbrclass);
+    out.key("selclass", "%d", p.classes.selclass);
     out.key("nofc2class", "%d", p.nofc2class);
     out.key("slidex", "%f", double(p.xslider->value));
     out.key("slidey", "%f", double(p.yslider->value));
@@ -185,22 +185,22 @@ void writetab(zmpout& out, const KvMainControl& ctl, int32_t i) {
     intarray(out, i, "validationtag", p.validationtag.data(), m);
     floatarray(out, i, "validationval", p.validationval.data(), m);
     intarray(out, i, "assignedclass", p.assignedclass.data(), m);
-    intarray(out, i, "classes2c", p.classes2c.data(), p.nbrclass);
+    intarray(out, i, "classes2c", p.classes.classes2c.data(), p.classes.nbrclass);
     floatarray(out, i, "clagrpmax", p.clagrpmax.data(), std::min(p.nbrclassifs, kv_maxpagesamples));
     {
         const std::string name = arrayname(i, "classname");
-        out.arraybegin(name.c_str(), p.nbrclass);
-        for (int32_t g = 0; g < p.nbrclass; ++g) out.item(g, flatcell(p.classname[size_t(g)]));
+        out.arraybegin(name.c_str(), p.classes.nbrclass);
+        for (int32_t g = 0; g < p.classes.nbrclass; ++g) out.item(g, flatcell(p.classes.classname[size_t(g)]));
         out.arrayend(name.c_str());
     }
-    intarray(out, i, "islinked", p.islinked.data(), p.nbrclass);
-    intarray(out, i, "curstate", p.curstate.data(), p.nbrclass);
-    intarray(out, i, "isused", p.isused.data(), p.nbrclass);
+    intarray(out, i, "islinked", p.classes.islinked.data(), p.classes.nbrclass);
+    intarray(out, i, "curstate", p.classes.curstate.data(), p.classes.nbrclass);
+    intarray(out, i, "isused", p.classes.isused.data(), p.classes.nbrclass);
     {
         // The last item is the sample count.
-        std::vector<int32_t> beg(p.begclass.begin(), p.begclass.begin() + p.nbrclass + 1);
-        beg[size_t(p.nbrclass)] = m;
-        intarray(out, i, "begclass", beg.data(), p.nbrclass + 1);
+        std::vector<int32_t> beg(p.classes.begclass.begin(), p.classes.begclass.begin() + p.classes.nbrclass + 1);
+        beg[size_t(p.classes.nbrclass)] = m;
+        intarray(out, i, "begclass", beg.data(), p.classes.nbrclass + 1);
     }
     intarray(out, i, "ispersonvisible", p.ispersonvisible.data(), m);
     if (!p.marks.empty()) {
@@ -621,7 +621,7 @@ void applytab(Display3& p, const tabfile& t, int32_t samples) {
     p.avgvalidation = t.avgvalidation;
     p.xslider->value = t.slidex;
     p.yslider->value = t.slidey;
-    p.nbrclass = t.nbrclass;
+    p.classes.nbrclass = t.nbrclass;
     p.curvemode = uint8_t(t.curvemode);
     p.tablemode = uint8_t(t.tablemode);
     p.cancompute = uint8_t(t.cancompute);
@@ -629,8 +629,8 @@ void applytab(Display3& p, const tabfile& t, int32_t samples) {
     p.curshownclagrp = t.curshownclagrp;
     p.curshownsubgroup = t.curshownsubgroup;
     p.tcTask = t.tcTask;
-    p.selclass = t.selclass;
-    p.noflinklines = t.noflinklines;
+    p.classes.selclass = t.selclass;
+    p.classes.noflinklines = t.noflinklines;
     p.vframepos0 = t.vframepos0;
     p.vframepos1 = t.vframepos1;
     p.maxminstate = uint8_t(t.maxminstate);
@@ -666,20 +666,20 @@ void applytab(Display3& p, const tabfile& t, int32_t samples) {
     // k., l.
     p.hasvalidationtag = uint8_t(t.hasvalidationtag != 0);
     if (t.hasvalidationtag) copyinto(p.validationtag, t.validationtag);
-    copyinto(p.begclass, t.begclass);
-    copyinto(p.islinked, t.islinked);
-    copyinto(p.curstate, t.curstate);
-    copyinto(p.isused, t.isused);
+    copyinto(p.classes.begclass, t.begclass);
+    copyinto(p.classes.islinked, t.islinked);
+    copyinto(p.classes.curstate, t.curstate);
+    copyinto(p.classes.isused, t.isused);
     copyinto(p.ispersonvisible, t.ispersonvisible);
     for (size_t s = 0; s < t.validationval.size() && s < p.validationval.size(); ++s)
         p.validationval[s] = t.validationval[s];
     copyinto(p.assignedclass, t.assignedclass);
-    for (auto& n : p.classname) n.clear();
-    for (size_t g = 0; g < t.classname.size(); ++g) p.classname[g] = t.classname[g];
+    for (auto& n : p.classes.classname) n.clear();
+    for (size_t g = 0; g < t.classname.size(); ++g) p.classes.classname[g] = t.classname[g];
     // m., n.
     p.nbrclassifs = t.nbrclassifs;
     p.clagrp = t.clagrp;
-    copyinto(p.classes2c, t.classes2c);
+    copyinto(p.classes.classes2c, t.classes2c);
     // o.
     p.marks = t.marks;
     p.nbrmarks = t.nbrmarks;
@@ -707,9 +707,9 @@ void applytab(Display3& p, const tabfile& t, int32_t samples) {
     p.markerrows = p.nbrmarks;
     p.marktable->SetRowCount(p.nbrmarks);
     // p.
-    for (int32_t g = 0; g < p.nbrclass; ++g)
-        for (int32_t s = p.begclass[size_t(g)]; s < p.begclass[size_t(g) + 1]; ++s)
-            p.sampleused[size_t(s)] = p.ispersonvisible[size_t(s)] ? p.isused[size_t(g)] : 0;
+    for (int32_t g = 0; g < p.classes.nbrclass; ++g)
+        for (int32_t s = p.classes.begclass[size_t(g)]; s < p.classes.begclass[size_t(g) + 1]; ++s)
+            p.sampleused[size_t(s)] = p.ispersonvisible[size_t(s)] ? p.classes.isused[size_t(g)] : 0;
     // q.
     p.cellsizex = p.xslider->value;
     p.heatsizey = int32_t(p.yslider->value);

@@ -144,9 +144,9 @@ void KvZMReorderTable::ColumnHint(int32_t column, char* text) { hint(reordercolu
 
 void KvZMReorderTable::DrawRow(int32_t r, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     const Display3& p = *display;
-    if (p.selclass < 0 || p.selclass >= p.nbrclass) return;
+    if (p.classes.selclass < 0 || p.classes.selclass >= p.classes.nbrclass) return;
     // 1.
-    const int32_t pos = r + p.begclass[size_t(p.selclass)];
+    const int32_t pos = r + p.classes.begclass[size_t(p.classes.selclass)];
     if (pos < 0 || pos >= kv_maxpagesamples) return;
     const int32_t s = p.sampleorder[size_t(pos)];
     // 2.
@@ -161,7 +161,7 @@ void KvZMReorderTable::DrawRow(int32_t r, int32_t x0, int32_t y0, int32_t x1, in
         case 0: {
             const int32_t xi = int32_t(c.x);
             fill(xi + 1, y0 + 1, int32_t(c.x + c.w) - 1, y1 - 1, grpalette[uint32_t(g) % 15u]);
-            std::snprintf(text, sizeof text, "%.20s", p.classname[size_t(g)].c_str());
+            std::snprintf(text, sizeof text, "%.20s", p.classes.classname[size_t(g)].c_str());
             grhalotext(xi + 3, y0 + 3, text, false);
             break;
         }

@@ -76,9 +76,9 @@ Display3::Display3(zm3instance* inst, population* p, int32_t id, KvMainControl* 
     zoomslider->visible = 0;
     cellsizex = xslider->value;
     heatsizey = int32_t(yslider->value);
-    nbrclass = 1;
+    classes.nbrclass = 1;
     // 6.
-    isused.fill(1);
+    classes.isused.fill(1);
     ispersonvisible.fill(1);
     geneclass.assign(size_t(GetGeneCount()), -1);
     // 7.
@@ -111,8 +111,8 @@ Display3::Display3(zm3instance* inst, population* p, int32_t id, KvMainControl* 
     assignedclass.fill(-1);
     // 9.
     UpdateHeaderHeight();
-    begclass[0] = 0;
-    begclass[1] = samplecount();
+    classes.begclass[0] = 0;
+    classes.begclass[1] = samplecount();
     LayoutRows();
     SelectClass(0);
     // 10.
@@ -145,7 +145,7 @@ cmsettings& Display3::cmparams() const {
 int32_t Display3::samplecount() const { return int32_t(std::min<uint32_t>(curmatrix.nbrmeasures, kv_maxpagesamples)); }
 
 void Display3::UpdateHeaderHeight() {
-    headh = 37 + 6 * (noflinklines - (ID > 0 ? 1 : 0)) + 10 * hasvalidationtag;
+    headh = 37 + 6 * (classes.noflinklines - (ID > 0 ? 1 : 0)) + 10 * hasvalidationtag;
     if (showassigned && showassigned->checked) headh += 8;
     vframepos0 = headh + 92;
     ClampSplitter();
@@ -167,13 +167,13 @@ void Display3::Resize(int32_t w, int32_t h) {
 }
 
 void Display3::SelectClass(int32_t group) {
-    if (group == selclass) return;
-    selclass = group;
-    if (ID == 0 && reordermode && group >= 0 && group < nbrclass) {
+    if (group == classes.selclass) return;
+    classes.selclass = group;
+    if (ID == 0 && reordermode && group >= 0 && group < classes.nbrclass) {
         reorderrows = groupsize(group);
         reorderselected = reorderrows > 0 ? 0 : -1;
     }
-    if (usedcb && group >= 0 && group < nbrclass) usedcb->checked = isused[group];
+    if (usedcb && group >= 0 && group < classes.nbrclass) usedcb->checked = classes.isused[group];
 }
 
 void Display3::LayoutRows() {
@@ -182,32 +182,32 @@ void Display3::LayoutRows() {
     float x = 16.0f - float(offset);
     cellwidth = cellsizex;
     const bool showunused = !showunusedcb || showunusedcb->checked;
-    for (int32_t g = 0; g < nbrclass; ++g) {
+    for (int32_t g = 0; g < classes.nbrclass; ++g) {
         classx[g] = x;
-        for (int32_t s = begclass[g]; s < begclass[g + 1] && s < kv_maxpagesamples; ++s) {
+        for (int32_t s = classes.begclass[g]; s < classes.begclass[g + 1] && s < kv_maxpagesamples; ++s) {
             samplex[s] = x;
-            if (isused[g] || showunused) x += cellwidth;
+            if (classes.isused[g] || showunused) x += cellwidth;
         }
     }
-    samplex[std::clamp(begclass[nbrclass], 0, kv_maxpagesamples)] = x;
-    classx[nbrclass] = x;
+    samplex[std::clamp(classes.begclass[classes.nbrclass], 0, kv_maxpagesamples)] = x;
+    classx[classes.nbrclass] = x;
 }
 
-void Display3::SetSampleClasses(const int32_t* classes) {
+void Display3::SetSampleClasses(const int32_t* numbers) {
     const int32_t m = samplecount();
     // 1.
     allowmultis = cmparams().multiclass;
     rejectNAData = cmparams().allownas ? 0 : 1;
     loghasbeenused = int8_t(cmparams().logtransform);
     // 2. Groups are runs of equal class numbers, at most 128.
-    begclass[0] = 0;
-    nbrclass = 1;
+    classes.begclass[0] = 0;
+    classes.nbrclass = 1;
     for (int32_t s = 1; s < m; ++s)
-        if (classes[s] != classes[s - 1] && nbrclass < kv_maxpagegroups) begclass[nbrclass++] = s;
-    begclass[nbrclass] = m;
+        if (numbers[s] != numbers[s - 1] && classes.nbrclass < kv_maxpagegroups) classes.begclass[classes.nbrclass++] = s;
+    classes.begclass[classes.nbrclass] = m;
     // 3.
-    for (int32_t g = 0; g < nbrclass; ++g)
-        classname[g] = instance && size_t(g) < instance->classlist.size() ? instance->classlist[g].name : std::string();
+    for (int32_t g = 0; g < classes.nbrclass; ++g)
+        classes.classname[g] = instance && size_t(g) < instance->classlist.size() ? instance->classlist[g].name : std::string();
     // 4.
     LayoutRows();
     UpdateVerticalExtent();
@@ -275,13 +275,13 @@ void Display3::SetResult() {
     }
     nbrclassifs = int32_t(clagrp.size());
     // 7.
-    for (int32_t g = 0; g < kv_maxpagegroups; ++g) classes2c[g] = g;
+    for (int32_t g = 0; g < kv_maxpagegroups; ++g) classes.classes2c[g] = g;
     // 8.
     ComputeMarkerMaxima();
     FindSeparatorMarkers();
     // 9.
-    for (int32_t g = 0; g < nbrclass; ++g)
-        for (int32_t s = begclass[g]; s < begclass[g + 1]; ++s) sampleused[s] = ispersonvisible[s] ? isused[g] : 0;
+    for (int32_t g = 0; g < classes.nbrclass; ++g)
+        for (int32_t s = classes.begclass[g]; s < classes.begclass[g + 1]; ++s) sampleused[s] = ispersonvisible[s] ? classes.isused[g] : 0;
     // 10.
     dscreen = 600.0f;
     teta1 = 3.1415927f;
@@ -292,7 +292,7 @@ void Display3::SetResult() {
     marktable->SetRowCount(nbrmarks);
     UpdateVerticalExtent();
     UpdateHorizontalExtent();
-    selclass = -1;
+    classes.selclass = -1;
     SelectClass(0);
     UpdateTaskButtons(false);
 }

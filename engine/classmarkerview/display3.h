@@ -100,6 +100,41 @@ struct cm3ddepth {
     cm3dsample* sample = nullptr;
 };
 
+// The sample classification as a page sees it: the sample groups (runs of
+// consecutive samples), their names, links, used and test states and their
+// class numbers in the page's result, with the edits that change them.
+// Group g covers the samples begclass[g] .. begclass[g + 1] - 1; entry
+// nbrclass of begclass is the sample count.  An edit leaves the instance's
+// classes behind until `syncinstance`, which the page calls after each.
+struct cmsamplegroups {
+    int32_t nbrclass = 1, selclass = -1;
+    // Link lines of the class bar, one per link number in use.
+    int32_t noflinklines = 0;
+    std::array<std::string, kv_maxpagegroups> classname{};
+    std::array<int32_t, kv_maxpagegroups> islinked{};  // link number, 0 none
+    std::array<uint8_t, kv_maxpagegroups> curstate{};  // 0 normal, 1 test
+    std::array<uint8_t, kv_maxpagegroups> isused{};
+    std::array<int32_t, kv_maxpagegroups + 1> begclass{};
+    // Class number in the page's result, -1 when the group took no part.
+    std::array<int32_t, kv_maxpagegroups> classes2c{};
+
+    int32_t groupsize(int32_t g) const { return begclass[g + 1] - begclass[g]; }
+    // Splits group g into two halves, the second named "Split class" and
+    // taking the first's flags; false (nothing changed) when there are
+    // already 128 groups, g is none or it has fewer than two samples.
+    bool split(int32_t g);
+    // Makes one group of the groups that carry g's link number; false
+    // (after its message, nothing changed) when g carries none or the
+    // link's groups are not adjacent.  `samples` is the sample count.
+    bool joinlinked(int32_t g, int32_t samples);
+    // Drops the link numbers that fewer than two groups carry and closes
+    // the gaps they leave.
+    void prunelinks();
+    // The instance's class list and class per sample follow the groups, and
+    // its class statistics are built again.
+    void syncinstance(zm3instance& inst, int32_t samples) const;
+};
+
 class Display3 {
 public:
     Display3(zm3instance* inst, population* pop, int32_t id, KvMainControl* owner = nullptr);
@@ -110,7 +145,7 @@ public:
     // ---- loading -----------------------------------------------------------------
     // Master pane: one class number per sample (nbrmeasures entries); groups
     // are runs of equal numbers.
-    void SetSampleClasses(const int32_t* classes);
+    void SetSampleClasses(const int32_t* numbers);
     // Result tab: the instance's marker set, sorted into class blocks.
     void SetResult();
     void UpdateHeaderHeight();
@@ -322,7 +357,7 @@ public:
     // The sample count of the dataset.
     int32_t samplecount() const;
     // The size of group g.
-    int32_t groupsize(int32_t g) const { return begclass[g + 1] - begclass[g]; }
+    int32_t groupsize(int32_t g) const { return classes.groupsize(g); }
 
     // ---- fields -------------------------------------------------------------------
     KvMainControl* owner;
@@ -364,7 +399,6 @@ public:
     int32_t oldvertpos = 500;
     int32_t heatsizey = 12;
     int32_t ID;
-    int32_t noflinklines = 0;
     // The link number a link drag creates or extends, the x of the selected
     // group's centre and the group under a link drag (-1 none); written by
     // the class bar painter.
@@ -381,16 +415,11 @@ public:
     // master pane (popupparam0), 2 a result page's tables, 3 its upper area.
     uint8_t popupkind = 0;
     int32_t popupparam0 = -1;
+    // The sample groups and their edits.
+    cmsamplegroups classes;
     int32_t headh = 37, vframepos0 = 129, vframepos1 = 500;
     int32_t width = 599, height = 899;
-    int32_t nbrclass = 1, selclass = -1;
-    std::array<int32_t, kv_maxpagegroups> classes2c{};
     std::array<float, kv_maxpagesamples> clagrpmax{};
-    std::array<std::string, kv_maxpagegroups> classname{};
-    std::array<int32_t, kv_maxpagegroups> islinked{};
-    std::array<uint8_t, kv_maxpagegroups> curstate{};
-    std::array<uint8_t, kv_maxpagegroups> isused{};
-    std::array<int32_t, kv_maxpagegroups + 1> begclass{};
     std::array<float, kv_maxpagegroups + 1> classx{};
     std::array<uint8_t, kv_maxpagesamples> ispersonvisible{};
     std::array<float, kv_maxpagesamples + 1> samplex{};

@@ -48,8 +48,8 @@ struct matrixholder {
 }  // namespace
 
 int32_t Display3::GroupOfSample(int32_t s) const {
-    for (int32_t g = 0; g < nbrclass; ++g)
-        if (begclass[g] <= s && s < begclass[g + 1]) return g;
+    for (int32_t g = 0; g < classes.nbrclass; ++g)
+        if (classes.begclass[g] <= s && s < classes.begclass[g + 1]) return g;
     return -1;
 }
 
@@ -57,7 +57,7 @@ void Display3::Build3DData() {
     const int32_t m = samplecount();
     const size_t n = size_t(nbrmarks);
     // 1.
-    const int32_t runs = std::max({nbrclass, nbrclassifs, 1});
+    const int32_t runs = std::max({classes.nbrclass, nbrclassifs, 1});
     hull = std::make_unique<ConvexHull3D>(std::max(m, 1), runs, render.get(), View3DOffset());
     // 2., 3.
     pcasamples.assign(size_t(m), cm3dsample{});
@@ -77,8 +77,8 @@ void Display3::Build3DData() {
         }
     }
     // 4.
-    for (int32_t g = 0; g < nbrclass; ++g)
-        for (int32_t s = begclass[g]; s < begclass[g + 1] && s < m; ++s) pcasamples[size_t(s)].cls = classes2c[g];
+    for (int32_t g = 0; g < classes.nbrclass; ++g)
+        for (int32_t s = classes.begclass[g]; s < classes.begclass[g + 1] && s < m; ++s) pcasamples[size_t(s)].cls = classes.classes2c[g];
     // 5. Without any value the range is empty and the scale stays 1.
     if (normaxintensity < norminintensity) normaxintensity = norminintensity = 0.0f;
     norabsmaxintensity = std::max(std::fabs(normaxintensity), std::fabs(norminintensity));

@@ -286,7 +286,7 @@ void Display3::Draw3DView(bool fast, bool exporting, KvString* scene, bool withn
             // b. The class the run assigned, where it is not the sample's own
             // or the sample trained the classifier.
             const int32_t g = GroupOfSample(smp);
-            if (!validationtag[size_t(smp)] || (tcTask == 3 && g >= 0 && curstate[size_t(g)] == 0)) {
+            if (!validationtag[size_t(smp)] || (tcTask == 3 && g >= 0 && classes.curstate[size_t(g)] == 0)) {
                 int32_t px = 0, py = 0;
                 r.Project(wx, wy, wz, offset, &px, &py);
                 const int32_t k = int32_t(0.0125f * dscreen);
@@ -332,9 +332,9 @@ void Display3::Draw3DView(bool fast, bool exporting, KvString* scene, bool withn
             for (const cmclassblock& b : clagrp) {
                 const int32_t c = marks[size_t(b.first)].cls;
                 bool added = false;
-                for (int32_t g = 0; g < nbrclass; ++g) {
-                    if (!isused[size_t(g)] || classes2c[size_t(g)] != c) continue;
-                    for (int32_t smp = begclass[size_t(g)]; smp < begclass[size_t(g) + 1] && smp < m; ++smp) {
+                for (int32_t g = 0; g < classes.nbrclass; ++g) {
+                    if (!classes.isused[size_t(g)] || classes.classes2c[size_t(g)] != c) continue;
+                    for (int32_t smp = classes.begclass[size_t(g)]; smp < classes.begclass[size_t(g) + 1] && smp < m; ++smp) {
                         if (!ispersonvisible[size_t(smp)]) continue;
                         float cc[3];
                         bool miss[3];

@@ -31,7 +31,7 @@ void cleanname(char* text) {
 }  // namespace
 
 void Display3::SetGroupUsed(int32_t group, int32_t kind, uint8_t flag) {
-    if (kind == 2 && group >= 0 && group < nbrclass) isused[size_t(group)] = flag ? 1 : 0;
+    if (kind == 2 && group >= 0 && group < classes.nbrclass) classes.isused[size_t(group)] = flag ? 1 : 0;
     DrawViewArea(0);
 }
 
@@ -53,13 +53,13 @@ void Display3::DrawClassArrows(int32_t n, int32_t y, uint32_t colour) {
 
 const char* Display3::ClassBarMouseDown(int32_t x, int32_t y) {
     if (y < 68 || y > vframepos0 + 5) return nullptr;
-    const bool hassel = selclass >= 0 && selclass < nbrclass;
-    const int32_t x0 = hassel ? int32_t(classx[size_t(selclass)]) : 0;
-    const int32_t w = hassel ? int32_t(classx[size_t(selclass + 1)]) - x0 : 0;
+    const bool hassel = classes.selclass >= 0 && classes.selclass < classes.nbrclass;
+    const int32_t x0 = hassel ? int32_t(classx[size_t(classes.selclass)]) : 0;
+    const int32_t w = hassel ? int32_t(classx[size_t(classes.selclass + 1)]) - x0 : 0;
     // 1. Separator handles.
     if (ID == 0 && hassel && !reordermode && 111 < y && y < vframepos0 + 2) {
-        if (selclass > 0 && x0 - 7 < x && x < x0 + 1) return "Drag to move class separator";
-        if (selclass + 1 < nbrclass && x0 + w < x && x < x0 + w + 8) return "Drag to move class separator";
+        if (classes.selclass > 0 && x0 - 7 < x && x < x0 + 1) return "Drag to move class separator";
+        if (classes.selclass + 1 < classes.nbrclass && x0 + w < x && x < x0 + w + 8) return "Drag to move class separator";
     }
     // 2. The 3D view's header takes its own presses.
     if (ID > 0 && dispmode == 3) {
@@ -101,7 +101,7 @@ const char* Display3::ClassBarMouseDown(int32_t x, int32_t y) {
         }
     } else if (hassel) {
         // 4. The master pane's group controls.
-        const bool linked = islinked[size_t(selclass)] != 0;
+        const bool linked = classes.islinked[size_t(classes.selclass)] != 0;
         const auto groupchanged = [this] {
             UpdateTaskButtons(true);
             cmresetdevice();
@@ -112,9 +112,9 @@ const char* Display3::ClassBarMouseDown(int32_t x, int32_t y) {
             return nullptr;
         };
         if (usedcb->Click(x, y)) {
-            SetGroupUsed(selclass, 2, usedcb->checked);
-            const int32_t g = selclass;
-            selclass = -1;
+            SetGroupUsed(classes.selclass, 2, usedcb->checked);
+            const int32_t g = classes.selclass;
+            classes.selclass = -1;
             SelectClass(g);
             return groupchanged();
         }
@@ -122,10 +122,10 @@ const char* Display3::ClassBarMouseDown(int32_t x, int32_t y) {
         if (grbuttonpress(75, 95, 16, x, y, "N", 16, 0)) state = 0;
         else if (grbuttonpress(95, 95, 16, x, y, "T", 16, 0)) state = 1;
         if (state >= 0) {
-            curstate[size_t(selclass)] = uint8_t(state);
+            classes.curstate[size_t(classes.selclass)] = uint8_t(state);
             return groupchanged();
         }
-        const bool split = groupsize(selclass) > 1;
+        const bool split = groupsize(classes.selclass) > 1;
         const bool onlink = 91 <= y && y <= 105 && ((125 < x && x <= 200) || (205 < x && x <= 280));
         const bool onsplit = 91 <= y && y <= 105 && 285 < x && x <= 360;
         if (((linked && onlink) || (split && onsplit)) && cmtaskrunning()) {
@@ -133,7 +133,7 @@ const char* Display3::ClassBarMouseDown(int32_t x, int32_t y) {
             return nullptr;
         }
         if (linked && grbuttonpress(200, 95, 75, x, y, "Remove Link", 16, 0)) {
-            islinked[size_t(selclass)] = 0;
+            classes.islinked[size_t(classes.selclass)] = 0;
             UpdateTaskButtons(true);
             PruneClassLinks();
             cmresetdevice();
@@ -142,14 +142,14 @@ const char* Display3::ClassBarMouseDown(int32_t x, int32_t y) {
             return nullptr;
         }
         if (split && grbuttonpress(360, 95, 75, x, y, "Split Class", 16, 0)) {
-            SplitClass(selclass);
+            SplitClass(classes.selclass);
             cmresetdevice();
             Draw(0);
             hostcb.repaint();
             return nullptr;
         }
         if (linked && grbuttonpress(280, 95, 75, x, y, "Join Link", 16, 0)) {
-            const bool joined = JoinLinkedClasses(selclass);
+            const bool joined = JoinLinkedClasses(classes.selclass);
             cmresetdevice();
             if (joined) {
                 UpdateTaskButtons(true);
@@ -164,12 +164,12 @@ const char* Display3::ClassBarMouseDown(int32_t x, int32_t y) {
     // 5. The class name box.
     if (hassel && 89 < y && y < 101 && 475 < x && x < width - 10) {
         char answer[256] = {};
-        std::snprintf(answer, sizeof answer, "%s", classname[size_t(selclass)].c_str());
+        std::snprintf(answer, sizeof answer, "%s", classes.classname[size_t(classes.selclass)].c_str());
         if (!hostcb.gettext("Name for class", answer)) return nullptr;
         answer[sizeof answer - 1] = '\0';
         if (!answer[0]) return nullptr;
         cleanname(answer);
-        classname[size_t(selclass)] = answer;
+        classes.classname[size_t(classes.selclass)] = answer;
         syncclasslist();
         cmresetdevice();
         Draw(0);
@@ -178,7 +178,7 @@ const char* Display3::ClassBarMouseDown(int32_t x, int32_t y) {
     }
     // 6. Group cells.
     if (109 < y && y < vframepos0 + 5) {
-        for (int32_t g = 0; g < nbrclass; ++g) {
+        for (int32_t g = 0; g < classes.nbrclass; ++g) {
             if (classx[size_t(g)] < float(x) && float(x) < classx[size_t(g + 1)]) {
                 SelectClass(g);
                 redraw();

@@ -22,11 +22,11 @@ char classlabelbuffer[300];
 
 int32_t Display3::GroupsOfClass(int32_t n) {
     nofc2class = 0;
-    for (int32_t g = 0; g < nbrclass; ++g)
-        if (classes2c[g] == n) c2class[size_t(nofc2class++)] = g;
-    if (tcTask == 3 && nofc2class > 1 && islinked[c2class[0]] && curstate[c2class[0]] != 1)
+    for (int32_t g = 0; g < classes.nbrclass; ++g)
+        if (classes.classes2c[g] == n) c2class[size_t(nofc2class++)] = g;
+    if (tcTask == 3 && nofc2class > 1 && classes.islinked[c2class[0]] && classes.curstate[c2class[0]] != 1)
         for (int32_t i = 1; i < nofc2class; ++i)
-            if (curstate[c2class[size_t(i)]] == 1) {
+            if (classes.curstate[c2class[size_t(i)]] == 1) {
                 std::swap(c2class[0], c2class[size_t(i)]);
                 break;
             }
@@ -35,28 +35,27 @@ int32_t Display3::GroupsOfClass(int32_t n) {
 
 const char* Display3::ClassLabel(int32_t n) {
     const int32_t count = GroupsOfClass(n);
-    const char* first = count ? classname[size_t(c2class[0])].c_str() : "";
+    const char* first = count ? classes.classname[size_t(c2class[0])].c_str() : "";
     if (count == 1) std::snprintf(classlabelbuffer, sizeof classlabelbuffer, "%s", first);
     else std::snprintf(classlabelbuffer, sizeof classlabelbuffer, "[*%d] %s", count, first);
     return classlabelbuffer;
 }
 
-void Display3::syncclasslist() {
-    if (!instance) return;
-    instance->classlist.resize(size_t(nbrclass));
+void cmsamplegroups::syncinstance(zm3instance& inst, int32_t samples) const {
+    inst.classlist.resize(size_t(nbrclass));
     for (int32_t g = 0; g < nbrclass; ++g) {
-        instance->classlist[size_t(g)].samples = uint32_t(groupsize(g));
-        instance->classlist[size_t(g)].name = classname[size_t(g)];
+        inst.classlist[size_t(g)].samples = uint32_t(groupsize(g));
+        inst.classlist[size_t(g)].name = classname[size_t(g)];
     }
-    instance->nbrclasses = uint32_t(nbrclass);
-    if (instance->sampleclass.size() >= size_t(samplecount()))
+    inst.nbrclasses = uint32_t(nbrclass);
+    if (inst.sampleclass.size() >= size_t(samples))
         for (int32_t g = 0; g < nbrclass; ++g)
-            for (int32_t s = begclass[g]; s < begclass[g + 1]; ++s) instance->sampleclass[size_t(s)] = g;
-    instance->rebuildclassstats();
+            for (int32_t s = begclass[g]; s < begclass[g + 1]; ++s) inst.sampleclass[size_t(s)] = g;
+    inst.rebuildclassstats();
 }
 
-bool Display3::SplitClass(int32_t g) {
-    if (nbrclass >= kv_maxpagegroups || g < 0 || g >= nbrclass || groupsize(g) < 2) return true;
+bool cmsamplegroups::split(int32_t g) {
+    if (nbrclass >= kv_maxpagegroups || g < 0 || g >= nbrclass || groupsize(g) < 2) return false;
     const int32_t c = begclass[g] + groupsize(g) / 2;
     txtprintf(0x7F0000, "Split [%d,%d] ,center %d\n", begclass[g], begclass[g + 1], c);
     begclass[nbrclass + 1] = begclass[nbrclass];
@@ -75,13 +74,10 @@ bool Display3::SplitClass(int32_t g) {
     isused[g + 1] = isused[g];
     curstate[g + 1] = curstate[g];
     islinked[g + 1] = islinked[g];
-    syncclasslist();
-    LayoutRows();
-    UpdateTaskButtons(true);
     return true;
 }
 
-bool Display3::JoinLinkedClasses(int32_t g) {
+bool cmsamplegroups::joinlinked(int32_t g, int32_t samples) {
     const int32_t l = islinked[g];
     int32_t i = 0;
     while (i < nbrclass && (l == 0 || islinked[i] != l)) ++i;
@@ -108,14 +104,11 @@ bool Display3::JoinLinkedClasses(int32_t g) {
     }
     nbrclass -= n;
     if (selclass >= nbrclass) selclass = nbrclass - 1;
-    begclass[nbrclass] = samplecount();
-    syncclasslist();
-    PruneClassLinks();
-    LayoutRows();
+    begclass[nbrclass] = samples;
     return true;
 }
 
-void Display3::PruneClassLinks() {
+void cmsamplegroups::prunelinks() {
     for (int32_t m = 1; m <= noflinklines;) {
         int32_t carriers = 0;
         for (int32_t g = 0; g < nbrclass; ++g) carriers += islinked[g] == m;
@@ -129,6 +122,30 @@ void Display3::PruneClassLinks() {
         }
         --noflinklines;
     }
+}
+
+void Display3::syncclasslist() {
+    if (instance) classes.syncinstance(*instance, samplecount());
+}
+
+bool Display3::SplitClass(int32_t g) {
+    if (!classes.split(g)) return true;
+    syncclasslist();
+    LayoutRows();
+    UpdateTaskButtons(true);
+    return true;
+}
+
+bool Display3::JoinLinkedClasses(int32_t g) {
+    if (!classes.joinlinked(g, samplecount())) return false;
+    syncclasslist();
+    PruneClassLinks();
+    LayoutRows();
+    return true;
+}
+
+void Display3::PruneClassLinks() {
+    classes.prunelinks();
     UpdateHeaderHeight();
 }
 
@@ -138,10 +155,10 @@ namespace {
 int32_t countclasses(const Display3& p, bool testonly) {
     std::set<int32_t> links;
     int32_t n = 0;
-    for (int32_t g = 0; g < p.nbrclass; ++g) {
-        if (!p.isused[g] || (testonly && p.curstate[g] != 1)) continue;
-        if (p.islinked[g] == 0) ++n;
-        else if (links.insert(p.islinked[g]).second) ++n;
+    for (int32_t g = 0; g < p.classes.nbrclass; ++g) {
+        if (!p.classes.isused[g] || (testonly && p.classes.curstate[g] != 1)) continue;
+        if (p.classes.islinked[g] == 0) ++n;
+        else if (links.insert(p.classes.islinked[g]).second) ++n;
     }
     return n;
 }
@@ -164,31 +181,31 @@ bool Display3::StartRun(int32_t task) {
     runclassofgroup.fill(-1);
     int32_t n = 0;
     std::array<uint8_t, kv_maxpagegroups> handled{};
-    for (int32_t g = 0; g < nbrclass; ++g) {
+    for (int32_t g = 0; g < classes.nbrclass; ++g) {
         if (handled[g]) continue;
-        const int32_t l = islinked[g];
+        const int32_t l = classes.islinked[g];
         if (l) {
             bool anyused = false;
-            for (int32_t h = 0; h < nbrclass; ++h) anyused |= islinked[h] == l && isused[h];
+            for (int32_t h = 0; h < classes.nbrclass; ++h) anyused |= classes.islinked[h] == l && classes.isused[h];
             if (!anyused) continue;
-            for (int32_t h = 0; h < nbrclass; ++h) {
-                if (islinked[h] != l) continue;
+            for (int32_t h = 0; h < classes.nbrclass; ++h) {
+                if (classes.islinked[h] != l) continue;
                 handled[h] = 1;
-                if (!isused[h]) continue;
+                if (!classes.isused[h]) continue;
                 runclassofgroup[h] = n;
-                for (int32_t s = begclass[h]; s < begclass[h + 1]; ++s) runclass[s] = n;
+                for (int32_t s = classes.begclass[h]; s < classes.begclass[h + 1]; ++s) runclass[s] = n;
             }
             ++n;
-        } else if (isused[g]) {
+        } else if (classes.isused[g]) {
             runclassofgroup[g] = n;
-            for (int32_t s = begclass[g]; s < begclass[g + 1]; ++s) runclass[s] = n;
+            for (int32_t s = classes.begclass[g]; s < classes.begclass[g + 1]; ++s) runclass[s] = n;
             ++n;
         }
     }
-    for (int32_t g = 0; g < nbrclass; ++g)
-        for (int32_t s = begclass[g]; s < begclass[g + 1]; ++s) {
-            const bool out = !isused[g] || !ispersonvisible[s];
-            sampletest[s] = out ? 255 : curstate[g] == 1 ? 1 : 0;
+    for (int32_t g = 0; g < classes.nbrclass; ++g)
+        for (int32_t s = classes.begclass[g]; s < classes.begclass[g + 1]; ++s) {
+            const bool out = !classes.isused[g] || !ispersonvisible[s];
+            sampletest[s] = out ? 255 : classes.curstate[g] == 1 ? 1 : 0;
             sampleused[s] = out ? 0 : 1;
         }
     tcTask = task;
@@ -226,9 +243,9 @@ void Display3::SetRunOutcome(const cmrunoutcome& o) {
             maxvalidation = std::max(maxvalidation, float(o.values[s]));
             minvalidation = std::min(minvalidation, float(o.values[s]));
         }
-        for (int32_t g = 0; g < nbrclass; ++g)
-            for (int32_t s = begclass[g]; s < begclass[g + 1]; ++s)
-                if (isused[g] && ispersonvisible[s] && validationtag[s] == 1) avgvalidation += float(validationval[s]);
+        for (int32_t g = 0; g < classes.nbrclass; ++g)
+            for (int32_t s = classes.begclass[g]; s < classes.begclass[g + 1]; ++s)
+                if (classes.isused[g] && ispersonvisible[s] && validationtag[s] == 1) avgvalidation += float(validationval[s]);
     }
     hasvalidationtag = 1;
     UpdateHeaderHeight();
@@ -244,16 +261,16 @@ void Display3::CopySettingsFrom(const Display3& p) {
     dispmode = ID == 0 ? 0 : p.dispmode;
     tablemode = ID > 0 && p.tablemode > 1 ? 0 : p.tablemode;
     curshownclagrp = p.curshownclagrp;
-    noflinklines = p.noflinklines;
-    nbrclass = p.nbrclass;
-    selclass = p.selclass;
-    classes2c = p.classes2c;
+    classes.noflinklines = p.classes.noflinklines;
+    classes.nbrclass = p.classes.nbrclass;
+    classes.selclass = p.classes.selclass;
+    classes.classes2c = p.classes.classes2c;
     c2class = p.c2class;
     nofc2class = p.nofc2class;
-    islinked = p.islinked;
-    isused = p.isused;
-    curstate = p.curstate;
-    begclass = p.begclass;
+    classes.islinked = p.classes.islinked;
+    classes.isused = p.classes.isused;
+    classes.curstate = p.classes.curstate;
+    classes.begclass = p.classes.begclass;
     classx = p.classx;
     ispersonvisible = p.ispersonvisible;
     samplex = p.samplex;
@@ -281,7 +298,7 @@ void Display3::CopySettingsFrom(const Display3& p) {
     oldvertpos = p.oldvertpos;
     cellwidth = p.cellwidth;
     cellsizex = p.cellsizex;
-    classname = p.classname;
+    classes.classname = p.classes.classname;
     tabattribname = p.tabattribname;
     xslider->value = p.xslider->value;
     yslider->value = p.yslider->value;

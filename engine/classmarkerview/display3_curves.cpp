@@ -43,7 +43,7 @@ void curvesground(Display3& p, int32_t top, int32_t bottom) {
         cmfillrect(0, top, 2, bottom, 0xC0C0C0);
         cmfillrect(w - 2, top, w, bottom, 0xC0C0C0);
     }
-    for (int32_t g = 0; g < p.nbrclass; ++g) {
+    for (int32_t g = 0; g < p.classes.nbrclass; ++g) {
         const int32_t x0 = int32_t(p.classx[size_t(g)]), x1 = int32_t(p.classx[size_t(g + 1)]);
         if (!picture(p)) {
             p.SetGroupColour(g);
@@ -51,13 +51,13 @@ void curvesground(Display3& p, int32_t top, int32_t bottom) {
         }
         grsetcolor(0);
         grline(x0, top, x0, bottom);
-        if (!p.isused[size_t(g)]) {
+        if (!p.classes.isused[size_t(g)]) {
             grsetcolor(0x404040);
             grhatch(1, x0, top, x1 + 1, bottom, false);
         }
     }
     grsetcolor(0);
-    const int32_t end = int32_t(p.classx[size_t(p.nbrclass)]);
+    const int32_t end = int32_t(p.classx[size_t(p.classes.nbrclass)]);
     grline(end, top, end, bottom);
 }
 
@@ -286,15 +286,15 @@ void Display3::DrawCurvesFooter() {
     const int32_t m = samplecount();
     const int32_t end = int32_t(samplex[size_t(m)]);
     if (maxvalidation > 0.0f) {
-        for (int32_t g = 0; g < nbrclass; ++g) {
+        for (int32_t g = 0; g < classes.nbrclass; ++g) {
             const int32_t gx0 = int32_t(classx[size_t(g)]), gx1 = int32_t(classx[size_t(g + 1)]);
-            if (!isused[size_t(g)]) {
+            if (!classes.isused[size_t(g)]) {
                 grsetcolor(0xB0B0B0);
                 grline(gx0, vframepos1 - 90, gx1, vframepos1 - 90);
                 grline(gx0, vframepos1 - 10, gx1, vframepos1 - 10);
                 continue;
             }
-            for (int32_t s = begclass[size_t(g)]; s < begclass[size_t(g + 1)] && s < m; ++s) {
+            for (int32_t s = classes.begclass[size_t(g)]; s < classes.begclass[size_t(g + 1)] && s < m; ++s) {
                 const int32_t a = int32_t(samplex[size_t(s)]), z = int32_t(samplex[size_t(s + 1)]);
                 if (z < 0 || a > width) continue;
                 if (!ispersonvisible[size_t(s)]) {
@@ -441,7 +441,7 @@ const char* Display3::CurvesMouseDown(int32_t x, int32_t y) {
             std::snprintf(curveshint, sizeof curveshint, "Sample (%d) %.50s\n  Confidence %.2f%%", s + 1,
                           tabattribname[size_t(s)].c_str(), 100.0 * validationval[size_t(s)]);
             SelectSample(s, true);
-            if (g != selclass) {
+            if (g != classes.selclass) {
                 SelectClass(g);
                 cmresetdevice();
                 DrawClassBar();

@@ -122,11 +122,11 @@ bool Display3::MouseOk4Drag(int32_t x, int32_t y) {
     if (dispmode <= 3) {
         // 5.1 The class bar's handles.
         if (84 < y && y < vframepos0 + 5) {
-            if (ID > 0 || selclass < 0 || selclass >= nbrclass) return false;
+            if (ID > 0 || classes.selclass < 0 || classes.selclass >= classes.nbrclass) return false;
             if (std::abs(x - selax) < 4) {
-                const int32_t k = islinked[size_t(selclass)];
-                if (!k && 110 + 6 * noflinklines < y && y < 118 + 6 * noflinklines) {
-                    draglink = noflinklines;
+                const int32_t k = classes.islinked[size_t(classes.selclass)];
+                if (!k && 110 + 6 * classes.noflinklines < y && y < 118 + 6 * classes.noflinklines) {
+                    draglink = classes.noflinklines;
                     dragkind = 7;
                     return true;
                 }
@@ -137,9 +137,9 @@ bool Display3::MouseOk4Drag(int32_t x, int32_t y) {
                 }
             }
             if (!reordermode && 111 < y && y < vframepos0 + 2) {
-                const int32_t l = int32_t(classx[size_t(selclass)]), r = int32_t(classx[size_t(selclass + 1)]);
-                if (selclass > 0 && l - 7 < x && x < l + 1) dragkind = 8;
-                else if (selclass + 1 < nbrclass && r < x && x < r + 8) dragkind = 9;
+                const int32_t l = int32_t(classx[size_t(classes.selclass)]), r = int32_t(classx[size_t(classes.selclass + 1)]);
+                if (classes.selclass > 0 && l - 7 < x && x < l + 1) dragkind = 8;
+                else if (classes.selclass + 1 < classes.nbrclass && r < x && x < r + 8) dragkind = 9;
                 if (dragkind) {
                     sepdropsample = -1;
                     return true;
@@ -332,15 +332,15 @@ void Display3::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
             if (KvTable* t = ShownTable()) t->MouseDrop(x0, y0, x, y);
             break;
         case 7:
-            if (droptarget >= 0 && droptarget < nbrclass && selclass >= 0 && selclass < nbrclass) {
+            if (droptarget >= 0 && droptarget < classes.nbrclass && classes.selclass >= 0 && classes.selclass < classes.nbrclass) {
                 if (cmtaskrunning()) {
                     showmsg(-1, "%s", cmsorry);
-                } else if (islinked[size_t(selclass)]) {
-                    islinked[size_t(droptarget)] = islinked[size_t(selclass)];
+                } else if (classes.islinked[size_t(classes.selclass)]) {
+                    classes.islinked[size_t(droptarget)] = classes.islinked[size_t(classes.selclass)];
                     UpdateTaskButtons(true);
                 } else {
-                    islinked[size_t(selclass)] = islinked[size_t(droptarget)] = noflinklines + 1;
-                    ++noflinklines;
+                    classes.islinked[size_t(classes.selclass)] = classes.islinked[size_t(droptarget)] = classes.noflinklines + 1;
+                    ++classes.noflinklines;
                     UpdateHeaderHeight();
                     UpdateTaskButtons(true);
                     DrawViewArea(0);
@@ -355,12 +355,12 @@ void Display3::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
             break;
         case 8:
         case 9:
-            if (sepdropsample != -1 && selclass >= 0 && selclass < nbrclass) {
-                const size_t at = size_t(dragkind == 8 ? selclass : selclass + 1);
+            if (sepdropsample != -1 && classes.selclass >= 0 && classes.selclass < classes.nbrclass) {
+                const size_t at = size_t(dragkind == 8 ? classes.selclass : classes.selclass + 1);
                 if (cmtaskrunning()) {
                     showmsg(-1, "%s", cmsorry);
-                } else if (sepdropsample != begclass[at]) {
-                    begclass[at] = sepdropsample;
+                } else if (sepdropsample != classes.begclass[at]) {
+                    classes.begclass[at] = sepdropsample;
                     LayoutRows();
                     syncclasslist();
                     UpdateTaskButtons(false);
@@ -370,8 +370,8 @@ void Display3::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
             DrawHeader();
             DrawViewArea(0);
             DrawClassBar();
-            if (tablemode == 2 && selclass >= 0 && selclass < nbrclass) {
-                reorderrows = groupsize(selclass);
+            if (tablemode == 2 && classes.selclass >= 0 && classes.selclass < classes.nbrclass) {
+                reorderrows = groupsize(classes.selclass);
                 reorderselected = std::min(reorderselected, reorderrows - 1);
             }
             if (tablemode == 1 || tablemode == 2) DrawTableTabs();
@@ -383,14 +383,14 @@ void Display3::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
         case 11:
             if (dropgroup != -1) {
                 int32_t i = 0;
-                for (int32_t k = 0; k < nbrclass; ++k)
-                    if (grouporder[size_t(k)] == selclass) i = k;
+                for (int32_t k = 0; k < classes.nbrclass; ++k)
+                    if (grouporder[size_t(k)] == classes.selclass) i = k;
                 if (dropgroup < i) {
                     for (int32_t k = i; k > dropgroup; --k) grouporder[size_t(k)] = grouporder[size_t(k - 1)];
-                    grouporder[size_t(dropgroup)] = selclass;
+                    grouporder[size_t(dropgroup)] = classes.selclass;
                 } else if (i + 1 < dropgroup) {
                     for (int32_t k = i; k < dropgroup - 1; ++k) grouporder[size_t(k)] = grouporder[size_t(k + 1)];
-                    grouporder[size_t(dropgroup - 1)] = selclass;
+                    grouporder[size_t(dropgroup - 1)] = classes.selclass;
                 }
                 UpdateOrderFlags();
             }
@@ -413,26 +413,26 @@ void Display3::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
 bool Display3::DragLeftSeparator(int32_t x) {
     int32_t s = sampleat(*this, x);
     int32_t X;
-    if (selclass > 0 && begclass[size_t(selclass - 1)] < s && s < begclass[size_t(selclass + 1)]) {
+    if (classes.selclass > 0 && classes.begclass[size_t(classes.selclass - 1)] < s && s < classes.begclass[size_t(classes.selclass + 1)]) {
         X = int32_t(samplex[size_t(s)]);
     } else {
-        s = begclass[size_t(selclass)];
-        X = int32_t(classx[size_t(selclass)]);
+        s = classes.begclass[size_t(classes.selclass)];
+        X = int32_t(classx[size_t(classes.selclass)]);
     }
-    const int32_t groupend = int32_t(classx[size_t(selclass + 1)]);
-    separatorfeedback(*this, s, X, X - 7, X + 1, X - 3, X, groupend, int32_t(classx[size_t(selclass)]));
+    const int32_t groupend = int32_t(classx[size_t(classes.selclass + 1)]);
+    separatorfeedback(*this, s, X, X - 7, X + 1, X - 3, X, groupend, int32_t(classx[size_t(classes.selclass)]));
     sepdropsample = s;
     return true;
 }
 
 bool Display3::DragRightSeparator(int32_t x) {
     int32_t s = sampleat(*this, x);
-    const bool valid = selclass + 2 <= nbrclass && begclass[size_t(selclass)] < s && s < begclass[size_t(selclass + 2)];
-    if (!valid) s = begclass[size_t(selclass + 1)];
+    const bool valid = classes.selclass + 2 <= classes.nbrclass && classes.begclass[size_t(classes.selclass)] < s && s < classes.begclass[size_t(classes.selclass + 2)];
+    if (!valid) s = classes.begclass[size_t(classes.selclass + 1)];
     const int32_t X = int32_t(samplex[size_t(s)]);
-    const int32_t groupstart = int32_t(classx[size_t(selclass)]);
+    const int32_t groupstart = int32_t(classx[size_t(classes.selclass)]);
     separatorfeedback(*this, s, X, X, X + 8, X + 4, groupstart, X,
-                      int32_t(samplex[size_t(begclass[size_t(selclass + 1)])]));
+                      int32_t(samplex[size_t(classes.begclass[size_t(classes.selclass + 1)])]));
     sepdropsample = s;
     return true;
 }

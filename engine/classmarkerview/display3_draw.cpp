@@ -109,7 +109,7 @@ void visiblecolumns(const Display3& p, int32_t* first, int32_t* last) {
 }
 
 void groupcolumns(Display3& p, int32_t top, int32_t bottom) {
-    for (int32_t g = 0; g < p.nbrclass; ++g) {
+    for (int32_t g = 0; g < p.classes.nbrclass; ++g) {
         const int32_t x0 = int32_t(p.classx[g]);
         const int32_t w = int32_t(p.classx[g + 1]) - x0;
         if (!picture(p)) {
@@ -118,13 +118,13 @@ void groupcolumns(Display3& p, int32_t top, int32_t bottom) {
         }
         grsetcolor(0);
         grline(x0, top, x0, bottom);
-        if (!p.isused[g]) {
+        if (!p.classes.isused[g]) {
             grsetcolor(0x404040);
             grhatch(1, x0, top, x0 + w + 1, bottom, false);
         }
     }
     grsetcolor(0);
-    grline(int32_t(p.classx[p.nbrclass]), top, int32_t(p.classx[p.nbrclass]), bottom);
+    grline(int32_t(p.classx[p.classes.nbrclass]), top, int32_t(p.classx[p.classes.nbrclass]), bottom);
 }
 
 int32_t selectedgene() { return chipview.selectedgene; }
@@ -133,10 +133,10 @@ int32_t selectedgene() { return chipview.selectedgene; }
 
 void Display3::SetGroupColour(int32_t group) {
     uint32_t colour;
-    const bool sel = group == selclass;
+    const bool sel = group == classes.selclass;
     if (picture(*this)) colour = 0xFFFFFF;
-    else if (curstate[group] == 0 || curstate[group] == 2) colour = sel ? 0xC0C0C0 : 0xE0E0E0;
-    else if (curstate[group] == 1) colour = sel ? 0xCFA0A0 : 0xCFB0B0;
+    else if (classes.curstate[group] == 0 || classes.curstate[group] == 2) colour = sel ? 0xC0C0C0 : 0xE0E0E0;
+    else if (classes.curstate[group] == 1) colour = sel ? 0xCFA0A0 : 0xCFB0B0;
     else return;
     grsetcolor(colour);
     grsetfill(grfillsolid, colour);
@@ -235,7 +235,7 @@ void Display3::DrawClassBar(int32_t px, int32_t py) {
         Draw3DHeader();
         return;
     }
-    if (selclass >= 0 && selclass < nbrclass) usedcb->checked = isused[selclass];
+    if (classes.selclass >= 0 && classes.selclass < classes.nbrclass) usedcb->checked = classes.isused[classes.selclass];
     if (picture(*this)) {
         cmfillrect(0, 84, width, vframepos0 + 5, 0xFFFFFF);
     } else {
@@ -244,27 +244,27 @@ void Display3::DrawClassBar(int32_t px, int32_t py) {
         cmfillrect(2, 84, 4, vframepos0 + 5, 0xE0E0E0);
         cmfillrect(0, 84, 2, vframepos0 + 5, 0xC0C0C0);
     }
-    for (int32_t g = 0; g < nbrclass; ++g) {
+    for (int32_t g = 0; g < classes.nbrclass; ++g) {
         const int32_t x0 = int32_t(classx[g]);
         const int32_t w = int32_t(classx[g + 1]) - x0;
         SetGroupColour(g);
         grrectangle(x0, 109, x0 + w + 1, vframepos0 + 5);
         grsetcolor(0);
         grline(x0, 109, x0, vframepos0 + 4);
-        if (!isused[g]) {
+        if (!classes.isused[g]) {
             grsetcolor(0x404040);
             grhatch(1, x0, 109, x0 + w + 1, vframepos0 + 6, false);
         }
     }
     if (hasvalidationtag) DrawValidationMarks();
     grsetcolor(0);
-    grline(int32_t(classx[nbrclass]), 109, int32_t(classx[nbrclass]), vframepos0 + 4);
-    if (selclass >= 0 && selclass < nbrclass) {
-        const int32_t x0 = int32_t(classx[selclass]);
-        const int32_t w = int32_t(classx[selclass + 1]) - x0;
-        SetGroupColour(selclass);
+    grline(int32_t(classx[classes.nbrclass]), 109, int32_t(classx[classes.nbrclass]), vframepos0 + 4);
+    if (classes.selclass >= 0 && classes.selclass < classes.nbrclass) {
+        const int32_t x0 = int32_t(classx[classes.selclass]);
+        const int32_t w = int32_t(classx[classes.selclass + 1]) - x0;
+        SetGroupColour(classes.selclass);
         grrectangle(2, 87, width - 2, 109);
-        if (!isused[selclass]) {
+        if (!classes.isused[classes.selclass]) {
             grsetcolor(0x404040);
             grhatch(1, 2, 87, width - 2, 110, false);
         }
@@ -280,28 +280,28 @@ void Display3::DrawClassBar(int32_t px, int32_t py) {
         if (ID == 0 && !reordermode) {
             const int32_t dot = (vframepos0 + 113) / 2;
             const auto handle = [&](int32_t l, int32_t r, int32_t dotx) {
-                SetGroupColour(selclass);
+                SetGroupColour(classes.selclass);
                 grsetcolor(0);
                 grrectangle(l, 111, r, vframepos0 + 2);
                 grsetcolor(0x404040);
                 grsetfill(grfillsolid, 0x404040);
                 grcircle(dotx, dot, 1);
             };
-            if (selclass > 0) handle(x0 - 7, x0 + 1, x0 - 3);
-            if (selclass + 1 < nbrclass) handle(x0 + w, x0 + w + 8, x0 + w + 4);
+            if (classes.selclass > 0) handle(x0 - 7, x0 + 1, x0 - 3);
+            if (classes.selclass + 1 < classes.nbrclass) handle(x0 + w, x0 + w + 8, x0 + w + 4);
         }
-        if (!classname[selclass].empty()) {
+        if (!classes.classname[classes.selclass].empty()) {
             hostcb.fontstyle(1);
             grsetcolor(0xFFFFFF);
             grsetfill(grfillsolid, 0xFFFFFF);
             grrectangle(475, 90, width - 6, 106);
             grbevelinverse(475, 90, width - 6, 106);
             char text[64];
-            std::snprintf(text, sizeof text, "%u samples", unsigned(groupsize(selclass)));
+            std::snprintf(text, sizeof text, "%u samples", unsigned(groupsize(classes.selclass)));
             grsetcolor(0);
             grouttext(405, 91, text);
             hostcb.setgrclipping(475, 90, width - 9, 106);
-            grouttext(480, 91, classname[selclass].c_str());
+            grouttext(480, 91, classes.classname[classes.selclass].c_str());
             hostcb.setgrclipping(0, 0, 0, 0);
             hostcb.fontstyle(0);
         }
@@ -312,13 +312,13 @@ void Display3::DrawClassBar(int32_t px, int32_t py) {
             showassigned->Draw();
             showunusedcb->Draw();
         }
-    } else if (selclass >= 0 && selclass < nbrclass) {
+    } else if (classes.selclass >= 0 && classes.selclass < classes.nbrclass) {
         usedcb->Draw();
-        grbuttonface(75, 95, 16, "N", curstate[selclass] == 0 ? 0 : 1, 16, 0, 0);
-        grbuttonface(95, 95, 16, "T", curstate[selclass] == 1 ? 0 : 1, 16, 0, 0);
-        grbuttonface(200, 95, 75, "Remove Link", islinked[selclass] ? 1 : 2, 16, 0, 0);
-        grbuttonface(280, 95, 75, "Join Link", islinked[selclass] ? 1 : 2, 16, 0, 0);
-        grbuttonface(360, 95, 75, "Split Class", groupsize(selclass) > 1 ? 1 : 2, 16, 0, 0);
+        grbuttonface(75, 95, 16, "N", classes.curstate[classes.selclass] == 0 ? 0 : 1, 16, 0, 0);
+        grbuttonface(95, 95, 16, "T", classes.curstate[classes.selclass] == 1 ? 0 : 1, 16, 0, 0);
+        grbuttonface(200, 95, 75, "Remove Link", classes.islinked[classes.selclass] ? 1 : 2, 16, 0, 0);
+        grbuttonface(280, 95, 75, "Join Link", classes.islinked[classes.selclass] ? 1 : 2, 16, 0, 0);
+        grbuttonface(360, 95, 75, "Split Class", groupsize(classes.selclass) > 1 ? 1 : 2, 16, 0, 0);
     }
     if (!picture(*this) && owner) {
         const int32_t s = std::clamp(owner->selectedcol, 0, std::max(0, samplecount() - 1));
@@ -330,8 +330,8 @@ void Display3::DrawClassBar(int32_t px, int32_t py) {
         grline(0, 84, width, 84);
         grline(0, vframepos0 + 4, width, vframepos0 + 4);
     }
-    const bool hassel = selclass >= 0 && selclass < nbrclass;
-    if (hassel) selax = int32_t(classx[selclass] + (classx[selclass + 1] - classx[selclass]) / 2);
+    const bool hassel = classes.selclass >= 0 && classes.selclass < classes.nbrclass;
+    if (hassel) selax = int32_t(classx[classes.selclass] + (classx[classes.selclass + 1] - classx[classes.selclass]) / 2);
     DrawLinkLines();
     if (!picture(*this) && hassel) {
         const int32_t apex = vframepos0 - 10 * hasvalidationtag - 8 * (showassigned->checked ? 1 : 0) - 1;
@@ -340,10 +340,10 @@ void Display3::DrawClassBar(int32_t px, int32_t py) {
     if (ID > 0 || !hassel) return;
     // The handle from which a new link is dragged (not part of a picture),
     // and the drag under way.
-    if (!islinked[selclass] && !picture(*this)) {
+    if (!classes.islinked[classes.selclass] && !picture(*this)) {
         grsetcolor(0x0000FF);
         grsetfill(grfillsolid, 0x0000FF);
-        grcircle(selax, 6 * noflinklines + 114, 4);
+        grcircle(selax, 6 * classes.noflinklines + 114, 4);
     }
     if (px < 0 && py < 0) return;
     py = std::clamp(py, 86, vframepos0 + 4);
@@ -351,7 +351,7 @@ void Display3::DrawClassBar(int32_t px, int32_t py) {
     const int32_t ly = 6 * draglink + 114;
     int32_t g = -1, s = -1;
     grsetcolor(0x0000FF);
-    if (CellAt(px, py, &g, &s) && g != selclass) {
+    if (CellAt(px, py, &g, &s) && g != classes.selclass) {
         const int32_t cx = int32_t((classx[g] + classx[g + 1]) / 2);
         grline(selax, ly, cx, ly);
         grline(selax, ly - 1, cx, ly - 1);
@@ -365,11 +365,11 @@ void Display3::DrawClassBar(int32_t px, int32_t py) {
 
 void Display3::DrawValidationMarks() {
     const int32_t m = samplecount();
-    for (int32_t g = 0; g < nbrclass; ++g) {
-        const int32_t cls = classes2c[g];
+    for (int32_t g = 0; g < classes.nbrclass; ++g) {
+        const int32_t cls = classes.classes2c[g];
         if (showassigned->checked) {
-            if (!isused[g]) continue;
-            for (int32_t s = begclass[g]; s < begclass[g + 1] && s < m; ++s)
+            if (!classes.isused[g]) continue;
+            for (int32_t s = classes.begclass[g]; s < classes.begclass[g + 1] && s < m; ++s)
                 if (assignedclass[s] != -1 && assignedclass[s] != cls) {
                     grsetcolor(0);
                     grsetfill(grfillsolid, grpalette[uint32_t(assignedclass[s]) % 15u]);
@@ -380,7 +380,7 @@ void Display3::DrawValidationMarks() {
             grrectangle(int32_t(classx[g]), vframepos0 - 17, int32_t(classx[g + 1]), vframepos0 - 9);
             continue;
         }
-        for (int32_t s = begclass[g]; s < begclass[g + 1] && s < m; ++s) {
+        for (int32_t s = classes.begclass[g]; s < classes.begclass[g + 1] && s < m; ++s) {
             if (validationtag[s]) continue;
             const int32_t a = int32_t(samplex[s]), b = int32_t(samplex[s + 1]);
             const int32_t top = vframepos0 - 10, bottom = vframepos0 - 2;
@@ -402,15 +402,15 @@ void Display3::DrawValidationMarks() {
 }
 
 void Display3::DrawLinkLines() {
-    for (int32_t i = 1; i <= noflinklines; ++i) {
+    for (int32_t i = 1; i <= classes.noflinklines; ++i) {
         const int32_t y = 108 + 6 * i;
         int32_t lo = INT32_MAX, hi = INT32_MIN;
         uint32_t colour = 0;
-        for (int32_t j = 0; j < nbrclass; ++j) {
-            if (islinked[j] != i) continue;
+        for (int32_t j = 0; j < classes.nbrclass; ++j) {
+            if (classes.islinked[j] != i) continue;
             const int32_t x = int32_t((classx[j] + classx[j + 1]) / 2);
             const uint32_t linkcolour = grpalette[uint32_t(i + 8) % 15u];
-            colour = ID > 0 && classes2c[j] != -1 ? grpalette[uint32_t(classes2c[j]) % 15u] : linkcolour;
+            colour = ID > 0 && classes.classes2c[j] != -1 ? grpalette[uint32_t(classes.classes2c[j]) % 15u] : linkcolour;
             grsetcolor(colour);
             grsetfill(grfillsolid, colour);
             grcircle(x, y, 4);
@@ -575,7 +575,7 @@ int32_t Display3::DrawGeneHeatMap(int32_t fast) {
             if (selected) arrowmid = rowtop + heatsizey / 2;
         }
         grsetcolor(0);
-        for (int32_t g = 0; g <= nbrclass; ++g)
+        for (int32_t g = 0; g <= classes.nbrclass; ++g)
             grline(int32_t(classx[g]), rowtop, int32_t(classx[g]), rowtop + heatsizey);
     }
     if (arrowmid >= 0 && !sideways(*this) && !picture(*this)) selectedarrow(arrowmid);
@@ -652,8 +652,8 @@ void Display3::DrawMarkerHeatMap(int32_t fast) {
                         bool inside = true;
                         if (mk.couple) {
                             int32_t g = 0;
-                            while (g + 1 < nbrclass && begclass[g + 1] <= s) ++g;
-                            inside = classes2c[g] == mk.cls || classes2c[g] == mk.cls2;
+                            while (g + 1 < classes.nbrclass && classes.begclass[g + 1] <= s) ++g;
+                            inside = classes.classes2c[g] == mk.cls || classes.classes2c[g] == mk.cls2;
                         }
                         c = cmheatcolour(mk.negative ? -6.0f * v : 6.0f * v, !(ispersonvisible[s] && inside));
                     }
@@ -682,7 +682,7 @@ void Display3::DrawMarkerHeatMap(int32_t fast) {
                     if (selected) arrowmid = rowtop + heatsizey / 2;
                 }
                 grsetcolor(0);
-                for (int32_t g = 0; g <= nbrclass; ++g)
+                for (int32_t g = 0; g <= classes.nbrclass; ++g)
                     grline(int32_t(classx[g]), rowtop, int32_t(classx[g]), rowtop + heatsizey);
             }
             if (arrowmid >= 0 && !sideways(*this) && !picture(*this)) selectedarrow(arrowmid);
@@ -717,7 +717,7 @@ void Display3::DrawTableTabs() {
         }
     } else {
         grbuttonface(82, y1 + 28, 80, "        Up", reorderselected == 0 ? 2 : 1, 16, 0, 0);
-        const bool last = selclass >= 0 && reorderselected + 1 >= groupsize(selclass);
+        const bool last = classes.selclass >= 0 && reorderselected + 1 >= groupsize(classes.selclass);
         grbuttonface(182, y1 + 28, 80, "      Down", last ? 2 : 1, 16, 0, 0);
     }
     // The master pane's gene list is the marker table showing gene rows

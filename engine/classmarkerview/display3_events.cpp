@@ -23,8 +23,8 @@ namespace {
 }  // namespace
 
 bool Display3::anytestgroup() const {
-    for (int32_t g = 0; g < nbrclass; ++g)
-        if (curstate[g] == 1) return true;
+    for (int32_t g = 0; g < classes.nbrclass; ++g)
+        if (classes.curstate[g] == 1) return true;
     return false;
 }
 
@@ -50,7 +50,7 @@ void Display3::ToggleReorderMode() {
     UpdateTaskButtons(true);
     if (reordermode) {
         tablemode = 2;
-        const int32_t g = selclass >= 0 && selclass < nbrclass ? selclass : 0;
+        const int32_t g = classes.selclass >= 0 && classes.selclass < classes.nbrclass ? classes.selclass : 0;
         reorderrows = groupsize(g);
         reorderselected = reorderrows > 0 ? 0 : -1;
     } else {
@@ -80,9 +80,9 @@ const char* Display3::TablePaneMouseDown(int32_t x, int32_t y) {
         if (tablemode == 1) {
             if (row >= 0) SelectSample(row, true);
         } else if (tablemode == 2) {
-            if (row >= 0 && selclass >= 0 && selclass < nbrclass) {
+            if (row >= 0 && classes.selclass >= 0 && classes.selclass < classes.nbrclass) {
                 reorderselected = row;
-                SelectSample(begclass[size_t(selclass)] + row, true);
+                SelectSample(classes.begclass[size_t(classes.selclass)] + row, true);
             }
             DrawTableTabs();
         } else if (row != -1) {
@@ -99,7 +99,7 @@ const char* Display3::TablePaneMouseDown(int32_t x, int32_t y) {
             else if (grbuttonpress(147, by, 70, x, y, "Experiments", 16, 0)) tablemode = 1;
             else return nullptr;
         } else {
-            const bool last = reorderselected + 1 >= groupsize(selclass);
+            const bool last = reorderselected + 1 >= groupsize(classes.selclass);
             bool moved = false;
             if (reorderselected != 0 && grbuttonpress(82, by, 80, x, y, "        Up", 16, 0))
                 moved = MoveSelectedSample(true, reorderselected);
@@ -227,7 +227,7 @@ int32_t Display3::KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) 
         DrawViewArea(0);
         hostcb.repaint();
     };
-    const bool hassel = selclass >= 0 && selclass < nbrclass;
+    const bool hassel = classes.selclass >= 0 && classes.selclass < classes.nbrclass;
     const char upper = (key >= 'a' && key <= 'z') ? char(key - 32) : char(key);
     // 2.
     if (key == 28 || key == 29) {
@@ -238,11 +238,11 @@ int32_t Display3::KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) 
             hostcb.repaint();
             return 1;
         }
-        if (nbrclass <= 0) return 0;
-        int32_t g = key == 28 ? selclass - 1 : selclass + 1;
-        if (g < 0) g = nbrclass - 1;
-        if (g >= nbrclass) g = 0;
-        usedcb->checked = isused[size_t(g)];
+        if (classes.nbrclass <= 0) return 0;
+        int32_t g = key == 28 ? classes.selclass - 1 : classes.selclass + 1;
+        if (g < 0) g = classes.nbrclass - 1;
+        if (g >= classes.nbrclass) g = 0;
+        usedcb->checked = classes.isused[size_t(g)];
         SelectClass(g);
         redrawclass();
         return 1;
@@ -287,22 +287,22 @@ int32_t Display3::KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) 
         }
         if ((upper == 'N' || upper == 'T') && hassel) {
             const uint8_t state = upper == 'N' ? 0 : 1;
-            if (curstate[size_t(selclass)] == state || (state == 0 && curstate[size_t(selclass)] != 1)) return 0;
-            curstate[size_t(selclass)] = state;
-            const int32_t g = selclass;
-            selclass = -1;
+            if (classes.curstate[size_t(classes.selclass)] == state || (state == 0 && classes.curstate[size_t(classes.selclass)] != 1)) return 0;
+            classes.curstate[size_t(classes.selclass)] = state;
+            const int32_t g = classes.selclass;
+            classes.selclass = -1;
             SelectClass(g);
             UpdateTaskButtons(true);
             redrawclass();
             return 1;
         }
         if (upper == 'U' && hassel) {
-            isused[size_t(selclass)] = isused[size_t(selclass)] ? 0 : 1;
-            usedcb->checked = isused[size_t(selclass)];
+            classes.isused[size_t(classes.selclass)] = classes.isused[size_t(classes.selclass)] ? 0 : 1;
+            usedcb->checked = classes.isused[size_t(classes.selclass)];
             UpdateTaskButtons(true);
-            SetGroupUsed(selclass, 2, isused[size_t(selclass)]);
-            const int32_t g = selclass;
-            selclass = -1;
+            SetGroupUsed(classes.selclass, 2, classes.isused[size_t(classes.selclass)]);
+            const int32_t g = classes.selclass;
+            classes.selclass = -1;
             SelectClass(g);
             redrawclass();
             return 1;

@@ -170,19 +170,19 @@ void Display3::DrawFilterView() {
     cmfillrect(width - 2, top, width, bottom, 0xC0C0C0);
     cmfillrect(width - 4, top, width - 2, bottom, 0xE0E0E0);
     cmfillrect(width - 7, top, width - 4, bottom, 0xEBEBEB);
-    for (int32_t g = 0; g < nbrclass; ++g) {
+    for (int32_t g = 0; g < classes.nbrclass; ++g) {
         const int32_t x0 = int32_t(classx[size_t(g)]), x1 = int32_t(classx[size_t(g + 1)]);
         SetGroupColour(g);
         grrectangle(x0, top, x1 + 1, bottom);
         grsetcolor(0);
         grline(x0, top, x0, bottom);
-        if (!isused[size_t(g)]) {
+        if (!classes.isused[size_t(g)]) {
             grsetcolor(0x404040);
             grhatch(1, x0, top, x1 + 1, bottom, false);
         }
     }
     grsetcolor(0);
-    grline(int32_t(classx[size_t(nbrclass)]), top, int32_t(classx[size_t(nbrclass)]), bottom);
+    grline(int32_t(classx[size_t(classes.nbrclass)]), top, int32_t(classx[size_t(classes.nbrclass)]), bottom);
     // 5.
     const int32_t mid = (vframepos1 + vframepos0 - 39) / 2;
     const int32_t top1 = vframepos0 + 29, bottom1 = mid - 2, top2 = mid + 24, bottom2 = vframepos1 - 47;

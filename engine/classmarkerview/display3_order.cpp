@@ -28,26 +28,26 @@ void Display3::ResetOrder() {
 
 void Display3::UpdateOrderFlags() {
     bool identity = true;
-    for (int32_t k = 0; k < nbrclass && identity; ++k) identity = grouporder[k] == k;
+    for (int32_t k = 0; k < classes.nbrclass && identity; ++k) identity = grouporder[k] == k;
     for (int32_t p = 0; p < samplecount() && identity; ++p) identity = sampleorder[p] == p;
     canapplyorder = canresetorder = identity ? 0 : 1;
 }
 
 bool Display3::IsGroupReordered(int32_t group) const {
-    for (int32_t p = begclass[group]; p < begclass[group + 1]; ++p)
+    for (int32_t p = classes.begclass[group]; p < classes.begclass[group + 1]; ++p)
         if (sampleorder[p] != p) return true;
     return false;
 }
 
 bool Display3::MoveSelectedSample(bool up, int32_t row) {
-    if (row < 0 || selclass < 0 || selclass >= nbrclass) {
+    if (row < 0 || classes.selclass < 0 || classes.selclass >= classes.nbrclass) {
         txtprintf(0x10000FF, "Internal Error : Exp. Reordering\n");
         return false;
     }
-    const int32_t p = row + begclass[selclass];
+    const int32_t p = row + classes.begclass[classes.selclass];
     // The caller offers "Up" only below the first row and "Down" only above
     // the last, so a move never leaves the group; refuse anything else.
-    if (up ? row == 0 : p + 1 >= begclass[selclass + 1]) return false;
+    if (up ? row == 0 : p + 1 >= classes.begclass[classes.selclass + 1]) return false;
     if (up) {
         std::swap(sampleorder[p - 1], sampleorder[p]);
         reorderselected = row - 1;
@@ -59,8 +59,8 @@ bool Display3::MoveSelectedSample(bool up, int32_t row) {
 }
 
 bool Display3::GroupBandAt(int32_t x, int32_t y, int32_t* group, bool* upper) const {
-    for (int32_t g = 0; g < nbrclass; ++g) {
-        const float a = samplex[begclass[g]], b = samplex[begclass[g + 1]];
+    for (int32_t g = 0; g < classes.nbrclass; ++g) {
+        const float a = samplex[classes.begclass[g]], b = samplex[classes.begclass[g + 1]];
         if (b < 0) continue;
         if (float(width) < a) break;
         if (a + 3 < x && x < b - 3 && vframepos0 + 8 < y && y < vframepos0 + 24) {
@@ -70,7 +70,7 @@ bool Display3::GroupBandAt(int32_t x, int32_t y, int32_t* group, bool* upper) co
         }
     }
     int32_t s = 0;
-    for (int32_t k = 0; k < nbrclass; ++k) {
+    for (int32_t k = 0; k < classes.nbrclass; ++k) {
         const int32_t g = grouporder[k];
         const int32_t n = groupsize(g);
         if (samplex[s] < x && x < samplex[s + n] && vframepos1 - 50 < y && y < vframepos1 - 34) {
@@ -92,28 +92,28 @@ bool Display3::ApplyReorder() {
     // 1. L[i]: the old index of the sample that becomes column i.
     std::vector<int32_t> order;
     order.reserve(size_t(m));
-    for (int32_t k = 0; k < nbrclass; ++k) {
+    for (int32_t k = 0; k < classes.nbrclass; ++k) {
         const int32_t g = grouporder[k];
-        for (int32_t p = begclass[g]; p < begclass[g + 1]; ++p) order.push_back(sampleorder[p]);
+        for (int32_t p = classes.begclass[g]; p < classes.begclass[g + 1]; ++p) order.push_back(sampleorder[p]);
     }
     if (int32_t(order.size()) != m) return false;
     // 2., 3.
-    const auto oldbeg = begclass;
-    const auto oldstate = curstate;
-    const auto oldlinks = islinked;
-    const auto oldused = isused;
-    const auto oldnames = classname;
+    const auto oldbeg = classes.begclass;
+    const auto oldstate = classes.curstate;
+    const auto oldlinks = classes.islinked;
+    const auto oldused = classes.isused;
+    const auto oldnames = classes.classname;
     int32_t at = 0;
-    for (int32_t k = 0; k < nbrclass; ++k) {
+    for (int32_t k = 0; k < classes.nbrclass; ++k) {
         const int32_t g = grouporder[k];
-        begclass[k] = at;
+        classes.begclass[k] = at;
         at += oldbeg[g + 1] - oldbeg[g];
-        curstate[k] = oldstate[g];
-        islinked[k] = oldlinks[g];
-        isused[k] = oldused[g];
-        classname[k] = oldnames[g];
+        classes.curstate[k] = oldstate[g];
+        classes.islinked[k] = oldlinks[g];
+        classes.isused[k] = oldused[g];
+        classes.classname[k] = oldnames[g];
     }
-    begclass[nbrclass] = m;
+    classes.begclass[classes.nbrclass] = m;
     // 4. Per-sample data follow their sample.
     const auto oldvisible = ispersonvisible;
     for (int32_t i = 0; i < m; ++i) ispersonvisible[i] = oldvisible[order[i]];

@@ -188,7 +188,7 @@ const char* Display3::ViewAreaMouseDown(int32_t x, int32_t y) {
     int32_t g = -1, s = -1;
     const bool oncell = CellAt(x, y, &g, &s);
     const auto selectgroup = [&] {
-        if (g == selclass) return;
+        if (g == classes.selclass) return;
         SelectClass(g);
         cmresetdevice();
         DrawClassBar();
@@ -201,7 +201,7 @@ const char* Display3::ViewAreaMouseDown(int32_t x, int32_t y) {
         for (int32_t b = 0; b < nbrclassifs; ++b) {
             const cmclassblock& blk = clagrp[size_t(b)];
             const int32_t cls = marks[size_t(blk.first)].cls;
-            const char* groupname = cls >= 0 && cls < nbrclass ? classname[size_t(cls)].c_str() : "";
+            const char* groupname = cls >= 0 && cls < classes.nbrclass ? classes.classname[size_t(cls)].c_str() : "";
             if (c < top + 26) {
                 if (c < top || !oncell) return nullptr;
                 std::snprintf(celltext, sizeof celltext,
@@ -303,7 +303,7 @@ const char* Display3::ReorderBandMouseDown(int32_t x, int32_t y) {
             ApplyReorder();
             UpdateOrderFlags();
             if (owner) owner->namesmeasured = 0;
-            selclass = -1;
+            classes.selclass = -1;
             SelectClass(0);
             reorderrows = groupsize(0);
             reorderselected = reorderrows > 0 ? 0 : -1;
@@ -326,14 +326,14 @@ const char* Display3::ReorderBandMouseDown(int32_t x, int32_t y) {
     int32_t g = -1;
     bool upper = false;
     if (!GroupBandAt(x, y, &g, &upper)) return nullptr;
-    if (g != selclass) {
+    if (g != classes.selclass) {
         SelectClass(g);
         cmresetdevice();
         DrawClassBar();
         DrawViewArea(0);
         hostcb.repaint();
     }
-    std::snprintf(celltext, sizeof celltext, "%s", classname[size_t(g)].c_str());
+    std::snprintf(celltext, sizeof celltext, "%s", classes.classname[size_t(g)].c_str());
     return celltext;
 }
 

@@ -37,9 +37,9 @@ void Display3::DrawReorderBand(bool dragging, int32_t x, int32_t y) {
     cmfillrect(2, t + 5, 4, v - 21, 0xE0E0E0);
     cmfillrect(0, t + 5, 2, v - 21, 0xC0C0C0);
     // 3. The present order.
-    for (int32_t g = 0; g < nbrclass; ++g) {
-        const int32_t x0 = int32_t(samplex[size_t(begclass[size_t(g)])]);
-        const int32_t x1 = int32_t(samplex[size_t(begclass[size_t(g + 1)])]);
+    for (int32_t g = 0; g < classes.nbrclass; ++g) {
+        const int32_t x0 = int32_t(samplex[size_t(classes.begclass[size_t(g)])]);
+        const int32_t x1 = int32_t(samplex[size_t(classes.begclass[size_t(g + 1)])]);
         if (x1 < 0) continue;
         if (x0 > width) break;
         grsetcolor(0);
@@ -48,13 +48,13 @@ void Display3::DrawReorderBand(bool dragging, int32_t x, int32_t y) {
         box(x0 + 3, t + 8, x1 - 3, t + 24, groupcolour(g));
         if (x1 - x0 > 30) {
             hostcb.setgrclipping(x0 + 5, t + 8, x1 - 6, t + 24);
-            grhalotext(x0 + 6, t + 12, classname[size_t(g)].c_str(), false);
+            grhalotext(x0 + 6, t + 12, classes.classname[size_t(g)].c_str(), false);
             clipband();
         }
     }
     // 4. The pending order; a dragged group leaves its slot.
     int32_t s = 0, c = 0;
-    for (int32_t k = 0; k < nbrclass; ++k) {
+    for (int32_t k = 0; k < classes.nbrclass; ++k) {
         const int32_t g = grouporder[size_t(k)];
         const int32_t n = groupsize(g);
         const int32_t x0 = int32_t(samplex[size_t(s)]), x1 = int32_t(samplex[size_t(s + n)]);
@@ -70,7 +70,7 @@ void Display3::DrawReorderBand(bool dragging, int32_t x, int32_t y) {
         }
         box(x0 + 3, v - 50, x1 - 3, v - 34, groupcolour(g));
         const uint32_t colour = groupcolour(g);
-        const int32_t mp = int32_t((samplex[size_t(begclass[size_t(g)])] + samplex[size_t(begclass[size_t(g + 1)])]) / 2);
+        const int32_t mp = int32_t((samplex[size_t(classes.begclass[size_t(g)])] + samplex[size_t(classes.begclass[size_t(g + 1)])]) / 2);
         const int32_t mb = (x0 + x1) / 2;
         cmfillrect(mp - 1, t + 24, mp + 1, t + 44, colour);
         cmfillrect(mb - 1, v - 72, mb + 1, v - 52, colour);
@@ -80,7 +80,7 @@ void Display3::DrawReorderBand(bool dragging, int32_t x, int32_t y) {
         grfantriangleh(mb, v - 51, mb, v - 59, 16, colour);
         if (x1 - x0 > 30) {
             hostcb.setgrclipping(x0 + 5, v - 50, x1 - 6, v - 34);
-            grhalotext(x0 + 6, v - 46, classname[size_t(g)].c_str(), false);
+            grhalotext(x0 + 6, v - 46, classes.classname[size_t(g)].c_str(), false);
             clipband();
         }
         s += n;
@@ -94,7 +94,7 @@ void Display3::DrawReorderBand(bool dragging, int32_t x, int32_t y) {
         const int32_t e = x - (c >> 1);
         int32_t landing = -1;
         s = 0;
-        for (int32_t k = 0; k < nbrclass; ++k) {
+        for (int32_t k = 0; k < classes.nbrclass; ++k) {
             const int32_t g = grouporder[size_t(k)];
             if (g == draggroup) continue;
             const int32_t n = groupsize(g);
@@ -107,7 +107,7 @@ void Display3::DrawReorderBand(bool dragging, int32_t x, int32_t y) {
             s += n;
         }
         if (dropgroup == -1 && float(x) > samplex[size_t(s)]) {
-            dropgroup = nbrclass;
+            dropgroup = classes.nbrclass;
             landing = int32_t(samplex[size_t(s)]);
         }
         if (dropgroup != -1) {
@@ -116,9 +116,9 @@ void Display3::DrawReorderBand(bool dragging, int32_t x, int32_t y) {
             grline(landing, v - 34, landing, fy);
             grline(landing - 1, fy, e, fy);
             grline(landing - 1, fy + 1, e, fy + 1);
-            if (selclass >= 0 && selclass < nbrclass) {
-                const int32_t m = int32_t((samplex[size_t(begclass[size_t(selclass)])] +
-                                           samplex[size_t(begclass[size_t(selclass + 1)])]) / 2);
+            if (classes.selclass >= 0 && classes.selclass < classes.nbrclass) {
+                const int32_t m = int32_t((samplex[size_t(classes.begclass[size_t(classes.selclass)])] +
+                                           samplex[size_t(classes.begclass[size_t(classes.selclass + 1)])]) / 2);
                 grline(m - 1, t + 24, m - 1, fy);
                 grline(m, t + 24, m, fy);
                 grline(m - 1, fy, e, fy);
@@ -129,9 +129,9 @@ void Display3::DrawReorderBand(bool dragging, int32_t x, int32_t y) {
         grsetfill(grfillhalf, 0);
         grrectangle(e + 4, fy - 4, e + c + 4, fy + 12);
         box(e, fy - 8, e + c, fy + 8, groupcolour(std::max(draggroup, 0)));
-        if (c > 30 && selclass >= 0 && selclass < nbrclass) {
+        if (c > 30 && classes.selclass >= 0 && classes.selclass < classes.nbrclass) {
             hostcb.setgrclipping(e + 2, fy - 8, e + c - 3, fy + 8);
-            grhalotext(e + 3, fy - 4, classname[size_t(selclass)].c_str(), false);
+            grhalotext(e + 3, fy - 4, classes.classname[size_t(classes.selclass)].c_str(), false);
             clipband();
         }
     } else if (!dragging) {

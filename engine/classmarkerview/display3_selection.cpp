@@ -41,8 +41,8 @@ int32_t Display3::UpdateHorizontalExtent() {
     const int32_t m = samplecount();
     float d = float(m) * cellsizex + 16.0f;
     if (ID > 0 && showunusedcb && !showunusedcb->checked)
-        for (int32_t g = 0; g < nbrclass; ++g)
-            if (!isused[size_t(g)]) d -= cellsizex * float(groupsize(g));
+        for (int32_t g = 0; g < classes.nbrclass; ++g)
+            if (!classes.isused[size_t(g)]) d -= cellsizex * float(groupsize(g));
     const bool colouring = owner && owner->coloringtab > 0;
     float f;
     if (dispmode != 0 || heatsizey < 10) {
@@ -63,7 +63,7 @@ int32_t Display3::UpdateHorizontalExtent() {
 bool Display3::CellAt(int32_t x, int32_t, int32_t* group, int32_t* sample) const {
     const float fx = float(x);
     int32_t g = -1, s = -1;
-    for (int32_t i = 0; i < nbrclass; ++i)
+    for (int32_t i = 0; i < classes.nbrclass; ++i)
         if (classx[size_t(i)] < fx && fx < classx[size_t(i + 1)]) {
             g = i;
             break;

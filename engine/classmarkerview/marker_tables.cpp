@@ -63,8 +63,8 @@ const char* genedescription(uint32_t g) {
 
 // The group of sample s, -1 for none.
 int32_t groupof(const Display3& p, int32_t s) {
-    for (int32_t g = 0; g < p.nbrclass; ++g)
-        if (p.begclass[g] <= s && s < p.begclass[g + 1]) return g;
+    for (int32_t g = 0; g < p.classes.nbrclass; ++g)
+        if (p.classes.begclass[g] <= s && s < p.classes.begclass[g + 1]) return g;
     return -1;
 }
 
@@ -219,7 +219,7 @@ void KvZMExpTable::DrawRow(int32_t s, int32_t x0, int32_t y0, int32_t x1, int32_
             fill(xi + 2, y0, xi + 4, y1, odd ? 0xB0B0B0 : 0xD0D0D0);
             fill(xi, y0, xi + 2, y1, odd ? 0xA0A0A0 : 0xC0C0C0);
         }
-        if (!p.isused[g] || !p.ispersonvisible[s]) {
+        if (!p.classes.isused[g] || !p.ispersonvisible[s]) {
             grsetcolor(0x202020);
             grhatch(0, xi, y0, int32_t(x + w), y1, false);
         }
@@ -237,21 +237,21 @@ void KvZMExpTable::DrawRow(int32_t s, int32_t x0, int32_t y0, int32_t x1, int32_
             break;
         case 1: grouttext(xi + 3, y0, p.tabattribname[size_t(s)].c_str()); break;
         case 2:
-            if (p.islinked[g] >= 1) {
-                const uint32_t colour = result && p.classes2c[g] != -1 ? grpalette[uint32_t(p.classes2c[g]) % 15u]
-                                                                       : grpalette[uint32_t(p.islinked[g] + 8) % 15u];
+            if (p.classes.islinked[g] >= 1) {
+                const uint32_t colour = result && p.classes.classes2c[g] != -1 ? grpalette[uint32_t(p.classes.classes2c[g]) % 15u]
+                                                                       : grpalette[uint32_t(p.classes.islinked[g] + 8) % 15u];
                 grsetcolor(colour);
                 grsetfill(grfillsolid, colour);
                 grcircle(cx + 1, cy, 4);
             }
             break;
         case 3:
-            if (p.curstate[g] == 1) fill(cx - 4, cy - 4, cx + 4, cy + 4, 0xCF8080);
+            if (p.classes.curstate[g] == 1) fill(cx - 4, cy - 4, cx + 4, cy + 4, 0xCF8080);
             break;
         case 4:
             if (result && !p.sampleused[s]) break;
-            box(result ? uint32_t(p.classes2c[g]) : uint32_t(g));
-            std::snprintf(cell, sizeof cell, "%.20s", p.classname[size_t(g)].c_str());
+            box(result ? uint32_t(p.classes.classes2c[g]) : uint32_t(g));
+            std::snprintf(cell, sizeof cell, "%.20s", p.classes.classname[size_t(g)].c_str());
             grhalotext(xi + 3, y0 + 3, cell, false);
             break;
         case 5:
@@ -261,7 +261,7 @@ void KvZMExpTable::DrawRow(int32_t s, int32_t x0, int32_t y0, int32_t x1, int32_
             }
             break;
         case 6:
-            if (computed && p.isused[g] && p.ispersonvisible[s]) {
+            if (computed && p.classes.isused[g] && p.ispersonvisible[s]) {
                 const float v = float(p.validationval[s]);
                 uint32_t colour = 0x0000FF;
                 if (selected) colour = 0xFFFFFF;
@@ -290,16 +290,16 @@ std::string KvZMExpTable::CopyToClipboard() {
             txtprintf(0x010000FF, "ClipBoard internal error (0)\n");
             return std::string();
         }
-        if (!p.isused[g] || !p.ispersonvisible[s]) continue;
+        if (!p.classes.isused[g] || !p.ispersonvisible[s]) continue;
         out += std::to_string(s + 1) + "\t" + flatcell(p.tabattribname[size_t(s)]);
-        if (p.islinked[g] >= 1) {
-            std::snprintf(part, sizeof part, "\t%d", p.islinked[g]);
+        if (p.classes.islinked[g] >= 1) {
+            std::snprintf(part, sizeof part, "\t%d", p.classes.islinked[g]);
             out += part;
         } else {
             out += "\t";
         }
-        out += p.curstate[g] == 1 ? "\tYes" : "\tNo";
-        out += "\t" + flatcell(p.classname[size_t(g)]);
+        out += p.classes.curstate[g] == 1 ? "\tYes" : "\tNo";
+        out += "\t" + flatcell(p.classes.classname[size_t(g)]);
         out += "\t";
         if (p.assignedclass[s] != -1 && computed) out += flatcell(p.ClassLabel(p.assignedclass[s]));
         out += "\t";

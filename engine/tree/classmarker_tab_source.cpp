@@ -13,17 +13,17 @@ bool readclassmarkertab(const Display3* page, treeclassmarkertab& out) {
     out.resulttab = p.ID > 0;
     out.resultnumber = p.ID;
     // Groups are the tree's classes; a link number is the class group.
-    for (int32_t g = 0; g < p.nbrclass; ++g) {
+    for (int32_t g = 0; g < p.classes.nbrclass; ++g) {
         treeclassmarkertab::sampleclass c;
-        c.first = std::clamp(p.begclass[size_t(g)], 0, m);
-        c.end = std::clamp(p.begclass[size_t(g + 1)], c.first, m);
-        c.name = p.classname[size_t(g)];
-        c.enabled = p.isused[size_t(g)] != 0;
-        c.colour = out.resulttab && p.classes2c[size_t(g)] >= 0 ? p.classes2c[size_t(g)] : g;
-        c.classgroup = p.islinked[size_t(g)];
+        c.first = std::clamp(p.classes.begclass[size_t(g)], 0, m);
+        c.end = std::clamp(p.classes.begclass[size_t(g + 1)], c.first, m);
+        c.name = p.classes.classname[size_t(g)];
+        c.enabled = p.classes.isused[size_t(g)] != 0;
+        c.colour = out.resulttab && p.classes.classes2c[size_t(g)] >= 0 ? p.classes.classes2c[size_t(g)] : g;
+        c.classgroup = p.classes.islinked[size_t(g)];
         out.classes.push_back(std::move(c));
     }
-    out.groupcount = p.noflinklines;
+    out.groupcount = p.classes.noflinklines;
     out.sampleenabled.resize(size_t(m));
     out.samplenames.resize(size_t(m));
     for (int32_t s = 0; s < m; ++s) {

@@ -91,12 +91,12 @@ TEST_F(AddOnClassMarkerInput, AResultTabGivesItsAttributesMarkersAndParameters) 
     p->assignedclass[2] = 0;
     p->validationval[0] = 0.5;
     p->validationval[2] = 0.125;
-    p->islinked[1] = 2;
-    p->curstate[0] = 1;
+    p->classes.islinked[1] = 2;
+    p->classes.curstate[0] = 1;
     // As the result's hand-over leaves them: classes by group, every
     // experiment in the result.
-    p->classes2c[0] = 0;
-    p->classes2c[1] = 1;
+    p->classes.classes2c[0] = 0;
+    p->classes.classes2c[1] = 1;
     for (int32_t s = 0; s < 4; ++s) p->sampleused[s] = 1;
     c.AddResultTab(p);
     EXPECT_EQ(everything(),

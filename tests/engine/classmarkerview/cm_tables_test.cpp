@@ -112,7 +112,7 @@ TEST(CmTables, ReorderRowsShowTheirGroupAndRefuseStraySamples) {
     zm_test::test_host host(600, 300);
     Display3& m = w.master();
     KvZMReorderTable& t = *m.reordertable;
-    m.selclass = 2;  // group C: samples 3 and 4
+    m.classes.selclass = 2;  // group C: samples 3 and 4
     t.SetRowCount(2);
     t.SetBounds(0, 0, 600, 100);
     t.DrawRow(0, 0, 20, 600, 34);

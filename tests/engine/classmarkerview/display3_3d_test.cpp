@@ -41,7 +41,7 @@ struct pcaworld {
         for (size_t s = 0; s < names.size(); ++s) row.push_back(float(s * 3 % 7));
         w.prepare({row, row, row}, names);
         page = w.control()->NewResultTab();
-        for (int32_t g = 0; g < page->nbrclass; ++g) page->classname[size_t(g)] = w.master().classname[size_t(g)];
+        for (int32_t g = 0; g < page->classes.nbrclass; ++g) page->classes.classname[size_t(g)] = w.master().classes.classname[size_t(g)];
     }
     template <typename F>
     void setmarkers(const std::vector<int32_t>& blocks, F value) {
@@ -65,7 +65,7 @@ struct pcaworld {
             blk.last = int32_t(p.marks.size()) - 1;
             p.clagrp.push_back(blk);
         }
-        for (int32_t g = 0; g < kv_maxpagegroups; ++g) p.classes2c[size_t(g)] = g;  // as a result has them
+        for (int32_t g = 0; g < kv_maxpagegroups; ++g) p.classes.classes2c[size_t(g)] = g;  // as a result has them
         p.nbrmarks = int32_t(p.marks.size());
         p.nbrclassifs = int32_t(p.clagrp.size());
         p.pcavalid = 0;

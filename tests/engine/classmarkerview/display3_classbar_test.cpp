@@ -92,28 +92,28 @@ TEST(Display3ClassBar, GroupControlsAndNameBox) {
     m.SelectClass(1);
     m.Draw(0);
     // The "Used" box (x 7.., y 90..) clears the group's used flag.
-    ASSERT_EQ(m.isused[1], 1);
+    ASSERT_EQ(m.classes.isused[1], 1);
     m.ClassBarMouseDown(12, 96);
-    EXPECT_EQ(m.isused[1], 0);
+    EXPECT_EQ(m.classes.isused[1], 0);
     // "T" and "N" (right edges 95 and 75) set the group's state.
     b.host->script_mouse({{0, 88, 97, true}, {20, 88, 97, false}});
     m.ClassBarMouseDown(88, 97);
-    EXPECT_EQ(m.curstate[1], 1);
+    EXPECT_EQ(m.classes.curstate[1], 1);
     b.host->script_mouse({{0, 68, 97, true}, {20, 68, 97, false}});
     m.ClassBarMouseDown(68, 97);
-    EXPECT_EQ(m.curstate[1], 0);
+    EXPECT_EQ(m.classes.curstate[1], 0);
     // The name box: a typed name with a tab and a line feed, then a
     // cancelled prompt that keeps it.
     b.host->answers = {"Tissue\tB\nx"};
     m.ClassBarMouseDown(500, 95);
-    EXPECT_EQ(m.classname[1], "Tissue B x");
+    EXPECT_EQ(m.classes.classname[1], "Tissue B x");
     EXPECT_EQ(b.w.inst->classlist[1].name, "Tissue B x");
     zm_cmview_test::expectstatisticsfollowtheclasses(*b.w.inst, "a rename");
     m.ClassBarMouseDown(500, 95);
-    EXPECT_EQ(m.classname[1], "Tissue B x");
+    EXPECT_EQ(m.classes.classname[1], "Tissue B x");
     // A press on group C's cell selects it.
     m.ClassBarMouseDown(60, m.vframepos0 + 3);
-    EXPECT_EQ(m.selclass, 2);
+    EXPECT_EQ(m.classes.selclass, 2);
 }
 
 TEST(Display3ClassBar, ClassArrowsOverEveryGroupOfTheClass) {
@@ -121,7 +121,7 @@ TEST(Display3ClassBar, ClassArrowsOverEveryGroupOfTheClass) {
     Display3& m = b.w.master();
     m.Draw(0);
     // Class 0 held by groups A and C.
-    m.classes2c[0] = 0, m.classes2c[1] = 1, m.classes2c[2] = 0;
+    m.classes.classes2c[0] = 0, m.classes.classes2c[1] = 1, m.classes.classes2c[2] = 0;
     m.DrawClassArrows(0, 200, 0x00FF00);
     auto& dc = b.host->dc(0);
     EXPECT_EQ(dc.pixel(20, 200), px(0x00FF00));  // A's left head

@@ -29,43 +29,43 @@ TEST(Display3Classes, SplitJoinAndLabels) {
     viewworld w;
     prepare10(w);
     Display3& m = w.master();
-    ASSERT_EQ(m.nbrclass, 3);
-    m.islinked[0] = 1;
-    m.noflinklines = 1;
+    ASSERT_EQ(m.classes.nbrclass, 3);
+    m.classes.islinked[0] = 1;
+    m.classes.noflinklines = 1;
     ASSERT_TRUE(m.SplitClass(0));  // 0..3 splits at 2
-    EXPECT_EQ(m.nbrclass, 4);
-    EXPECT_EQ(m.begclass[1], 2);
-    EXPECT_EQ(m.begclass[2], 4);
-    EXPECT_EQ(m.begclass[4], 10);
-    EXPECT_EQ(m.classname[1], "Split class");
-    EXPECT_EQ(m.islinked[1], 1);
-    EXPECT_EQ(m.classname[2], "C1");
+    EXPECT_EQ(m.classes.nbrclass, 4);
+    EXPECT_EQ(m.classes.begclass[1], 2);
+    EXPECT_EQ(m.classes.begclass[2], 4);
+    EXPECT_EQ(m.classes.begclass[4], 10);
+    EXPECT_EQ(m.classes.classname[1], "Split class");
+    EXPECT_EQ(m.classes.islinked[1], 1);
+    EXPECT_EQ(m.classes.classname[2], "C1");
     EXPECT_EQ(w.inst->classlist.size(), 4u);
     EXPECT_EQ(w.inst->classlist[1].samples, 2u);
     EXPECT_EQ(w.host.console.back().text, "Split [0,4] ,center 2\n");
     zm_cmview_test::expectstatisticsfollowtheclasses(*w.inst, "a split");
     // Both halves carry class 0 of the page.
-    m.classes2c = {};
-    m.classes2c[2] = 1;
-    m.classes2c[3] = 2;
+    m.classes.classes2c = {};
+    m.classes.classes2c[2] = 1;
+    m.classes.classes2c[3] = 2;
     EXPECT_STREQ(m.ClassLabel(0), "[*2] C0");
     EXPECT_STREQ(m.ClassLabel(1), "C1");
     // Joining the linked halves gives the group back and drops the link.
     ASSERT_TRUE(m.JoinLinkedClasses(1));
-    EXPECT_EQ(m.nbrclass, 3);
-    EXPECT_EQ(m.begclass[1], 4);
-    EXPECT_EQ(m.begclass[3], 10);
-    EXPECT_EQ(m.noflinklines, 0);
-    EXPECT_EQ(m.islinked[0], 0);
+    EXPECT_EQ(m.classes.nbrclass, 3);
+    EXPECT_EQ(m.classes.begclass[1], 4);
+    EXPECT_EQ(m.classes.begclass[3], 10);
+    EXPECT_EQ(m.classes.noflinklines, 0);
+    EXPECT_EQ(m.classes.islinked[0], 0);
     zm_cmview_test::expectstatisticsfollowtheclasses(*w.inst, "a join");
     // No link: false.
     EXPECT_FALSE(m.JoinLinkedClasses(0));
     // A link with a gap is refused.
-    m.islinked[0] = m.islinked[2] = 1;
-    m.noflinklines = 1;
+    m.classes.islinked[0] = m.classes.islinked[2] = 1;
+    m.classes.noflinklines = 1;
     EXPECT_FALSE(m.JoinLinkedClasses(0));
     EXPECT_EQ(w.host.messages.back(), "Can't join non-adjacent classes.");
-    EXPECT_EQ(m.nbrclass, 3);
+    EXPECT_EQ(m.classes.nbrclass, 3);
 }
 
 // The split point of an odd group rounds down: the first half is the
@@ -79,11 +79,11 @@ TEST(Display3Classes, AnOddGroupSplitsBeforeItsMiddleSample) {
         viewworld w;
         prepare10(w);
         Display3& m = w.master();
-        ASSERT_EQ(m.begclass[c.group], c.first);
-        ASSERT_EQ(m.begclass[c.group + 1], c.end);
+        ASSERT_EQ(m.classes.begclass[c.group], c.first);
+        ASSERT_EQ(m.classes.begclass[c.group + 1], c.end);
         ASSERT_TRUE(m.SplitClass(c.group));
-        EXPECT_EQ(m.begclass[c.group + 1], c.centre);
-        EXPECT_EQ(m.begclass[c.group + 2], c.end);
+        EXPECT_EQ(m.classes.begclass[c.group + 1], c.centre);
+        EXPECT_EQ(m.classes.begclass[c.group + 2], c.end);
         EXPECT_EQ(w.host.console.back().text, "Split [" + std::to_string(c.first) + "," + std::to_string(c.end) +
                                                   "] ,center " + std::to_string(c.centre) + "\n");
     }
@@ -93,15 +93,15 @@ TEST(Display3Classes, PruneClosesTheGap) {
     viewworld w;
     prepare10(w);
     Display3& m = w.master();
-    m.noflinklines = 3;
-    m.islinked[0] = 2;  // link 1 unused, link 2 alone, link 3 joins two groups
-    m.islinked[1] = 3;
-    m.islinked[2] = 3;
+    m.classes.noflinklines = 3;
+    m.classes.islinked[0] = 2;  // link 1 unused, link 2 alone, link 3 joins two groups
+    m.classes.islinked[1] = 3;
+    m.classes.islinked[2] = 3;
     m.PruneClassLinks();
-    EXPECT_EQ(m.noflinklines, 1);
-    EXPECT_EQ(m.islinked[0], 0);
-    EXPECT_EQ(m.islinked[1], 1);
-    EXPECT_EQ(m.islinked[2], 1);
+    EXPECT_EQ(m.classes.noflinklines, 1);
+    EXPECT_EQ(m.classes.islinked[0], 0);
+    EXPECT_EQ(m.classes.islinked[1], 1);
+    EXPECT_EQ(m.classes.islinked[2], 1);
 }
 
 TEST(Display3Classes, TaskButtonsAndRunCodes) {
@@ -113,15 +113,15 @@ TEST(Display3Classes, TaskButtonsAndRunCodes) {
     EXPECT_EQ(m.cancompute, 1);
     EXPECT_EQ(m.cantrain, 0);
     // Two used groups linked: one class with the third.
-    m.islinked[0] = m.islinked[1] = 1;
-    m.noflinklines = 1;
+    m.classes.islinked[0] = m.classes.islinked[1] = 1;
+    m.classes.noflinklines = 1;
     m.UpdateTaskButtons(false);
     EXPECT_EQ(m.cancompute, 1);
-    m.isused[2] = 0;
+    m.classes.isused[2] = 0;
     m.UpdateTaskButtons(false);
     EXPECT_EQ(m.cancompute, 0);
-    m.isused[2] = 1;
-    m.curstate[0] = m.curstate[2] = 1;
+    m.classes.isused[2] = 1;
+    m.classes.curstate[0] = m.classes.curstate[2] = 1;
     m.UpdateTaskButtons(false);
     EXPECT_EQ(m.cantrain, 1);
     m.validgenes = 9;
@@ -131,7 +131,7 @@ TEST(Display3Classes, TaskButtonsAndRunCodes) {
     // Run codes: the linked groups share class 0; a hidden sample and an
     // unused group are left out (255).
     m.ispersonvisible[5] = 0;
-    m.isused[2] = 0;
+    m.classes.isused[2] = 0;
     m.StartRun(3);
     for (int s = 0; s < 7; ++s) EXPECT_EQ(m.runclass[s], 0) << s;
     for (int s = 7; s < 10; ++s) EXPECT_EQ(m.runclass[s], -1) << s;
@@ -169,8 +169,8 @@ TEST(Display3Classes, CrossValidationOpensAResultTab) {
         EXPECT_LE(uint32_t(r.marks[size_t(k - 1)].cls), uint32_t(r.marks[size_t(k)].cls));
     EXPECT_EQ(r.hasvalidationtag, 1);
     EXPECT_EQ(r.headh, 41);
-    EXPECT_EQ(r.classes2c[0], 0);
-    EXPECT_EQ(r.classes2c[2], 2);
+    EXPECT_EQ(r.classes.classes2c[0], 0);
+    EXPECT_EQ(r.classes.classes2c[2], 2);
     EXPECT_STREQ(c.TabName(1), "Result 1");
     hostcb.runthreadcall.reset();
 }
@@ -207,14 +207,14 @@ TEST(Display3Classes, RunsWithoutResultMakeNoTab) {
     KvMainControl& c = *w.control();
     Display3& m = w.master();
     // A single used class.
-    m.isused[1] = m.isused[2] = 0;
+    m.classes.isused[1] = m.classes.isused[2] = 0;
     m.cancompute = 1;  // as if the buttons were stale
     m.StartCrossValidation();
     EXPECT_EQ(w.host.messages.back(), "Can't compute on a single class.");
     EXPECT_EQ(c.curnbroftab, 1);
     EXPECT_EQ(c.reserved, nullptr);
     // A cancelled parameter dialog.
-    m.isused[1] = m.isused[2] = 1;
+    m.classes.isused[1] = m.classes.isused[2] = 1;
     setparameditfunc([](intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
                         intptr_t) -> int32_t { return 2; });
     m.StartCrossValidation();
@@ -222,7 +222,7 @@ TEST(Display3Classes, RunsWithoutResultMakeNoTab) {
     // Train-and-test where class C has no training sample: its samples are
     // right by definition and every prediction is a trained class.
     hostcb.paramedit.reset();
-    m.curstate[0] = m.curstate[1] = 1;
+    m.classes.curstate[0] = m.classes.curstate[1] = 1;
     m.StartTrainAndTest();
     ASSERT_EQ(c.curnbroftab, 2);
     Display3& r = *c.page(1);

@@ -75,7 +75,7 @@ TEST(Display3Curves, SegmentsTicksAndHits) {
     // A negative marker is drawn mirrored.
     EXPECT_EQ(p.CurveHit(0, pp, cw.h(), cw.b(), true, 36, cw.at(-0.5f)), 0);
     // A hidden group's columns take no width and are skipped.
-    p.isused[0] = 0;
+    p.classes.isused[0] = 0;
     p.showunusedcb->checked = 0;
     p.LayoutRows();
     EXPECT_EQ(p.CurveHit(0, pp, cw.h(), cw.b(), false, 36, cw.at(0.5f)), -1);
@@ -146,7 +146,7 @@ TEST(Display3Curves, ConfidenceBarsAndSamplePress) {
     ASSERT_NE(t, nullptr);
     EXPECT_STREQ(t, "Sample (3) c\n  Confidence 25.00%");
     EXPECT_EQ(cw.w.control()->selectedcol, 2);
-    EXPECT_EQ(p.selclass, 1);
+    EXPECT_EQ(p.classes.selclass, 1);
     // A press on the curve selects its marker's gene.
     t = p.MouseDown(46, cw.at(0.9f));
     ASSERT_NE(t, nullptr);

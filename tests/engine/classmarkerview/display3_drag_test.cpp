@@ -73,26 +73,26 @@ TEST(Display3Drag, SeparatorDropsMoveTheBoundary) {
     // B's left separator dropped on sample 1's column: B starts at 1.
     ASSERT_TRUE(m.MouseOk4Drag(50, sep));
     d.drag(50, sep, 40, y);
-    EXPECT_EQ(m.begclass[1], 1);
-    EXPECT_EQ(m.begclass[2], 4);
+    EXPECT_EQ(m.classes.begclass[1], 1);
+    EXPECT_EQ(m.classes.begclass[2], 4);
     EXPECT_EQ(d.w.inst->classlist[0].samples, 1u);
     zm_cmview_test::expectstatisticsfollowtheclasses(*d.w.inst, "a separator drop");
     // A drop that would leave A empty keeps the boundary.
     m.Draw(0);
     ASSERT_TRUE(m.MouseOk4Drag(30, sep));
     d.drag(30, sep, 20, y);
-    EXPECT_EQ(m.begclass[1], 1);
+    EXPECT_EQ(m.classes.begclass[1], 1);
     // The right separator over sample 5's column: B takes sample 4, C
     // keeps sample 5.
     m.Draw(0);
     ASSERT_TRUE(m.MouseOk4Drag(100, sep));
     d.drag(100, sep, 126, y);
-    EXPECT_EQ(m.begclass[2], 5);
+    EXPECT_EQ(m.classes.begclass[2], 5);
     // Outside the band the separator stays.
     m.Draw(0);
     ASSERT_TRUE(m.MouseOk4Drag(120, sep));
     d.drag(120, sep, 60, 30);
-    EXPECT_EQ(m.begclass[2], 5);
+    EXPECT_EQ(m.classes.begclass[2], 5);
 }
 
 TEST(Display3Drag, LinkDropsJoinGroups) {
@@ -101,17 +101,17 @@ TEST(Display3Drag, LinkDropsJoinGroups) {
     // A new link from B to C.
     ASSERT_TRUE(m.MouseOk4Drag(m.selax, 114));
     d.drag(m.selax, 114, 135, 120);
-    EXPECT_EQ(m.noflinklines, 1);
-    EXPECT_EQ(m.islinked[1], 1);
-    EXPECT_EQ(m.islinked[2], 1);
+    EXPECT_EQ(m.classes.noflinklines, 1);
+    EXPECT_EQ(m.classes.islinked[1], 1);
+    EXPECT_EQ(m.classes.islinked[2], 1);
     EXPECT_EQ(m.droptarget, -1);
     // From linked B to A: A joins link 1 (B's dot is on link line 1).
     m.Draw(0);
     ASSERT_TRUE(m.MouseOk4Drag(m.selax, 108 + 6));
     EXPECT_EQ(m.draglink, 0);
     d.drag(m.selax, 114, 30, 120);
-    EXPECT_EQ(m.islinked[0], 1);
-    EXPECT_EQ(m.noflinklines, 1);
+    EXPECT_EQ(m.classes.islinked[0], 1);
+    EXPECT_EQ(m.classes.noflinklines, 1);
     // The drag feedback over another group marks it the target.
     m.Draw(0);
     ASSERT_TRUE(m.MouseOk4Drag(m.selax, 114));
@@ -123,7 +123,7 @@ TEST(Display3Drag, LinkDropsJoinGroups) {
     m.Draw(0);
     ASSERT_TRUE(m.MouseOk4Drag(m.selax, 114));
     d.drag(m.selax, 114, 500, 120);
-    EXPECT_EQ(m.noflinklines, 1);
+    EXPECT_EQ(m.classes.noflinklines, 1);
 }
 
 TEST(Display3Drag, LinkDragAfterThePress) {
@@ -134,9 +134,9 @@ TEST(Display3Drag, LinkDragAfterThePress) {
     ASSERT_TRUE(m.MouseOk4Drag(x, 114));
     m.MouseDrag(x, 114, x + 5, 118);
     m.MouseDrag(x, 114, 135, 121);
-    EXPECT_EQ(m.droptarget, 2) << m.selclass << " " << m.classx[2] << " " << m.classx[3];
+    EXPECT_EQ(m.droptarget, 2) << m.classes.selclass << " " << m.classx[2] << " " << m.classx[3];
     m.MouseDrop(x, 114, 135, 121);
-    EXPECT_EQ(m.islinked[2], 1);
+    EXPECT_EQ(m.classes.islinked[2], 1);
 }
 
 TEST(Display3Drag, GroupReorderDropArithmetic) {
@@ -221,16 +221,16 @@ TEST(Display3Keys, CtrlArrowsAndGroupKeys) {
     // Left and right wrap over the groups.
     m.SelectClass(0);
     m.KeyDown(28, 0, 0, 0);
-    EXPECT_EQ(m.selclass, 2);
+    EXPECT_EQ(m.classes.selclass, 2);
     m.KeyDown(29, 0, 0, 0);
-    EXPECT_EQ(m.selclass, 0);
+    EXPECT_EQ(m.classes.selclass, 0);
     // T, N and U on the selected group.
     m.KeyDown('t', 0, 0, 0);
-    EXPECT_EQ(m.curstate[0], 1);
+    EXPECT_EQ(m.classes.curstate[0], 1);
     m.KeyDown('N', 0, 0, 0);
-    EXPECT_EQ(m.curstate[0], 0);
+    EXPECT_EQ(m.classes.curstate[0], 0);
     m.KeyDown('u', 0, 0, 0);
-    EXPECT_EQ(m.isused[0], 0);
+    EXPECT_EQ(m.classes.isused[0], 0);
     EXPECT_EQ(m.usedcb->checked, 0);
     // 'A' and 'M' do nothing in the master pane; 'T' nothing on a result.
     EXPECT_EQ(m.KeyDown('A', 0, 0, 0), 0);

@@ -154,7 +154,7 @@ TEST(Display3Draw, DemoDatasetMasterAndResultPictures) {
     KvMainControl& c = *w.control();
     c.ResizeAll(599, 799, false);
     Display3& m = w.master();
-    EXPECT_EQ(m.nbrclass, 3);
+    EXPECT_EQ(m.classes.nbrclass, 3);
     ASSERT_EQ(m.cancompute, 1);
     c.redrawpending = 1;
     c.Draw(false);

@@ -25,7 +25,7 @@ TEST(Display3Order, FlagsFollowMovesWithinAGroup) {
     Display3& m = w.master();
     m.UpdateOrderFlags();
     EXPECT_EQ(m.canapplyorder, 0);
-    m.selclass = 1;
+    m.classes.selclass = 1;
     ASSERT_TRUE(m.MoveSelectedSample(true, 2));  // b2 up
     EXPECT_EQ(m.reorderselected, 1);
     m.UpdateOrderFlags();
@@ -54,22 +54,22 @@ TEST(Display3Order, ApplyingSwappedGroupsPermutesTheDataset) {
         raw[g].assign(curmatrix.objdata[g]->origdata, curmatrix.objdata[g]->origdata + 8);
         view[g].assign(curmatrix.objdata[g]->markerview, curmatrix.objdata[g]->markerview + 8);
     }
-    m.islinked[0] = 3;
-    m.curstate[1] = 1;
-    m.isused[0] = 0;
+    m.classes.islinked[0] = 3;
+    m.classes.curstate[1] = 1;
+    m.classes.isused[0] = 0;
     m.grouporder[0] = 1;
     m.grouporder[1] = 0;
     std::swap(m.sampleorder[0], m.sampleorder[2]);  // a2 a1 a0 within A
     ASSERT_TRUE(m.ApplyReorder());
-    EXPECT_EQ(m.begclass[0], 0);
-    EXPECT_EQ(m.begclass[1], 5);
-    EXPECT_EQ(m.begclass[2], 8);
-    EXPECT_EQ(m.classname[0], "B");
-    EXPECT_EQ(m.classname[1], "A");
-    EXPECT_EQ(m.islinked[1], 3);
-    EXPECT_EQ(m.curstate[0], 1);
-    EXPECT_EQ(m.isused[1], 0);
-    EXPECT_EQ(m.isused[0], 1);
+    EXPECT_EQ(m.classes.begclass[0], 0);
+    EXPECT_EQ(m.classes.begclass[1], 5);
+    EXPECT_EQ(m.classes.begclass[2], 8);
+    EXPECT_EQ(m.classes.classname[0], "B");
+    EXPECT_EQ(m.classes.classname[1], "A");
+    EXPECT_EQ(m.classes.islinked[1], 3);
+    EXPECT_EQ(m.classes.curstate[0], 1);
+    EXPECT_EQ(m.classes.isused[1], 0);
+    EXPECT_EQ(m.classes.isused[0], 1);
     const int old[8] = {3, 4, 5, 6, 7, 2, 1, 0};
     for (int i = 0; i < 8; ++i) {
         for (uint32_t g = 0; g < 3; ++g) {

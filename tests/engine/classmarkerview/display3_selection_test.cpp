@@ -46,7 +46,7 @@ TEST(Display3Selection, VerticalAndHorizontalExtents) {
     r.heatsizey = 9;
     EXPECT_EQ(r.UpdateHorizontalExtent(), 50 + 16 + 16);
     // Hidden unused group B leaves its two columns out.
-    r.isused[1] = 0;
+    r.classes.isused[1] = 0;
     r.showunusedcb->checked = 0;
     EXPECT_EQ(r.UpdateHorizontalExtent(), 30 + 16 + 16);
     // The curves view adds 35; a colouring page widens the band to 28.

@@ -24,11 +24,11 @@ TEST(Display3, GroupsAreRunsOfClassNumbers) {
     ASSERT_TRUE(w.prepared);
     Display3& m = w.master();
     // A, A, B, A, NoClass: four runs although A occurs twice.
-    ASSERT_EQ(m.nbrclass, 4);
-    EXPECT_EQ((std::vector<int32_t>(m.begclass.begin(), m.begclass.begin() + 5)), (std::vector<int32_t>{0, 2, 3, 4, 5}));
-    EXPECT_EQ(m.classname[0], "A");
-    EXPECT_EQ(m.classname[1], "B");
-    EXPECT_EQ(m.classname[3], "NoClass");
+    ASSERT_EQ(m.classes.nbrclass, 4);
+    EXPECT_EQ((std::vector<int32_t>(m.classes.begclass.begin(), m.classes.begclass.begin() + 5)), (std::vector<int32_t>{0, 2, 3, 4, 5}));
+    EXPECT_EQ(m.classes.classname[0], "A");
+    EXPECT_EQ(m.classes.classname[1], "B");
+    EXPECT_EQ(m.classes.classname[3], "NoClass");
     // Names are shown after the first bar; a bar-less name was given its class.
     EXPECT_EQ(m.tabattribname[0], "s1");
     EXPECT_EQ(m.tabattribname[4], "x5");
@@ -38,8 +38,8 @@ TEST(Display3, GroupsAreRunsOfClassNumbers) {
     // Every sample of one class: one group over all of them.
     int32_t same[5] = {4, 4, 4, 4, 4};
     m.SetSampleClasses(same);
-    EXPECT_EQ(m.nbrclass, 1);
-    EXPECT_EQ(m.begclass[1], 5);
+    EXPECT_EQ(m.classes.nbrclass, 1);
+    EXPECT_EQ(m.classes.begclass[1], 5);
 }
 
 TEST(Display3, ValueRangeOfTheViewValues) {
@@ -77,7 +77,7 @@ TEST(Display3, HeaderHeights) {
     EXPECT_EQ(m.vframepos0, 129);
     EXPECT_EQ(r.headh, 31);
     EXPECT_EQ(r.vframepos0, 123);
-    m.noflinklines = 2;
+    m.classes.noflinklines = 2;
     m.UpdateHeaderHeight();
     EXPECT_EQ(m.headh, 49);
     m.hasvalidationtag = 1;
@@ -95,7 +95,7 @@ TEST(Display3, HiddenUnusedGroupsTakeNoWidth) {
     ASSERT_TRUE(w.prepared);
     Display3& m = w.master();
     m.cellsizex = 10.0f;
-    m.isused[1] = 0;
+    m.classes.isused[1] = 0;
     m.LayoutRows();
     EXPECT_EQ(m.samplex[3], 46.0f);  // 16 + 3 columns
     m.showunusedcb->checked = 0;

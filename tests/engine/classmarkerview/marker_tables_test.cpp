@@ -76,9 +76,9 @@ TEST(ExpTable, CopyOfMasterAndResult) {
     viewworld w;
     prepare(w);
     Display3& m = w.master();
-    m.islinked[0] = m.islinked[1] = 1;
-    m.noflinklines = 1;
-    m.curstate[1] = 1;
+    m.classes.islinked[0] = m.classes.islinked[1] = 1;
+    m.classes.noflinklines = 1;
+    m.classes.curstate[1] = 1;
     m.ispersonvisible[4] = 0;
     EXPECT_EQ(m.exptable->CopyToClipboard(),
               "Nr.\tExperiment name\tLink\tTrain\tClass\tAssigned Class\tConfidence\n"
@@ -91,7 +91,7 @@ TEST(ExpTable, CopyOfMasterAndResult) {
     Display3* r = c.NewResultTab();
     w.inst->markers = {marker(0, 0, -1, 1.0, 0, 0)};
     r->SetResult();
-    r->classes2c = {0, 0, 1};
+    r->classes.classes2c = {0, 0, 1};
     const uint8_t tags[5] = {1, 1, 0, 1, 1};
     const double values[5] = {0.5, 0.25, 0.125, 1.0, 0.0};
     const int32_t assigned[5] = {0, 0, 0, -1, 1};
@@ -121,14 +121,14 @@ TEST(MarkerTable, NamesWithTabsAndLineBreaksKeepTheColumns) {
     std::free(curmatrix.objdata[1]->description);
     curmatrix.objdata[1]->description = copytext("TFIIIC\r\ntau");
     Display3& m = w.master();
-    m.classname[0] = "A\nx";
+    m.classes.classname[0] = "A\nx";
     m.tabattribname[0] = "a\t1";
     m.tabattribname[1] = "a\r2";
     KvMainControl& c = *w.control();
     Display3* r = c.NewResultTab();
     w.inst->markers = {marker(1, 0, 2, 1.5, 0, 0)};
     r->SetResult();
-    r->classname[0] = "A\nx";
+    r->classes.classname[0] = "A\nx";
     EXPECT_EQ(r->marktable->CopyToClipboard(),
               "Nr.\tMarker gene\tDescription\tClass\tAdditional class\tSignal/Noise\tNegative\tMulti-class Separator\n"
               "0\tG 1\tTFIIIC  tau\tA x\tC\t1.500\t\tNo\n");

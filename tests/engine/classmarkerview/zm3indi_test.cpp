@@ -30,7 +30,7 @@ TEST(Zm3Indi, AcceptedOnceWithTheViewUp) {
     w.inst->sampleclass = {0, 0, 0, 1};
     ASSERT_TRUE(indi.initialize(0));
     EXPECT_EQ(value(indi.evaluate()), 1.0);
-    EXPECT_EQ(w.master().begclass[1], 3);
+    EXPECT_EQ(w.master().classes.begclass[1], 3);
     EXPECT_TRUE(w.host.messages.empty());
     // A project that cannot be read says so.
     zm_model_test::tempfolder folder;
@@ -45,14 +45,14 @@ TEST(Zm3Indi, AcceptedOnceWithTheViewUp) {
     // A project saved to its path is read back when the individual starts.
     const std::string path = folder.path() + "/p.zmp";
     w.inst->classmarkerprojectpath = path;
-    w.master().selclass = 1;
+    w.master().classes.selclass = 1;
     indi.savesolutiondirect();
     EXPECT_EQ(w.host.messages.back(), "Project " + path + " saved");
-    w.master().selclass = 0;
+    w.master().classes.selclass = 0;
     w.host.messages.clear();
     indi.initialize(0);
     EXPECT_TRUE(w.host.messages.empty());
-    EXPECT_EQ(w.master().selclass, 1);
+    EXPECT_EQ(w.master().classes.selclass, 1);
     w.inst->classmarkerprojectpath.clear();
     hostcb.grsynchronize.reset();
     indi.inst = nullptr;

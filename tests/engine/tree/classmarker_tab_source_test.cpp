@@ -19,9 +19,9 @@ TEST(ClassMarkerTabSource, MasterPaneGroupsLinksAndSamples) {
     w.prepare(rows(5), {"A|a1", "A|a2", "B|b1", "C|c1", "C|c2"});
     ASSERT_TRUE(w.prepared);
     Display3& m = w.master();
-    m.isused[1] = 0;
-    m.islinked[0] = m.islinked[2] = 1;
-    m.noflinklines = 1;
+    m.classes.isused[1] = 0;
+    m.classes.islinked[0] = m.classes.islinked[2] = 1;
+    m.classes.noflinklines = 1;
     m.ispersonvisible[4] = 0;
     treeclassmarkertab tab;
     ASSERT_TRUE(readclassmarkertab(&m, tab));
