@@ -49,17 +49,17 @@ benchworld& world(uint32_t genes, uint32_t samples, int32_t tabs, uint32_t perbl
 void BM_PcaOf80MarkersOf511Samples(benchmark::State& state) {
     Display3& r = *world(2000, 511, 1, 10).result;
     for (auto _ : state) r.Build3DData();
-    state.counters["pcadim"] = r.pcadim;
+    state.counters["pcadim"] = r.view3d.pcadim;
 }
 BENCHMARK(BM_PcaOf80MarkersOf511Samples)->Unit(benchmark::kMillisecond);
 
 void BM_ThreeDFrameOf511SamplesWithHulls(benchmark::State& state) {
     Display3& r = *world(2000, 511, 1, 10).result;
     r.dispmode = 3;
-    r.inithulls = r.showhullscb->checked = 1;
+    r.view3d.inithulls = r.showhullscb->checked = 1;
     r.Draw3DView(false, false, nullptr, false);  // data and hull faces built once
     for (auto _ : state) {
-        r.teta2 += 0.01f;
+        r.view3d.teta2 += 0.01f;
         r.Draw3DView(false, false, nullptr, false);
     }
 }

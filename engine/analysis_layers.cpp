@@ -112,10 +112,10 @@ void installanalysislayers() {
         reinterpret_cast<Display3*>(v)->Draw3DView(false, true, text, names);
     };
     cm3dservices.redraw = [](intptr_t v) { reinterpret_cast<Display3*>(v)->Draw3DView(false, false, nullptr, false); };
-    cm3dservices.showhulls = [](intptr_t v) { return reinterpret_cast<Display3*>(v)->inithulls != 0; };
-    cm3dservices.dscreen = [](intptr_t v) { return reinterpret_cast<Display3*>(v)->dscreen; };
-    cm3dservices.teta1 = [](intptr_t v) { return reinterpret_cast<Display3*>(v)->teta1; };
-    cm3dservices.teta2 = [](intptr_t v) { return reinterpret_cast<Display3*>(v)->teta2; };
+    cm3dservices.showhulls = [](intptr_t v) { return reinterpret_cast<Display3*>(v)->view3d.inithulls != 0; };
+    cm3dservices.dscreen = [](intptr_t v) { return reinterpret_cast<Display3*>(v)->view3d.dscreen; };
+    cm3dservices.teta1 = [](intptr_t v) { return reinterpret_cast<Display3*>(v)->view3d.teta1; };
+    cm3dservices.teta2 = [](intptr_t v) { return reinterpret_cast<Display3*>(v)->view3d.teta2; };
     // The footer's publish chooser and the heat-map image publisher.
     installheatmappublishing();
     // The explorer's save browser replaces the host's save prompt.

@@ -166,7 +166,7 @@ bool Display3::SaveCurvesImage() {
 bool Display3::Save3DImage() {
     // 1.
     const int32_t keepw = width, keeph = height, keepv = vframepos1;
-    const float keepd = dscreen, keepx = centerx, keepy = centery;
+    const float keepd = view3d.dscreen, keepx = view3d.centerx, keepy = view3d.centery;
     txtprintf(0x17F7F00, "Preparing 3D view.......\n");
     // 2. The dialog shows the height the picture gets at the proposed width
     // (the 3D area grows with the width), not a height it would not keep.
@@ -175,22 +175,22 @@ bool Display3::Save3DImage() {
     if (hostcb.getsavegrwinareadata(400, 2000, shown, shown, &w, &h, khelppage)) {
         // 3. The 3D area grows by the same factor as the width.
         const float f = float(w) / float(width);
-        dscreen *= f, centerx *= f, centery *= f;
+        view3d.dscreen *= f, view3d.centerx *= f, view3d.centery *= f;
         const int32_t b = int32_t(float(vframepos1 - 148) * f);
         height = b + 198;
         width = w;
         vframepos1 = b + 148;
         offscreen surface(w + 50, b + 198);
-        if (hull) hull->SetRender(render.get(), View3DOffset());
+        if (view3d.hull) view3d.hull->SetRender(view3d.render.get(), View3DOffset());
         setpicture(*this, true);
         Draw3DView(false, false, nullptr, false);
         setpicture(*this, false);
         hostcb.savegrwinarea(0, 0, 148, width, vframepos1);
     }
     // 4.
-    centerx = keepx, centery = keepy, dscreen = keepd;
+    view3d.centerx = keepx, view3d.centery = keepy, view3d.dscreen = keepd;
     vframepos1 = keepv, height = keeph, width = keepw;
-    if (hull) hull->SetRender(render.get(), View3DOffset());
+    if (view3d.hull) view3d.hull->SetRender(view3d.render.get(), View3DOffset());
     return true;
 }
 

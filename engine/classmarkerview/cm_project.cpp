@@ -164,17 +164,17 @@ void writetab(zmpout& out, const KvMainControl& ctl, int32_t i) {
         out.key("minabsolutevar", "%f", double(cmparams.valmindiff));
         out.key("minrelativevar", "%f", double(cmparams.valminratio));
     }
-    out.key("dscreen", "%.3f", double(p.dscreen));
-    out.key("teta1", "%.3f", double(p.teta1));
-    out.key("teta2", "%.3f", double(p.teta2));
-    out.key("teta3", "%.3f", double(p.teta3));
-    out.key("normaxintensity", "%.3f", double(p.normaxintensity));
-    out.key("norminintensity", "%.3f", double(p.norminintensity));
-    out.key("norhomot", "%.3f", double(p.norhomot));
-    out.key("norabsmaxintensity", "%.3f", double(p.norabsmaxintensity));
-    out.key("selectx", "%d", p.selectx);
-    out.key("selecty", "%d", p.selecty);
-    out.key("selectz", "%d", p.selectz);
+    out.key("dscreen", "%.3f", double(p.view3d.dscreen));
+    out.key("teta1", "%.3f", double(p.view3d.teta1));
+    out.key("teta2", "%.3f", double(p.view3d.teta2));
+    out.key("teta3", "%.3f", double(p.view3d.teta3));
+    out.key("normaxintensity", "%.3f", double(p.view3d.normaxintensity));
+    out.key("norminintensity", "%.3f", double(p.view3d.norminintensity));
+    out.key("norhomot", "%.3f", double(p.view3d.norhomot));
+    out.key("norabsmaxintensity", "%.3f", double(p.view3d.norabsmaxintensity));
+    out.key("selectx", "%d", p.view3d.selectx);
+    out.key("selecty", "%d", p.view3d.selecty);
+    out.key("selectz", "%d", p.view3d.selectz);
     out.key("showpcaaxiscb", "%d", int(p.showpcaaxiscb->checked));
     out.key("showpointscb", "%d", int(p.showpointscb->checked));
     out.key("showhullscb", "%d", int(p.showhullscb->checked));
@@ -648,21 +648,21 @@ void applytab(Display3& p, const tabfile& t, int32_t samples) {
     p.loghasbeenused = t.loghasbeenused;
     p.rejectNAData = t.rejectNAData;
     p.uppervalthres = t.upper, p.lowervalthres = t.lower, p.minabsolutevar = t.minabs, p.minrelativevar = t.minrel;
-    p.dscreen = t.dscreen;
+    p.view3d.dscreen = t.dscreen;
     p.zoomslider->value = t.dscreen;
-    p.teta1 = t.teta1, p.teta2 = t.teta2, p.teta3 = t.teta3;
-    p.normaxintensity = t.normax, p.norminintensity = t.normin, p.norhomot = t.norhomot,
-    p.norabsmaxintensity = t.norabsmax;
-    p.selectx = t.selectx, p.selecty = t.selecty, p.selectz = t.selectz;
-    p.showpcaaxiscb->checked = p.initpca = uint8_t(t.showpca != 0);
-    p.showpointscb->checked = p.initpoints = uint8_t(t.showpoints != 0);
-    p.showhullscb->checked = p.inithulls = uint8_t(t.showhulls != 0);
-    p.showlegendcb->checked = p.initlegend = uint8_t(t.showlegend != 0);
+    p.view3d.teta1 = t.teta1, p.view3d.teta2 = t.teta2, p.view3d.teta3 = t.teta3;
+    p.view3d.normaxintensity = t.normax, p.view3d.norminintensity = t.normin, p.view3d.norhomot = t.norhomot,
+    p.view3d.norabsmaxintensity = t.norabsmax;
+    p.view3d.selectx = t.selectx, p.view3d.selecty = t.selecty, p.view3d.selectz = t.selectz;
+    p.showpcaaxiscb->checked = p.view3d.initpca = uint8_t(t.showpca != 0);
+    p.showpointscb->checked = p.view3d.initpoints = uint8_t(t.showpoints != 0);
+    p.showhullscb->checked = p.view3d.inithulls = uint8_t(t.showhulls != 0);
+    p.showlegendcb->checked = p.view3d.initlegend = uint8_t(t.showlegend != 0);
     if (t.hasassigned) p.showassigned->checked = uint8_t(t.showassigned != 0);
     if (t.hasunused) p.showunusedcb->checked = uint8_t(t.showunused != 0);
     // j. The 3D data is rebuilt when next shown.
-    p.pcavalid = 0;
-    if (p.hull) p.hull->Reset();
+    p.view3d.pcavalid = 0;
+    if (p.view3d.hull) p.view3d.hull->Reset();
     // k., l.
     p.hasvalidationtag = uint8_t(t.hasvalidationtag != 0);
     if (t.hasvalidationtag) copyinto(p.validationtag, t.validationtag);

@@ -116,7 +116,7 @@ Display3::Display3(zm3instance* inst, population* p, int32_t id, KvMainControl* 
     LayoutRows();
     SelectClass(0);
     // 10.
-    render = std::make_unique<Render3D>();
+    view3d.render = std::make_unique<Render3D>();
     SetupRender();
     // 11.
     ResetOrder();
@@ -125,15 +125,15 @@ Display3::Display3(zm3instance* inst, population* p, int32_t id, KvMainControl* 
 Display3::~Display3() = default;
 
 void Display3::SetupRender() {
-    Render3D& r = *render;
+    Render3D& r = *view3d.render;
     r.centrex = 300.0f;
     r.centrey = 300.0f;
     r.depthcentre = 800.0f;
-    r.focal = dscreen;
-    r.anglea = teta1, r.angleb = teta2, r.anglec = teta3;
-    r.cosa = std::cos(teta1), r.sina = std::sin(teta1);
-    r.cosb = std::cos(teta2), r.sinb = std::sin(teta2);
-    r.cosc = std::cos(teta3), r.sinc = std::sin(teta3);
+    r.focal = view3d.dscreen;
+    r.anglea = view3d.teta1, r.angleb = view3d.teta2, r.anglec = view3d.teta3;
+    r.cosa = std::cos(view3d.teta1), r.sina = std::sin(view3d.teta1);
+    r.cosb = std::cos(view3d.teta2), r.sinb = std::sin(view3d.teta2);
+    r.cosc = std::cos(view3d.teta3), r.sinc = std::sin(view3d.teta3);
     r.perspective = 1.0f;
 }
 
@@ -243,7 +243,7 @@ void Display3::SetResult() {
     clagrp.clear();
     marks.clear();
     marksdata.clear();
-    pcavalid = 0;
+    view3d.pcavalid = 0;
     // 2. Copies, weights included (vectors copy deeply).
     marks = instance ? instance->markers : std::vector<markertype>();
     nbrmarks = int32_t(marks.size());
@@ -283,9 +283,9 @@ void Display3::SetResult() {
     for (int32_t g = 0; g < classes.nbrclass; ++g)
         for (int32_t s = classes.begclass[g]; s < classes.begclass[g + 1]; ++s) sampleused[s] = ispersonvisible[s] ? classes.isused[g] : 0;
     // 10.
-    dscreen = 600.0f;
-    teta1 = 3.1415927f;
-    teta2 = teta3 = 0.0f;
+    view3d.dscreen = 600.0f;
+    view3d.teta1 = 3.1415927f;
+    view3d.teta2 = view3d.teta3 = 0.0f;
     SetupRender();
     // 11.
     markerrows = nbrmarks;

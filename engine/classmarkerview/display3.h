@@ -100,6 +100,36 @@ struct cm3ddepth {
     cm3dsample* sample = nullptr;
 };
 
+// The state of a result tab's 3D view: the check boxes' switches, the
+// camera (distance, angles, centre offset and perspective, and their values
+// when a drag began), the axes shown, the sample records and principal
+// components of the markers, the class hulls and the drawn sample points.
+struct cm3dview {
+    uint8_t inithulls = 0, initpoints = 1, initlegend = 1, initpca = 0;
+    float centerx = 0, centery = 0, perspective = 1.0f;
+    float savedcenterx = 0, savedcentery = 0, savedperspective = 1.0f;
+    std::unique_ptr<Render3D> render;
+    float dscreen = 600.0f;
+    float teta1 = 3.1415927f, teta2 = 0, teta3 = 0;
+    int32_t selectx = 0, selecty = 1, selectz = 2;
+    uint8_t pcavalid = 0;
+    // The drag's mode (0 rotate, 1 centre, 2 perspective), the frames drawn
+    // and the last ten frame times (1/60 s), the angles at the press.
+    uint8_t dragmode3d = 0;
+    int32_t framecount = 0;
+    std::array<int32_t, 10> frametimes{};
+    float pressteta1 = 0, pressteta2 = 0;
+    std::vector<cm3dsample> pcasamples;
+    std::vector<cm3ddepth> pcasampleindex;
+    std::vector<pcarecord> pcadata;  // pcadim records, largest share first
+    int32_t pcadim = 0;
+    float normaxintensity = 0, norminintensity = 0, norabsmaxintensity = 0, norhomot = 1;
+    std::array<float, 4> pcarange{0, 0, 1, 0};  // largest, smallest, scale, largest absolute
+    std::unique_ptr<ConvexHull3D> hull;
+    // Per sample its sphere's screen point: x low 16 bits, y high 16; 0 not drawn.
+    std::vector<uint32_t> pcapoints;
+};
+
 // The sample classification as a page sees it: the sample groups (runs of
 // consecutive samples), their names, links, used and test states and their
 // class numbers in the page's result, with the edits that change them.
@@ -383,14 +413,8 @@ public:
     float marksmax = 1.0f;
     std::vector<std::string> tabattribname;     // per sample its display name
     std::unique_ptr<KvButton> filterbutton, reorderbutton, crossvalbutton, traintestbutton;
-    uint8_t inithulls = 0, initpoints = 1, initlegend = 1, initpca = 0;
-    float centerx = 0, centery = 0, perspective = 1.0f;
-    float savedcenterx = 0, savedcentery = 0, savedperspective = 1.0f;
-    std::unique_ptr<Render3D> render;
-    float dscreen = 600.0f;
-    float teta1 = 3.1415927f, teta2 = 0, teta3 = 0;
-    int32_t selectx = 0, selecty = 1, selectz = 2;
-    uint8_t pcavalid = 0;
+    // The 3D view of a result tab.
+    cm3dview view3d;
     std::unique_ptr<KvCheckBox> showpointscb, showhullscb, showlegendcb, showpcaaxiscb, showaddmarkerscb,
         showunusedcb, uselogcb, rejectnacb, usedcb, showassigned;
     uint8_t reordermode = 0, iscomputed = 0, dispmode = 0;
@@ -403,14 +427,10 @@ public:
     // group's centre and the group under a link drag (-1 none); written by
     // the class bar painter.
     int32_t draglink = 0, selax = 0, droptarget = -1;
-    // The drag under way (MouseOk4Drag), the 3D drag's mode (0 rotate, 1
-    // centre, 2 perspective), the splitter grab offset, the separator
-    // drop's sample (-1 none), the 3D frames drawn and the last ten frame
-    // times (1/60 s), the angles at the press.
-    uint8_t dragkind = 0, dragmode3d = 0;
-    int32_t dragstart = 0, sepdropsample = -1, framecount = 0;
-    std::array<int32_t, 10> frametimes{};
-    float pressteta1 = 0, pressteta2 = 0;
+    // The drag under way (MouseOk4Drag), the splitter grab offset and the
+    // separator drop's sample (-1 none).
+    uint8_t dragkind = 0;
+    int32_t dragstart = 0, sepdropsample = -1;
     // What the last popup was opened on: 0 nothing, 1 a sample of the
     // master pane (popupparam0), 2 a result page's tables, 3 its upper area.
     uint8_t popupkind = 0;
@@ -496,15 +516,6 @@ public:
     bool Generate3D();
     bool SaveClassification(bool additionalmarkers);
 
-    std::vector<cm3dsample> pcasamples;
-    std::vector<cm3ddepth> pcasampleindex;
-    std::vector<pcarecord> pcadata;  // pcadim records, largest share first
-    int32_t pcadim = 0;
-    float normaxintensity = 0, norminintensity = 0, norabsmaxintensity = 0, norhomot = 1;
-    std::array<float, 4> pcarange{0, 0, 1, 0};  // largest, smallest, scale, largest absolute
-    std::unique_ptr<ConvexHull3D> hull;
-    // Per sample its sphere's screen point: x low 16 bits, y high 16; 0 not drawn.
-    std::vector<uint32_t> pcapoints;
 
 private:
     // The instance's class list and class per sample follow the groups.

@@ -38,8 +38,8 @@ const char* genenameof(uint32_t gene) {
 static std::string axislabel(const Display3& p, int32_t n) {
     char text[300];
     if (p.showpcaaxiscb->checked) {
-        if (n < 0 || n >= p.pcadim) return "";
-        std::snprintf(text, sizeof text, "PCA %d [ %.1f %% ]", n, 100.0 * p.pcadata[size_t(n)].weight);
+        if (n < 0 || n >= p.view3d.pcadim) return "";
+        std::snprintf(text, sizeof text, "PCA %d [ %.1f %% ]", n, 100.0 * p.view3d.pcadata[size_t(n)].weight);
         return std::string(text).substr(0, 16);
     }
     if (n < 0 || n >= p.nbrmarks) return "";
@@ -48,7 +48,7 @@ static std::string axislabel(const Display3& p, int32_t n) {
 }
 
 void Display3::Draw3DHeader() {
-    if (!pcavalid) Build3DData();
+    if (!view3d.pcavalid) Build3DData();
     hostcb.setgrclipping(0, 0, 0, 0);
     grgradientpanel(0, 84, width, 148);
     grsetcolor(0xB0B0B0);
@@ -65,7 +65,7 @@ void Display3::Draw3DHeader() {
     DrawScrollCorner();
     // The three axis rows: step buttons with arrow heads in the axis colour
     // and the axis name, a marker's with its class colour.
-    const int32_t fields[3] = {selectx, selecty, selectz};
+    const int32_t fields[3] = {view3d.selectx, view3d.selecty, view3d.selectz};
     for (int32_t row = 0; row < 3; ++row) {
         const int32_t ry = krowy[row];
         grbuttonface(400, ry, 20, nullptr, grbuttonnormal, 16, 0, 0);
@@ -90,7 +90,7 @@ void Display3::Draw3DHeader() {
 int32_t Display3::View3DHeaderMouseDown(int32_t x, int32_t y) {
     // 1.
     if (y < 68 || y > vframepos0 + 5) return 0;
-    if (!pcavalid) Build3DData();
+    if (!view3d.pcavalid) Build3DData();
     auto redraw = [this] {
         grselectdevice(0);
         grenv.pencolor = grnocolor;
@@ -109,19 +109,19 @@ int32_t Display3::View3DHeaderMouseDown(int32_t x, int32_t y) {
         }
     // 3.
     const bool pca = showpcaaxiscb->checked;
-    const int32_t n = pca ? pcadim : nbrmarks;
-    int32_t* fields[3] = {&selectx, &selecty, &selectz};
+    const int32_t n = pca ? view3d.pcadim : nbrmarks;
+    int32_t* fields[3] = {&view3d.selectx, &view3d.selecty, &view3d.selectz};
     for (int32_t row = 0; row < 3; ++row) {
         const int32_t ry = krowy[row];
         const std::string label = axislabel(*this, *fields[row]);
         if (grbuttonpress(502, ry, 100, x, y, label.c_str(), 16, 0)) {
-            const int32_t items = pca ? std::min(pcadim, 20) : nbrmarks;
+            const int32_t items = pca ? std::min(view3d.pcadim, 20) : nbrmarks;
             if (items > 0) {
-                ChooseAxis d("Choose graph axes", 600, 400, 3, items, selectx, selecty, selectz);
+                ChooseAxis d("Choose graph axes", 600, 400, 3, items, view3d.selectx, view3d.selecty, view3d.selectz);
                 for (int32_t i = 0; i < items; ++i) {
                     char text[600];
                     if (pca) {
-                        std::snprintf(text, sizeof text, "PCA %d [ %.1f %% ]", i, 100.0 * pcadata[size_t(i)].weight);
+                        std::snprintf(text, sizeof text, "PCA %d [ %.1f %% ]", i, 100.0 * view3d.pcadata[size_t(i)].weight);
                     } else {
                         const markertype& mk = marks[size_t(i)];
                         std::snprintf(text, sizeof text, "%s %s", genenameof(mk.gene), ClassLabel(mk.cls));
@@ -134,7 +134,7 @@ int32_t Display3::View3DHeaderMouseDown(int32_t x, int32_t y) {
                         const int32_t chosen = d.tables[size_t(t)]->GetSelectedRow();
                         if (chosen >= 0) *fields[t] = chosen;
                     }
-                    if (hull) hull->Reset();
+                    if (view3d.hull) view3d.hull->Reset();
                 }
             }
             redraw();
@@ -152,27 +152,27 @@ int32_t Display3::View3DHeaderMouseDown(int32_t x, int32_t y) {
         if (moved) {
             // No coordinate at all leaves the axis at 0.
             *fields[row] = std::max(*fields[row], 0);
-            if (hull) hull->Reset();
+            if (view3d.hull) view3d.hull->Reset();
             redraw();
         }
     }
     // 4.
     if (showpointscb->Click(x, y)) {
-        initpoints = showpointscb->checked;
+        view3d.initpoints = showpointscb->checked;
         redraw();
     }
     if (showhullscb->Click(x, y)) {
-        inithulls = showhullscb->checked;
+        view3d.inithulls = showhullscb->checked;
         redraw();
     }
     if (showlegendcb->Click(x, y)) {
-        initlegend = showlegendcb->checked;
+        view3d.initlegend = showlegendcb->checked;
         redraw();
     }
     if (showpcaaxiscb->Click(x, y)) {
-        if (hull) hull->Reset();
-        initpca = showpcaaxiscb->checked;
-        if (initpca) selectx = 0, selecty = 1, selectz = 2;
+        if (view3d.hull) view3d.hull->Reset();
+        view3d.initpca = showpcaaxiscb->checked;
+        if (view3d.initpca) view3d.selectx = 0, view3d.selecty = 1, view3d.selectz = 2;
         redraw();
     }
     // 5.
@@ -210,9 +210,9 @@ const char* Display3::View3DMouseDown(int32_t x, int32_t y) {
         return nullptr;
     }
     // 3. The first sample within 4 pixels.
-    for (size_t i = 0; i < pcapoints.size(); ++i) {
-        const int32_t px = int16_t(pcapoints[i] & 0xFFFF), py = int16_t(pcapoints[i] >> 16);
-        if (pcapoints[i] == 0) continue;
+    for (size_t i = 0; i < view3d.pcapoints.size(); ++i) {
+        const int32_t px = int16_t(view3d.pcapoints[i] & 0xFFFF), py = int16_t(view3d.pcapoints[i] >> 16);
+        if (view3d.pcapoints[i] == 0) continue;
         if (px - 4 <= x && x <= px + 4 && py - 4 <= y && y <= py + 4) {
             if (owner) owner->selectedcol = int32_t(i);
             DrawViewArea(0);

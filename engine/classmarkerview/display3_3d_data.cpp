@@ -58,13 +58,13 @@ void Display3::Build3DData() {
     const size_t n = size_t(nbrmarks);
     // 1.
     const int32_t runs = std::max({classes.nbrclass, nbrclassifs, 1});
-    hull = std::make_unique<ConvexHull3D>(std::max(m, 1), runs, render.get(), View3DOffset());
+    view3d.hull = std::make_unique<ConvexHull3D>(std::max(m, 1), runs, view3d.render.get(), View3DOffset());
     // 2., 3.
-    pcasamples.assign(size_t(m), cm3dsample{});
-    normaxintensity = -kfloatmax;
-    norminintensity = kfloatmax;
+    view3d.pcasamples.assign(size_t(m), cm3dsample{});
+    view3d.normaxintensity = -kfloatmax;
+    view3d.norminintensity = kfloatmax;
     for (int32_t i = 0; i < m; ++i) {
-        cm3dsample& r = pcasamples[size_t(i)];
+        cm3dsample& r = view3d.pcasamples[size_t(i)];
         r.index = i;
         r.values.assign(n, kv_missing);
         r.projections.assign(n, kv_missing);
@@ -72,25 +72,25 @@ void Display3::Build3DData() {
             const float v = size_t(i) < marksdata[j].size() ? marksdata[j][size_t(i)] : kv_missing;
             r.values[j] = v;
             if (ismissing(v)) continue;
-            normaxintensity = std::max(normaxintensity, v);
-            norminintensity = std::min(norminintensity, v);
+            view3d.normaxintensity = std::max(view3d.normaxintensity, v);
+            view3d.norminintensity = std::min(view3d.norminintensity, v);
         }
     }
     // 4.
     for (int32_t g = 0; g < classes.nbrclass; ++g)
-        for (int32_t s = classes.begclass[g]; s < classes.begclass[g + 1] && s < m; ++s) pcasamples[size_t(s)].cls = classes.classes2c[g];
+        for (int32_t s = classes.begclass[g]; s < classes.begclass[g + 1] && s < m; ++s) view3d.pcasamples[size_t(s)].cls = classes.classes2c[g];
     // 5. Without any value the range is empty and the scale stays 1.
-    if (normaxintensity < norminintensity) normaxintensity = norminintensity = 0.0f;
-    norabsmaxintensity = std::max(std::fabs(normaxintensity), std::fabs(norminintensity));
-    norhomot = scalefor(norabsmaxintensity);
+    if (view3d.normaxintensity < view3d.norminintensity) view3d.normaxintensity = view3d.norminintensity = 0.0f;
+    view3d.norabsmaxintensity = std::max(std::fabs(view3d.normaxintensity), std::fabs(view3d.norminintensity));
+    view3d.norhomot = scalefor(view3d.norabsmaxintensity);
     // 6.
-    pcasampleindex.assign(size_t(m), cm3ddepth{});
-    for (int32_t i = 0; i < m; ++i) pcasampleindex[size_t(i)].sample = &pcasamples[size_t(i)];
-    pcapoints.assign(size_t(m), 0);
+    view3d.pcasampleindex.assign(size_t(m), cm3ddepth{});
+    for (int32_t i = 0; i < m; ++i) view3d.pcasampleindex[size_t(i)].sample = &view3d.pcasamples[size_t(i)];
+    view3d.pcapoints.assign(size_t(m), 0);
     // 7., 8.
-    hull->Reset();
+    view3d.hull->Reset();
     ComputePCA();
-    pcavalid = 1;
+    view3d.pcavalid = 1;
 }
 
 void Display3::ComputePCA() {
@@ -109,19 +109,19 @@ void Display3::ComputePCA() {
             for (int32_t k = b.first; k <= b.last && k < b.first + quota; ++k) selection.push_back(k);
         txtprintf(0xFF0000, "PCA Markers per group (%d/%d)\n", quota, int32_t(selection.size()));
     }
-    pcadim = int32_t(selection.size());
-    const int32_t d = pcadim;
+    view3d.pcadim = int32_t(selection.size());
+    const int32_t d = view3d.pcadim;
     // 2. Records and matrices sized by the selection.
-    pcadata.assign(size_t(d), pcarecord{});
+    view3d.pcadata.assign(size_t(d), pcarecord{});
     std::vector<double> mean(size_t(d), 0.0);
     std::vector<int32_t> count(size_t(d), 0);
     matrixholder cov(d), vec(d);
     std::vector<double> eigen(size_t(d), 0.0);
     // 4., 5.
-    for (cm3dsample& r : pcasamples) r.missing = 0;
+    for (cm3dsample& r : view3d.pcasamples) r.missing = 0;
     for (int32_t a = 0; a < d; ++a) {
         double sum = 0.0;
-        for (cm3dsample& r : pcasamples) {
+        for (cm3dsample& r : view3d.pcasamples) {
             const float v = r.values[size_t(selection[size_t(a)])];
             if (ismissing(v)) {
                 r.missing = 1;
@@ -135,8 +135,8 @@ void Display3::ComputePCA() {
     }
     if (d > 0 && (!cov.m || !vec.m)) {
         showmsg(0, "Not enough memory for the PCA.");
-        pcadim = 0;
-        pcadata.clear();
+        view3d.pcadim = 0;
+        view3d.pcadata.clear();
         return;
     }
     // 6. Pair products over the samples holding both values.
@@ -145,7 +145,7 @@ void Display3::ComputePCA() {
             const size_t ka = size_t(selection[size_t(a)]), kb = size_t(selection[size_t(b)]);
             double s = 0.0;
             int32_t pairs = 0;
-            for (const cm3dsample& r : pcasamples) {
+            for (const cm3dsample& r : view3d.pcasamples) {
                 const float va = r.values[ka], vb = r.values[kb];
                 if (ismissing(va) || ismissing(vb)) continue;
                 s += double(va) * double(vb);
@@ -162,27 +162,27 @@ void Display3::ComputePCA() {
     // 8., 9.
     double total = 0.0;
     for (int32_t k = 0; k < d; ++k) {
-        pcarecord& rec = pcadata[size_t(k)];
+        pcarecord& rec = view3d.pcadata[size_t(k)];
         rec.weight = eigen[size_t(k)];
         for (int32_t j = 0; j < d; ++j) rec.axis[j] = float(vec.m[j][k]);
         total += std::fabs(eigen[size_t(k)]);
     }
     // 10., 11.
-    if (d > 1) quicksort(pcadata.data(), size_t(d), sizeof(pcarecord), bysharedown);
-    for (pcarecord& rec : pcadata) {
+    if (d > 1) quicksort(view3d.pcadata.data(), size_t(d), sizeof(pcarecord), bysharedown);
+    for (pcarecord& rec : view3d.pcadata) {
         rec.weight = total > 0.0 ? rec.weight / total : 0.0;
         if (rec.weight < 0.0) rec.weight = 0.0;
     }
     // 12.
     std::vector<float> x(static_cast<size_t>(d));
-    for (cm3dsample& r : pcasamples) {
+    for (cm3dsample& r : view3d.pcasamples) {
         for (int32_t a = 0; a < d; ++a) x[size_t(a)] = r.values[size_t(selection[size_t(a)])];
         for (int32_t k = 0; k < d; ++k)
-            r.projections[size_t(k)] = pcaproject(x.data(), pcadata[size_t(k)], uint32_t(d), nullptr);
+            r.projections[size_t(k)] = pcaproject(x.data(), view3d.pcadata[size_t(k)], uint32_t(d), nullptr);
     }
     // 13.
     float hi = -kfloatmax, lo = kfloatmax;
-    for (const cm3dsample& r : pcasamples)
+    for (const cm3dsample& r : view3d.pcasamples)
         for (int32_t k = 0; k < d; ++k) {
             const float v = r.projections[size_t(k)];
             if (ismissing(v)) continue;
@@ -191,15 +191,15 @@ void Display3::ComputePCA() {
         }
     if (hi < lo) hi = lo = 0.0f;
     const float t = std::max(std::fabs(hi), std::fabs(lo));
-    pcarange = {hi, lo, scalefor(t), t};
+    view3d.pcarange = {hi, lo, scalefor(t), t};
     // 15.
     txtprintf(0xFF0000, "PCA computed [%.1f secs].\n", double(sixtieths() - start) / 60.0);
 }
 
-int32_t Display3::coordcount3d() const { return showpcaaxiscb && showpcaaxiscb->checked ? pcadim : nbrmarks; }
+int32_t Display3::coordcount3d() const { return showpcaaxiscb && showpcaaxiscb->checked ? view3d.pcadim : nbrmarks; }
 
-float Display3::coordscale3d() const { return showpcaaxiscb && showpcaaxiscb->checked ? pcarange[2] : norhomot; }
+float Display3::coordscale3d() const { return showpcaaxiscb && showpcaaxiscb->checked ? view3d.pcarange[2] : view3d.norhomot; }
 
 float Display3::coordrange3d() const {
-    return showpcaaxiscb && showpcaaxiscb->checked ? pcarange[3] : norabsmaxintensity;
+    return showpcaaxiscb && showpcaaxiscb->checked ? view3d.pcarange[3] : view3d.norabsmaxintensity;
 }

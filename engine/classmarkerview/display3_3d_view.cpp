@@ -129,13 +129,13 @@ void Display3::Draw3DView(bool fast, bool exporting, KvString* scene, bool withn
     const int32_t m = samplecount();
     const bool picture = owner && owner->pictureflag;
     // 1.
-    if (!pcavalid) Build3DData();
+    if (!view3d.pcavalid) Build3DData();
     hostcb.setgrclipping(0, 0, 0, 0);
     if (fast && getmodifierkeys() == 5) fast = false;
     grselectdevice(0);
     grenv.pencolor = grnocolor;
     // 2.
-    std::fill(pcapoints.begin(), pcapoints.end(), 0u);
+    std::fill(view3d.pcapoints.begin(), view3d.pcapoints.end(), 0u);
     const bool pca = showpcaaxiscb && showpcaaxiscb->checked;
     const float t = coordrange3d(), s = coordscale3d();
     // 3.
@@ -151,19 +151,19 @@ void Display3::Draw3DView(bool fast, bool exporting, KvString* scene, bool withn
         return;
     }
     // Fewer than three coordinates: the missing axes repeat the last one.
-    const int32_t ax = std::clamp(selectx, 0, n - 1), ay = std::clamp(selecty, 0, n - 1),
-                  az = std::clamp(selectz, 0, n - 1);
+    const int32_t ax = std::clamp(view3d.selectx, 0, n - 1), ay = std::clamp(view3d.selecty, 0, n - 1),
+                  az = std::clamp(view3d.selectz, 0, n - 1);
     // 4.
-    Render3D& r = *render;
-    r.perspective = perspective;
-    r.focal = dscreen;
-    r.centrex = 300.0f + centerx + float((width - 600) >> 1);
-    r.centrey = 300.0f + centery;
+    Render3D& r = *view3d.render;
+    r.perspective = view3d.perspective;
+    r.focal = view3d.dscreen;
+    r.centrex = 300.0f + view3d.centerx + float((width - 600) >> 1);
+    r.centrey = 300.0f + view3d.centery;
     r.depthcentre = 800.0f;
-    r.anglea = teta1, r.angleb = teta2, r.anglec = teta3;
-    r.cosa = std::cos(teta1), r.sina = std::sin(teta1);
-    r.cosb = std::cos(teta2), r.sinb = std::sin(teta2);
-    r.cosc = std::cos(teta3), r.sinc = std::sin(teta3);
+    r.anglea = view3d.teta1, r.angleb = view3d.teta2, r.anglec = view3d.teta3;
+    r.cosa = std::cos(view3d.teta1), r.sina = std::sin(view3d.teta1);
+    r.cosb = std::cos(view3d.teta2), r.sinb = std::sin(view3d.teta2);
+    r.cosc = std::cos(view3d.teta3), r.sinc = std::sin(view3d.teta3);
     const int32_t offset = View3DOffset();
     // 5.
     bool visible[3] = {false, false, false};
@@ -195,7 +195,7 @@ void Display3::Draw3DView(bool fast, bool exporting, KvString* scene, bool withn
         r.Project(tip.v[0], tip.v[1], tip.v[2], offset, &tx, &ty);
         const int32_t sel = axissel[a];
         char label[300];
-        if (pca) std::snprintf(label, sizeof label, "PCA %d [ %.1f %% ]", sel, 100.0 * pcadata[size_t(sel)].weight);
+        if (pca) std::snprintf(label, sizeof label, "PCA %d [ %.1f %% ]", sel, 100.0 * view3d.pcadata[size_t(sel)].weight);
         else std::snprintf(label, sizeof label, "%s", genenameof(marks[size_t(sel)]));
         if (exporting) {
             if (k == 0) scene->Printf("MIN -%.2f\n", double(t));
@@ -235,17 +235,17 @@ void Display3::Draw3DView(bool fast, bool exporting, KvString* scene, bool withn
         }
     };
     // 8., 9.
-    for (cm3ddepth& e : pcasampleindex) {
+    for (cm3ddepth& e : view3d.pcasampleindex) {
         float c[3];
         bool miss[3];
         coords(*e.sample, c, miss);
         e.depth = r.Depth(s * c[0], s * c[1], s * c[2] + 800.0f);
     }
     if (exporting)
-        std::sort(pcasampleindex.begin(), pcasampleindex.end(),
+        std::sort(view3d.pcasampleindex.begin(), view3d.pcasampleindex.end(),
                   [](const cm3ddepth& a, const cm3ddepth& b) { return a.sample->index < b.sample->index; });
     else
-        std::stable_sort(pcasampleindex.begin(), pcasampleindex.end(),
+        std::stable_sort(view3d.pcasampleindex.begin(), view3d.pcasampleindex.end(),
                          [](const cm3ddepth& a, const cm3ddepth& b) { return a.depth > b.depth; });
     // 10. Point numbers: the used samples in sample order.
     std::vector<int32_t> pointnumber(size_t(m), -1);
@@ -253,7 +253,7 @@ void Display3::Draw3DView(bool fast, bool exporting, KvString* scene, bool withn
     for (int32_t i = 0; i < m; ++i)
         if (sampleused[size_t(i)]) {
             pointnumber[size_t(i)] = used++;
-            colours = std::max(colours, pcasamples[size_t(i)].cls + 1);
+            colours = std::max(colours, view3d.pcasamples[size_t(i)].cls + 1);
         }
     if (exporting) {
         colours = std::max(colours, 1);
@@ -264,9 +264,9 @@ void Display3::Draw3DView(bool fast, bool exporting, KvString* scene, bool withn
         }
     }
     // 11.
-    if (initpoints) {
+    if (view3d.initpoints) {
         if (exporting) scene->Printf("NBRPOINTS %d\nNBRLABELS 0\nNBRFACETS 0\n", used);
-        for (const cm3ddepth& e : pcasampleindex) {
+        for (const cm3ddepth& e : view3d.pcasampleindex) {
             const cm3dsample& rec = *e.sample;
             const int32_t smp = rec.index;
             if (!sampleused[size_t(smp)]) continue;
@@ -289,7 +289,7 @@ void Display3::Draw3DView(bool fast, bool exporting, KvString* scene, bool withn
             if (!validationtag[size_t(smp)] || (tcTask == 3 && g >= 0 && classes.curstate[size_t(g)] == 0)) {
                 int32_t px = 0, py = 0;
                 r.Project(wx, wy, wz, offset, &px, &py);
-                const int32_t k = int32_t(0.0125f * dscreen);
+                const int32_t k = int32_t(0.0125f * view3d.dscreen);
                 grsetcolor(0);
                 grline(px, py, px + k, py - k);
                 grsetfill(grfillsolid, palettecolour(assignedclass[size_t(smp)]));
@@ -321,14 +321,14 @@ void Display3::Draw3DView(bool fast, bool exporting, KvString* scene, bool withn
                 else scene->Printf("P %d %.1f %.1f %.1f\n", rec.cls, double(wx), double(wy), double(wz));
             }
             // f.
-            if (placed) pcapoints[size_t(smp)] = uint32_t(uint16_t(sx)) | (uint32_t(uint16_t(sy)) << 16);
+            if (placed) view3d.pcapoints[size_t(smp)] = uint32_t(uint16_t(sx)) | (uint32_t(uint16_t(sy)) << 16);
         }
     }
     // 12.
-    if (inithulls && hull) {
-        hull->SetRender(render.get(), offset);
-        if (!hull->IsBuilt()) {
-            hull->Reset();
+    if (view3d.inithulls && view3d.hull) {
+        view3d.hull->SetRender(view3d.render.get(), offset);
+        if (!view3d.hull->IsBuilt()) {
+            view3d.hull->Reset();
             for (const cmclassblock& b : clagrp) {
                 const int32_t c = marks[size_t(b.first)].cls;
                 bool added = false;
@@ -338,26 +338,26 @@ void Display3::Draw3DView(bool fast, bool exporting, KvString* scene, bool withn
                         if (!ispersonvisible[size_t(smp)]) continue;
                         float cc[3];
                         bool miss[3];
-                        coords(pcasamples[size_t(smp)], cc, miss);
+                        coords(view3d.pcasamples[size_t(smp)], cc, miss);
                         if (miss[0] || miss[1] || miss[2]) continue;
-                        hull->AddVertex(s * cc[0] + 300.0f, s * cc[1] + 300.0f, s * cc[2] + 300.0f, c, smp);
+                        view3d.hull->AddVertex(s * cc[0] + 300.0f, s * cc[1] + 300.0f, s * cc[2] + 300.0f, c, smp);
                         added = true;
                     }
                 }
-                if (added) hull->SetGroupColour(int32_t(uint32_t(c) % 15u));
+                if (added) view3d.hull->SetGroupColour(int32_t(uint32_t(c) % 15u));
             }
         }
         if (exporting) {
-            hull->Build();
-            hull->ExportFacesByGroup(*scene, pointnumber.data());
+            view3d.hull->Build();
+            view3d.hull->ExportFacesByGroup(*scene, pointnumber.data());
         } else {
             const hullitem none{-1, 0.0f, 0.0f, 0.0f, 0.0f, 0};
-            hull->translucent = 1;
-            hull->Draw(fast, &none, false, nullptr, 0, nullptr, 0, -1);
+            view3d.hull->translucent = 1;
+            view3d.hull->Draw(fast, &none, false, nullptr, 0, nullptr, 0, -1);
         }
     }
     // 13.
-    if (initlegend) {
+    if (view3d.initlegend) {
         if (exporting) scene->Printf("STATICLABELS %d\n", nbrclassifs);
         const int32_t w = width;
         for (int32_t i = 0; i < nbrclassifs; ++i) {

@@ -281,15 +281,15 @@ void Display3::CopySettingsFrom(const Display3& p) {
     height = p.height;
     heatsizey = p.heatsizey;
     sampleused = p.sampleused;
-    teta1 = p.teta1, teta2 = p.teta2, teta3 = p.teta3;
-    dscreen = p.dscreen;
-    selectx = p.selectx, selecty = p.selecty, selectz = p.selectz;
+    view3d.teta1 = p.view3d.teta1, view3d.teta2 = p.view3d.teta2, view3d.teta3 = p.view3d.teta3;
+    view3d.dscreen = p.view3d.dscreen;
+    view3d.selectx = p.view3d.selectx, view3d.selecty = p.view3d.selecty, view3d.selectz = p.view3d.selectz;
     if (ID > 0) {
-        inithulls = p.inithulls, initpca = p.initpca, initlegend = p.initlegend, initpoints = p.initpoints;
-        showpcaaxiscb->checked = initpca;
-        showhullscb->checked = inithulls;
-        showpointscb->checked = initpoints;
-        showlegendcb->checked = initlegend;
+        view3d.inithulls = p.view3d.inithulls, view3d.initpca = p.view3d.initpca, view3d.initlegend = p.view3d.initlegend, view3d.initpoints = p.view3d.initpoints;
+        showpcaaxiscb->checked = view3d.initpca;
+        showhullscb->checked = view3d.inithulls;
+        showpointscb->checked = view3d.initpoints;
+        showlegendcb->checked = view3d.initlegend;
         showassigned->checked = p.showassigned->checked;
         showunusedcb->checked = p.showunusedcb->checked;
         showaddmarkerscb->checked = p.showaddmarkerscb->checked;

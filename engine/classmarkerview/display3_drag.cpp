@@ -90,14 +90,14 @@ KvTable* Display3::ShownTable() const {
 }
 
 bool Display3::MouseOk4Drag(int32_t x, int32_t y) {
-    framecount = 0;
+    view3d.framecount = 0;
     // 2. The 3D view.
     if (dispmode == 3 && 148 < y && y < vframepos1) {
         const uint32_t mods = getmodifierkeys();
-        dragmode3d = mods == 2 ? 1 : mods == 4 ? 2 : 0;
-        pressteta1 = teta1;
-        pressteta2 = teta2;
-        savedcenterx = centerx, savedcentery = centery, savedperspective = perspective;
+        view3d.dragmode3d = mods == 2 ? 1 : mods == 4 ? 2 : 0;
+        view3d.pressteta1 = view3d.teta1;
+        view3d.pressteta2 = view3d.teta2;
+        view3d.savedcenterx = view3d.centerx, view3d.savedcentery = view3d.centery, view3d.savedperspective = view3d.perspective;
         dragkind = 10;
         return true;
     }
@@ -245,39 +245,39 @@ void Display3::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
             uint32_t colour = 0;
             char status[200];
             char rate[48] = "";
-            if (framecount >= 10) {
+            if (view3d.framecount >= 10) {
                 int32_t sum = 0;
-                for (int32_t t : frametimes) sum += t;
+                for (int32_t t : view3d.frametimes) sum += t;
                 std::snprintf(rate, sizeof rate, " (%.2f frames per second)", 600.0 / double(sum ? sum : 1));
             }
-            if (dragmode3d == 0) {
-                teta2 = pressteta2 + dx * kv_radperpixel;
-                teta1 = pressteta1 + dy * kv_radperpixel;
+            if (view3d.dragmode3d == 0) {
+                view3d.teta2 = view3d.pressteta2 + dx * kv_radperpixel;
+                view3d.teta1 = view3d.pressteta1 + dy * kv_radperpixel;
                 SetupRender();
                 std::snprintf(status, sizeof status, "Drag with Shift: move center, Alt: perspective.%s", rate);
-            } else if (dragmode3d == 1) {
-                centerx = dx + savedcenterx;
-                centery = dy + savedcentery;
-                if (std::fabs(centerx) < 10.0f) centerx = 0.0f;
-                if (std::fabs(centery) < 10.0f) centery = 0.0f;
-                colour = centerx != 0.0f || centery != 0.0f ? 0x00007F : 0x007F00;
+            } else if (view3d.dragmode3d == 1) {
+                view3d.centerx = dx + view3d.savedcenterx;
+                view3d.centery = dy + view3d.savedcentery;
+                if (std::fabs(view3d.centerx) < 10.0f) view3d.centerx = 0.0f;
+                if (std::fabs(view3d.centery) < 10.0f) view3d.centery = 0.0f;
+                colour = view3d.centerx != 0.0f || view3d.centery != 0.0f ? 0x00007F : 0x007F00;
                 std::snprintf(status, sizeof status, "Drag with Shift: move center, Alt: perspective. Center x=%.0f y=%.0f%s",
-                              double(centerx), double(centery), rate);
+                              double(view3d.centerx), double(view3d.centery), rate);
             } else {
-                perspective = dy * 0.01f + savedperspective;
-                if (perspective < 0.0f) perspective = 0.0f;
-                if (perspective > 1.7f) perspective = 1.7f;
-                if (std::fabs(perspective - 1.0f) < 0.05f) perspective = 1.0f;
-                colour = perspective != 1.0f ? 0x00007F : 0x007F00;
+                view3d.perspective = dy * 0.01f + view3d.savedperspective;
+                if (view3d.perspective < 0.0f) view3d.perspective = 0.0f;
+                if (view3d.perspective > 1.7f) view3d.perspective = 1.7f;
+                if (std::fabs(view3d.perspective - 1.0f) < 0.05f) view3d.perspective = 1.0f;
+                colour = view3d.perspective != 1.0f ? 0x00007F : 0x007F00;
                 std::snprintf(status, sizeof status, "Drag with Shift: move center, Alt: perspective.  Perspective %.3f%s",
-                              double(perspective), rate);
+                              double(view3d.perspective), rate);
             }
             DrawViewArea(1);
             grsetcolor(colour);
             grouttext(10, vframepos1 - 18, status);
             hostcb.repaint();
-            frametimes[size_t(framecount % 10)] = int32_t(ticks60() - start);
-            ++framecount;
+            view3d.frametimes[size_t(view3d.framecount % 10)] = int32_t(ticks60() - start);
+            ++view3d.framecount;
             return;
         }
         case 11: DrawReorderBand(true, x, y); break;
@@ -287,7 +287,7 @@ void Display3::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
         case 12:
             zoomslider->MouseDrag(x0, y0, x, y);
             zoomslider->Draw();
-            dscreen = zoomslider->value;
+            view3d.dscreen = zoomslider->value;
             SetupRender();
             DrawViewArea(1);
             break;
@@ -400,7 +400,7 @@ void Display3::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
         case 12:
             zoomslider->MouseUp();
             zoomslider->Draw();
-            dscreen = zoomslider->value;
+            view3d.dscreen = zoomslider->value;
             SetupRender();
             DrawViewArea(0);
             break;

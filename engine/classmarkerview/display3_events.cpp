@@ -117,7 +117,7 @@ const char* Display3::TablePaneMouseDown(int32_t x, int32_t y) {
 
 const char* Display3::MouseDown(int32_t x, int32_t y) {
     dragkind = 0;
-    savedcenterx = centerx, savedcentery = centery, savedperspective = perspective;
+    view3d.savedcenterx = view3d.centerx, view3d.savedcentery = view3d.centery, view3d.savedperspective = view3d.perspective;
     if (HeaderMouseDown(x, y)) return nullptr;
     if (y > footer->Top()) {
         footer->MouseDown(x, y);
@@ -232,7 +232,7 @@ int32_t Display3::KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) 
     // 2.
     if (key == 28 || key == 29) {
         if (dispmode > 2) {
-            teta2 += key == 28 ? -0.19634954084936207f : 0.19634954084936207f;
+            view3d.teta2 += key == 28 ? -0.19634954084936207f : 0.19634954084936207f;
             SetupRender();
             DrawViewArea(0);
             hostcb.repaint();
@@ -441,8 +441,8 @@ bool Display3::HeaderMouseWheel(int32_t x, int32_t y, int32_t delta) {
         if (dispmode != 1) DrawViewArea(0);
     } else if (zoomslider->visible && zoomslider->MouseWheel(x, y, delta)) {
         cmresetdevice();
-        dscreen = zoomslider->value;
-        render->focal = dscreen;
+        view3d.dscreen = zoomslider->value;
+        view3d.render->focal = view3d.dscreen;
         zoomslider->Draw();
         DrawViewArea(0);
     } else if (170 < x && x < 480 && 27 < y && y < 46 && instance) {
@@ -459,11 +459,11 @@ bool Display3::HeaderMouseWheel(int32_t x, int32_t y, int32_t delta) {
 bool Display3::ViewAreaMouseWheel(int32_t, int32_t y, int32_t delta) {
     if (!(84 < y && y < vframepos1)) return false;
     if (ID > 0 && dispmode == 3) {
-        dscreen -= 60.0f * float(delta);
-        if (dscreen <= 120.0f) dscreen = 120.0f;
-        if (dscreen >= 3600.0f) dscreen = 3600.0f;
-        render->focal = dscreen;
-        zoomslider->value = dscreen;
+        view3d.dscreen -= 60.0f * float(delta);
+        if (view3d.dscreen <= 120.0f) view3d.dscreen = 120.0f;
+        if (view3d.dscreen >= 3600.0f) view3d.dscreen = 3600.0f;
+        view3d.render->focal = view3d.dscreen;
+        zoomslider->value = view3d.dscreen;
         DrawViewArea(0);
         return true;
     }

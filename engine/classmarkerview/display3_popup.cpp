@@ -114,9 +114,9 @@ void Display3::PopupCommand(int32_t, int32_t, int32_t option) {
             if (option < 2 || option > 4) return;
             const int32_t row = marktable->GetSelectedRow();
             if (row < 0) return;
-            (option == 2 ? selectx : option == 3 ? selecty : selectz) = row;
+            (option == 2 ? view3d.selectx : option == 3 ? view3d.selecty : view3d.selectz) = row;
             if (dispmode == 3) {
-                if (hull) hull->Reset();
+                if (view3d.hull) view3d.hull->Reset();
                 cmresetdevice();
                 Draw(0);
                 hostcb.repaint();
@@ -145,19 +145,19 @@ void Display3::PopupCommand(int32_t, int32_t, int32_t option) {
                 if (n <= 0) return;
                 text[sizeof text - 1] = '\0';
                 if (!PasteCubePosition(text)) return;
-                if (hull) hull->Reset();
+                if (view3d.hull) view3d.hull->Reset();
                 cmresetdevice();
                 Draw(0);
                 hostcb.repaint();
             } else if (option == 2) {
-                teta1 = 3.1415927f;
-                teta2 = teta3 = 0.0f;
-                perspective = 1.0f;
-                centerx = centery = 0.0f;
-                dscreen = 600.0f;
-                zoomslider->value = dscreen;
+                view3d.teta1 = 3.1415927f;
+                view3d.teta2 = view3d.teta3 = 0.0f;
+                view3d.perspective = 1.0f;
+                view3d.centerx = view3d.centery = 0.0f;
+                view3d.dscreen = 600.0f;
+                zoomslider->value = view3d.dscreen;
                 SetupRender();
-                if (hull) hull->Reset();
+                if (view3d.hull) view3d.hull->Reset();
                 cmresetdevice();
                 Draw(0);
                 hostcb.repaint();
@@ -169,8 +169,8 @@ void Display3::PopupCommand(int32_t, int32_t, int32_t option) {
 
 const char* Display3::CubePositionText() const {
     std::snprintf(cubebuffer, sizeof cubebuffer, "ZM3DPOSITION %.16f %.16f %.16f %.16f %u %u %u %.2f %.2f %.3f",
-                  double(teta1), double(teta2), double(teta3), double(dscreen), unsigned(selectx), unsigned(selecty),
-                  unsigned(selectz), double(centerx), double(centery), double(perspective));
+                  double(view3d.teta1), double(view3d.teta2), double(view3d.teta3), double(view3d.dscreen), unsigned(view3d.selectx), unsigned(view3d.selecty),
+                  unsigned(view3d.selectz), double(view3d.centerx), double(view3d.centery), double(view3d.perspective));
     return cubebuffer;
 }
 
@@ -192,12 +192,12 @@ bool Display3::PasteCubePosition(const char* text) {
     for (int i = 4; i < 7; ++i)
         if (v[i] < 0 || v[i] != std::floor(v[i]) || v[i] >= double(coords)) return false;
     if (v[3] < 120.0 || v[3] > 3600.0 || v[9] < 0.0 || v[9] > 1.7) return false;
-    teta1 = float(v[0]), teta2 = float(v[1]), teta3 = float(v[2]);
-    dscreen = float(v[3]);
-    selectx = int32_t(v[4]), selecty = int32_t(v[5]), selectz = int32_t(v[6]);
-    centerx = float(v[7]), centery = float(v[8]);
-    perspective = float(v[9]);
-    zoomslider->value = dscreen;
+    view3d.teta1 = float(v[0]), view3d.teta2 = float(v[1]), view3d.teta3 = float(v[2]);
+    view3d.dscreen = float(v[3]);
+    view3d.selectx = int32_t(v[4]), view3d.selecty = int32_t(v[5]), view3d.selectz = int32_t(v[6]);
+    view3d.centerx = float(v[7]), view3d.centery = float(v[8]);
+    view3d.perspective = float(v[9]);
+    zoomslider->value = view3d.dscreen;
     SetupRender();
     return true;
 }

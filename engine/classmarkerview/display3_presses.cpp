@@ -107,8 +107,8 @@ int32_t Display3::HeaderMouseDown(int32_t x, int32_t y) {
         std::snprintf(start, sizeof start, "%d", int(zoomslider->value));
         if (askvalue("Zoom Value :", start, 120.0, 3600.0, &v)) {
             zoomslider->value = float(v);
-            dscreen = float(v);
-            render->focal = dscreen;
+            view3d.dscreen = float(v);
+            view3d.render->focal = view3d.dscreen;
             cmresetdevice();
             zoomslider->Draw();
             DrawViewArea(0);
@@ -134,8 +134,8 @@ const char* Display3::ViewAreaMouseDown(int32_t x, int32_t y) {
     // 1. The curves and 3D views take their own presses; the splitter
     // buttons below answer in the curves view too.
     if (ID > 0 && dispmode == 3) {
-        pressteta1 = teta1;
-        pressteta2 = teta2;
+        view3d.pressteta1 = view3d.teta1;
+        view3d.pressteta2 = view3d.teta2;
         return View3DMouseDown(x, y);
     }
     if (ID > 0 && dispmode == 1 && !(x < 40 && vframepos1 < y && y < vframepos1 + 16)) return CurvesMouseDown(x, y);

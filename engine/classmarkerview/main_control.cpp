@@ -147,8 +147,8 @@ void KvMainControl::RefreshColors() {
         Display3& p = *pages[size_t(i)];
         // Hulls keep the shades they were built in: emptied, they are built
         // again in the new colours at the next drawing.
-        if (p.hull) p.hull->Reset();
-        if (p.render) p.render->BuildShades();
+        if (p.view3d.hull) p.view3d.hull->Reset();
+        if (p.view3d.render) p.view3d.render->BuildShades();
         // The colour settings may change the label columns' widths.
         p.UpdateHorizontalExtent();
     }

@@ -65,7 +65,7 @@ struct geometry {
     bool operator==(const geometry&) const = default;
 };
 geometry geometryof(const Display3& p) {
-    return {p.width, p.height, p.vframepos1, p.vscroll->Offset(), p.hscroll->Offset(), p.dscreen, p.centerx, p.centery};
+    return {p.width, p.height, p.vframepos1, p.vscroll->Offset(), p.hscroll->Offset(), p.view3d.dscreen, p.view3d.centerx, p.view3d.centery};
 }
 
 struct pictureworld {
@@ -85,7 +85,7 @@ struct pictureworld {
         page->SetResult();
         page->iscomputed = 1;
         c.AddResultTab(page);
-        page->centerx = 10, page->centery = -6;
+        page->view3d.centerx = 10, page->view3d.centery = -6;
         page->vscroll->SetTotal(3000);
     }
     viewworld w;

@@ -137,13 +137,13 @@ TEST(CmProject, SaveLoadSaveGivesTheSameBytes) {
     Display3& r = *c.page(1);
     // Disturb what the file holds, then read it back.
     const std::vector<float> row = r.marksdata[0];
-    r.selectx = 2;
+    r.view3d.selectx = 2;
     r.tcTask = 3;
     r.marksdata[0][0] = 42.0f;
     r.clagrp.clear();
     c.grminval = 7.0f;
     ASSERT_FALSE(c.LoadProject((p.folder.path() + "/a.zmp").c_str())) ;
-    EXPECT_EQ(r.selectx, 0);
+    EXPECT_EQ(r.view3d.selectx, 0);
     EXPECT_EQ(r.tcTask, 2);
     ASSERT_EQ(r.marksdata[0].size(), row.size());
     for (size_t s = 0; s < row.size(); ++s) EXPECT_NEAR(r.marksdata[0][s], row[s], 5e-6);

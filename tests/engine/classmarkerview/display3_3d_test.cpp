@@ -68,7 +68,7 @@ struct pcaworld {
         for (int32_t g = 0; g < kv_maxpagegroups; ++g) p.classes.classes2c[size_t(g)] = g;  // as a result has them
         p.nbrmarks = int32_t(p.marks.size());
         p.nbrclassifs = int32_t(p.clagrp.size());
-        p.pcavalid = 0;
+        p.view3d.pcavalid = 0;
     }
     viewworld w;
     Display3* page = nullptr;
@@ -95,7 +95,7 @@ TEST(Display3Pca, MarkerQuotaPerClassBlock) {
         w.setmarkers(r.blocks, spread);
         w.w.host.console.clear();
         w.page->Build3DData();
-        EXPECT_EQ(w.page->pcadim, r.pcadim);
+        EXPECT_EQ(w.page->view3d.pcadim, r.pcadim);
         const auto lines = w.w.host.linesstarting("PCA Markers per group");
         if (r.line) {
             ASSERT_EQ(lines.size(), 1u);
@@ -105,7 +105,7 @@ TEST(Display3Pca, MarkerQuotaPerClassBlock) {
         }
         EXPECT_TRUE(w.w.host.printed("PCA start\n", 0xFF0000));
         EXPECT_EQ(w.w.host.linesstarting("PCA computed [").size(), 1u);
-        EXPECT_EQ(w.page->pcavalid, 1);
+        EXPECT_EQ(w.page->view3d.pcavalid, 1);
     }
     // With 60 / 20 the first 40 of block 0 are taken: a component never
     // weighs marker 40 or later of that block -- seen in the projections,
@@ -113,11 +113,11 @@ TEST(Display3Pca, MarkerQuotaPerClassBlock) {
     pcaworld w(12);
     w.setmarkers({60, 20}, spread);
     w.page->Build3DData();
-    const float before = w.page->pcasamples[3].projections[0];
+    const float before = w.page->view3d.pcasamples[3].projections[0];
     w.page->marksdata[45][3] += 100.0f;
-    w.page->pcavalid = 0;
+    w.page->view3d.pcavalid = 0;
     w.page->Build3DData();
-    EXPECT_FLOAT_EQ(w.page->pcasamples[3].projections[0], before);
+    EXPECT_FLOAT_EQ(w.page->view3d.pcasamples[3].projections[0], before);
 }
 
 // Markers m0 = 1..5, m1 = 2 m0, m2 constant: covariance [[2,4,0],[4,8,0],
@@ -127,24 +127,24 @@ TEST(Display3Pca, HandComputedThreeByFive) {
     w.setmarkers({3}, [](int32_t k, int32_t s) { return k == 0 ? float(s + 1) : k == 1 ? float(2 * (s + 1)) : 1.0f; });
     Display3& p = *w.page;
     p.Build3DData();
-    ASSERT_EQ(p.pcadim, 3);
-    EXPECT_NEAR(p.pcadata[0].weight, 1.0, 1e-9);
-    EXPECT_NEAR(p.pcadata[1].weight, 0.0, 1e-9);
-    EXPECT_NEAR(p.pcadata[2].weight, 0.0, 1e-9);
-    const float sign = p.pcadata[0].axis[0] > 0 ? 1.0f : -1.0f;
-    EXPECT_NEAR(sign * p.pcadata[0].axis[0], 1 / std::sqrt(5.0f), 1e-6);
-    EXPECT_NEAR(sign * p.pcadata[0].axis[1], 2 / std::sqrt(5.0f), 1e-6);
-    EXPECT_NEAR(p.pcadata[0].axis[2], 0.0f, 1e-6);
+    ASSERT_EQ(p.view3d.pcadim, 3);
+    EXPECT_NEAR(p.view3d.pcadata[0].weight, 1.0, 1e-9);
+    EXPECT_NEAR(p.view3d.pcadata[1].weight, 0.0, 1e-9);
+    EXPECT_NEAR(p.view3d.pcadata[2].weight, 0.0, 1e-9);
+    const float sign = p.view3d.pcadata[0].axis[0] > 0 ? 1.0f : -1.0f;
+    EXPECT_NEAR(sign * p.view3d.pcadata[0].axis[0], 1 / std::sqrt(5.0f), 1e-6);
+    EXPECT_NEAR(sign * p.view3d.pcadata[0].axis[1], 2 / std::sqrt(5.0f), 1e-6);
+    EXPECT_NEAR(p.view3d.pcadata[0].axis[2], 0.0f, 1e-6);
     // Not centred: sample s lies at sqrt 5 (s + 1) on the first component.
     for (int32_t s = 0; s < 5; ++s)
-        EXPECT_NEAR(sign * p.pcasamples[size_t(s)].projections[0], std::sqrt(5.0f) * float(s + 1), 1e-4) << s;
-    EXPECT_NEAR(p.pcarange[0], 5 * std::sqrt(5.0f), 1e-4);
-    EXPECT_NEAR(p.pcarange[3], 5 * std::sqrt(5.0f), 1e-4);
-    EXPECT_NEAR(p.pcarange[2], 290.0f / (5 * std::sqrt(5.0f)), 1e-3);
+        EXPECT_NEAR(sign * p.view3d.pcasamples[size_t(s)].projections[0], std::sqrt(5.0f) * float(s + 1), 1e-4) << s;
+    EXPECT_NEAR(p.view3d.pcarange[0], 5 * std::sqrt(5.0f), 1e-4);
+    EXPECT_NEAR(p.view3d.pcarange[3], 5 * std::sqrt(5.0f), 1e-4);
+    EXPECT_NEAR(p.view3d.pcarange[2], 290.0f / (5 * std::sqrt(5.0f)), 1e-3);
     // Marker ranges: values 1..10.
-    EXPECT_EQ(p.normaxintensity, 10.0f);
-    EXPECT_EQ(p.norminintensity, 1.0f);
-    EXPECT_EQ(p.norhomot, 29.0f);
+    EXPECT_EQ(p.view3d.normaxintensity, 10.0f);
+    EXPECT_EQ(p.view3d.norminintensity, 1.0f);
+    EXPECT_EQ(p.view3d.norhomot, 29.0f);
 }
 
 // With missing values each covariance entry is taken over the samples
@@ -160,8 +160,8 @@ TEST(Display3Pca, MissingValuesAndAnEigenbasis) {
     Display3& p = *w.page;
     p.Build3DData();
     const int32_t d = 4, m = 9;
-    ASSERT_EQ(p.pcadim, d);
-    for (int32_t s = 0; s < m; ++s) EXPECT_EQ(p.pcasamples[size_t(s)].missing, s == 4 || s == 7 ? 1 : 0) << s;
+    ASSERT_EQ(p.view3d.pcadim, d);
+    for (int32_t s = 0; s < m; ++s) EXPECT_EQ(p.view3d.pcasamples[size_t(s)].missing, s == 4 || s == 7 ? 1 : 0) << s;
     double mean[d], c[d][d];
     for (int32_t a = 0; a < d; ++a) {
         double sum = 0;
@@ -180,7 +180,7 @@ TEST(Display3Pca, MissingValuesAndAnEigenbasis) {
         }
     double lambda[d], total = 0;
     for (int32_t k = 0; k < d; ++k) {
-        const float* v = p.pcadata[size_t(k)].axis;
+        const float* v = p.view3d.pcadata[size_t(k)].axis;
         double norm = 0;
         lambda[k] = 0;
         for (int32_t a = 0; a < d; ++a) {
@@ -190,7 +190,7 @@ TEST(Display3Pca, MissingValuesAndAnEigenbasis) {
         EXPECT_NEAR(norm, 1.0, 1e-5);
         for (int32_t j = 0; j < k; ++j) {
             double dot = 0;
-            for (int32_t a = 0; a < d; ++a) dot += double(v[a]) * p.pcadata[size_t(j)].axis[a];
+            for (int32_t a = 0; a < d; ++a) dot += double(v[a]) * p.view3d.pcadata[size_t(j)].axis[a];
             EXPECT_NEAR(dot, 0.0, 1e-5);
         }
         // C v = lambda v.
@@ -203,11 +203,11 @@ TEST(Display3Pca, MissingValuesAndAnEigenbasis) {
     }
     double sum = 0;
     for (int32_t k = 0; k < d; ++k) {
-        EXPECT_NEAR(p.pcadata[size_t(k)].weight, std::max(0.0, lambda[k] / total), 1e-5);
+        EXPECT_NEAR(p.view3d.pcadata[size_t(k)].weight, std::max(0.0, lambda[k] / total), 1e-5);
         if (k) {
             EXPECT_LE(lambda[k], lambda[k - 1] + 1e-6);
         }
-        sum += p.pcadata[size_t(k)].weight;
+        sum += p.view3d.pcadata[size_t(k)].weight;
     }
     if (lambda[d - 1] >= 0) {
         EXPECT_NEAR(sum, 1.0, 1e-6);
@@ -215,8 +215,8 @@ TEST(Display3Pca, MissingValuesAndAnEigenbasis) {
     // Sample 4's projection sums over its present values only.
     double expect = 0;
     for (int32_t a = 0; a < d; ++a)
-        if (!ismissing(value(a, 4))) expect += value(a, 4) * p.pcadata[0].axis[a];
-    EXPECT_NEAR(p.pcasamples[4].projections[0], expect, 1e-4);
+        if (!ismissing(value(a, 4))) expect += value(a, 4) * p.view3d.pcadata[0].axis[a];
+    EXPECT_NEAR(p.view3d.pcasamples[4].projections[0], expect, 1e-4);
 }
 
 TEST(Display3Pca, RangesAndDegenerateInputs) {
@@ -225,8 +225,8 @@ TEST(Display3Pca, RangesAndDegenerateInputs) {
         pcaworld w(4);
         w.setmarkers({2}, [](int32_t k, int32_t s) { return k == 0 ? float(s) - 2.0f : float(5 - s); });
         w.page->Build3DData();
-        EXPECT_EQ(w.page->norabsmaxintensity, 5.0f);
-        EXPECT_EQ(w.page->norhomot, 58.0f);
+        EXPECT_EQ(w.page->view3d.norabsmaxintensity, 5.0f);
+        EXPECT_EQ(w.page->view3d.norhomot, 58.0f);
     }
     struct row {
         const char* what;
@@ -243,13 +243,13 @@ TEST(Display3Pca, RangesAndDegenerateInputs) {
         w.setmarkers(r.blocks, [&](int32_t, int32_t) { return r.value; });
         w.page->Build3DData();
         Display3& p = *w.page;
-        EXPECT_TRUE(std::isfinite(p.norhomot)) << r.what;
-        EXPECT_EQ(p.norhomot, 1.0f) << r.what;
-        EXPECT_EQ(p.pcarange[2], 1.0f) << r.what;
-        for (int32_t k = 0; k < p.pcadim; ++k) {
-            EXPECT_FALSE(std::isnan(p.pcadata[size_t(k)].weight)) << r.what;
-            EXPECT_EQ(p.pcadata[size_t(k)].weight, 0.0) << r.what;
-            for (const cm3dsample& s : p.pcasamples) EXPECT_FALSE(std::isnan(s.projections[size_t(k)])) << r.what;
+        EXPECT_TRUE(std::isfinite(p.view3d.norhomot)) << r.what;
+        EXPECT_EQ(p.view3d.norhomot, 1.0f) << r.what;
+        EXPECT_EQ(p.view3d.pcarange[2], 1.0f) << r.what;
+        for (int32_t k = 0; k < p.view3d.pcadim; ++k) {
+            EXPECT_FALSE(std::isnan(p.view3d.pcadata[size_t(k)].weight)) << r.what;
+            EXPECT_EQ(p.view3d.pcadata[size_t(k)].weight, 0.0) << r.what;
+            for (const cm3dsample& s : p.view3d.pcasamples) EXPECT_FALSE(std::isnan(s.projections[size_t(k)])) << r.what;
         }
     }
 }
@@ -268,7 +268,7 @@ struct sceneworld : pcaworld {
         p.assignedclass.fill(-1);
         p.assignedclass[3] = 1;
         p.tcTask = 2;
-        p.initpoints = p.inithulls = p.initlegend = 1;
+        p.view3d.initpoints = p.view3d.inithulls = p.view3d.initlegend = 1;
         p.showpointscb->checked = p.showhullscb->checked = p.showlegendcb->checked = 1;
     }
     std::string scene(bool names = false) {
@@ -329,40 +329,40 @@ TEST(Display3Scene, SwitchesNamesAndComponents) {
     Display3& p = *w.page;
     // Names: a quote inside becomes a blank.
     curmatrix.expnames[0] = "A|x\"y";
-    p.initlegend = 0;
-    p.inithulls = 0;
+    p.view3d.initlegend = 0;
+    p.view3d.inithulls = 0;
     std::string text = w.scene(true);
     EXPECT_NE(text.find("P 0 145.0 0.0 800.0 \"A|x y\"\n"), std::string::npos) << text;
     EXPECT_NE(text.find("P 1 -145.0 -145.0 1090.0 \"B|b0\"\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("STATICLABELS"), std::string::npos);
     EXPECT_EQ(text.find("NBRFACETS 2"), std::string::npos);
     // Points off, hulls on: the hull's face count without the point part.
-    p.initpoints = 0;
-    p.inithulls = 1;
+    p.view3d.initpoints = 0;
+    p.view3d.inithulls = 1;
     text = w.scene();
     EXPECT_EQ(text.find("NBRPOINTS"), std::string::npos);
     EXPECT_EQ(text.find("P 0 "), std::string::npos);
     EXPECT_NE(text.find("NBRFACETS 2\nF 0 "), std::string::npos) << text;
     // Principal components: the component label in the axis line.
     p.showpcaaxiscb->checked = 1;
-    p.hull->Reset();
+    p.view3d.hull->Reset();
     text = w.scene();
     char expect[64];
-    std::snprintf(expect, sizeof expect, "MIN -%.2f\nA 0 %.2f \"PCA 2 [ ", double(p.pcarange[3]), double(p.pcarange[3]));
+    std::snprintf(expect, sizeof expect, "MIN -%.2f\nA 0 %.2f \"PCA 2 [ ", double(p.view3d.pcarange[3]), double(p.view3d.pcarange[3]));
     EXPECT_EQ(text.substr(0, std::strlen(expect)), expect);
 }
 
 // The projection of a view point as the painter states it.
 void project(const Display3& p, float x, float y, float z, int32_t* sx, int32_t* sy) {
-    const float t1 = p.teta1, t2 = p.teta2;
+    const float t1 = p.view3d.teta1, t2 = p.view3d.teta2;
     const float yr = y * std::cos(t1) - (z - 800) * std::sin(t1);
     const float z1 = y * std::sin(t1) + (z - 800) * std::cos(t1);
     const float xr = x * std::cos(t2) - z1 * std::sin(t2);
     float depth = x * std::sin(t2) + z1 * std::cos(t2) + 800;
-    if (p.perspective != 1.0f) depth = (depth - 800) * p.perspective + 800;
-    const float cx = 300 + p.centerx + float((p.width - 600) >> 1), cy = 300 + p.centery;
-    *sx = int32_t(cx + p.dscreen * xr / depth);
-    *sy = int32_t(cy + p.dscreen * yr / depth + float(p.View3DOffset()));
+    if (p.view3d.perspective != 1.0f) depth = (depth - 800) * p.view3d.perspective + 800;
+    const float cx = 300 + p.view3d.centerx + float((p.width - 600) >> 1), cy = 300 + p.view3d.centery;
+    *sx = int32_t(cx + p.view3d.dscreen * xr / depth);
+    *sy = int32_t(cy + p.view3d.dscreen * yr / depth + float(p.View3DOffset()));
 }
 
 TEST(Display3View, SpherePositionsFollowTheProjection) {
@@ -382,19 +382,19 @@ TEST(Display3View, SpherePositionsFollowTheProjection) {
         Display3& p = *w.page;
         p.width = r.width;
         p.vframepos1 = r.vframepos1;
-        p.teta1 = r.t1, p.teta2 = r.t2, p.perspective = r.persp, p.dscreen = r.dscreen, p.centerx = r.centerx;
+        p.view3d.teta1 = r.t1, p.view3d.teta2 = r.t2, p.view3d.perspective = r.persp, p.view3d.dscreen = r.dscreen, p.view3d.centerx = r.centerx;
         p.Draw3DView(false, false, nullptr, false);
-        const float s = p.norhomot;
+        const float s = p.view3d.norhomot;
         static const float v[5][3] = {{1, 0, 0}, {0.5f, 0.5f, 0.5f}, {0, 2, 0}, {0, 0, 1}, {-1, -1, 2}};
         for (int32_t smp = 0; smp < 5; ++smp) {
             if (!p.sampleused[size_t(smp)]) {
-                EXPECT_EQ(p.pcapoints[size_t(smp)], 0u);
+                EXPECT_EQ(p.view3d.pcapoints[size_t(smp)], 0u);
                 continue;
             }
             int32_t x = 0, y = 0;
             project(p, s * v[smp][0], s * v[smp][1], s * v[smp][2] + 800, &x, &y);
-            EXPECT_EQ(int16_t(p.pcapoints[size_t(smp)] & 0xFFFF), x) << r.width << " " << smp;
-            EXPECT_EQ(int16_t(p.pcapoints[size_t(smp)] >> 16), y) << r.width << " " << smp;
+            EXPECT_EQ(int16_t(p.view3d.pcapoints[size_t(smp)] & 0xFFFF), x) << r.width << " " << smp;
+            EXPECT_EQ(int16_t(p.view3d.pcapoints[size_t(smp)] >> 16), y) << r.width << " " << smp;
         }
     }
     // The cube's centre: x 300 on a page 600 wide, 400 on one 800 wide; y
@@ -419,7 +419,7 @@ TEST(Display3View, DefaultViewWallsAxesFlagsAndLegend) {
     p.width = 599;
     p.vframepos1 = 500;
     w.w.control()->selectedcol = 0;
-    p.inithulls = 0;
+    p.view3d.inithulls = 0;
     p.Draw3DView(false, false, nullptr, false);
     auto& dc = host.dc(0);
     const int32_t off = p.View3DOffset();
@@ -441,9 +441,9 @@ TEST(Display3View, DefaultViewWallsAxesFlagsAndLegend) {
     // The misclassified sample a3 carries a flag in its assigned class's
     // colour; a0 carries none.
     for (int32_t smp : {3, 0}) {
-        const int32_t sx = int16_t(p.pcapoints[size_t(smp)] & 0xFFFF), sy = int16_t(p.pcapoints[size_t(smp)] >> 16);
+        const int32_t sx = int16_t(p.view3d.pcapoints[size_t(smp)] & 0xFFFF), sy = int16_t(p.view3d.pcapoints[size_t(smp)] >> 16);
         int32_t fx = 0, fy = 0;
-        const float s = p.norhomot;
+        const float s = p.view3d.norhomot;
         project(p, smp == 3 ? 0 : s, 0, smp == 3 ? s + 800 : 800, &fx, &fy);
         EXPECT_EQ(sx, fx);
         const int32_t k = int32_t(0.0125f * 600);
@@ -453,7 +453,7 @@ TEST(Display3View, DefaultViewWallsAxesFlagsAndLegend) {
         (void)sy;
     }
     // The selected sample a0 has its red cross, 25 pixels right of it.
-    const int32_t sx = int16_t(p.pcapoints[0] & 0xFFFF), sy = int16_t(p.pcapoints[0] >> 16);
+    const int32_t sx = int16_t(p.view3d.pcapoints[0] & 0xFFFF), sy = int16_t(p.view3d.pcapoints[0] >> 16);
     EXPECT_EQ(dc.pixel(sx + 25, sy), px(0x0000FF));
     // Legend row 1 on a page 599 wide: outline at x 428 .. 443, y 175 .. 190.
     EXPECT_EQ(dc.pixel(428, 182), px(0x404040));
@@ -474,25 +474,25 @@ TEST(Display3View, MissingCoordinateGreyMarkAndNoHullVertex) {
     Display3& p = *w.page;
     p.width = 600;
     p.vframepos1 = 500;
-    p.initlegend = 0;
+    p.view3d.initlegend = 0;
     p.marksdata[1][2] = kv_missing;  // a2's Y
-    p.pcavalid = 0;
+    p.view3d.pcavalid = 0;
     p.Draw3DView(false, false, nullptr, false);
     // a2 lies at Y = 0 with a grey mark along Y, 40 units off the point.
-    const float s = p.norhomot;
+    const float s = p.view3d.norhomot;
     int32_t x = 0, y = 0;
     project(p, 0, 0, 800, &x, &y);
-    EXPECT_EQ(int16_t(p.pcapoints[2] & 0xFFFF), x);
-    EXPECT_EQ(int16_t(p.pcapoints[2] >> 16), y);
+    EXPECT_EQ(int16_t(p.view3d.pcapoints[2] & 0xFFFF), x);
+    EXPECT_EQ(int16_t(p.view3d.pcapoints[2] >> 16), y);
     project(p, 0, 40, 800, &x, &y);
     EXPECT_EQ(host.dc(0).pixel(x, y), px(0xB0B0B0));
     (void)s;
     // Class A keeps two vertices (a0, a3): a2 left out.
-    ASSERT_TRUE(p.hull);
+    ASSERT_TRUE(p.view3d.hull);
     int32_t avertices = 0;
-    for (int32_t i = 0; i < p.hull->vertexcount; ++i) {
-        EXPECT_NE(p.hull->vertices[size_t(i)].object, 2);
-        if (p.hull->vertices[size_t(i)].group == 0) ++avertices;
+    for (int32_t i = 0; i < p.view3d.hull->vertexcount; ++i) {
+        EXPECT_NE(p.view3d.hull->vertices[size_t(i)].object, 2);
+        if (p.view3d.hull->vertices[size_t(i)].group == 0) ++avertices;
     }
     EXPECT_EQ(avertices, 2);
 }
@@ -511,39 +511,39 @@ TEST(Display3Controls, AxisArrowsWrapAndUsePcaResetsAxes) {
     zm_test::test_host host(600, 800);
     Display3& p = *w.page;
     p.Build3DData();
-    ASSERT_EQ(p.pcadim, 3);
+    ASSERT_EQ(p.view3d.pcadim, 3);
     // "Use PCA" checked: the axes become 0, 1, 2.
-    p.selectx = 2, p.selecty = 0, p.selectz = 1;
+    p.view3d.selectx = 2, p.view3d.selecty = 0, p.view3d.selectz = 1;
     p.View3DHeaderMouseDown(110, 130);
-    EXPECT_EQ(p.initpca, 1);
+    EXPECT_EQ(p.view3d.initpca, 1);
     EXPECT_EQ(p.showpcaaxiscb->checked, 1);
-    EXPECT_EQ(std::vector<int32_t>({p.selectx, p.selecty, p.selectz}), std::vector<int32_t>({0, 1, 2}));
+    EXPECT_EQ(std::vector<int32_t>({p.view3d.selectx, p.view3d.selecty, p.view3d.selectz}), std::vector<int32_t>({0, 1, 2}));
     // The X row's left arrow from 0 gives the last component, the right
     // arrow from there 0 again.
     click(host, 390, 98);
     p.View3DHeaderMouseDown(390, 98);
-    EXPECT_EQ(p.selectx, p.pcadim - 1);
+    EXPECT_EQ(p.view3d.selectx, p.view3d.pcadim - 1);
     click(host, 514, 98);
     p.View3DHeaderMouseDown(514, 98);
-    EXPECT_EQ(p.selectx, 0);
+    EXPECT_EQ(p.view3d.selectx, 0);
     // The Z row's right arrow.
     click(host, 514, 134);
     p.View3DHeaderMouseDown(514, 134);
-    EXPECT_EQ(p.selectz, 0);
+    EXPECT_EQ(p.view3d.selectz, 0);
     // Unchecking keeps the axes; the hull's vertex list was emptied.
-    p.selectx = 1;
+    p.view3d.selectx = 1;
     p.View3DHeaderMouseDown(110, 130);
-    EXPECT_EQ(p.initpca, 0);
-    EXPECT_EQ(p.selectx, 1);
+    EXPECT_EQ(p.view3d.initpca, 0);
+    EXPECT_EQ(p.view3d.selectx, 1);
     // "Show Hulls" follows its box.
-    const uint8_t hulls = p.inithulls;
+    const uint8_t hulls = p.view3d.inithulls;
     p.View3DHeaderMouseDown(10, 130);
-    EXPECT_NE(p.inithulls, hulls);
+    EXPECT_NE(p.view3d.inithulls, hulls);
     // Above the controls nothing happens.
-    p.selectx = 1;
+    p.view3d.selectx = 1;
     click(host, 390, 60);
     EXPECT_EQ(p.View3DHeaderMouseDown(390, 60), 0);
-    EXPECT_EQ(p.selectx, 1);
+    EXPECT_EQ(p.view3d.selectx, 1);
 }
 
 TEST(Display3Controls, SamplePickAndSplitterButtons) {
@@ -552,10 +552,10 @@ TEST(Display3Controls, SamplePickAndSplitterButtons) {
     Display3& p = *w.page;
     p.height = 800;
     p.vframepos1 = 500;
-    p.pcapoints.assign(5, 0);
+    p.view3d.pcapoints.assign(5, 0);
     // Two spheres within 4 pixels of the press: the lower index wins.
-    p.pcapoints[3] = uint32_t(300) | (uint32_t(302) << 16);
-    p.pcapoints[2] = uint32_t(303) | (uint32_t(300) << 16);
+    p.view3d.pcapoints[3] = uint32_t(300) | (uint32_t(302) << 16);
+    p.view3d.pcapoints[2] = uint32_t(303) | (uint32_t(300) << 16);
     EXPECT_STREQ(p.View3DMouseDown(301, 301), "A|a2");
     EXPECT_EQ(w.w.control()->selectedcol, 2);
     EXPECT_EQ(p.View3DMouseDown(320, 301), nullptr);
@@ -607,24 +607,24 @@ TEST(Display3View, DemoDatasetThreeDPictures) {
     ASSERT_EQ(c.curnbroftab, 2);
     Display3& r = *c.page(1);
     r.SetViewMode(3, false);
-    r.inithulls = r.showhullscb->checked = 1;
+    r.view3d.inithulls = r.showhullscb->checked = 1;
     for (int pca = 0; pca < 2; ++pca) {
-        r.showpcaaxiscb->checked = r.initpca = uint8_t(pca);
-        if (r.hull) r.hull->Reset();
+        r.showpcaaxiscb->checked = r.view3d.initpca = uint8_t(pca);
+        if (r.view3d.hull) r.view3d.hull->Reset();
         c.redrawpending = 1;
         c.Draw(false);
         host.dc(0).write_png(pca ? ZM_TEST_OUTPUT "/cm_result3d_pca.png" : ZM_TEST_OUTPUT "/cm_result3d.png");
         // Every used sample got a sphere; each class has its hull.
         for (int32_t s = 0; s < r.samplecount(); ++s) {
             if (r.sampleused[size_t(s)]) {
-                EXPECT_NE(r.pcapoints[size_t(s)], 0u) << s;
+                EXPECT_NE(r.view3d.pcapoints[size_t(s)], 0u) << s;
             }
         }
-        ASSERT_TRUE(r.hull);
-        EXPECT_EQ(r.hull->runcount, 3) << pca;
-        EXPECT_GT(r.hull->facecount, 0) << pca;
+        ASSERT_TRUE(r.view3d.hull);
+        EXPECT_EQ(r.view3d.hull->runcount, 3) << pca;
+        EXPECT_GT(r.view3d.hull->facecount, 0) << pca;
     }
-    EXPECT_GT(r.pcadata[0].weight, r.pcadata[1].weight);
+    EXPECT_GT(r.view3d.pcadata[0].weight, r.view3d.pcadata[1].weight);
     hostcb.runthreadcall.reset();
 }
 
@@ -667,7 +667,7 @@ TEST(Display3Controls, AxisChooserOffersMarkersOrComponents) {
     p.View3DHeaderMouseDown(460, 98);
     EXPECT_EQ(chooseritems, (std::vector<std::string>{"G0 A", "G1 A", "G2 B"}));
     EXPECT_EQ(choosercolours, (std::vector<uint32_t>{grpalette[0], grpalette[0], grpalette[1]}));
-    EXPECT_EQ(std::vector<int32_t>({p.selectx, p.selecty, p.selectz}), std::vector<int32_t>({2, 0, 1}));
+    EXPECT_EQ(std::vector<int32_t>({p.view3d.selectx, p.view3d.selecty, p.view3d.selectz}), std::vector<int32_t>({2, 0, 1}));
     hostcb.CreateDialogWindow.reset();
     hostcb.ShowDialogWindow.reset();
 }
@@ -679,13 +679,13 @@ TEST(Display3Controls, AxisChooserOffersTwentyComponents) {
     many.setmarkers({35}, spread);
     Display3& q = *many.page;
     q.Build3DData();
-    ASSERT_EQ(q.pcadim, 35);
+    ASSERT_EQ(q.view3d.pcadim, 35);
     q.showpcaaxiscb->checked = 1;
     click(host, 460, 116);
     q.View3DHeaderMouseDown(460, 116);
     ASSERT_EQ(chooseritems.size(), 20u);
     char first[64];
-    std::snprintf(first, sizeof first, "PCA 0 [ %.1f %% ]", 100.0 * q.pcadata[0].weight);
+    std::snprintf(first, sizeof first, "PCA 0 [ %.1f %% ]", 100.0 * q.view3d.pcadata[0].weight);
     EXPECT_EQ(chooseritems[0], first);
     hostcb.CreateDialogWindow.reset();
     hostcb.ShowDialogWindow.reset();
@@ -705,7 +705,7 @@ TEST(Display3View, HeaderBandAxesTabsAndBoxes) {
     p.iscomputed = 1;
     p.dispmode = 3;
     p.showpcaaxiscb->checked = false;
-    const uint32_t cls = uint32_t(p.marks[size_t(p.selectx)].cls) % 15u;
+    const uint32_t cls = uint32_t(p.marks[size_t(p.view3d.selectx)].cls) % 15u;
     const uint32_t kept = grpalette[cls];
     grpalette[cls] = 0x3366CC;
     p.DrawClassBar();

@@ -39,9 +39,9 @@ TEST(Display3Events, ThreeDWheelZooms) {
     Display3& r = *e.w.control()->page(1);
     r.dispmode = 3;
     r.MouseWheel(300, 200, -2);
-    EXPECT_EQ(r.dscreen, 720.0f);
+    EXPECT_EQ(r.view3d.dscreen, 720.0f);
     r.MouseWheel(300, 200, 100);
-    EXPECT_EQ(r.dscreen, 120.0f);
+    EXPECT_EQ(r.view3d.dscreen, 120.0f);
 }
 
 TEST(Display3Events, TheInformationTableTakesTheWheelUnderThePointer) {

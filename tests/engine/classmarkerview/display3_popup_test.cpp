@@ -37,9 +37,9 @@ TEST(Display3Popup, CubePositionCopyThenPaste) {
     popupworld p;
     Display3& a = *p.w.control()->page(1);
     Display3& b = *p.w.control()->page(2);
-    a.teta1 = 1.25f, a.teta2 = -0.5f, a.teta3 = 0.0f, a.dscreen = 750.0f;
-    a.selectx = 3, a.selecty = 1, a.selectz = 2;
-    a.centerx = 12.345f, a.centery = -7.0f, a.perspective = 1.2345f;
+    a.view3d.teta1 = 1.25f, a.view3d.teta2 = -0.5f, a.view3d.teta3 = 0.0f, a.view3d.dscreen = 750.0f;
+    a.view3d.selectx = 3, a.view3d.selecty = 1, a.view3d.selectz = 2;
+    a.view3d.centerx = 12.345f, a.view3d.centery = -7.0f, a.view3d.perspective = 1.2345f;
     a.dispmode = 3;
     std::vector<std::string> options;
     ASSERT_TRUE(a.PopupMenu(300, a.vframepos0 + 50, options));
@@ -49,20 +49,20 @@ TEST(Display3Popup, CubePositionCopyThenPaste) {
     b.dispmode = 3;
     ASSERT_TRUE(b.PopupMenu(300, b.vframepos0 + 50, options));
     b.PopupCommand(300, b.vframepos0 + 50, 1);
-    EXPECT_EQ(b.teta1, a.teta1);
-    EXPECT_EQ(b.teta2, a.teta2);
-    EXPECT_EQ(b.dscreen, 750.0f);
-    EXPECT_EQ(b.selectx, 3);
-    EXPECT_EQ(b.selecty, 1);
-    EXPECT_EQ(b.selectz, 2);
-    EXPECT_FLOAT_EQ(b.centerx, 12.35f);  // two decimals travel
-    EXPECT_FLOAT_EQ(b.centery, -7.0f);
-    EXPECT_FLOAT_EQ(b.perspective, 1.235f);  // three
+    EXPECT_EQ(b.view3d.teta1, a.view3d.teta1);
+    EXPECT_EQ(b.view3d.teta2, a.view3d.teta2);
+    EXPECT_EQ(b.view3d.dscreen, 750.0f);
+    EXPECT_EQ(b.view3d.selectx, 3);
+    EXPECT_EQ(b.view3d.selecty, 1);
+    EXPECT_EQ(b.view3d.selectz, 2);
+    EXPECT_FLOAT_EQ(b.view3d.centerx, 12.35f);  // two decimals travel
+    EXPECT_FLOAT_EQ(b.view3d.centery, -7.0f);
+    EXPECT_FLOAT_EQ(b.view3d.perspective, 1.235f);  // three
     // Reset keeps the axes.
     b.PopupCommand(300, b.vframepos0 + 50, 2);
-    EXPECT_EQ(b.dscreen, 600.0f);
-    EXPECT_EQ(b.centerx, 0.0f);
-    EXPECT_EQ(b.selectx, 3);
+    EXPECT_EQ(b.view3d.dscreen, 600.0f);
+    EXPECT_EQ(b.view3d.centerx, 0.0f);
+    EXPECT_EQ(b.view3d.selectx, 3);
 }
 
 TEST(Display3Popup, PastesThatChangeNothing) {
@@ -84,15 +84,15 @@ TEST(Display3Popup, PastesThatChangeNothing) {
     };
     for (const char* t : refused) {
         EXPECT_FALSE(b.PasteCubePosition(t)) << t;
-        EXPECT_EQ(b.dscreen, 600.0f) << t;
-        EXPECT_EQ(b.selectx, 0) << t;
+        EXPECT_EQ(b.view3d.dscreen, 600.0f) << t;
+        EXPECT_EQ(b.view3d.selectx, 0) << t;
     }
     std::string longtext = good + std::string(250, ' ');
     EXPECT_FALSE(b.PasteCubePosition(longtext.c_str()));
     EXPECT_TRUE(b.PasteCubePosition(good.c_str()));
-    EXPECT_EQ(b.dscreen, 700.0f);
-    EXPECT_EQ(b.selectz, 2);
-    EXPECT_FLOAT_EQ(b.perspective, 1.1f);
+    EXPECT_EQ(b.view3d.dscreen, 700.0f);
+    EXPECT_EQ(b.view3d.selectz, 2);
+    EXPECT_FLOAT_EQ(b.view3d.perspective, 1.1f);
 }
 
 TEST(Display3Popup, MasterSampleAndResultTables) {
@@ -122,7 +122,7 @@ TEST(Display3Popup, MasterSampleAndResultTables) {
                                                  "Set as blue axis", "Set as red axis"}));
     EXPECT_EQ(r.marktable->GetSelectedRow(), 1);
     r.PopupCommand(100, rowy, 4);
-    EXPECT_EQ(r.selectz, 1);
+    EXPECT_EQ(r.view3d.selectz, 1);
     r.PopupCommand(100, rowy, 0);
     EXPECT_FALSE(p.host->clipboard.empty());
     // The heat map's upper area offers its picture alone.

@@ -61,8 +61,8 @@ TEST(MainCtrl, RefreshColorsEmptiesHullsAndMeasuresEveryTabInUse) {
     for (int32_t i = 0; i < 3; ++i) {
         Display3& p = *c.page(i);
         p.UpdateHorizontalExtent();
-        if (!p.hull) p.hull = std::make_unique<ConvexHull3D>(4, 2, p.render.get(), 0);
-        p.hull->built = 1;
+        if (!p.view3d.hull) p.view3d.hull = std::make_unique<ConvexHull3D>(4, 2, p.view3d.render.get(), 0);
+        p.view3d.hull->built = 1;
         p.cellsizex += 10.0f;  // changed since the extent was measured
     }
     const int32_t stale = c.page(2)->hscroll->total;
@@ -70,12 +70,12 @@ TEST(MainCtrl, RefreshColorsEmptiesHullsAndMeasuresEveryTabInUse) {
     for (int32_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         Display3& p = *c.page(i);
-        EXPECT_FALSE(p.hull->IsBuilt());
+        EXPECT_FALSE(p.view3d.hull->IsBuilt());
         const int32_t measured = p.hscroll->total;
         EXPECT_EQ(measured, p.UpdateHorizontalExtent());
     }
     // A page behind the tabs in use is left alone.
-    EXPECT_TRUE(c.page(2)->hull->IsBuilt());
+    EXPECT_TRUE(c.page(2)->view3d.hull->IsBuilt());
     EXPECT_EQ(c.page(2)->hscroll->total, stale);
 }
 
