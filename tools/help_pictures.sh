@@ -4,13 +4,15 @@
 # The windows are drawn headless by the program's own code and written as
 # pictures by it: the engine's windows through its device contexts' PNG
 # writer (the project explorer, the filter window, the experiment tree,
-# the Closest Clusters and Raw Data windows, the publishing dialogs, the
+# the main window's three views, the Closest Clusters and Raw Data windows,
+# the information and search tabs, the classification comparison, the
+# class-marker Master pane and a result tab, the publishing dialogs, the
 # colour preferences, the number of clusters), the front end's forms
 # through the widget grab of its picture export (the analysis selection,
-# the picture size).  The test programs that set
-# each window up do the drawing; this script runs them and keeps a small
-# copy (60 %, 128 colours) of each window's picture; the small dialogs are
-# kept at their own size, 128 colours.
+# the picture size).  The test programs that set each window up do the
+# drawing; this script runs them and keeps a small copy (60 %, 128
+# colours) of each window's picture; the small dialogs are kept at their
+# own size, 128 colours.
 #
 # Usage: tools/help_pictures.sh [build folder]   (needs ImageMagick's convert)
 set -eu
@@ -22,11 +24,13 @@ export XDG_CONFIG_HOME=/dev/null/zelmarinth-pictures XDG_DATA_HOME=/dev/null/zel
 "$build/tests/engine/explorer/engine_explorer_test" \
     --gtest_filter='Filtering.TheWindowAfterAPreview:Explorer.WindowDrawsTheSelectedRowAndDisabledButtons:Browser.OtherExtensionsAreGrey:Wizard.WalksATableIntoADatasetAndRuns' >/dev/null
 "$build/tests/engine/tree/engine_tree_test" --gtest_filter='ExpTreeWindow.HeadlessPictureShowsTreeHeatMapAndNames' >/dev/null
-"$build/tests/engine/clusterview/engine_clusterview_test" --gtest_filter='ResultWindowPictures.ThreeModesAndTheSideWindows:PcaWindow.FrameAxesAndCaptionBar' >/dev/null
+"$build/tests/engine/clusterview/engine_clusterview_test" --gtest_filter='ResultWindowPictures.ThreeModesAndTheSideWindows:PcaWindow.FrameAxesAndCaptionBar:ClusterTabsPng.*:ComparisonView.ThreeColumnsArePaintedWhereTheLayoutPutsThem' >/dev/null
 "$build/tests/engine/publish/engine_publish_test" \
     --gtest_filter='PublishDialogPictures.BothDialogsAsTheyOpen:SaveHeatMap.OpensWithItsPreviewAndControls' >/dev/null
 "$build/tests/engine/app/engine_app_test" \
     --gtest_filter='ColourPreferencesTest.ResetColorsAndTheHighlightFrame:ColourPreferencesTest.OthersPageEditsTheDisplayPreferences:ParametersDialog.EveryRunAsksThroughTheInstanceService:CopyDialog.TheSchemeBoxKeepsItsStateButIsDisabledWithoutAScheme:ClipDialog.RendersNameDescriptionAndValueColumns:SchemeFormatDialog.ButtonsAnswerZeroOneTwoInBothModes' >/dev/null
+"$build/tests/engine/classmarkerview/engine_classmarkerview_test" \
+    --gtest_filter='Display3Draw.DemoDatasetMasterAndResultPictures' >/dev/null
 (cd "$build/tests/frontend" && QT_QPA_PLATFORM=offscreen ./frontend_about_forms_test AnalysisSelectionButtonsAndKeys >/dev/null)
 (cd "$build/tests/frontend" && QT_QPA_PLATFORM=offscreen ./frontend_image_save_form_test TypedSizesAreClampedAndShownOnce >/dev/null)
 
@@ -69,3 +73,13 @@ whole "$build/tests/engine/app/before_load_clip.png" before_load_clip.png
 whole "$build/tests/engine/app/col_scheme_to_clip_0.png" col_scheme_to_clip.png
 whole "$build/tests/engine/clusterview/pca_axis_window.png" pca_axis_window.png
 small "$build/tests/engine/publish/heat_map_publisher.png" heat_map_publisher.png
+small "$build/tests/engine/clusterview/window0_heat.png" view_heat.png
+small "$build/tests/engine/clusterview/window0_2d.png" view_2d.png
+small "$build/tests/engine/clusterview/window0_3d.png" view_3d.png
+whole "$build/tests/engine/clusterview/window7_general.png" info_general.png
+whole "$build/tests/engine/clusterview/window7_advanced.png" info_advanced.png
+small "$build/tests/engine/clusterview/window8_find.png" search_find.png
+small "$build/tests/engine/clusterview/window8_similarity.png" search_similarity.png
+small "$build/tests/engine/clusterview/window4_compare.png" classification_compare.png
+small "$build/tests/engine/classmarkerview/cm_master.png" cm_master.png
+small "$build/tests/engine/classmarkerview/cm_result.png" cm_result.png
