@@ -1,5 +1,6 @@
 #include "engine/app/colour_preferences_window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -47,7 +48,8 @@ void blacktext(int32_t x, int32_t y, const char* text) {
 }
 
 // One palette bar strip of 15 entries from x = left.
-void palettebars(const uint32_t* palette, int32_t left) {
+template <typename Colour>
+void palettebars(const Colour* palette, int32_t left) {
     for (int k = 0; k < 15; ++k) {
         const int32_t l = left + static_cast<int32_t>(static_cast<float>(k) * 80.0f / 15.0f);
         const int32_t r = left + static_cast<int32_t>(static_cast<float>(k + 1) * 80.0f / 15.0f);
@@ -67,6 +69,12 @@ void interpolatepalette(uint32_t low, uint32_t centre, uint32_t high, uint32_t o
     out[0] = low;
     out[7] = centre;
     out[14] = high;
+}
+
+void interpolatepalette(uint32_t low, uint32_t centre, uint32_t high, kvpalettecolour out[15]) {
+    uint32_t scale[15];
+    interpolatepalette(low, centre, high, scale);
+    std::copy(scale, scale + 15, out);
 }
 
 ZMClPreferenceWindow::ZMClPreferenceWindow(const char* title_, int32_t width, int32_t height, int32_t highlighted_,

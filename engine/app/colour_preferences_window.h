@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/core/host_callbacks.h"
 #include "engine/graphics/buttons.h"
 #include "engine/graphics/dialog_toolkit.h"
 #include "engine/graphics/scroll_bar.h"
@@ -41,6 +42,8 @@ extern int32_t* (*preferencesizeflag)(chipinstance* inst);
 // centre, 7..14 from centre to high, each channel truncated; entries 0, 7
 // and 14 are the anchors themselves.
 void interpolatepalette(uint32_t low, uint32_t centre, uint32_t high, uint32_t out[15]);
+// The same, into the live heat scale or another engine palette.
+void interpolatepalette(uint32_t low, uint32_t centre, uint32_t high, kvpalettecolour out[15]);
 // The cluster colours of "Reset Colors".
 extern const uint32_t defaultclustercolours[15];
 

@@ -20,7 +20,10 @@
 #include "engine/data/gene_matrix.h"
 #include "engine/data/run_settings.h"
 
-uint32_t heatpalette[15];
+kvpalettecolour heatpalette[15] = {kvpalettecolour(0), kvpalettecolour(0), kvpalettecolour(0), kvpalettecolour(0),
+                                   kvpalettecolour(0), kvpalettecolour(0), kvpalettecolour(0), kvpalettecolour(0),
+                                   kvpalettecolour(0), kvpalettecolour(0), kvpalettecolour(0), kvpalettecolour(0),
+                                   kvpalettecolour(0), kvpalettecolour(0), kvpalettecolour(0)};
 uint32_t greypalette[16];
 int32_t profilelinewidth = 3;
 int32_t profilepointsize = 1;

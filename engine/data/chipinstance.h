@@ -28,6 +28,7 @@
 #include <string>
 
 #include "engine/core/groupinstance.h"
+#include "engine/core/host_callbacks.h"
 
 class population;
 class TaskCurves;
@@ -68,8 +69,11 @@ extern const char* const groupassignnames[];
 extern const char* const yesnochoices[];
 
 // Colour tables of the heat-map painters (COLORREF): green through black to
-// red, and white down to dark grey followed by white.
-extern uint32_t heatpalette[15];
+// red, and white down to dark grey followed by white.  The heat scale is
+// written by the loading thread (the user's preferences) while the GUI
+// thread may paint from it: its entries are atomic words, as the engine
+// palette's are.
+extern kvpalettecolour heatpalette[15];
 extern uint32_t greypalette[16];
 // Profile line width and point size of the cluster views.
 extern int32_t profilelinewidth;
