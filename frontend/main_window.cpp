@@ -3,10 +3,13 @@
 // main_window_commands.cpp, closing in main_window_closing.cpp.
 #include "frontend/main_window.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include "engine/korvexa.h"
@@ -192,14 +195,42 @@ TForm1::~TForm1() {
 
 QAction* TForm1::action(const char* name) const { return findChild<QAction*>(QString::fromLatin1(name)); }
 
+namespace {
+
+// A status panel whose text may be longer than the panel (a file's path):
+// it shows the text shortened in the middle, so that the file's name stays
+// readable, and the whole text as its tool tip.
+class statuspanel : public QLabel {
+public:
+    statuspanel(const QString& text, QWidget* parent) : QLabel(parent) { settext(text); }
+    void settext(const QString& text) {
+        full_ = text;
+        setToolTip(fontMetrics().horizontalAdvance(text) > contentsRect().width() ? text : QString());
+        QLabel::setText(fontMetrics().elidedText(text, Qt::ElideMiddle, std::max(1, contentsRect().width())));
+    }
+    const QString& fulltext() const { return full_; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QLabel::resizeEvent(e);
+        settext(full_);
+    }
+    QSize minimumSizeHint() const override { return QSize(minimumWidth(), QLabel::minimumSizeHint().height()); }
+
+private:
+    QString full_;
+};
+
+}  // namespace
+
 QString TForm1::statustext(int32_t panel) const {
     if (panel < 0 || panel > 2) return {};
-    return panels_[panel]->text();
+    return static_cast<const statuspanel*>(panels_[panel])->fulltext();
 }
 
 void TForm1::setstatustext(int32_t panel, const QString& text) {
     if (panel < 0 || panel > 2) return;
-    panels_[panel]->setText(text);
+    static_cast<statuspanel*>(panels_[panel])->settext(text);
 }
 
 bool TForm1::headless() const { return headlessanswers(); }
@@ -371,7 +402,7 @@ void TForm1::buildstatusbar() {
     const int widths[3] = {87, 70, 100};
     const char* const initial[3] = {"Ready for data", "", "No data"};
     for (int i = 0; i < 3; ++i) {
-        panels_[i] = new QLabel(initial[i], bar);
+        panels_[i] = new statuspanel(initial[i], bar);
         panels_[i]->setTextFormat(Qt::PlainText);
         panels_[i]->setMinimumWidth(widths[i]);
         if (i < 2) panels_[i]->setAlignment(Qt::AlignCenter);

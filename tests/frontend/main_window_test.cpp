@@ -4,6 +4,8 @@
 // the last test closes the program.
 #include <QMessageBox>
 #include <QPushButton>
+#include <QLabel>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
 #include <QTimer>
@@ -50,6 +52,7 @@ class main_window_test : public QObject {
 private slots:
     void initTestCase();
     void StartupWaitsForADataset();
+    void ALongPathIsShortenedInTheMiddleOfItsPanel();
     void InfoButtonFollowsTheInformationWindow();
     void FailedLoadLeavesNothingLoaded();
     void ContinueWithNothingLoaded();
@@ -89,6 +92,31 @@ void main_window_test::StartupWaitsForADataset() {
     QVERIFY(m->wizardpanel()->outline("MainWizRunBut")->isVisible());
     QVERIFY(!m->wizardpanel()->button("MainWizOpenBut")->isHidden());
     QCOMPARE(EngineGetRunState(), 0);
+}
+
+// The file panel of the status bar shows a path too long for it shortened
+// in the middle, the file's name whole, and the whole path as its tip; what
+// the panel holds is still the whole path.
+void main_window_test::ALongPathIsShortenedInTheMiddleOfItsPanel() {
+    if (!m->isVisible()) m->show();
+    QApplication::processEvents();
+    const QString path = "/home/someone/a/rather/deep/folder/of/expression/studies/and/more/folders/"
+                         "tissue_atlas_2026.csv";
+    m->setstatustext(2, path);
+    QApplication::processEvents();
+    QCOMPARE(m->statustext(2), path);
+    QLabel* panel = nullptr;
+    for (QLabel* l : m->statusBar()->findChildren<QLabel*>())
+        if (l->toolTip() == path) panel = l;
+    QVERIFY(panel);
+    QVERIFY(panel->text() != path);
+    QVERIFY(panel->text().endsWith("tissue_atlas_2026.csv"));
+    QVERIFY(panel->text().startsWith("/home/"));
+    QVERIFY(panel->fontMetrics().horizontalAdvance(panel->text()) <= panel->contentsRect().width());
+    // A text that fits is shown as it is, with no tip.
+    m->setstatustext(2, "No data");
+    QCOMPARE(panel->text(), QString("No data"));
+    QVERIFY(panel->toolTip().isEmpty());
 }
 
 // The engine attaching its information window turns the wizard bar's Info
