@@ -10,6 +10,7 @@
 #include "frontend/front_state.h"
 #include "frontend/help_launcher.h"
 #include "frontend/key_translation.h"
+#include "frontend/message_forms.h"
 #include "frontend/main_window.h"
 
 namespace zm {
@@ -60,6 +61,8 @@ void TEndMsgForm::showmessage(const QString& caption) {
     help_->setVisible(help);
     ok_->move(help ? 47 : 93, ok_->y());
     fs.EndMessageShown = true;
+    // Centred on the screen, not wherever the window manager finds room.
+    centreonscreen(this);
     show();
     raise();
     ok_->setFocus();
@@ -143,6 +146,7 @@ void TThTaskForm::FitHeight() {
 void TThTaskForm::showtask() {
     setWindowTitle("Zelmarinth5 Task in Progress");
     FitHeight();
+    centreonscreen(this);
     show();
     raise();
 }
