@@ -3,7 +3,8 @@
 #
 # The windows are drawn headless by the program's own code and written as
 # pictures by it: the engine's windows through its device contexts' PNG
-# writer (the project explorer, the filter window, the experiment tree,
+# writer (the project explorer, the filter window, the experiment tree
+# and its fish-eye view, the profile inspector,
 # the main window's three views, the Closest Clusters and Raw Data windows,
 # the information and search tabs, the classification comparison, the
 # class-marker Master pane and a result tab, the publishing dialogs, the
@@ -23,12 +24,12 @@ export XDG_CONFIG_HOME=/dev/null/zelmarinth-pictures XDG_DATA_HOME=/dev/null/zel
 
 "$build/tests/engine/explorer/engine_explorer_test" \
     --gtest_filter='Filtering.TheWindowAfterAPreview:Explorer.WindowDrawsTheSelectedRowAndDisabledButtons:Browser.OtherExtensionsAreGrey:Wizard.WalksATableIntoADatasetAndRuns' >/dev/null
-"$build/tests/engine/tree/engine_tree_test" --gtest_filter='ExpTreeWindow.HeadlessPictureShowsTreeHeatMapAndNames' >/dev/null
+"$build/tests/engine/tree/engine_tree_test" --gtest_filter='ExpTreeWindow.HeadlessPictureShowsTreeHeatMapAndNames:ExpTreeWindow.FishEyePictureWithNamesAndClasses' >/dev/null
 "$build/tests/engine/clusterview/engine_clusterview_test" --gtest_filter='ResultWindowPictures.ThreeModesAndTheSideWindows:PcaWindow.FrameAxesAndCaptionBar:ClusterTabsPng.*:ComparisonView.ThreeColumnsArePaintedWhereTheLayoutPutsThem' >/dev/null
 "$build/tests/engine/publish/engine_publish_test" \
     --gtest_filter='PublishDialogPictures.BothDialogsAsTheyOpen:SaveHeatMap.OpensWithItsPreviewAndControls' >/dev/null
 "$build/tests/engine/app/engine_app_test" \
-    --gtest_filter='ColourPreferencesTest.ResetColorsAndTheHighlightFrame:ColourPreferencesTest.OthersPageEditsTheDisplayPreferences:ParametersDialog.EveryRunAsksThroughTheInstanceService:CopyDialog.TheSchemeBoxKeepsItsStateButIsDisabledWithoutAScheme:ClipDialog.RendersNameDescriptionAndValueColumns:SchemeFormatDialog.ButtonsAnswerZeroOneTwoInBothModes' >/dev/null
+    --gtest_filter='ColourPreferencesTest.ResetColorsAndTheHighlightFrame:ColourPreferencesTest.OthersPageEditsTheDisplayPreferences:ParametersDialog.EveryRunAsksThroughTheInstanceService:CopyDialog.TheSchemeBoxKeepsItsStateButIsDisabledWithoutAScheme:ClipDialog.RendersNameDescriptionAndValueColumns:SchemeFormatDialog.ButtonsAnswerZeroOneTwoInBothModes:CurvesTest.TheKeptBandShowsInALaterInspector' >/dev/null
 "$build/tests/engine/classmarkerview/engine_classmarkerview_test" \
     --gtest_filter='Display3Draw.DemoDatasetMasterAndResultPictures' >/dev/null
 (cd "$build/tests/frontend" && QT_QPA_PLATFORM=offscreen ./frontend_about_forms_test AnalysisSelectionButtonsAndKeys >/dev/null)
@@ -83,3 +84,5 @@ small "$build/tests/engine/clusterview/window8_similarity.png" search_similarity
 small "$build/tests/engine/clusterview/window4_compare.png" classification_compare.png
 small "$build/tests/engine/classmarkerview/cm_master.png" cm_master.png
 small "$build/tests/engine/classmarkerview/cm_result.png" cm_result.png
+small "$build/tests/engine/tree/fisheye_window.png" fisheye.png 750x550+0+0
+small "$build/tests/engine/app/curves_inspector_bands.png" profile_inspector.png

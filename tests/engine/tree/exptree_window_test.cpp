@@ -366,6 +366,28 @@ TEST(ExpTreeWindow, FishEyeContentSizeAndLabelSides) {
     }
 }
 
+// The circular tree with names and classes, drawn as the dialog opens and
+// kept as a picture to look at; the diagram's nodes are discs in their
+// colours on the white content.
+TEST(ExpTreeWindow, FishEyePictureWithNamesAndClasses) {
+    dialoghost d;
+    fivedata data;
+    auto t = fivetree(d);
+    FishEyeWin fish("Circular Experiment Tree", 750, 550, t.get(), -1, -1);
+    fish.names->checked = 1;
+    fish.classes->checked = 1;
+    fish.Resize(750, 550, 0);
+    fish.FormCreate();
+    ASSERT_GE(fish.windownumber, 0);
+    auto& dc = d.host.dc(fish.windownumber);
+    const std::string path = std::string(ZM_TEST_OUTPUT) + "/fisheye_window.png";
+    ASSERT_TRUE(dc.write_png(path.c_str())) << path;
+    const FishEyeView& v = *fish.view;
+    ASSERT_EQ(v.visibleleaves, 5);
+    const auto& leaf = v.records[0];
+    EXPECT_NE(dc.pixel(int32_t(leaf.x) + v.x, int32_t(leaf.y) + v.y), rgb(0xFFFFFF)) << "the first leaf's disc";
+}
+
 // The leaf number in the name pane's strip is written when it fits inside
 // the leaf's box with its halo (text width + 4 up to the column width), and
 // never spills over the box's black sides.  Digits are 6 pixels wide.
