@@ -122,6 +122,9 @@ AddOnsWindow::AddOnsWindow(const char* title, int32_t width, int32_t height, Ext
       add(width - 320, height - 24, 50, 16, kvbuttonnormal, "Add a Program Interface", "Add"),
       registry(r) {
     table = std::make_unique<AddOnsTable>(6, 10, 30, width - 20, 198, this);
+    forwardtable = table.get();
+    forward.ondrag = forward.ondrop = forward.onwheel = childredraw::dialog;
+    forward.wheelanywhere = true;
     table->SetRowCount(registry->Count());
     if (registry->Count() > 0) table->SelectRow(0);
     UpdateButtons();
@@ -151,7 +154,7 @@ void AddOnsWindow::Resize(int32_t w, int32_t h, uint8_t) {
     Redraw();
 }
 
-void AddOnsWindow::Draw() {
+void AddOnsWindow::DrawDialog() {
     const int32_t w = clientwidth, h = clientheight;
     grgradientpanel(0, 0, w, 50);
     grgradientpanel(0, h - 80, w, h);
@@ -167,7 +170,7 @@ void AddOnsWindow::Draw() {
 
 void AddOnsWindow::Redraw() {
     BeginDraw();
-    Draw();
+    DrawDialog();
     EndDraw();
     Repaint();
 }
@@ -248,29 +251,6 @@ void AddOnsWindow::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
             Redraw();
         }
     }
-}
-
-int32_t AddOnsWindow::MouseOk4Drag(int32_t x, int32_t y, uint8_t) { return table->MouseOk4Drag(x, y) ? 1 : 0; }
-
-void AddOnsWindow::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    BeginDraw();
-    const bool moved = table->MouseDrag(x0, y0, x, y);
-    EndDraw();
-    if (moved) Redraw();
-}
-
-void AddOnsWindow::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    BeginDraw();
-    const bool dropped = table->MouseDrop(x0, y0, x, y);
-    EndDraw();
-    if (dropped) Redraw();
-}
-
-void AddOnsWindow::MouseWheel(int32_t, int32_t, int32_t delta) {
-    BeginDraw();
-    table->MouseWheel(delta);
-    EndDraw();
-    Redraw();
 }
 
 int32_t AddOnsWindow::DeleteProgram() {

@@ -38,6 +38,7 @@ ChooseContrast::ChooseContrast(const char* title_, int32_t width, int32_t height
     apply = newbutton(w - 60, h - 24, 50, "Apply and close dialog", " Apply");
     cancel = newbutton(w - 120, h - 24, 50, "Discard and close dialog", " Cancel");
     slider = std::make_unique<KvSlider>(10, 80, 210, 16, 0.1f, top, value, nullptr);
+    forwardsliders = {slider.get()};
     slider->SetUnit(" ");
 }
 
@@ -117,30 +118,6 @@ void ChooseContrast::asktypedvalue() {
         return;
     }
     slider->value = static_cast<float>(v);
-    BeginDraw();
-    slider->Draw();
-    EndDraw();
-    Repaint();
-}
-
-int32_t ChooseContrast::MouseOk4Drag(int32_t x, int32_t y, uint8_t) { return slider->MouseDown(x, y) ? 1 : 0; }
-
-void ChooseContrast::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    BeginDraw();
-    slider->MouseDrag(x0, y0, x, y);
-    EndDraw();
-    Repaint();
-}
-
-void ChooseContrast::MouseDrop(int32_t, int32_t, int32_t, int32_t) {
-    BeginDraw();
-    if (slider->MouseUp()) slider->Draw();
-    EndDraw();
-    Repaint();
-}
-
-void ChooseContrast::MouseWheel(int32_t x, int32_t y, int32_t delta) {
-    if (!slider->MouseWheel(x, y, delta)) return;
     BeginDraw();
     slider->Draw();
     EndDraw();

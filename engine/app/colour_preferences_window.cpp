@@ -103,7 +103,9 @@ ZMClPreferenceWindow::ZMClPreferenceWindow(const char* title_, int32_t width, in
                                                 static_cast<float>(prefs ? prefs->cmprslidedescr : 160), deschint);
         nameslider->SetUnit("Pxls");
         descslider->SetUnit("Pxls");
+        forwardsliders = {nameslider.get(), descslider.get()};
     }
+    forward.wheel = false;
     tabs = std::make_unique<KvPrefControl>(static_cast<uint8_t>(windownumber < 0 ? 0 : windownumber), inst ? 2 : 1,
                                            0, 0, w, 30);
     tabs->tabwidth = 70;
@@ -369,32 +371,12 @@ void ZMClPreferenceWindow::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     if (prompted) askwidth(prompted);
 }
 
-int32_t ZMClPreferenceWindow::MouseOk4Drag(int32_t x, int32_t y, uint8_t) {
-    if (tabs->current != 1 || !sizebox) return 0;
-    if (nameslider->enabled && nameslider->MouseDown(x, y)) return 1;
-    if (descslider->enabled && descslider->MouseDown(x, y)) return 1;
-    return 0;
+const std::vector<KvSlider*>& ZMClPreferenceWindow::ForwardSliders() {
+    static const std::vector<KvSlider*> none;
+    return tabs->current == 1 ? forwardsliders : none;
 }
 
-void ZMClPreferenceWindow::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    if (tabs->current != 1 || !sizebox) return;
-    BeginDraw();
-    const bool a = nameslider->MouseDrag(x0, y0, x, y);
-    const bool b = descslider->MouseDrag(x0, y0, x, y);
-    if (a || b) DrawContents();
-    EndDraw();
-    Repaint();
-}
-
-void ZMClPreferenceWindow::MouseDrop(int32_t, int32_t, int32_t, int32_t) {
-    if (tabs->current != 1 || !sizebox) return;
-    BeginDraw();
-    const bool a = nameslider->MouseUp();
-    const bool b = descslider->MouseUp();
-    if (a || b) DrawContents();
-    EndDraw();
-    Repaint();
-}
+void ZMClPreferenceWindow::SlidersMoved(slidermove) { DrawContents(); }
 
 int32_t openpreferencewindow(int32_t highlighted, chipinstance* inst) {
     ZMClPreferenceWindow window("Zelmarinth Preferences", 240, 350, highlighted, inst);

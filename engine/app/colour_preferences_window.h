@@ -61,9 +61,10 @@ public:
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
     const char* MouseHint(int32_t x, int32_t y) override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
-    int32_t MouseOk4Drag(int32_t x, int32_t y, uint8_t modifiers) override;
-    void MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    void MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
+    // Drags go to the width sliders while page "Sizes" shows them; the
+    // wheel does not turn them.
+    const std::vector<KvSlider*>& ForwardSliders() override;
+    void SlidersMoved(slidermove what) override;
 
     // The working copies reach the live palettes and the preferences.
     void Apply();

@@ -55,6 +55,7 @@ ShowPCAWindow::ShowPCAWindow(const char* title_, int32_t width, int32_t height, 
     const float w1 = AxisCount() > 0 ? static_cast<float>(pcatable[0].weight) : 0.0f;
     const float maximum = std::max(10.0f, (w1 + 0.01f) * 100.0f);
     threshold = std::make_unique<KvSlider>(310, h - 45, 215, 16, 0.0f, maximum, w1 * 100.0f * 0.5f, sliderhint);
+    forwardsliders = {threshold.get()};
     threshold->SetUnit("%");
     threshold->step = 0.25f;
     threshold->enabled = showall->checked;
@@ -390,30 +391,10 @@ void ShowPCAWindow::saveimage() {
 
 int32_t ShowPCAWindow::MouseOk4Drag(int32_t x, int32_t y, uint8_t modifiers) {
     lastmodifiers = modifiers;
-    return threshold->MouseDown(x, y) ? 1 : 0;
+    return KvDialog::MouseOk4Drag(x, y, modifiers);
 }
 
-void ShowPCAWindow::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    BeginDraw();
-    const bool moved = threshold->MouseDrag(x0, y0, x, y);
-    EndDraw();
-    if (moved) Repaint();
-}
-
-void ShowPCAWindow::MouseDrop(int32_t, int32_t, int32_t, int32_t) {
-    if (!threshold->MouseUp()) return;
-    BeginDraw();
-    threshold->Draw();
-    redrawgraph();
-    EndDraw();
-    Repaint();
-}
-
-void ShowPCAWindow::MouseWheel(int32_t x, int32_t y, int32_t delta) {
-    if (!threshold->MouseWheel(x, y, delta)) return;
-    BeginDraw();
-    threshold->Draw();
-    redrawgraph();
-    EndDraw();
-    Repaint();
+void ShowPCAWindow::SlidersMoved(slidermove what) {
+    KvDialog::SlidersMoved(what);
+    if (what != slidermove::drag) redrawgraph();
 }

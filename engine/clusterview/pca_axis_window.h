@@ -78,14 +78,10 @@ public:
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
     // Starts a slider drag when the pointer is on its thumb (1), else 0.
     int32_t MouseOk4Drag(int32_t x, int32_t y, uint8_t modifiers) override;
-    // Moves the thumb; only the slider is redrawn.
-    void MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    // Ends a slider drag; when one was in progress, slider and graph are
-    // redrawn.
-    void MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    // The wheel moves the slider's value (0.25 per notch) while it is
-    // enabled and under the pointer; slider and graph are then redrawn.
-    void MouseWheel(int32_t x, int32_t y, int32_t delta) override;
+    // A drag moves the thumb and redraws only the slider; its drop, or the
+    // wheel (0.25 per notch while the slider is enabled and under the
+    // pointer), redraws slider and graph.
+    void SlidersMoved(slidermove what) override;
 
     // Paints the graph into (x, y, width, height) on the current device
     // (the caller holds the drawing bracket); with `withbuttons` also

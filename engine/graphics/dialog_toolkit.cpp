@@ -2,6 +2,7 @@
 
 #include "engine/graphics/edit_field.h"
 #include "engine/graphics/kv_table.h"
+#include "engine/graphics/scroll_bar.h"
 
 std::unique_ptr<KvButton> newbutton(int32_t width, const char* hint, const char* label, uint8_t style) {
     return newbutton(0, 0, width, hint, label, style);
@@ -58,9 +59,19 @@ const char* KvDialog::MouseHint(int32_t x, int32_t y) {
 
 KvTable* KvDialog::ForwardTable() { return forwardtable; }
 
+const std::vector<KvSlider*>& KvDialog::ForwardSliders() { return forwardsliders; }
+
+void KvDialog::SlidersMoved(slidermove what) {
+    if (what == slidermove::drag) return;
+    for (KvSlider* s : ForwardSliders()) s->Draw();
+}
+
+void KvDialog::DrawDialog() {}
+
 void KvDialog::redraw(KvTable* table, childredraw what) {
     if (what == childredraw::whole) table->Draw();
     if (what == childredraw::rows) table->DrawRows();
+    if (what == childredraw::dialog) DrawDialog();
 }
 
 int32_t KvDialog::MouseOk4Drag(int32_t x, int32_t y, uint8_t) {
@@ -73,7 +84,22 @@ int32_t KvDialog::MouseOk4Drag(int32_t x, int32_t y, uint8_t) {
     }
     for (KvEditField* f : forwardfields)
         if (f->MouseOk4Drag(x, y)) return 1;
+    for (KvSlider* s : ForwardSliders())
+        if (s->MouseDown(x, y)) return 1;
     return 0;
+}
+
+// Every forwarded slider hears the drag step or the drop (a slider that is
+// not dragging ignores it), so none is left believing it still drags.
+void KvDialog::handonsliders(bool drop, int32_t x0, int32_t y0, int32_t x, int32_t y) {
+    const std::vector<KvSlider*>& sliders = ForwardSliders();
+    if (sliders.empty()) return;
+    BeginDraw();
+    bool took = false;
+    for (KvSlider* s : sliders) took = (drop ? s->MouseUp() : s->MouseDrag(x0, y0, x, y)) || took;
+    if (took) SlidersMoved(drop ? slidermove::drop : slidermove::drag);
+    EndDraw();
+    if (took) Repaint();
 }
 
 // A drag step and the drop that ends it go the same way: to the table, or
@@ -81,7 +107,10 @@ int32_t KvDialog::MouseOk4Drag(int32_t x, int32_t y, uint8_t) {
 // the event.
 void KvDialog::handon(bool drop, int32_t x0, int32_t y0, int32_t x, int32_t y) {
     KvTable* t = ForwardTable();
-    if (!t && forwardfields.empty()) return;
+    if (!t && forwardfields.empty()) {
+        handonsliders(drop, x0, y0, x, y);
+        return;
+    }
     BeginDraw();
     bool took = false;
     if (t) {
@@ -104,10 +133,22 @@ void KvDialog::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) { handon(
 void KvDialog::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) { handon(true, x0, y0, x, y); }
 
 void KvDialog::MouseWheel(int32_t x, int32_t y, int32_t delta) {
+    if (!forward.wheel) return;
     KvTable* t = ForwardTable();
-    if (!forward.wheel || !t || !t->HitTest(x, y)) return;
-    BeginDraw();
-    t->MouseWheel(delta);
-    EndDraw();
-    Repaint();
+    if (t && (forward.wheelanywhere || t->HitTest(x, y))) {
+        BeginDraw();
+        t->MouseWheel(delta);
+        redraw(t, forward.onwheel);
+        EndDraw();
+        Repaint();
+        return;
+    }
+    for (KvSlider* s : ForwardSliders()) {
+        if (!s->MouseWheel(x, y, delta)) continue;
+        BeginDraw();
+        SlidersMoved(slidermove::wheel);
+        EndDraw();
+        Repaint();
+        return;
+    }
 }

@@ -4,8 +4,12 @@
 // a child widget and repaints: a dialog names its child table
 // (`forwardtable`, or `ForwardTable` when the table in use changes) or its
 // edit fields (`forwardfields`, whose carets it also blinks) and says in `forward` how the child is
-// redrawn; it then declares none of the four drag operations.  Without a
-// child they do what `GADialogWindow`'s do: nothing.
+// redrawn; it then declares none of the four drag operations.  Sliders are
+// named in `forwardsliders` (or `ForwardSliders` when which ones take the
+// events changes): a drag moves each that is dragging, a drop ends it, the
+// wheel turns the first under the pointer, and `SlidersMoved` draws what
+// follows from a change.  Without a child they do what `GADialogWindow`'s
+// do: nothing.
 //
 // A button press inside the dialog's mouse-down bracket is `Pressed`; the
 // hints of the dialog's buttons and check boxes come from the lists it
@@ -30,6 +34,7 @@
 
 class KvTable;
 class KvEditField;
+class KvSlider;
 
 // A push button 16 pixels high at (x, y) (0, 0 when the dialog lays it out
 // later).  hint and label as for `KvButton`.
@@ -62,8 +67,9 @@ public:
     void MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
     // The child that was dragging ends the drag; repainted when it took it.
     void MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    // The forwarded table scrolls when the pointer lies over it (and the
-    // dialog forwards the wheel).
+    // The forwarded table scrolls when the pointer lies over it, else the
+    // first forwarded slider under it turns (when the dialog forwards the
+    // wheel).
     void MouseWheel(int32_t x, int32_t y, int32_t delta) override;
 
     // Inside an open drawing bracket: when `button` was clicked at (x, y),
@@ -74,19 +80,35 @@ public:
     KvButton* Pressed(std::initializer_list<KvButton*> buttons, int32_t x, int32_t y);
 
 protected:
-    // What of a forwarded table is painted again after it took a drag or a
-    // drop (edit fields are always drawn again).
-    enum class childredraw : uint8_t { none, rows, whole };
+    // What is painted again after a forwarded table took a drag, a drop or
+    // a wheel turn: nothing, its rows, the table, or the whole dialog
+    // (`DrawDialog`).  Edit fields are always drawn again.
+    enum class childredraw : uint8_t { none, rows, whole, dialog };
     struct forwarding {
         bool bracketok4drag = false;  // ask the table inside a drawing bracket
         childredraw ondrag = childredraw::none;
         childredraw ondrop = childredraw::whole;
-        bool wheel = true;  // the wheel scrolls the table under the pointer
+        childredraw onwheel = childredraw::none;
+        bool wheel = true;           // the wheel scrolls the table under the pointer
+        bool wheelanywhere = false;  // ... or wherever the pointer lies
     };
+
+    // Paints the whole client area inside the caller's bracket.  Base:
+    // nothing.
+    virtual void DrawDialog();
 
     // The table that takes the events now; null for none.  Base:
     // `forwardtable`.
     virtual KvTable* ForwardTable();
+
+    // What a forwarded slider took.
+    enum class slidermove : uint8_t { drag, drop, wheel };
+    // The sliders that take the events now.  Base: `forwardsliders`.
+    virtual const std::vector<KvSlider*>& ForwardSliders();
+    // Inside the drawing bracket, after forwarded sliders took `what` (a
+    // slider draws its own thumb while it is dragged).  Base: after a drop
+    // or a wheel turn each forwarded slider is drawn again.
+    virtual void SlidersMoved(slidermove what);
 
     // The controls whose hints the dialog shows, in the order they are
     // asked; the dialog's own (not owned), set once they exist.
@@ -95,9 +117,11 @@ protected:
 
     KvTable* forwardtable = nullptr;          // the dialog's own; not owned
     std::vector<KvEditField*> forwardfields;  // the dialog's own; not owned
+    std::vector<KvSlider*> forwardsliders;    // the dialog's own; not owned
     forwarding forward;
 
 private:
-    static void redraw(KvTable* table, childredraw what);
+    void redraw(KvTable* table, childredraw what);
     void handon(bool drop, int32_t x0, int32_t y0, int32_t x, int32_t y);
+    void handonsliders(bool drop, int32_t x0, int32_t y0, int32_t x, int32_t y);
 };

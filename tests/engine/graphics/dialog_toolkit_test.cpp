@@ -6,6 +6,7 @@
 
 #include "engine/graphics/edit_field.h"
 #include "engine/graphics/kv_table.h"
+#include "engine/graphics/scroll_bar.h"
 #include "engine/korvexa.h"
 #include "tests/support/test_host.h"
 
@@ -18,6 +19,7 @@ int32_t cb_create(intptr_t, const char*, int32_t, int32_t, intptr_t*, const char
 // (10, 20), 217 x 156: the scroll bar from x 211 to 227, the body from y 36
 // to 176; selecting single rows) or its two edit fields (at (10, 200) and (150, 200), 120 x 20).
 struct Forwarder : KvDialog {
+    using KvDialog::childredraw;
     Forwarder() : KvDialog("Toolkit", 300, 240, nullptr) {
         table.SetRowCount(30);
         table.selectionmode = 0;  // a drop that ended a drag answers true
@@ -27,6 +29,8 @@ struct Forwarder : KvDialog {
     void usetable() { forwardtable = &table; }
     void usefields() { forwardfields = {&first, &second}; }
     forwarding& options() { return forward; }
+    void DrawDialog() override { ++wholedraws; }
+    int wholedraws = 0;
     KvTable table{3, 10, 20, 217, 156};
     KvEditFieldJust first{10, 200, 120, 20, "first"};
     KvEditFieldJust second{150, 200, 120, 20, "second"};
@@ -42,6 +46,31 @@ struct Hinted : KvDialog {
     KvButton cancel{70, 10, 50, 16, kvbuttonnormal, "Leave", "Cancel"};
     KvCheckBox box{10, 40, 16, 16, false, "Tick me", "Box"};
 };
+
+// A dialog that forwards to two sliders (0 .. 100, at 50, one a notch) on
+// the lines y 20 and y 60; `hidden` takes them both away, and it keeps the
+// moves it was told of.
+struct SliderDialog : KvDialog {
+    using KvDialog::slidermove;
+    SliderDialog() : KvDialog("Sliders", 300, 120, nullptr) {
+        upper.step = lower.step = 1.0f;
+        forwardsliders = {&upper, &lower};
+    }
+    const std::vector<KvSlider*>& ForwardSliders() override {
+        static const std::vector<KvSlider*> none;
+        return hidden ? none : KvDialog::ForwardSliders();
+    }
+    void SlidersMoved(slidermove what) override {
+        moves.push_back(what);
+        KvDialog::SlidersMoved(what);
+    }
+    KvSlider upper{10, 20, 200, 16, 0.0f, 100.0f, 50.0f, nullptr};
+    KvSlider lower{10, 60, 200, 16, 0.0f, 100.0f, 50.0f, nullptr};
+    bool hidden = false;
+    std::vector<slidermove> moves;
+    forwarding& options() { return forward; }
+};
+using sm = SliderDialog::slidermove;
 
 struct Toolkit : ::testing::Test {
     zm_test::test_host host{320, 260};
@@ -155,6 +184,25 @@ TEST_F(Toolkit, TheChildTableTakesTheThumbDragAndTheWheelOverIt) {
     EXPECT_EQ(repaints(), 3u);
 }
 
+TEST_F(Toolkit, ADialogMayRedrawItselfWholeAndTakeTheWheelAnywhere) {
+    using redraw = Forwarder::childredraw;
+    Forwarder d;
+    d.usetable();
+    d.options().ondrag = d.options().ondrop = d.options().onwheel = redraw::dialog;
+    d.options().wheelanywhere = true;
+    ASSERT_EQ(d.MouseOk4Drag(219, 60, 0), 1);
+    d.MouseDrag(219, 60, 219, 100);
+    EXPECT_EQ(d.wholedraws, 1);
+    d.MouseDrop(219, 60, 219, 100);
+    EXPECT_EQ(d.wholedraws, 2);
+    const int32_t before = d.table.scrollbar->Offset();
+    d.MouseWheel(280, 230, -1);
+    EXPECT_EQ(d.table.scrollbar->Offset(), before + 28) << "not over the table, scrolled all the same";
+    EXPECT_EQ(d.wholedraws, 3);
+    EXPECT_EQ(repaints(), 3u);
+    EXPECT_EQ(host.current_window(), 0);
+}
+
 TEST_F(Toolkit, TheFieldThatStartedTheDragTakesItAndTheCaretsBlink) {
     Forwarder d;
     d.usefields();
@@ -178,6 +226,63 @@ TEST_F(Toolkit, TheFieldThatStartedTheDragTakesItAndTheCaretsBlink) {
     d.SpendTime();
     EXPECT_EQ(repaints(), 3u);
     EXPECT_EQ(host.current_window(), 0);
+}
+
+TEST_F(Toolkit, TheSliderWhoseThumbWasGrabbedFollowsTheDragAndTheWheelTurnsTheOneUnderThePointer) {
+    SliderDialog d;
+    const int32_t thumb = d.lower.ThumbCentre();
+    EXPECT_EQ(d.MouseOk4Drag(thumb, 40, 0), 0) << "between the sliders";
+    ASSERT_EQ(d.MouseOk4Drag(thumb, 68, 0), 1);
+    EXPECT_EQ(d.upper.dragging, 0);
+    d.MouseDrag(thumb, 68, thumb + 40, 68);
+    EXPECT_GT(d.lower.value, 50.0f);
+    EXPECT_EQ(d.upper.value, 50.0f) << "the other slider is left alone";
+    EXPECT_EQ(repaints(), 1u);
+    d.MouseDrop(thumb, 68, thumb + 40, 68);
+    EXPECT_EQ(d.lower.dragging, 0);
+    EXPECT_EQ(repaints(), 2u);
+    EXPECT_EQ(d.moves, (std::vector<sm>{sm::drag, sm::drop}));
+    const float dropped = d.lower.value;
+    d.MouseDrag(thumb, 68, thumb + 80, 68);
+    d.MouseDrop(thumb, 68, thumb + 80, 68);
+    EXPECT_EQ(d.lower.value, dropped) << "after the drop the thumb stays";
+    EXPECT_EQ(repaints(), 2u) << "nothing moved, nothing repainted";
+
+    d.MouseWheel(100, 28, 2);
+    EXPECT_EQ(d.upper.value, 48.0f) << "a step a notch";
+    EXPECT_EQ(d.lower.value, dropped);
+    EXPECT_EQ(repaints(), 3u);
+    EXPECT_EQ(d.moves.back(), sm::wheel);
+    d.MouseWheel(100, 100, 2);
+    EXPECT_EQ(repaints(), 3u) << "over no slider";
+    EXPECT_EQ(host.current_window(), 0);
+}
+
+TEST_F(Toolkit, SlidersThatAreDisabledOrNotForwardedNowTakeNothing) {
+    SliderDialog d;
+    const int32_t thumb = d.upper.ThumbCentre();
+    d.upper.enabled = false;
+    EXPECT_EQ(d.MouseOk4Drag(thumb, 28, 0), 0);
+    d.MouseWheel(thumb, 28, 1);
+    EXPECT_EQ(d.upper.value, 50.0f);
+
+    d.upper.enabled = true;
+    d.hidden = true;
+    EXPECT_EQ(d.MouseOk4Drag(thumb, 28, 0), 0);
+    d.MouseWheel(thumb, 28, 1);
+    EXPECT_EQ(d.upper.value, 50.0f);
+
+    d.hidden = false;
+    ASSERT_EQ(d.MouseOk4Drag(thumb, 28, 0), 1);
+    d.hidden = true;
+    d.MouseDrag(thumb, 28, thumb + 40, 28);
+    EXPECT_EQ(d.upper.value, 50.0f) << "a slider taken away mid-drag no longer moves";
+    d.hidden = false;
+    d.options().wheel = false;
+    d.MouseWheel(thumb, 28, 1);
+    EXPECT_EQ(d.upper.value, 50.0f) << "a dialog that keeps the wheel";
+    EXPECT_TRUE(d.moves.empty());
+    EXPECT_EQ(repaints(), 0u);
 }
 
 }  // namespace
