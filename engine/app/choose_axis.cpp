@@ -81,8 +81,10 @@ ChooseAxis::ChooseAxis(const char* title_, int32_t width, int32_t height, int32_
         t->SelectRow(initial[i]);
         t->ScrollToSelection();
         t->SetColumnTitle(0, axistitles[i]);
+        forwardtables.push_back(t.get());
         tables.push_back(std::move(t));
     }
+    forward.ondrop = childredraw::rows;
     SetCanResize(true);
     SetMinSize(200, 200);
     hintbuttons = {apply.get(), cancel.get()};
@@ -177,44 +179,7 @@ void ChooseAxis::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     Repaint();
 }
 
-int32_t ChooseAxis::MouseOk4Drag(int32_t x, int32_t y, uint8_t) {
-    bool any = false;
-    for (auto& t : tables) any = t->MouseOk4Drag(x, y) || any;
-    return any ? 1 : 0;
-}
-
-void ChooseAxis::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    BeginDraw();
-    bool handled = false;
-    for (auto& t : tables)
-        if (!handled && t->MouseDrag(x0, y0, x, y)) handled = true;
-    EndDraw();
-    if (handled) Repaint();
-}
-
-void ChooseAxis::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    BeginDraw();
-    bool handled = false;
-    for (auto& t : tables) {
-        if (handled || !t->MouseDrop(x0, y0, x, y)) continue;
-        handled = true;
-        t->DrawRows();
-    }
-    if (handled) {
-        UpdateApplyButton();
-        apply->Draw();
-    }
-    EndDraw();
-    if (handled) Repaint();
-}
-
-void ChooseAxis::MouseWheel(int32_t x, int32_t y, int32_t delta) {
-    for (auto& t : tables) {
-        if (!t->HitTest(x, y)) continue;
-        BeginDraw();
-        t->MouseWheel(delta);
-        EndDraw();
-        Repaint();
-        return;
-    }
+void ChooseAxis::TableDropped(KvTable&) {
+    UpdateApplyButton();
+    apply->Draw();
 }

@@ -59,6 +59,13 @@ const char* KvDialog::MouseHint(int32_t x, int32_t y) {
 
 KvTable* KvDialog::ForwardTable() { return forwardtable; }
 
+void KvDialog::TableDropped(KvTable&) {}
+
+std::vector<KvTable*> KvDialog::tables() {
+    if (KvTable* t = ForwardTable()) return {t};
+    return forwardtables;
+}
+
 const std::vector<KvSlider*>& KvDialog::ForwardSliders() { return forwardsliders; }
 
 void KvDialog::SlidersMoved(slidermove what) {
@@ -75,11 +82,11 @@ void KvDialog::redraw(KvTable* table, childredraw what) {
 }
 
 int32_t KvDialog::MouseOk4Drag(int32_t x, int32_t y, uint8_t) {
-    if (KvTable* t = ForwardTable()) {
-        if (!forward.bracketok4drag) return t->MouseOk4Drag(x, y) ? 1 : 0;
-        BeginDraw();
-        const bool drag = t->MouseOk4Drag(x, y);
-        EndDraw();
+    if (const std::vector<KvTable*> ts = tables(); !ts.empty()) {
+        if (forward.bracketok4drag) BeginDraw();
+        bool drag = false;
+        for (KvTable* t : ts) drag = t->MouseOk4Drag(x, y) || drag;
+        if (forward.bracketok4drag) EndDraw();
         return drag ? 1 : 0;
     }
     for (KvEditField* f : forwardfields)
@@ -102,21 +109,25 @@ void KvDialog::handonsliders(bool drop, int32_t x0, int32_t y0, int32_t x, int32
     if (took) Repaint();
 }
 
-// A drag step and the drop that ends it go the same way: to the table, or
-// to the first field that is dragging; the child is drawn again when it took
+// A drag step and the drop that ends it go the same way: to the first table
+// that takes it, or to the first field that is dragging; the child is drawn again when it took
 // the event.
 void KvDialog::handon(bool drop, int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    KvTable* t = ForwardTable();
-    if (!t && forwardfields.empty()) {
+    const std::vector<KvTable*> ts = tables();
+    if (ts.empty() && forwardfields.empty()) {
         handonsliders(drop, x0, y0, x, y);
         return;
     }
     BeginDraw();
     bool took = false;
-    if (t) {
-        took = drop ? t->MouseDrop(x0, y0, x, y) : t->MouseDrag(x0, y0, x, y);
-        if (took) redraw(t, drop ? forward.ondrop : forward.ondrag);
-    } else {
+    for (KvTable* t : ts) {
+        if (!(drop ? t->MouseDrop(x0, y0, x, y) : t->MouseDrag(x0, y0, x, y))) continue;
+        redraw(t, drop ? forward.ondrop : forward.ondrag);
+        if (drop) TableDropped(*t);
+        took = true;
+        break;
+    }
+    if (ts.empty()) {
         for (KvEditField* f : forwardfields) {
             if (!(drop ? f->MouseDrop(x0, y0, x, y) : f->MouseDrag(x0, y0, x, y))) continue;
             f->Draw();
@@ -134,8 +145,8 @@ void KvDialog::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) { handon(
 
 void KvDialog::MouseWheel(int32_t x, int32_t y, int32_t delta) {
     if (!forward.wheel) return;
-    KvTable* t = ForwardTable();
-    if (t && (forward.wheelanywhere || t->HitTest(x, y))) {
+    for (KvTable* t : tables()) {
+        if (!forward.wheelanywhere && !t->HitTest(x, y)) continue;
         BeginDraw();
         t->MouseWheel(delta);
         redraw(t, forward.onwheel);

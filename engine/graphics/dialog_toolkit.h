@@ -2,7 +2,9 @@
 //
 // `KvDialog` is a `GADialogWindow` that hands its drags, drops and wheel to
 // a child widget and repaints: a dialog names its child table
-// (`forwardtable`, or `ForwardTable` when the table in use changes) or its
+// (`forwardtable`, or `ForwardTable` when the table in use changes), its
+// tables (`forwardtables`: each hears a drag start, the first that takes a
+// drag step or a drop has it, the wheel scrolls the one under the pointer) or its
 // edit fields (`forwardfields`, whose carets it also blinks) and says in `forward` how the child is
 // redrawn; it then declares none of the four drag operations.  Sliders are
 // named in `forwardsliders` (or `ForwardSliders` when which ones take the
@@ -97,9 +99,12 @@ protected:
     // nothing.
     virtual void DrawDialog();
 
-    // The table that takes the events now; null for none.  Base:
-    // `forwardtable`.
+    // The table that takes the events now; null for none (then
+    // `forwardtables` take them).  Base: `forwardtable`.
     virtual KvTable* ForwardTable();
+    // Inside the drawing bracket, after a forwarded table took a drop and
+    // was drawn again.  Base: nothing.
+    virtual void TableDropped(KvTable& table);
 
     // What a forwarded slider took.
     enum class slidermove : uint8_t { drag, drop, wheel };
@@ -116,6 +121,7 @@ protected:
     std::vector<const KvCheckBox*> hintboxes;
 
     KvTable* forwardtable = nullptr;          // the dialog's own; not owned
+    std::vector<KvTable*> forwardtables;      // the dialog's own; not owned
     std::vector<KvEditField*> forwardfields;  // the dialog's own; not owned
     std::vector<KvSlider*> forwardsliders;    // the dialog's own; not owned
     forwarding forward;
@@ -123,5 +129,6 @@ protected:
 private:
     void redraw(KvTable* table, childredraw what);
     void handon(bool drop, int32_t x0, int32_t y0, int32_t x, int32_t y);
+    std::vector<KvTable*> tables();
     void handonsliders(bool drop, int32_t x0, int32_t y0, int32_t x, int32_t y);
 };

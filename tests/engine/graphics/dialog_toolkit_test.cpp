@@ -29,8 +29,12 @@ struct Forwarder : KvDialog {
     void usetable() { forwardtable = &table; }
     void usefields() { forwardfields = {&first, &second}; }
     forwarding& options() { return forward; }
+    void usetables() { forwardtables = {&table, &other}; }
     void DrawDialog() override { ++wholedraws; }
+    void TableDropped(KvTable& t) override { dropped.push_back(&t); }
     int wholedraws = 0;
+    std::vector<KvTable*> dropped;
+    KvTable other{2, 240, 20, 50, 156};
     KvTable table{3, 10, 20, 217, 156};
     KvEditFieldJust first{10, 200, 120, 20, "first"};
     KvEditFieldJust second{150, 200, 120, 20, "second"};
@@ -199,6 +203,28 @@ TEST_F(Toolkit, ADialogMayRedrawItselfWholeAndTakeTheWheelAnywhere) {
     d.MouseWheel(280, 230, -1);
     EXPECT_EQ(d.table.scrollbar->Offset(), before + 28) << "not over the table, scrolled all the same";
     EXPECT_EQ(d.wholedraws, 3);
+    EXPECT_EQ(repaints(), 3u);
+    EXPECT_EQ(host.current_window(), 0);
+}
+
+TEST_F(Toolkit, OfSeveralTablesTheOneWhoseThumbWasGrabbedTakesTheDragAndTheWheelScrollsTheOneUnderIt) {
+    Forwarder d;
+    d.usetables();
+    d.other.SetRowCount(30);
+    ASSERT_EQ(d.MouseOk4Drag(219, 60, 0), 1);
+    d.MouseDrag(219, 60, 219, 100);
+    const int32_t dragged = d.table.scrollbar->Offset();
+    EXPECT_GT(dragged, 0);
+    EXPECT_EQ(d.other.scrollbar->Offset(), 0) << "the other table is left alone";
+    d.MouseDrop(219, 60, 219, 100);
+    EXPECT_EQ(d.dropped, std::vector<KvTable*>{&d.table});
+    EXPECT_EQ(repaints(), 2u);
+
+    d.MouseWheel(260, 100, -1);
+    EXPECT_EQ(d.other.scrollbar->Offset(), 28);
+    EXPECT_EQ(d.table.scrollbar->Offset(), dragged);
+    d.MouseWheel(295, 230, -1);
+    EXPECT_EQ(d.other.scrollbar->Offset(), 28) << "over neither table";
     EXPECT_EQ(repaints(), 3u);
     EXPECT_EQ(host.current_window(), 0);
 }
