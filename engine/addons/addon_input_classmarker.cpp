@@ -59,12 +59,13 @@ void resultattributes(FILE* out, Display3& p) {
         // The class when the experiment took part in the result.
         if (g >= 0 && p.sampleused[s]) std::fputs(flatcell(p.classes.classname[static_cast<size_t>(g)]).c_str(), out);
         std::fputc('\t', out);
-        if (prediction && p.assignedclass[s] >= 0) std::fputs(flatcell(p.ClassLabel(p.assignedclass[s])).c_str(), out);
+        if (prediction && p.run.assignedclass[s] >= 0)
+            std::fputs(flatcell(p.ClassLabel(p.run.assignedclass[s])).c_str(), out);
         std::fputc('\t', out);
-        if (prediction && used) std::fprintf(out, "%.3f %%", p.validationval[s] * 100.0);
+        if (prediction && used) std::fprintf(out, "%.3f %%", p.run.validationval[s] * 100.0);
         std::fputc('\t', out);
         // A cross-validation run validates every experiment that took part.
-        std::fprintf(out, "%s\n", yesno(p.tcTask == 0 && prediction && p.sampleused[s]));
+        std::fprintf(out, "%s\n", yesno(p.run.tcTask == 0 && prediction && p.sampleused[s]));
     }
 }
 
@@ -80,29 +81,29 @@ void markers(FILE* out, Display3& p) {
 }
 
 void parameters(FILE* out, const Display3& p) {
-    if (p.tcTask == 0)
+    if (p.run.tcTask == 0)
         std::fputs("Analysis\tCross-val\n", out);
-    else if (p.tcTask == 1)
+    else if (p.run.tcTask == 1)
         std::fputs("Analysis\tTrain / Test\n", out);
     else
-        std::fprintf(out, "Analysis\tUnknown %d\n", p.tcTask);
-    std::fprintf(out, "Fitness\t%.3f\n", p.quality);
-    std::fprintf(out, "Markers\t%u\n", p.maxmarks);
-    std::fprintf(out, "Additional Markers\t%u\n", p.minmarks);
-    std::fprintf(out, "Use KNN\t%s\n", yesno(p.usekNN));
-    std::fprintf(out, "Additional Markers\t%s\n", yesno(p.allowmultis));
-    if (p.loghasbeenused < 0)
+        std::fprintf(out, "Analysis\tUnknown %d\n", p.run.tcTask);
+    std::fprintf(out, "Fitness\t%.3f\n", p.run.quality);
+    std::fprintf(out, "Markers\t%u\n", p.run.maxmarks);
+    std::fprintf(out, "Additional Markers\t%u\n", p.run.minmarks);
+    std::fprintf(out, "Use KNN\t%s\n", yesno(p.run.usekNN));
+    std::fprintf(out, "Additional Markers\t%s\n", yesno(p.run.allowmultis));
+    if (p.run.loghasbeenused < 0)
         std::fputs("Log Used\tN/A\n", out);
     else
-        std::fprintf(out, "Log Used\t%s\n", yesno(p.loghasbeenused));
-    if (p.rejectNAData < 0)
+        std::fprintf(out, "Log Used\t%s\n", yesno(p.run.loghasbeenused));
+    if (p.run.rejectNAData < 0)
         std::fputs("Reject NAs\tN/A\n", out);
     else
-        std::fprintf(out, "Reject NAs\t%s\n", yesno(p.rejectNAData));
-    std::fprintf(out, "Upper Value Threshold\t%.5g\n", static_cast<double>(p.uppervalthres));
-    std::fprintf(out, "Lower Value Threshold\t%.5g\n", static_cast<double>(p.lowervalthres));
-    std::fprintf(out, "Minimum Absolut Variation\t%.5g\n", static_cast<double>(p.minabsolutevar));
-    std::fprintf(out, "Minimum Relative Variation\t%.5g\n", static_cast<double>(p.minrelativevar));
+        std::fprintf(out, "Reject NAs\t%s\n", yesno(p.run.rejectNAData));
+    std::fprintf(out, "Upper Value Threshold\t%.5g\n", static_cast<double>(p.run.uppervalthres));
+    std::fprintf(out, "Lower Value Threshold\t%.5g\n", static_cast<double>(p.run.lowervalthres));
+    std::fprintf(out, "Minimum Absolut Variation\t%.5g\n", static_cast<double>(p.run.minabsolutevar));
+    std::fprintf(out, "Minimum Relative Variation\t%.5g\n", static_cast<double>(p.run.minrelativevar));
     std::fprintf(out, "Version\t%s\n", flatcell(p.algversion).c_str());
     std::fprintf(out, "Valid Genes\t%d\n", p.validgenes);
     std::fprintf(out, "Total Genes\t%d\n", p.GetGeneCount());

@@ -99,12 +99,12 @@ void writetab(zmpout& out, const KvMainControl& ctl, int32_t i) {
     out.begin(section.c_str());
     const char* release = curapplication && curapplication->releasename() ? curapplication->releasename() : "";
     out.key("algversion", "%s", flatcell(release).c_str());
-    out.key("maxvalidation", "%f", double(p.maxvalidation));
+    out.key("maxvalidation", "%f", double(p.run.maxvalidation));
     out.key("validgenes", "%d", p.validgenes);
-    out.key("minvalidation", "%.3f", double(p.minvalidation));
-    out.key("avgvalidation", "%.3f", double(p.avgvalidation));
+    out.key("minvalidation", "%.3f", double(p.run.minvalidation));
+    out.key("avgvalidation", "%.3f", double(p.run.avgvalidation));
     out.key("maxnbrsubgroups", "%d", p.maxnbrsubgroups);
-    out.key("hasvalidationtag", "%d", int(p.hasvalidationtag));
+    out.key("hasvalidationtag", "%d", int(p.run.hasvalidationtag));
     out.key("groupmagnifier", "%.2f", double(p.groupmagnifier));
     out.key("curvemode", "%d", int(p.curvemode));
     out.key("tablemode", "%d", int(p.tablemode));
@@ -135,24 +135,24 @@ void writetab(zmpout& out, const KvMainControl& ctl, int32_t i) {
     out.key("slidey", "%f", double(p.yslider->value));
     out.key("nbrclassifs", "%d", p.nbrclassifs);
     out.key("newmarkersok", "%d", int(p.newmarkersok));
-    out.key("tcTask", "%d", p.tcTask);
-    out.key("quality", "%f", p.quality);
-    out.key("allownegs", "%d", int(p.allownegs));
-    out.key("allowmultis", "%d", int(p.allowmultis));
-    out.key("usekNN", "%d", int(p.usekNN));
-    out.key("stoprefineonok", "%d", int(p.stoprefineonok));
-    out.key("didrefine", "%d", int(p.didrefine));
+    out.key("tcTask", "%d", p.run.tcTask);
+    out.key("quality", "%f", p.run.quality);
+    out.key("allownegs", "%d", int(p.run.allownegs));
+    out.key("allowmultis", "%d", int(p.run.allowmultis));
+    out.key("usekNN", "%d", int(p.run.usekNN));
+    out.key("stoprefineonok", "%d", int(p.run.stoprefineonok));
+    out.key("didrefine", "%d", int(p.run.didrefine));
     // The master pane holds the instance's current filter settings, a
     // result tab those its run used.
     if (p.ID != 0) {
-        out.key("minmarks", "%u", unsigned(p.minmarks));
-        out.key("maxmarks", "%u", unsigned(p.maxmarks));
-        out.key("loghasbeenused", "%d", int(p.loghasbeenused));
-        out.key("rejectNAData", "%d", int(p.rejectNAData));
-        out.key("uppervalthres", "%f", double(p.uppervalthres));
-        out.key("lowervalthres", "%f", double(p.lowervalthres));
-        out.key("minabsolutevar", "%f", double(p.minabsolutevar));
-        out.key("minrelativevar", "%f", double(p.minrelativevar));
+        out.key("minmarks", "%u", unsigned(p.run.minmarks));
+        out.key("maxmarks", "%u", unsigned(p.run.maxmarks));
+        out.key("loghasbeenused", "%d", int(p.run.loghasbeenused));
+        out.key("rejectNAData", "%d", int(p.run.rejectNAData));
+        out.key("uppervalthres", "%f", double(p.run.uppervalthres));
+        out.key("lowervalthres", "%f", double(p.run.lowervalthres));
+        out.key("minabsolutevar", "%f", double(p.run.minabsolutevar));
+        out.key("minrelativevar", "%f", double(p.run.minrelativevar));
     } else {
         const cmsettings& cmparams = ctl.instance ? ctl.instance->cmparams : cmsettings{};
         out.key("minmarks", "%u", unsigned(cmparams.markspercouple));
@@ -182,9 +182,9 @@ void writetab(zmpout& out, const KvMainControl& ctl, int32_t i) {
     out.key("showassigned", "%d", int(p.showassigned->checked));
     out.key("showunusedcb", "%d", int(p.showunusedcb->checked));
 
-    intarray(out, i, "validationtag", p.validationtag.data(), m);
-    floatarray(out, i, "validationval", p.validationval.data(), m);
-    intarray(out, i, "assignedclass", p.assignedclass.data(), m);
+    intarray(out, i, "validationtag", p.run.validationtag.data(), m);
+    floatarray(out, i, "validationval", p.run.validationval.data(), m);
+    intarray(out, i, "assignedclass", p.run.assignedclass.data(), m);
     intarray(out, i, "classes2c", p.classes.classes2c.data(), p.classes.nbrclass);
     floatarray(out, i, "clagrpmax", p.clagrpmax.data(), std::min(p.nbrclassifs, kv_maxpagesamples));
     {
@@ -616,9 +616,9 @@ void copyinto(std::array<T, N>& to, const std::vector<int32_t>& from) {
 void applytab(Display3& p, const tabfile& t, int32_t samples) {
     if (t.hasalgversion) p.algversion = t.algversion;
     p.validgenes = t.validgenes;
-    p.maxvalidation = t.maxvalidation;
-    p.minvalidation = t.minvalidation;
-    p.avgvalidation = t.avgvalidation;
+    p.run.maxvalidation = t.maxvalidation;
+    p.run.minvalidation = t.minvalidation;
+    p.run.avgvalidation = t.avgvalidation;
     p.xslider->value = t.slidex;
     p.yslider->value = t.slidey;
     p.classes.nbrclass = t.nbrclass;
@@ -628,7 +628,7 @@ void applytab(Display3& p, const tabfile& t, int32_t samples) {
     p.cantrain = uint8_t(t.cantrain);
     p.curshownclagrp = t.curshownclagrp;
     p.curshownsubgroup = t.curshownsubgroup;
-    p.tcTask = t.tcTask;
+    p.run.tcTask = t.tcTask;
     p.classes.selclass = t.selclass;
     p.classes.noflinklines = t.noflinklines;
     p.vframepos0 = t.vframepos0;
@@ -636,18 +636,19 @@ void applytab(Display3& p, const tabfile& t, int32_t samples) {
     p.maxminstate = uint8_t(t.maxminstate);
     p.oldvertpos = t.oldvertpos;
     p.iscomputed = uint8_t(t.iscomputed);
-    p.quality = t.quality;
-    p.minmarks = t.minmarks;
-    p.maxmarks = t.maxmarks;
+    p.run.quality = t.quality;
+    p.run.minmarks = t.minmarks;
+    p.run.maxmarks = t.maxmarks;
     p.maxnbrsubgroups = t.maxnbrsubgroups;
-    p.allownegs = uint8_t(t.allownegs);
-    if (t.hasknn) p.usekNN = uint8_t(t.usekNN);
-    p.allowmultis = uint8_t(t.allowmultis);
-    p.stoprefineonok = uint8_t(t.stoprefineonok);
-    p.didrefine = uint8_t(t.didrefine);
-    p.loghasbeenused = t.loghasbeenused;
-    p.rejectNAData = t.rejectNAData;
-    p.uppervalthres = t.upper, p.lowervalthres = t.lower, p.minabsolutevar = t.minabs, p.minrelativevar = t.minrel;
+    p.run.allownegs = uint8_t(t.allownegs);
+    if (t.hasknn) p.run.usekNN = uint8_t(t.usekNN);
+    p.run.allowmultis = uint8_t(t.allowmultis);
+    p.run.stoprefineonok = uint8_t(t.stoprefineonok);
+    p.run.didrefine = uint8_t(t.didrefine);
+    p.run.loghasbeenused = t.loghasbeenused;
+    p.run.rejectNAData = t.rejectNAData;
+    p.run.uppervalthres = t.upper, p.run.lowervalthres = t.lower;
+    p.run.minabsolutevar = t.minabs, p.run.minrelativevar = t.minrel;
     p.view3d.dscreen = t.dscreen;
     p.zoomslider->value = t.dscreen;
     p.view3d.teta1 = t.teta1, p.view3d.teta2 = t.teta2, p.view3d.teta3 = t.teta3;
@@ -664,16 +665,16 @@ void applytab(Display3& p, const tabfile& t, int32_t samples) {
     p.view3d.pcavalid = 0;
     if (p.view3d.hull) p.view3d.hull->Reset();
     // k., l.
-    p.hasvalidationtag = uint8_t(t.hasvalidationtag != 0);
-    if (t.hasvalidationtag) copyinto(p.validationtag, t.validationtag);
+    p.run.hasvalidationtag = uint8_t(t.hasvalidationtag != 0);
+    if (t.hasvalidationtag) copyinto(p.run.validationtag, t.validationtag);
     copyinto(p.classes.begclass, t.begclass);
     copyinto(p.classes.islinked, t.islinked);
     copyinto(p.classes.curstate, t.curstate);
     copyinto(p.classes.isused, t.isused);
     copyinto(p.ispersonvisible, t.ispersonvisible);
-    for (size_t s = 0; s < t.validationval.size() && s < p.validationval.size(); ++s)
-        p.validationval[s] = t.validationval[s];
-    copyinto(p.assignedclass, t.assignedclass);
+    for (size_t s = 0; s < t.validationval.size() && s < p.run.validationval.size(); ++s)
+        p.run.validationval[s] = t.validationval[s];
+    copyinto(p.run.assignedclass, t.assignedclass);
     for (auto& n : p.classes.classname) n.clear();
     for (size_t g = 0; g < t.classname.size(); ++g) p.classes.classname[g] = t.classname[g];
     // m., n.

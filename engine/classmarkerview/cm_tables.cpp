@@ -220,21 +220,21 @@ std::string KvZMTabInfoParamTable::ParameterValue(int32_t r) const {
     };
     switch (r) {
     case 0:
-        if (p.tcTask == 2) return "Analysis Cross-val";
-        if (p.tcTask == 3) return "Analysis Train / Test";
-        std::snprintf(text, sizeof text, "Unknown %d", p.tcTask);
+        if (p.run.tcTask == 2) return "Analysis Cross-val";
+        if (p.run.tcTask == 3) return "Analysis Train / Test";
+        std::snprintf(text, sizeof text, "Unknown %d", p.run.tcTask);
         return text;
-    case 1: std::snprintf(text, sizeof text, "%.3f", p.quality); return text;
-    case 2: std::snprintf(text, sizeof text, "%d", int32_t(p.maxmarks)); return text;
-    case 3: return yesno(p.allowmultis);
-    case 4: std::snprintf(text, sizeof text, "%d", int32_t(p.minmarks)); return text;
-    case 5: return yesno(p.usekNN);
-    case 6: return p.loghasbeenused == -1 ? "N/A" : yesno(p.loghasbeenused);
-    case 7: return p.rejectNAData == -1 ? "N/A" : yesno(p.rejectNAData);
-    case 8: return threshold(p.uppervalthres);
-    case 9: return threshold(p.lowervalthres);
-    case 10: return threshold(p.minabsolutevar);
-    case 11: return threshold(p.minrelativevar);
+    case 1: std::snprintf(text, sizeof text, "%.3f", p.run.quality); return text;
+    case 2: std::snprintf(text, sizeof text, "%d", int32_t(p.run.maxmarks)); return text;
+    case 3: return yesno(p.run.allowmultis);
+    case 4: std::snprintf(text, sizeof text, "%d", int32_t(p.run.minmarks)); return text;
+    case 5: return yesno(p.run.usekNN);
+    case 6: return p.run.loghasbeenused == -1 ? "N/A" : yesno(p.run.loghasbeenused);
+    case 7: return p.run.rejectNAData == -1 ? "N/A" : yesno(p.run.rejectNAData);
+    case 8: return threshold(p.run.uppervalthres);
+    case 9: return threshold(p.run.lowervalthres);
+    case 10: return threshold(p.run.minabsolutevar);
+    case 11: return threshold(p.run.minrelativevar);
     case 12:
         if (p.validgenes == -1) std::snprintf(text, sizeof text, "N/A / %d", p.GetGeneCount());
         else std::snprintf(text, sizeof text, "%d / %d", p.validgenes, p.GetGeneCount());

@@ -108,7 +108,7 @@ Display3::Display3(zm3instance* inst, population* p, int32_t id, KvMainControl* 
     genetable = std::make_unique<KvZMGeneTable>(4, 0, ty, width, th, this);
     genetable->SetRowCount(GetGeneCount());
     LayoutControls();
-    assignedclass.fill(-1);
+    run.assignedclass.fill(-1);
     // 9.
     UpdateHeaderHeight();
     classes.begclass[0] = 0;
@@ -145,7 +145,7 @@ cmsettings& Display3::cmparams() const {
 int32_t Display3::samplecount() const { return int32_t(std::min<uint32_t>(curmatrix.nbrmeasures, kv_maxpagesamples)); }
 
 void Display3::UpdateHeaderHeight() {
-    headh = 37 + 6 * (classes.noflinklines - (ID > 0 ? 1 : 0)) + 10 * hasvalidationtag;
+    headh = 37 + 6 * (classes.noflinklines - (ID > 0 ? 1 : 0)) + 10 * run.hasvalidationtag;
     if (showassigned && showassigned->checked) headh += 8;
     vframepos0 = headh + 92;
     ClampSplitter();
@@ -196,9 +196,9 @@ void Display3::LayoutRows() {
 void Display3::SetSampleClasses(const int32_t* numbers) {
     const int32_t m = samplecount();
     // 1.
-    allowmultis = cmparams().multiclass;
-    rejectNAData = cmparams().allownas ? 0 : 1;
-    loghasbeenused = int8_t(cmparams().logtransform);
+    run.allowmultis = cmparams().multiclass;
+    run.rejectNAData = cmparams().allownas ? 0 : 1;
+    run.loghasbeenused = int8_t(cmparams().logtransform);
     // 2. Groups are runs of equal class numbers, at most 128.
     classes.begclass[0] = 0;
     classes.nbrclass = 1;

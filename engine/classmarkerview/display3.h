@@ -165,6 +165,32 @@ struct cmsamplegroups {
     void syncinstance(zm3instance& inst, int32_t samples) const;
 };
 
+// The last run of a page: the settings it ran with (task 0 cross-validation,
+// 1 train and test; quality, marker counts, switches and value filters, the
+// two signed flags -1 until a run set them) and its outcome per sample (tag
+// 1 = classified into its own class, confidence, assigned class).
+struct cmrunstate {
+    int32_t tcTask = 0;
+    double quality = 0.0;
+    uint32_t minmarks = 0, maxmarks = 0;
+    uint8_t allownegs = 0, allowmultis = 0, stoprefineonok = 0, didrefine = 0;
+    int8_t rejectNAData = -1, loghasbeenused = -1;
+    float uppervalthres = 1e30f, lowervalthres = 1e30f, minabsolutevar = 1e30f, minrelativevar = 1e30f;
+    uint8_t usekNN = 0;
+    float maxvalidation = 0, minvalidation = 0, avgvalidation = 0;
+    uint8_t hasvalidationtag = 0;
+    std::array<uint8_t, kv_maxpagesamples> validationtag{};
+    std::array<double, kv_maxpagesamples> validationval{};
+    std::array<int32_t, kv_maxpagesamples> assignedclass{};
+
+    // The settings a finished run reports become the page's.
+    void takesettings(const cmrunoutcome& o);
+    // The per-sample tags, confidences (with their extremes) and assigned
+    // classes of the first `samples` samples; the confidence sum is left to
+    // the page, which knows the used groups.
+    void takesamples(const cmrunoutcome& o, int32_t samples);
+};
+
 class Display3 {
 public:
     Display3(zm3instance* inst, population* pop, int32_t id, KvMainControl* owner = nullptr);
@@ -396,15 +422,10 @@ public:
     std::unique_ptr<CMGraphFooter> footer;
     int32_t validgenes = -1;
     int32_t draggroup = -1, dropgroup = -1;
-    float maxvalidation = 0, minvalidation = 0, avgvalidation = 0;
     std::string algversion;
     int32_t maxnbrsubgroups = 0;
-    uint8_t hasvalidationtag = 0;
     std::array<uint8_t, kv_maxpagesamples> sampleused{};
     std::array<int32_t, kv_maxpagesamples> sampleorder{};
-    std::array<uint8_t, kv_maxpagesamples> validationtag{};
-    std::array<double, kv_maxpagesamples> validationval{};
-    std::array<int32_t, kv_maxpagesamples> assignedclass{};
     float groupmagnifier = 1.0f;
     uint8_t curvemode = 0, tablemode = 0;
     uint8_t cantrain = 0, cancompute = 0, canapplyorder = 0, canresetorder = 0;
@@ -437,6 +458,8 @@ public:
     int32_t popupparam0 = -1;
     // The sample groups and their edits.
     cmsamplegroups classes;
+    // The last run's settings and outcome.
+    cmrunstate run;
     int32_t headh = 37, vframepos0 = 129, vframepos1 = 500;
     int32_t width = 599, height = 899;
     std::array<float, kv_maxpagesamples> clagrpmax{};
@@ -456,13 +479,6 @@ public:
     std::array<int32_t, kv_maxpagegroups> runclassofgroup{};
     std::array<int32_t, kv_maxpagegroups> c2class{};
     int32_t nofc2class = 0;
-    int32_t tcTask = 0;
-    double quality = 0.0;
-    uint32_t minmarks = 0, maxmarks = 0;
-    uint8_t allownegs = 0, allowmultis = 0, stoprefineonok = 0, didrefine = 0;
-    int8_t rejectNAData = -1, loghasbeenused = -1;
-    float uppervalthres = 1e30f, lowervalthres = 1e30f, minabsolutevar = 1e30f, minrelativevar = 1e30f;
-    uint8_t usekNN = 0;
     population* pop;
     zm3instance* instance;
     std::unique_ptr<KvHScrollBar> vscroll;

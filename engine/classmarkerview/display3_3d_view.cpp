@@ -286,15 +286,15 @@ void Display3::Draw3DView(bool fast, bool exporting, KvString* scene, bool withn
             // b. The class the run assigned, where it is not the sample's own
             // or the sample trained the classifier.
             const int32_t g = GroupOfSample(smp);
-            if (!validationtag[size_t(smp)] || (tcTask == 3 && g >= 0 && classes.curstate[size_t(g)] == 0)) {
+            if (!run.validationtag[size_t(smp)] || (run.tcTask == 3 && g >= 0 && classes.curstate[size_t(g)] == 0)) {
                 int32_t px = 0, py = 0;
                 r.Project(wx, wy, wz, offset, &px, &py);
                 const int32_t k = int32_t(0.0125f * view3d.dscreen);
                 grsetcolor(0);
                 grline(px, py, px + k, py - k);
-                grsetfill(grfillsolid, palettecolour(assignedclass[size_t(smp)]));
+                grsetfill(grfillsolid, palettecolour(run.assignedclass[size_t(smp)]));
                 grrectangle(px + k, py - k - 10, px + k + 10, py - k);
-                if (exporting) scene->Printf("PTAR %d %d\n", smp, assignedclass[size_t(smp)]);
+                if (exporting) scene->Printf("PTAR %d %d\n", smp, run.assignedclass[size_t(smp)]);
             }
             // c.
             int16_t sx = 0, sy = 0;

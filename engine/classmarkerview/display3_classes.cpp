@@ -24,7 +24,7 @@ int32_t Display3::GroupsOfClass(int32_t n) {
     nofc2class = 0;
     for (int32_t g = 0; g < classes.nbrclass; ++g)
         if (classes.classes2c[g] == n) c2class[size_t(nofc2class++)] = g;
-    if (tcTask == 3 && nofc2class > 1 && classes.islinked[c2class[0]] && classes.curstate[c2class[0]] != 1)
+    if (run.tcTask == 3 && nofc2class > 1 && classes.islinked[c2class[0]] && classes.curstate[c2class[0]] != 1)
         for (int32_t i = 1; i < nofc2class; ++i)
             if (classes.curstate[c2class[size_t(i)]] == 1) {
                 std::swap(c2class[0], c2class[size_t(i)]);
@@ -208,13 +208,12 @@ bool Display3::StartRun(int32_t task) {
             sampletest[s] = out ? 255 : classes.curstate[g] == 1 ? 1 : 0;
             sampleused[s] = out ? 0 : 1;
         }
-    tcTask = task;
+    run.tcTask = task;
     hostcb.runthreadcall(2, task, reinterpret_cast<intptr_t>(this));
     return true;
 }
 
-void Display3::SetRunOutcome(const cmrunoutcome& o) {
-    if (!o.tags) return;
+void cmrunstate::takesettings(const cmrunoutcome& o) {
     usekNN = o.knn;
     uppervalthres = o.upper;
     lowervalthres = o.lower;
@@ -230,24 +229,34 @@ void Display3::SetRunOutcome(const cmrunoutcome& o) {
     allowmultis = o.allowmultis;
     stoprefineonok = o.stoprefineonok;
     didrefine = o.refined;
-    const int32_t m = samplecount();
-    for (int32_t s = 0; s < m; ++s) {
+}
+
+void cmrunstate::takesamples(const cmrunoutcome& o, int32_t samples) {
+    for (int32_t s = 0; s < samples; ++s) {
         if (o.assigned) assignedclass[s] = o.assigned[s];
         validationtag[s] = o.tags[s];
     }
+    if (!o.values) return;
+    maxvalidation = minvalidation = 0.0f;
+    for (int32_t s = 0; s < samples; ++s) {
+        validationval[s] = o.values[s];
+        maxvalidation = std::max(maxvalidation, float(o.values[s]));
+        minvalidation = std::min(minvalidation, float(o.values[s]));
+    }
+}
+
+void Display3::SetRunOutcome(const cmrunoutcome& o) {
+    if (!o.tags) return;
+    run.takesettings(o);
+    run.takesamples(o, samplecount());
     if (o.values) {
-        maxvalidation = minvalidation = 0.0f;
-        avgvalidation = 0.0f;
-        for (int32_t s = 0; s < m; ++s) {
-            validationval[s] = o.values[s];
-            maxvalidation = std::max(maxvalidation, float(o.values[s]));
-            minvalidation = std::min(minvalidation, float(o.values[s]));
-        }
+        run.avgvalidation = 0.0f;
         for (int32_t g = 0; g < classes.nbrclass; ++g)
             for (int32_t s = classes.begclass[g]; s < classes.begclass[g + 1]; ++s)
-                if (classes.isused[g] && ispersonvisible[s] && validationtag[s] == 1) avgvalidation += float(validationval[s]);
+                if (classes.isused[g] && ispersonvisible[s] && run.validationtag[s] == 1)
+                    run.avgvalidation += float(run.validationval[s]);
     }
-    hasvalidationtag = 1;
+    run.hasvalidationtag = 1;
     UpdateHeaderHeight();
     if (owner && owner->page(0)) validgenes = owner->page(0)->validgenes;
     for (const markertype& mk : marks)
@@ -303,14 +312,14 @@ void Display3::CopySettingsFrom(const Display3& p) {
     xslider->value = p.xslider->value;
     yslider->value = p.yslider->value;
     zoomslider->value = p.zoomslider->value;
-    uppervalthres = p.uppervalthres, lowervalthres = p.lowervalthres;
-    minabsolutevar = p.minabsolutevar, minrelativevar = p.minrelativevar;
-    rejectNAData = p.rejectNAData;
-    loghasbeenused = p.loghasbeenused;
+    run.uppervalthres = p.run.uppervalthres, run.lowervalthres = p.run.lowervalthres;
+    run.minabsolutevar = p.run.minabsolutevar, run.minrelativevar = p.run.minrelativevar;
+    run.rejectNAData = p.run.rejectNAData;
+    run.loghasbeenused = p.run.loghasbeenused;
     validgenes = p.validgenes;
     // A fresh result page: nothing of an earlier run is shown until the
     // new one is handed over.
     iscomputed = 0;
-    hasvalidationtag = 0;
+    run.hasvalidationtag = 0;
     ClampSplitter();
 }

@@ -285,7 +285,7 @@ void Display3::DrawCurvesFooter() {
     grline(0, vframepos1 - 100, width, vframepos1 - 100);
     const int32_t m = samplecount();
     const int32_t end = int32_t(samplex[size_t(m)]);
-    if (maxvalidation > 0.0f) {
+    if (run.maxvalidation > 0.0f) {
         for (int32_t g = 0; g < classes.nbrclass; ++g) {
             const int32_t gx0 = int32_t(classx[size_t(g)]), gx1 = int32_t(classx[size_t(g + 1)]);
             if (!classes.isused[size_t(g)]) {
@@ -303,9 +303,9 @@ void Display3::DrawCurvesFooter() {
                     grline(a, vframepos1 - 10, z + 1, vframepos1 - 10);
                     continue;
                 }
-                const double v = validationval[size_t(s)];
+                const double v = run.validationval[size_t(s)];
                 if (v < 0.0) continue;
-                const bool right = validationtag[size_t(s)] == 1;
+                const bool right = run.validationtag[size_t(s)] == 1;
                 grsetcolor(right ? 0x007F00 : 0x00007F);
                 grsetfill(grfillsolid, right ? 0x00B000 : 0x0000FF);
                 grrectangle(a, vframepos1 - 10 - int32_t(80.0 * v), z + 1, vframepos1 - 10);
@@ -318,7 +318,7 @@ void Display3::DrawCurvesFooter() {
         }
         if (end < width) {
             char text[48];
-            std::snprintf(text, sizeof text, "Max %.2f %%", double(maxvalidation) * 100.0);
+            std::snprintf(text, sizeof text, "Max %.2f %%", double(run.maxvalidation) * 100.0);
             grsetcolor(0);
             grouttext(end + 5, vframepos1 - 58, text);
         }
@@ -439,7 +439,7 @@ const char* Display3::CurvesMouseDown(int32_t x, int32_t y) {
             int32_t g = -1, s = -1;
             if (!CellAt(x, y, &g, &s)) return nullptr;
             std::snprintf(curveshint, sizeof curveshint, "Sample (%d) %.50s\n  Confidence %.2f%%", s + 1,
-                          tabattribname[size_t(s)].c_str(), 100.0 * validationval[size_t(s)]);
+                          tabattribname[size_t(s)].c_str(), 100.0 * run.validationval[size_t(s)]);
             SelectSample(s, true);
             if (g != classes.selclass) {
                 SelectClass(g);

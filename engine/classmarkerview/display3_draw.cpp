@@ -256,7 +256,7 @@ void Display3::DrawClassBar(int32_t px, int32_t py) {
             grhatch(1, x0, 109, x0 + w + 1, vframepos0 + 6, false);
         }
     }
-    if (hasvalidationtag) DrawValidationMarks();
+    if (run.hasvalidationtag) DrawValidationMarks();
     grsetcolor(0);
     grline(int32_t(classx[classes.nbrclass]), 109, int32_t(classx[classes.nbrclass]), vframepos0 + 4);
     if (classes.selclass >= 0 && classes.selclass < classes.nbrclass) {
@@ -334,7 +334,7 @@ void Display3::DrawClassBar(int32_t px, int32_t py) {
     if (hassel) selax = int32_t(classx[classes.selclass] + (classx[classes.selclass + 1] - classx[classes.selclass]) / 2);
     DrawLinkLines();
     if (!picture(*this) && hassel) {
-        const int32_t apex = vframepos0 - 10 * hasvalidationtag - 8 * (showassigned->checked ? 1 : 0) - 1;
+        const int32_t apex = vframepos0 - 10 * run.hasvalidationtag - 8 * (showassigned->checked ? 1 : 0) - 1;
         grfantriangleh(selax, apex, selax, apex - 8, 16, ID > 0 ? 0xFF0000 : 0x0000FF);
     }
     if (ID > 0 || !hassel) return;
@@ -370,9 +370,9 @@ void Display3::DrawValidationMarks() {
         if (showassigned->checked) {
             if (!classes.isused[g]) continue;
             for (int32_t s = classes.begclass[g]; s < classes.begclass[g + 1] && s < m; ++s)
-                if (assignedclass[s] != -1 && assignedclass[s] != cls) {
+                if (run.assignedclass[s] != -1 && run.assignedclass[s] != cls) {
                     grsetcolor(0);
-                    grsetfill(grfillsolid, grpalette[uint32_t(assignedclass[s]) % 15u]);
+                    grsetfill(grfillsolid, grpalette[uint32_t(run.assignedclass[s]) % 15u]);
                     grrectangle(int32_t(samplex[s]), vframepos0 - 10, int32_t(samplex[s + 1]), vframepos0 - 2);
                 }
             grsetcolor(0);
@@ -381,7 +381,7 @@ void Display3::DrawValidationMarks() {
             continue;
         }
         for (int32_t s = classes.begclass[g]; s < classes.begclass[g + 1] && s < m; ++s) {
-            if (validationtag[s]) continue;
+            if (run.validationtag[s]) continue;
             const int32_t a = int32_t(samplex[s]), b = int32_t(samplex[s + 1]);
             const int32_t top = vframepos0 - 10, bottom = vframepos0 - 2;
             if (b - a >= 8) {
@@ -735,18 +735,19 @@ void Display3::DrawTableTabs() {
     if (ID > 0) {
         char text[96];
         grsetcolor(0);
-        if (tcTask == 2) std::snprintf(text, sizeof text, "Analysis Cross-val");
-        else if (tcTask == 3) std::snprintf(text, sizeof text, "Analysis Train / Test");
-        else std::snprintf(text, sizeof text, "Unknown %d", tcTask);
+        if (run.tcTask == 2) std::snprintf(text, sizeof text, "Analysis Cross-val");
+        else if (run.tcTask == 3) std::snprintf(text, sizeof text, "Analysis Train / Test");
+        else std::snprintf(text, sizeof text, "Unknown %d", run.tcTask);
         twicetext(167, y1 + 23, text);
         if (iscomputed) {
-            std::snprintf(text, sizeof text, "Fitness %.3f", quality);
+            std::snprintf(text, sizeof text, "Fitness %.3f", run.quality);
             twicetext(277, y1 + 23, text);
-            if (didrefine) std::snprintf(text, sizeof text, "Markers [ %d->%d ]", int(minmarks), int(maxmarks));
-            else std::snprintf(text, sizeof text, "Markers [ %d/%d ]", int(maxmarks), int(minmarks));
+            if (run.didrefine)
+                std::snprintf(text, sizeof text, "Markers [ %d->%d ]", int(run.minmarks), int(run.maxmarks));
+            else std::snprintf(text, sizeof text, "Markers [ %d/%d ]", int(run.maxmarks), int(run.minmarks));
             twicetext(357, y1 + 23, text);
             twicetext(457, y1 + 23, "MultiClass");
-            DrawYesNoBox(513, y1 + 22, allowmultis != 0);
+            DrawYesNoBox(513, y1 + 22, run.allowmultis != 0);
         }
     }
 }

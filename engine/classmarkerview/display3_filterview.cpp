@@ -310,15 +310,15 @@ bool Display3::UpdateMasterRunParameters() {
     // Settings this tab does not know (1e30, or -1 for the two flags) stay
     // as they are.
     const auto known = [](float v) { return !ismissing(v); };
-    if (known(uppervalthres)) cmparams().valceiling = uppervalthres;
-    if (known(lowervalthres)) cmparams().valfloor = lowervalthres;
-    if (known(minabsolutevar)) cmparams().valmindiff = minabsolutevar;
-    if (known(minrelativevar)) cmparams().valminratio = minrelativevar;
-    if (loghasbeenused >= 0) cmparams().logtransform = uint8_t(loghasbeenused);
-    if (rejectNAData >= 0) cmparams().allownas = rejectNAData ? 0 : 1;
-    cmparams().multiclass = allowmultis;
-    if (maxmarks) cmparams().marksperclass = maxmarks;
-    if (minmarks) cmparams().markspercouple = minmarks;
+    if (known(run.uppervalthres)) cmparams().valceiling = run.uppervalthres;
+    if (known(run.lowervalthres)) cmparams().valfloor = run.lowervalthres;
+    if (known(run.minabsolutevar)) cmparams().valmindiff = run.minabsolutevar;
+    if (known(run.minrelativevar)) cmparams().valminratio = run.minrelativevar;
+    if (run.loghasbeenused >= 0) cmparams().logtransform = uint8_t(run.loghasbeenused);
+    if (run.rejectNAData >= 0) cmparams().allownas = run.rejectNAData ? 0 : 1;
+    cmparams().multiclass = run.allowmultis;
+    if (run.maxmarks) cmparams().marksperclass = run.maxmarks;
+    if (run.minmarks) cmparams().markspercouple = run.minmarks;
     if (instance) instance->filterandnormalize();
     Display3* master = owner ? owner->page(0) : this;
     // Samples without variance leave the master pane's analysis.

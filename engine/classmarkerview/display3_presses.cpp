@@ -207,7 +207,7 @@ const char* Display3::ViewAreaMouseDown(int32_t x, int32_t y) {
                 std::snprintf(celltext, sizeof celltext,
                               "ID %d Size %d\nMarker %.50s\nSub groups %d\nSample (%d) %.50s\n  Confidence %.2f%%", b,
                               blk.last - blk.first + 1, groupname, int(blk.subs.size()), s + 1,
-                              tabattribname[size_t(s)].c_str(), 100.0 * validationval[size_t(s)]);
+                              tabattribname[size_t(s)].c_str(), 100.0 * run.validationval[size_t(s)]);
                 selectgroup();
                 return celltext;
             }
@@ -250,7 +250,7 @@ const char* Display3::ViewAreaMouseDown(int32_t x, int32_t y) {
                                           100.0 * double(r), double(ok), double(ko));
                         } else {
                             std::snprintf(celltext + at, sizeof celltext - at, "\n  Confidence %.2f%%",
-                                          100.0 * validationval[size_t(s)]);
+                                          100.0 * run.validationval[size_t(s)]);
                         }
                         SelectSample(s, true);
                         SelectRow(k, false);
@@ -378,13 +378,13 @@ const char* Display3::FilterViewMouseDown(int32_t x, int32_t y) {
     }
     if (uselogcb->Click(x, y)) {
         cmparams().logtransform = uselogcb->checked;
-        loghasbeenused = int8_t(cmparams().logtransform);
+        run.loghasbeenused = int8_t(cmparams().logtransform);
         RefilterMaster();
         return nullptr;
     }
     if (rejectnacb->Click(x, y)) {
         cmparams().allownas = rejectnacb->checked ? 0 : 1;
-        rejectNAData = int8_t(rejectnacb->checked);
+        run.rejectNAData = int8_t(rejectnacb->checked);
         RefilterMaster();
         return nullptr;
     }

@@ -72,9 +72,11 @@ const char* KvMainControl::TabHint(int32_t tab) {
     if (tab == 0) return "This is the master pane\nUse it to manipulate your data";
     const Display3& p = *pages[size_t(tab)];
     std::snprintf(tabhintbuffer, sizeof tabhintbuffer,
-                  p.tcTask == 2 ? "Result : %s\nAnalysis : Cross-Validation\nMarkers : [%d/%d]\nMultiClass : %s\nFitness : %.4f"
-                                : "Result : %s\nAnalysis : Train/Test\nMarkers : [%d/%d]\nMultiClass : %s\nFitness : %.4f",
-                  names[size_t(tab)].c_str(), int(p.maxmarks), int(p.minmarks), p.allowmultis ? "Yes" : "No", p.quality);
+                  p.run.tcTask == 2
+                      ? "Result : %s\nAnalysis : Cross-Validation\nMarkers : [%d/%d]\nMultiClass : %s\nFitness : %.4f"
+                      : "Result : %s\nAnalysis : Train/Test\nMarkers : [%d/%d]\nMultiClass : %s\nFitness : %.4f",
+                  names[size_t(tab)].c_str(), int(p.run.maxmarks), int(p.run.minmarks), p.run.allowmultis ? "Yes" : "No",
+                  p.run.quality);
     return tabhintbuffer;
 }
 

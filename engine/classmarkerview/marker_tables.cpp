@@ -255,14 +255,14 @@ void KvZMExpTable::DrawRow(int32_t s, int32_t x0, int32_t y0, int32_t x1, int32_
             grhalotext(xi + 3, y0 + 3, cell, false);
             break;
         case 5:
-            if (computed && p.assignedclass[s] != -1) {
-                box(uint32_t(p.assignedclass[s]));
-                grhalotext(xi + 4, y0 + 3, p.ClassLabel(p.assignedclass[s]), false);
+            if (computed && p.run.assignedclass[s] != -1) {
+                box(uint32_t(p.run.assignedclass[s]));
+                grhalotext(xi + 4, y0 + 3, p.ClassLabel(p.run.assignedclass[s]), false);
             }
             break;
         case 6:
             if (computed && p.classes.isused[g] && p.ispersonvisible[s]) {
-                const float v = float(p.validationval[s]);
+                const float v = float(p.run.validationval[s]);
                 uint32_t colour = 0x0000FF;
                 if (selected) colour = 0xFFFFFF;
                 else if (v > 0) colour = uint32_t((1 - v) * 255) + 256u * uint32_t(v * 128);
@@ -301,10 +301,10 @@ std::string KvZMExpTable::CopyToClipboard() {
         out += p.classes.curstate[g] == 1 ? "\tYes" : "\tNo";
         out += "\t" + flatcell(p.classes.classname[size_t(g)]);
         out += "\t";
-        if (p.assignedclass[s] != -1 && computed) out += flatcell(p.ClassLabel(p.assignedclass[s]));
+        if (p.run.assignedclass[s] != -1 && computed) out += flatcell(p.ClassLabel(p.run.assignedclass[s]));
         out += "\t";
         if (computed) {
-            std::snprintf(part, sizeof part, "%.3f", p.validationval[s] * 100);
+            std::snprintf(part, sizeof part, "%.3f", p.run.validationval[s] * 100);
             out += part;
         }
         out += "\n";

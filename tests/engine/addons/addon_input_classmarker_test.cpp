@@ -72,25 +72,25 @@ TEST_F(AddOnClassMarkerInput, AResultTabGivesItsAttributesMarkersAndParameters) 
     m2.negative = 1;
     m2.couple = 2;
     p->marks = {m1, m2};
-    p->tcTask = 0;
-    p->quality = 0.75;
-    p->maxmarks = 20;
-    p->minmarks = 1;
-    p->usekNN = 1;
-    p->allowmultis = 0;
-    p->loghasbeenused = 1;
-    p->rejectNAData = -1;
-    p->uppervalthres = 16000;
-    p->lowervalthres = 20;
-    p->minabsolutevar = 100;
-    p->minrelativevar = 2;
+    p->run.tcTask = 0;
+    p->run.quality = 0.75;
+    p->run.maxmarks = 20;
+    p->run.minmarks = 1;
+    p->run.usekNN = 1;
+    p->run.allowmultis = 0;
+    p->run.loghasbeenused = 1;
+    p->run.rejectNAData = -1;
+    p->run.uppervalthres = 16000;
+    p->run.lowervalthres = 20;
+    p->run.minabsolutevar = 100;
+    p->run.minrelativevar = 2;
     p->algversion = "4.1";
     p->validgenes = 3;
     p->iscomputed = 1;
-    p->assignedclass[0] = 0;
-    p->assignedclass[2] = 0;
-    p->validationval[0] = 0.5;
-    p->validationval[2] = 0.125;
+    p->run.assignedclass[0] = 0;
+    p->run.assignedclass[2] = 0;
+    p->run.validationval[0] = 0.5;
+    p->run.validationval[2] = 0.125;
     p->classes.islinked[1] = 2;
     p->classes.curstate[0] = 1;
     // As the result's hand-over leaves them: classes by group, every
@@ -116,7 +116,7 @@ TEST_F(AddOnClassMarkerInput, AResultTabGivesItsAttributesMarkersAndParameters) 
                   "<SELECTED TAB MARKERS ORIGINAL VALUES>\n    7\t    3\t    3\t    1\n    1\t    5\t    2\t    9\n"
                   "</SELECTED TAB MARKERS ORIGINAL VALUES>\n");
     // A train-and-test result validates nobody; without genes no values.
-    p->tcTask = 1;
+    p->run.tcTask = 1;
     const std::string attributes = sections("CMSELECTATTRIBUTES", cmsections::attributes);
     EXPECT_EQ(attributes.find("\tYes\n"), std::string::npos);
     EXPECT_EQ(sections("CMSELTABVALUES", cmsections::values, 0),

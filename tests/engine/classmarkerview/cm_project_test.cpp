@@ -41,18 +41,18 @@ struct projectworld {
         w.inst->markers = {marker(0, 0, 1, 2.5), marker(1, 0, 2, 1.5), marker(2, 0, -1, 1.25), marker(3, 1, -1, 0.75)};
         r->SetResult();
         r->iscomputed = 1;
-        r->tcTask = 2;
-        r->quality = 0.875;
-        r->hasvalidationtag = 1;
-        r->validationtag = {1, 0, 1, 1, 1};
-        r->assignedclass = {0, 1, 1, 2, 2};
+        r->run.tcTask = 2;
+        r->run.quality = 0.875;
+        r->run.hasvalidationtag = 1;
+        r->run.validationtag = {1, 0, 1, 1, 1};
+        r->run.assignedclass = {0, 1, 1, 2, 2};
         r->marksdata[1][3] = kv_missing;
-        r->loghasbeenused = 1;
-        r->rejectNAData = 0;
-        r->uppervalthres = 100.0f;
-        r->lowervalthres = -5.0f;
-        r->minabsolutevar = 0.5f;
-        r->minrelativevar = 2.0f;
+        r->run.loghasbeenused = 1;
+        r->run.rejectNAData = 0;
+        r->run.uppervalthres = 100.0f;
+        r->run.lowervalthres = -5.0f;
+        r->run.minabsolutevar = 0.5f;
+        r->run.minrelativevar = 2.0f;
         r->UpdateHeaderHeight();
         c.AddResultTab(r);
         // Drawn once, as a user sees it before saving.
@@ -138,13 +138,13 @@ TEST(CmProject, SaveLoadSaveGivesTheSameBytes) {
     // Disturb what the file holds, then read it back.
     const std::vector<float> row = r.marksdata[0];
     r.view3d.selectx = 2;
-    r.tcTask = 3;
+    r.run.tcTask = 3;
     r.marksdata[0][0] = 42.0f;
     r.clagrp.clear();
     c.grminval = 7.0f;
     ASSERT_FALSE(c.LoadProject((p.folder.path() + "/a.zmp").c_str())) ;
     EXPECT_EQ(r.view3d.selectx, 0);
-    EXPECT_EQ(r.tcTask, 2);
+    EXPECT_EQ(r.run.tcTask, 2);
     ASSERT_EQ(r.marksdata[0].size(), row.size());
     for (size_t s = 0; s < row.size(); ++s) EXPECT_NEAR(r.marksdata[0][s], row[s], 5e-6);
     EXPECT_TRUE(ismissing(r.marksdata[1][3]));
@@ -226,10 +226,10 @@ TEST(CmProject, OlderFilesAreCompletedWithWarnings) {
     p.host.console.clear();
     ASSERT_FALSE(p.w.control()->LoadProject(path.c_str()));
     const Display3& r = *p.w.control()->page(1);
-    EXPECT_TRUE(ismissing(r.uppervalthres));
-    EXPECT_TRUE(ismissing(r.minrelativevar));
-    EXPECT_EQ(r.loghasbeenused, -1);
-    EXPECT_EQ(r.rejectNAData, -1);
+    EXPECT_TRUE(ismissing(r.run.uppervalthres));
+    EXPECT_TRUE(ismissing(r.run.minrelativevar));
+    EXPECT_EQ(r.run.loghasbeenused, -1);
+    EXPECT_EQ(r.run.rejectNAData, -1);
     EXPECT_TRUE(printed(p.host, "*** Warning : Additional Run Parameters not accessible for tab 1\n"));
     EXPECT_TRUE(printed(p.host, "*** Warning : Old File Version for Tab 1 will be fixed on next save\n"));
     EXPECT_TRUE(printed(p.host, "*** Warning : Old File Version for Tab 1 [2] will be fixed on next save\n"));
@@ -241,7 +241,7 @@ TEST(CmProject, OlderFilesAreCompletedWithWarnings) {
     const size_t at = flags.find("loghasbeenused=1", flags.find("<Tab1>"));
     flags.replace(at, 16, "loghasbeenused=255");
     ASSERT_FALSE(p.w.control()->LoadProject(p.folder.write("flags.zmp", flags).c_str()));
-    EXPECT_EQ(r.loghasbeenused, -1);
+    EXPECT_EQ(r.run.loghasbeenused, -1);
 }
 
 TEST(CmProject, DamagedFilesChangeNothing) {

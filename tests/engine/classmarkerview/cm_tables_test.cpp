@@ -42,18 +42,18 @@ TEST(CmTables, RunParameterValues) {
     Display3& r = *w.control()->page(1);
     KvZMTabInfoParamTable& t = *r.paramtable;
     EXPECT_EQ(t.rowcount, 14);
-    r.tcTask = 2;
-    r.quality = 0.91234;
-    r.maxmarks = 20;
-    r.minmarks = 3;
-    r.allowmultis = 1;
-    r.usekNN = 0;
-    r.loghasbeenused = 1;
-    r.rejectNAData = 0;
-    r.uppervalthres = 2.5f;
-    r.lowervalthres = -1.0f;
-    r.minabsolutevar = 0.25f;
-    r.minrelativevar = 1.5f;
+    r.run.tcTask = 2;
+    r.run.quality = 0.91234;
+    r.run.maxmarks = 20;
+    r.run.minmarks = 3;
+    r.run.allowmultis = 1;
+    r.run.usekNN = 0;
+    r.run.loghasbeenused = 1;
+    r.run.rejectNAData = 0;
+    r.run.uppervalthres = 2.5f;
+    r.run.lowervalthres = -1.0f;
+    r.run.minabsolutevar = 0.25f;
+    r.run.minrelativevar = 1.5f;
     r.validgenes = 1;
     r.algversion = "Zelmarinth 3.0";
     const std::vector<std::string> expect = {"Analysis Cross-val", "0.912", "20", "Yes", "3", "No", "Yes", "No",
@@ -61,14 +61,14 @@ TEST(CmTables, RunParameterValues) {
     for (int32_t i = 0; i < 14; ++i) EXPECT_EQ(t.ParameterValue(i), expect[size_t(i)]) << i;
     EXPECT_STREQ(t.ParameterName(10), "Minimum Absolut Variation");
     // A result read without its filter settings, and unknown counts.
-    r.tcTask = 3;
-    r.loghasbeenused = r.rejectNAData = -1;
-    r.uppervalthres = r.lowervalthres = r.minabsolutevar = r.minrelativevar = kv_missing;
+    r.run.tcTask = 3;
+    r.run.loghasbeenused = r.run.rejectNAData = -1;
+    r.run.uppervalthres = r.run.lowervalthres = r.run.minabsolutevar = r.run.minrelativevar = kv_missing;
     r.validgenes = -1;
     EXPECT_EQ(t.ParameterValue(0), "Analysis Train / Test");
     for (int32_t i = 6; i <= 11; ++i) EXPECT_EQ(t.ParameterValue(i), "N/A") << i;
     EXPECT_EQ(t.ParameterValue(12), "N/A / 2");
-    r.tcTask = 7;
+    r.run.tcTask = 7;
     EXPECT_EQ(t.ParameterValue(0), "Unknown 7");
 }
 

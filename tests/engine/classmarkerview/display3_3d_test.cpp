@@ -264,10 +264,10 @@ struct sceneworld : pcaworld {
         p.sampleused = {1, 0, 1, 1, 1};
         p.ispersonvisible.fill(1);
         p.ispersonvisible[1] = 0;
-        p.validationtag = {1, 1, 1, 0, 1};
-        p.assignedclass.fill(-1);
-        p.assignedclass[3] = 1;
-        p.tcTask = 2;
+        p.run.validationtag = {1, 1, 1, 0, 1};
+        p.run.assignedclass.fill(-1);
+        p.run.assignedclass[3] = 1;
+        p.run.tcTask = 2;
         p.view3d.initpoints = p.view3d.inithulls = p.view3d.initlegend = 1;
         p.showpointscb->checked = p.showhullscb->checked = p.showlegendcb->checked = 1;
     }

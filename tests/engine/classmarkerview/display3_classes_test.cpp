@@ -161,13 +161,13 @@ TEST(Display3Classes, CrossValidationOpensAResultTab) {
     Display3& r = *c.page(1);
     EXPECT_EQ(c.curpage, &r);
     EXPECT_EQ(r.iscomputed, 1);
-    EXPECT_EQ(r.tcTask, 2);
+    EXPECT_EQ(r.run.tcTask, 2);
     EXPECT_EQ(r.nbrmarks, int32_t(w.inst->markers.size()));
     ASSERT_GT(r.nbrmarks, 0);
     // Markers grouped by class in the tab.
     for (int32_t k = 1; k < r.nbrmarks; ++k)
         EXPECT_LE(uint32_t(r.marks[size_t(k - 1)].cls), uint32_t(r.marks[size_t(k)].cls));
-    EXPECT_EQ(r.hasvalidationtag, 1);
+    EXPECT_EQ(r.run.hasvalidationtag, 1);
     EXPECT_EQ(r.headh, 41);
     EXPECT_EQ(r.classes.classes2c[0], 0);
     EXPECT_EQ(r.classes.classes2c[2], 2);
@@ -226,8 +226,8 @@ TEST(Display3Classes, RunsWithoutResultMakeNoTab) {
     m.StartTrainAndTest();
     ASSERT_EQ(c.curnbroftab, 2);
     Display3& r = *c.page(1);
-    for (int s = 7; s < 10; ++s) EXPECT_EQ(r.validationtag[s], 1) << s;
-    for (int s = 0; s < 10; ++s) EXPECT_LE(r.assignedclass[s], 1) << s;
+    for (int s = 7; s < 10; ++s) EXPECT_EQ(r.run.validationtag[s], 1) << s;
+    for (int s = 0; s < 10; ++s) EXPECT_LE(r.run.assignedclass[s], 1) << s;
     hostcb.runthreadcall.reset();
 }
 

@@ -115,11 +115,11 @@ TEST(Display3Curves, BlockAndSubBlockArrowsWrap) {
 TEST(Display3Curves, ConfidenceBarsAndSamplePress) {
     curvesworld cw;
     Display3& p = *cw.page;
-    p.maxvalidation = 1.0f;
-    p.validationval[0] = 0.5;
-    p.validationtag[0] = 1;
-    p.validationval[2] = 0.25;
-    p.validationtag[2] = 0;
+    p.run.maxvalidation = 1.0f;
+    p.run.validationval[0] = 0.5;
+    p.run.validationtag[0] = 1;
+    p.run.validationval[2] = 0.25;
+    p.run.validationtag[2] = 0;
     p.Draw(0);
     auto& dc = cw.host->dc(0);
     EXPECT_EQ(dc.pixel(26, p.vframepos1 - 20), px(0x00B000));

@@ -109,11 +109,11 @@ TEST(Display3FilterView, LogAndMissingValueBoxesRefilter) {
     const int32_t y = m.vframepos1 - 40 + 8;
     m.MouseDown(10, y);
     EXPECT_EQ(f.w.inst->cmparams.logtransform, 0);
-    EXPECT_EQ(m.loghasbeenused, 0);
+    EXPECT_EQ(m.run.loghasbeenused, 0);
     const uint8_t allow = f.w.inst->cmparams.allownas;
     m.MouseDown(10, m.vframepos1 - 20 + 8);
     EXPECT_EQ(f.w.inst->cmparams.allownas, allow ? 0 : 1);
-    EXPECT_EQ(m.rejectNAData, allow ? 1 : 0);
+    EXPECT_EQ(m.run.rejectNAData, allow ? 1 : 0);
     // Refused while a task runs.
     hostcb.ggastate.store([]() -> int32_t { return 1; });
     m.MouseDown(10, y);
@@ -134,15 +134,15 @@ TEST(Display3InfoView, UpdateMasterRunParameters) {
     KvMainControl& c = *f.w.control();
     Display3* r = c.NewResultTab();
     c.AddResultTab(r);
-    r->uppervalthres = 5000.0f;
-    r->lowervalthres = kv_missing;  // unknown: kept
-    r->minabsolutevar = 50.0f;
-    r->minrelativevar = 1.5f;
-    r->loghasbeenused = -1;  // unknown: kept
-    r->rejectNAData = 1;
-    r->allowmultis = 0;
-    r->maxmarks = 7;
-    r->minmarks = 2;
+    r->run.uppervalthres = 5000.0f;
+    r->run.lowervalthres = kv_missing;  // unknown: kept
+    r->run.minabsolutevar = 50.0f;
+    r->run.minrelativevar = 1.5f;
+    r->run.loghasbeenused = -1;  // unknown: kept
+    r->run.rejectNAData = 1;
+    r->run.allowmultis = 0;
+    r->run.maxmarks = 7;
+    r->run.minmarks = 2;
     f.w.inst->cmparams.valfloor = 33.0f;
     f.w.inst->cmparams.logtransform = 1;
     f.w.inst->cmparams.allownas = 1;

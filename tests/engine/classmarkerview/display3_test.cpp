@@ -80,7 +80,7 @@ TEST(Display3, HeaderHeights) {
     m.classes.noflinklines = 2;
     m.UpdateHeaderHeight();
     EXPECT_EQ(m.headh, 49);
-    m.hasvalidationtag = 1;
+    m.run.hasvalidationtag = 1;
     m.UpdateHeaderHeight();
     EXPECT_EQ(m.headh, 59);
     m.showassigned->checked = 1;

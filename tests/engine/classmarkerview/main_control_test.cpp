@@ -86,15 +86,15 @@ TEST(MainCtrl, TabHints) {
     EXPECT_STREQ(c.TabHint(0), "This is the master pane\nUse it to manipulate your data");
     EXPECT_EQ(c.TabHint(-1), nullptr);
     Display3& p = *c.page(1);
-    p.tcTask = 2;
-    p.maxmarks = 40;
-    p.minmarks = 10;
-    p.allowmultis = 1;
-    p.quality = 0.5;
+    p.run.tcTask = 2;
+    p.run.maxmarks = 40;
+    p.run.minmarks = 10;
+    p.run.allowmultis = 1;
+    p.run.quality = 0.5;
     EXPECT_STREQ(c.TabHint(1),
                  "Result : Result 1\nAnalysis : Cross-Validation\nMarkers : [40/10]\nMultiClass : Yes\nFitness : 0.5000");
-    p.tcTask = 3;
-    p.allowmultis = 0;
+    p.run.tcTask = 3;
+    p.run.allowmultis = 0;
     EXPECT_STREQ(c.TabHint(1),
                  "Result : Result 1\nAnalysis : Train/Test\nMarkers : [40/10]\nMultiClass : No\nFitness : 0.5000");
 }

@@ -107,8 +107,8 @@ TEST(ExpTable, CopyOfMasterAndResult) {
               "2\ta2\t1\tNo\tA\t[*2] A\t25.000\n"
               "3\tb1\t1\tYes\tB\t[*2] A\t12.500\n"
               "4\tc1\t\tNo\tC\t\t100.000\n");
-    EXPECT_EQ(r->avgvalidation, 1.75f);
-    EXPECT_EQ(r->maxvalidation, 1.0f);
+    EXPECT_EQ(r->run.avgvalidation, 1.75f);
+    EXPECT_EQ(r->run.maxvalidation, 1.0f);
 }
 
 // Names from the data holding a tab, a CR or an LF: each becomes a blank in
