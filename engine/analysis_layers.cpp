@@ -90,7 +90,8 @@ void installanalysislayers() {
         return ctl->curpage;
     };
     clustertabscm.geneclass = [](Display3* page, int32_t gene) {
-        return page && gene >= 0 && size_t(gene) < page->geneclass.size() ? page->geneclass[size_t(gene)] : -1;
+        if (!page || gene < 0 || size_t(gene) >= page->markers.geneclass.size()) return -1;
+        return page->markers.geneclass[size_t(gene)];
     };
     clustertabscm.classlabel = [](Display3* page, int32_t cls) { return page ? page->ClassLabel(cls) : ""; };
     clustertabscm.selectgene = [](int32_t gene) {

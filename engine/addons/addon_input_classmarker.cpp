@@ -71,7 +71,7 @@ void resultattributes(FILE* out, Display3& p) {
 
 void markers(FILE* out, Display3& p) {
     std::fputs("Marker\tClass\tAdditional CLass\tSignal Noise\tNegative\tMulti-Class\n", out);
-    for (const markertype& m : p.marks) {
+    for (const markertype& m : p.markers.marks) {
         const objdatatype* gene = m.gene < curmatrix.objdata.size() ? curmatrix.objdata[m.gene] : nullptr;
         std::fprintf(out, "%s\t", gene && gene->name && *gene->name ? flatcell(gene->name).c_str() : "No Orf");
         std::fprintf(out, "%s\t", flatcell(p.ClassLabel(m.cls)).c_str());
@@ -152,8 +152,8 @@ void writeclassmarkersections(const std::string& keys, FILE* out, cmsections pla
         tabsection(out, "SELECTED TAB MARKERS ORIGINAL VALUES", result, [&](const Display3& p) {
             // Without genes (no matrix, or none in the master individual)
             // the section stays empty.
-            for (size_t k = 0; genes > 0 && k < p.marks.size(); ++k) {
-                const markertype& m = p.marks[k];
+            for (size_t k = 0; genes > 0 && k < p.markers.marks.size(); ++k) {
+                const markertype& m = p.markers.marks[k];
                 const objdatatype* gene = m.gene < genes ? curmatrix.objdata[m.gene] : nullptr;
                 for (uint32_t j = 0; gene && gene->origdata && j < curmatrix.nbrmeasures; ++j) {
                     if (j) std::fputc('\t', out);

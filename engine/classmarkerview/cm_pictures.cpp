@@ -215,9 +215,9 @@ bool Display3::SaveClassification(bool additionalmarkers) {
     }
     // 3., 4.
     txtprintf(0x17F0000, "Save zmc");
-    for (int32_t b = 0; b < nbrclassifs && size_t(b) < clagrp.size(); ++b) {
-        const cmclassblock& blk = clagrp[size_t(b)];
-        const std::string label = ClassLabel(marks[size_t(blk.first)].cls);
+    for (int32_t b = 0; b < markers.nbrclassifs && size_t(b) < markers.clagrp.size(); ++b) {
+        const cmclassblock& blk = markers.clagrp[size_t(b)];
+        const std::string label = ClassLabel(markers.marks[size_t(blk.first)].cls);
         txtprintf(0x17F0000, "ID %d Size %d Classif %s\n", b, blk.last - blk.first + 1, label.c_str());
         for (size_t j = 0; j < blk.subs.size(); ++j) {
             const cmsubblock& sb = blk.subs[j];
@@ -226,7 +226,7 @@ bool Display3::SaveClassification(bool additionalmarkers) {
                 // Without additional markers a sub-block ends at its first
                 // separator marker.
                 if (!additionalmarkers && sb.hasseparator && i == sb.firstseparator) break;
-                const uint32_t gene = marks[size_t(i)].gene;
+                const uint32_t gene = markers.marks[size_t(i)].gene;
                 txtprintf(0, "%d -> %s\n", i, genetext(gene, true));
                 char number[32];
                 std::snprintf(number, sizeof number, "\t%d\t1.0\t0\t", b);

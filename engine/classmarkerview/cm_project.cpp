@@ -103,7 +103,7 @@ void writetab(zmpout& out, const KvMainControl& ctl, int32_t i) {
     out.key("validgenes", "%d", p.validgenes);
     out.key("minvalidation", "%.3f", double(p.run.minvalidation));
     out.key("avgvalidation", "%.3f", double(p.run.avgvalidation));
-    out.key("maxnbrsubgroups", "%d", p.maxnbrsubgroups);
+    out.key("maxnbrsubgroups", "%d", p.markers.maxnbrsubgroups);
     out.key("hasvalidationtag", "%d", int(p.run.hasvalidationtag));
     out.key("groupmagnifier", "%.2f", double(p.groupmagnifier));
     out.key("curvemode", "%d", int(p.curvemode));
@@ -127,14 +127,14 @@ void writetab(zmpout& out, const KvMainControl& ctl, int32_t i) {
     out.key("headh", "%d", p.headh);
     out.key("vframepos0", "%d", p.vframepos0);
     out.key("vframepos1", "%d", p.vframepos1);
-    out.key("nbrmarks", "%d", p.nbrmarks);
+    out.key("nbrmarks", "%d", p.markers.nbrmarks);
     out.key("nbrclass", "%d", p.classes.nbrclass);
     out.key("selclass", "%d", p.classes.selclass);
     out.key("nofc2class", "%d", p.nofc2class);
     out.key("slidex", "%f", double(p.xslider->value));
     out.key("slidey", "%f", double(p.yslider->value));
-    out.key("nbrclassifs", "%d", p.nbrclassifs);
-    out.key("newmarkersok", "%d", int(p.newmarkersok));
+    out.key("nbrclassifs", "%d", p.markers.nbrclassifs);
+    out.key("newmarkersok", "%d", int(p.markers.newmarkersok));
     out.key("tcTask", "%d", p.run.tcTask);
     out.key("quality", "%f", p.run.quality);
     out.key("allownegs", "%d", int(p.run.allownegs));
@@ -186,7 +186,7 @@ void writetab(zmpout& out, const KvMainControl& ctl, int32_t i) {
     floatarray(out, i, "validationval", p.run.validationval.data(), m);
     intarray(out, i, "assignedclass", p.run.assignedclass.data(), m);
     intarray(out, i, "classes2c", p.classes.classes2c.data(), p.classes.nbrclass);
-    floatarray(out, i, "clagrpmax", p.clagrpmax.data(), std::min(p.nbrclassifs, kv_maxpagesamples));
+    floatarray(out, i, "clagrpmax", p.markers.clagrpmax.data(), std::min(p.markers.nbrclassifs, kv_maxpagesamples));
     {
         const std::string name = arrayname(i, "classname");
         out.arraybegin(name.c_str(), p.classes.nbrclass);
@@ -203,23 +203,24 @@ void writetab(zmpout& out, const KvMainControl& ctl, int32_t i) {
         intarray(out, i, "begclass", beg.data(), p.classes.nbrclass + 1);
     }
     intarray(out, i, "ispersonvisible", p.ispersonvisible.data(), m);
-    if (!p.marks.empty()) {
+    if (!p.markers.marks.empty()) {
         std::string name = arrayname(i, "marks");
-        out.arraybegin(name.c_str(), p.nbrmarks);
-        for (int32_t k = 0; k < p.nbrmarks; ++k) {
-            const markertype& mk = p.marks[size_t(k)];
+        out.arraybegin(name.c_str(), p.markers.nbrmarks);
+        for (int32_t k = 0; k < p.markers.nbrmarks; ++k) {
+            const markertype& mk = p.markers.marks[size_t(k)];
             out.itemf(k, "%d %d %d %d %d %f %d %d", int(mk.gene), mk.cls, mk.cls2, mk.cls3, mk.cls4, mk.score,
                       int(mk.couple), int(mk.negative));
         }
         out.arrayend(name.c_str());
         name = arrayname(i, "marksdata");
-        out.arraybegin(name.c_str(), p.nbrmarks);
+        out.arraybegin(name.c_str(), p.markers.nbrmarks);
         std::string line;
         char number[64];
-        for (int32_t k = 0; k < p.nbrmarks; ++k) {
+        for (int32_t k = 0; k < p.markers.nbrmarks; ++k) {
             line.clear();
-            const std::vector<float>* row = size_t(k) < p.marksdata.size() ? &p.marksdata[size_t(k)] : nullptr;
-            const uint32_t gene = p.marks[size_t(k)].gene;
+            const std::vector<float>* row =
+                size_t(k) < p.markers.marksdata.size() ? &p.markers.marksdata[size_t(k)] : nullptr;
+            const uint32_t gene = p.markers.marks[size_t(k)].gene;
             const objdatatype* o = gene < curmatrix.objdata.size() ? curmatrix.objdata[gene] : nullptr;
             for (int32_t s = 0; s < m; ++s) {
                 const float fromgene = o && o->markerview ? o->markerview[s] : kv_missing;
@@ -243,9 +244,9 @@ void writetab(zmpout& out, const KvMainControl& ctl, int32_t i) {
         // Declared with the block count; each block's line is followed by
         // the lines of its sub-blocks under one running number.
         const std::string name = arrayname(i, "clagrp");
-        out.arraybegin(name.c_str(), p.nbrclassifs);
+        out.arraybegin(name.c_str(), p.markers.nbrclassifs);
         int32_t n = 0;
-        for (const cmclassblock& b : p.clagrp) {
+        for (const cmclassblock& b : p.markers.clagrp) {
             out.itemf(n++, "%d %d %d", b.first, b.last, int32_t(b.subs.size()));
             for (const cmsubblock& sb : b.subs) out.itemf(n++, "%d %d", sb.first, sb.last);
         }
@@ -639,7 +640,7 @@ void applytab(Display3& p, const tabfile& t, int32_t samples) {
     p.run.quality = t.quality;
     p.run.minmarks = t.minmarks;
     p.run.maxmarks = t.maxmarks;
-    p.maxnbrsubgroups = t.maxnbrsubgroups;
+    p.markers.maxnbrsubgroups = t.maxnbrsubgroups;
     p.run.allownegs = uint8_t(t.allownegs);
     if (t.hasknn) p.run.usekNN = uint8_t(t.usekNN);
     p.run.allowmultis = uint8_t(t.allowmultis);
@@ -678,23 +679,23 @@ void applytab(Display3& p, const tabfile& t, int32_t samples) {
     for (auto& n : p.classes.classname) n.clear();
     for (size_t g = 0; g < t.classname.size(); ++g) p.classes.classname[g] = t.classname[g];
     // m., n.
-    p.nbrclassifs = t.nbrclassifs;
-    p.clagrp = t.clagrp;
+    p.markers.nbrclassifs = t.nbrclassifs;
+    p.markers.clagrp = t.clagrp;
     copyinto(p.classes.classes2c, t.classes2c);
     // o.
-    p.marks = t.marks;
-    p.nbrmarks = t.nbrmarks;
-    p.marksdata.clear();
+    p.markers.marks = t.marks;
+    p.markers.nbrmarks = t.nbrmarks;
+    p.markers.marksdata.clear();
     if (t.nbrmarks) {
         if (!t.marksdata.empty()) {
-            p.marksdata = t.marksdata;
+            p.markers.marksdata = t.marksdata;
         } else {
-            p.marksdata.resize(size_t(t.nbrmarks));
+            p.markers.marksdata.resize(size_t(t.nbrmarks));
             for (int32_t k = 0; k < t.nbrmarks; ++k) {
                 const objdatatype* o = curmatrix.objdata[t.marks[size_t(k)].gene];
-                p.marksdata[size_t(k)].assign(size_t(samples), kv_missing);
+                p.markers.marksdata[size_t(k)].assign(size_t(samples), kv_missing);
                 if (o && o->markerview)
-                    std::copy(o->markerview, o->markerview + samples, p.marksdata[size_t(k)].begin());
+                    std::copy(o->markerview, o->markerview + samples, p.markers.marksdata[size_t(k)].begin());
             }
         }
         if (!t.tabattribname.empty()) {
@@ -702,11 +703,11 @@ void applytab(Display3& p, const tabfile& t, int32_t samples) {
         } else {
             for (int32_t s = 0; s < samples; ++s) p.tabattribname[size_t(s)] = curmatrix.expnames[size_t(s)];
         }
-        for (const markertype& mk : p.marks)
-            if (mk.gene < p.geneclass.size()) p.geneclass[mk.gene] = mk.cls;
+        for (const markertype& mk : p.markers.marks)
+            if (mk.gene < p.markers.geneclass.size()) p.markers.geneclass[mk.gene] = mk.cls;
     }
-    p.markerrows = p.nbrmarks;
-    p.marktable->SetRowCount(p.nbrmarks);
+    p.markerrows = p.markers.nbrmarks;
+    p.marktable->SetRowCount(p.markers.nbrmarks);
     // p.
     for (int32_t g = 0; g < p.classes.nbrclass; ++g)
         for (int32_t s = p.classes.begclass[size_t(g)]; s < p.classes.begclass[size_t(g) + 1]; ++s)
@@ -718,7 +719,8 @@ void applytab(Display3& p, const tabfile& t, int32_t samples) {
     p.ComputeMarkerMaxima();
     // The block maxima stay those the file holds: they were taken from the
     // values before these were rounded into the file.
-    for (size_t b = 0; b < t.clagrpmax.size() && b < p.clagrpmax.size(); ++b) p.clagrpmax[b] = t.clagrpmax[b];
+    for (size_t b = 0; b < t.clagrpmax.size() && b < p.markers.clagrpmax.size(); ++b)
+        p.markers.clagrpmax[b] = t.clagrpmax[b];
     p.PruneClassLinks();
     p.FindSeparatorMarkers();
     p.ClampSplitter();

@@ -80,7 +80,7 @@ Display3::Display3(zm3instance* inst, population* p, int32_t id, KvMainControl* 
     // 6.
     classes.isused.fill(1);
     ispersonvisible.fill(1);
-    geneclass.assign(size_t(GetGeneCount()), -1);
+    markers.geneclass.assign(size_t(GetGeneCount()), -1);
     // 7.
     uselogcb = std::make_unique<KvCheckBox>(5, 107, 16, 16, true, "Use / Don't Use Log", "Use Log");
     rejectnacb = std::make_unique<KvCheckBox>(5, 107, 16, 16, true, "Reject / Don't Reject NA", "Reject NA Data");
@@ -240,40 +240,40 @@ void Display3::SetSampleClasses(const int32_t* numbers) {
 void Display3::SetResult() {
     const int32_t m = samplecount();
     // 1.
-    clagrp.clear();
-    marks.clear();
-    marksdata.clear();
+    markers.clagrp.clear();
+    markers.marks.clear();
+    markers.marksdata.clear();
     view3d.pcavalid = 0;
     // 2. Copies, weights included (vectors copy deeply).
-    marks = instance ? instance->markers : std::vector<markertype>();
-    nbrmarks = int32_t(marks.size());
+    markers.marks = instance ? instance->markers : std::vector<markertype>();
+    markers.nbrmarks = int32_t(markers.marks.size());
     // 3.
-    std::sort(marks.begin(), marks.end(), resultorder);
+    std::sort(markers.marks.begin(), markers.marks.end(), resultorder);
     // 4.
-    marksdata.resize(marks.size());
-    for (size_t k = 0; k < marks.size(); ++k) {
-        marksdata[k].assign(size_t(m), kv_missing);
-        const uint32_t gene = marks[k].gene;
+    markers.marksdata.resize(markers.marks.size());
+    for (size_t k = 0; k < markers.marks.size(); ++k) {
+        markers.marksdata[k].assign(size_t(m), kv_missing);
+        const uint32_t gene = markers.marks[k].gene;
         const objdatatype* o = gene < curmatrix.objdata.size() ? curmatrix.objdata[gene] : nullptr;
-        if (o && o->markerview) std::copy(o->markerview, o->markerview + m, marksdata[k].begin());
+        if (o && o->markerview) std::copy(o->markerview, o->markerview + m, markers.marksdata[k].begin());
     }
     // 5.
     if (owner && owner->page(0) && owner->page(0) != this) tabattribname = owner->page(0)->tabattribname;
     // 6. Class blocks and sub-blocks.
-    maxnbrsubgroups = 0;
-    for (int32_t k = 0; k < nbrmarks; ++k) {
-        const markertype& mk = marks[size_t(k)];
-        const bool newblock = k == 0 || mk.cls != marks[size_t(k - 1)].cls;
-        const markertype* prev = k ? &marks[size_t(k - 1)] : nullptr;
+    markers.maxnbrsubgroups = 0;
+    for (int32_t k = 0; k < markers.nbrmarks; ++k) {
+        const markertype& mk = markers.marks[size_t(k)];
+        const bool newblock = k == 0 || mk.cls != markers.marks[size_t(k - 1)].cls;
+        const markertype* prev = k ? &markers.marks[size_t(k - 1)] : nullptr;
         const bool newsub = newblock || mk.cls2 != prev->cls2 || mk.cls3 != prev->cls3 || mk.cls4 != prev->cls4;
-        if (newblock) clagrp.push_back(cmclassblock{k, k, {}, 0});
-        cmclassblock& b = clagrp.back();
+        if (newblock) markers.clagrp.push_back(cmclassblock{k, k, {}, 0});
+        cmclassblock& b = markers.clagrp.back();
         b.last = k;
         if (newsub) b.subs.push_back(cmsubblock{k, k, -1, 0});
         b.subs.back().last = k;
-        maxnbrsubgroups = std::max(maxnbrsubgroups, int32_t(b.subs.size()));
+        markers.maxnbrsubgroups = std::max(markers.maxnbrsubgroups, int32_t(b.subs.size()));
     }
-    nbrclassifs = int32_t(clagrp.size());
+    markers.nbrclassifs = int32_t(markers.clagrp.size());
     // 7.
     for (int32_t g = 0; g < kv_maxpagegroups; ++g) classes.classes2c[g] = g;
     // 8.
@@ -288,8 +288,8 @@ void Display3::SetResult() {
     view3d.teta2 = view3d.teta3 = 0.0f;
     SetupRender();
     // 11.
-    markerrows = nbrmarks;
-    marktable->SetRowCount(nbrmarks);
+    markerrows = markers.nbrmarks;
+    marktable->SetRowCount(markers.nbrmarks);
     UpdateVerticalExtent();
     UpdateHorizontalExtent();
     classes.selclass = -1;

@@ -191,6 +191,22 @@ struct cmrunstate {
     void takesamples(const cmrunoutcome& o, int32_t samples);
 };
 
+// The markers of a page's result sorted into class blocks and sub-blocks:
+// per marker its gene's view values, the largest absolute value overall and
+// per block, and per gene of the dataset the class of its marker.
+struct cmmarkerset {
+    std::vector<markertype> marks;
+    int32_t nbrmarks = 0;
+    std::vector<cmclassblock> clagrp;
+    int32_t nbrclassifs = 0;  // class blocks
+    int32_t maxnbrsubgroups = 0;
+    std::vector<std::vector<float>> marksdata;  // per marker its gene's view values
+    float marksmax = 1.0f;
+    std::array<float, kv_maxpagesamples> clagrpmax{};
+    std::vector<int32_t> geneclass;  // per gene the class of its marker, -1 none
+    uint8_t newmarkersok = 0;
+};
+
 class Display3 {
 public:
     Display3(zm3instance* inst, population* pop, int32_t id, KvMainControl* owner = nullptr);
@@ -423,15 +439,12 @@ public:
     int32_t validgenes = -1;
     int32_t draggroup = -1, dropgroup = -1;
     std::string algversion;
-    int32_t maxnbrsubgroups = 0;
     std::array<uint8_t, kv_maxpagesamples> sampleused{};
     std::array<int32_t, kv_maxpagesamples> sampleorder{};
     float groupmagnifier = 1.0f;
     uint8_t curvemode = 0, tablemode = 0;
     uint8_t cantrain = 0, cancompute = 0, canapplyorder = 0, canresetorder = 0;
     std::array<int32_t, kv_maxpagegroups> grouporder{};
-    std::vector<std::vector<float>> marksdata;  // per marker its gene's view values
-    float marksmax = 1.0f;
     std::vector<std::string> tabattribname;     // per sample its display name
     std::unique_ptr<KvButton> filterbutton, reorderbutton, crossvalbutton, traintestbutton;
     // The 3D view of a result tab.
@@ -460,22 +473,18 @@ public:
     cmsamplegroups classes;
     // The last run's settings and outcome.
     cmrunstate run;
+    // The result's markers and their class blocks.
+    cmmarkerset markers;
     int32_t headh = 37, vframepos0 = 129, vframepos1 = 500;
     int32_t width = 599, height = 899;
-    std::array<float, kv_maxpagesamples> clagrpmax{};
     std::array<float, kv_maxpagegroups + 1> classx{};
     std::array<uint8_t, kv_maxpagesamples> ispersonvisible{};
     std::array<float, kv_maxpagesamples + 1> samplex{};
     float cellwidth = 12.0f;
-    std::vector<markertype> marks;
     std::unique_ptr<KvSlider> xslider, yslider, zoomslider;
     float cellsizex = 12.0f;
-    std::vector<cmclassblock> clagrp;
-    int32_t nbrclassifs = 0, nbrmarks = 0;
     std::array<int32_t, kv_maxpagesamples> runclass{};
     std::array<uint8_t, kv_maxpagesamples> sampletest{};
-    std::vector<int32_t> geneclass;  // per gene the class of its marker, -1 none
-    uint8_t newmarkersok = 0;
     std::array<int32_t, kv_maxpagegroups> runclassofgroup{};
     std::array<int32_t, kv_maxpagegroups> c2class{};
     int32_t nofc2class = 0;

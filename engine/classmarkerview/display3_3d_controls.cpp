@@ -42,8 +42,8 @@ static std::string axislabel(const Display3& p, int32_t n) {
         std::snprintf(text, sizeof text, "PCA %d [ %.1f %% ]", n, 100.0 * p.view3d.pcadata[size_t(n)].weight);
         return std::string(text).substr(0, 16);
     }
-    if (n < 0 || n >= p.nbrmarks) return "";
-    std::snprintf(text, sizeof text, "   %s", genenameof(p.marks[size_t(n)].gene));
+    if (n < 0 || n >= p.markers.nbrmarks) return "";
+    std::snprintf(text, sizeof text, "   %s", genenameof(p.markers.marks[size_t(n)].gene));
     return std::string(text).substr(0, 14);
 }
 
@@ -74,8 +74,8 @@ void Display3::Draw3DHeader() {
         grbuttonface(524, ry, 20, nullptr, grbuttonnormal, 16, 0, 0);
         grfantrianglev(519, ry + 3, 509, ry + 3, 9, krowcolour[row]);
         const int32_t n = fields[row];
-        if (!showpcaaxiscb->checked && n >= 0 && n < nbrmarks) {
-            const uint32_t colour = grpalette[uint32_t(marks[size_t(n)].cls) % 15u];
+        if (!showpcaaxiscb->checked && n >= 0 && n < markers.nbrmarks) {
+            const uint32_t colour = grpalette[uint32_t(markers.marks[size_t(n)].cls) % 15u];
             grsetcolor(colour);
             grsetfill(grfillsolid, colour);
             grcircle(409, ry + 3, 5);
@@ -109,13 +109,13 @@ int32_t Display3::View3DHeaderMouseDown(int32_t x, int32_t y) {
         }
     // 3.
     const bool pca = showpcaaxiscb->checked;
-    const int32_t n = pca ? view3d.pcadim : nbrmarks;
+    const int32_t n = pca ? view3d.pcadim : markers.nbrmarks;
     int32_t* fields[3] = {&view3d.selectx, &view3d.selecty, &view3d.selectz};
     for (int32_t row = 0; row < 3; ++row) {
         const int32_t ry = krowy[row];
         const std::string label = axislabel(*this, *fields[row]);
         if (grbuttonpress(502, ry, 100, x, y, label.c_str(), 16, 0)) {
-            const int32_t items = pca ? std::min(view3d.pcadim, 20) : nbrmarks;
+            const int32_t items = pca ? std::min(view3d.pcadim, 20) : markers.nbrmarks;
             if (items > 0) {
                 ChooseAxis d("Choose graph axes", 600, 400, 3, items, view3d.selectx, view3d.selecty, view3d.selectz);
                 for (int32_t i = 0; i < items; ++i) {
@@ -123,7 +123,7 @@ int32_t Display3::View3DHeaderMouseDown(int32_t x, int32_t y) {
                     if (pca) {
                         std::snprintf(text, sizeof text, "PCA %d [ %.1f %% ]", i, 100.0 * view3d.pcadata[size_t(i)].weight);
                     } else {
-                        const markertype& mk = marks[size_t(i)];
+                        const markertype& mk = markers.marks[size_t(i)];
                         std::snprintf(text, sizeof text, "%s %s", genenameof(mk.gene), ClassLabel(mk.cls));
                         d.SetItemColor(i, grpalette[uint32_t(mk.cls) % 15u]);
                     }

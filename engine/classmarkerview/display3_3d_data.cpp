@@ -55,9 +55,9 @@ int32_t Display3::GroupOfSample(int32_t s) const {
 
 void Display3::Build3DData() {
     const int32_t m = samplecount();
-    const size_t n = size_t(nbrmarks);
+    const size_t n = size_t(markers.nbrmarks);
     // 1.
-    const int32_t runs = std::max({classes.nbrclass, nbrclassifs, 1});
+    const int32_t runs = std::max({classes.nbrclass, markers.nbrclassifs, 1});
     view3d.hull = std::make_unique<ConvexHull3D>(std::max(m, 1), runs, view3d.render.get(), View3DOffset());
     // 2., 3.
     view3d.pcasamples.assign(size_t(m), cm3dsample{});
@@ -69,7 +69,7 @@ void Display3::Build3DData() {
         r.values.assign(n, kv_missing);
         r.projections.assign(n, kv_missing);
         for (size_t j = 0; j < n; ++j) {
-            const float v = size_t(i) < marksdata[j].size() ? marksdata[j][size_t(i)] : kv_missing;
+            const float v = size_t(i) < markers.marksdata[j].size() ? markers.marksdata[j][size_t(i)] : kv_missing;
             r.values[j] = v;
             if (ismissing(v)) continue;
             view3d.normaxintensity = std::max(view3d.normaxintensity, v);
@@ -101,11 +101,11 @@ void Display3::ComputePCA() {
     // up to an equal quota, at least one per block so that a view with more
     // blocks than the quota allows still has components.
     std::vector<int32_t> selection;
-    if (nbrmarks < kmaxpcamarkers) {
-        for (int32_t k = 0; k < nbrmarks; ++k) selection.push_back(k);
+    if (markers.nbrmarks < kmaxpcamarkers) {
+        for (int32_t k = 0; k < markers.nbrmarks; ++k) selection.push_back(k);
     } else {
-        const int32_t quota = std::max(1, nbrclassifs > 0 ? kmaxpcamarkers / nbrclassifs : 0);
-        for (const cmclassblock& b : clagrp)
+        const int32_t quota = std::max(1, markers.nbrclassifs > 0 ? kmaxpcamarkers / markers.nbrclassifs : 0);
+        for (const cmclassblock& b : markers.clagrp)
             for (int32_t k = b.first; k <= b.last && k < b.first + quota; ++k) selection.push_back(k);
         txtprintf(0xFF0000, "PCA Markers per group (%d/%d)\n", quota, int32_t(selection.size()));
     }
@@ -196,7 +196,9 @@ void Display3::ComputePCA() {
     txtprintf(0xFF0000, "PCA computed [%.1f secs].\n", double(sixtieths() - start) / 60.0);
 }
 
-int32_t Display3::coordcount3d() const { return showpcaaxiscb && showpcaaxiscb->checked ? view3d.pcadim : nbrmarks; }
+int32_t Display3::coordcount3d() const {
+    return showpcaaxiscb && showpcaaxiscb->checked ? view3d.pcadim : markers.nbrmarks;
+}
 
 float Display3::coordscale3d() const { return showpcaaxiscb && showpcaaxiscb->checked ? view3d.pcarange[2] : view3d.norhomot; }
 

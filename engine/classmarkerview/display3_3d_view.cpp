@@ -196,13 +196,13 @@ void Display3::Draw3DView(bool fast, bool exporting, KvString* scene, bool withn
         const int32_t sel = axissel[a];
         char label[300];
         if (pca) std::snprintf(label, sizeof label, "PCA %d [ %.1f %% ]", sel, 100.0 * view3d.pcadata[size_t(sel)].weight);
-        else std::snprintf(label, sizeof label, "%s", genenameof(marks[size_t(sel)]));
+        else std::snprintf(label, sizeof label, "%s", genenameof(markers.marks[size_t(sel)]));
         if (exporting) {
             if (k == 0) scene->Printf("MIN -%.2f\n", double(t));
             if (pca) scene->Printf("A %d %.2f \"%s\"\n", k, double(t), cmplainname(label).c_str());
             else {
                 scene->Printf("A %d %.2f \"%s", k, double(t), cmplainname(label).c_str());
-                scene->Printf(" [%s]\"\n", cmplainname(ClassLabel(marks[size_t(sel)].cls)).c_str());
+                scene->Printf(" [%s]\"\n", cmplainname(ClassLabel(markers.marks[size_t(sel)].cls)).c_str());
             }
         }
         grhalotext(tx - 10, ty - 20, label, false);
@@ -210,7 +210,7 @@ void Display3::Draw3DView(bool fast, bool exporting, KvString* scene, bool withn
         grsetcolor(0);
         twicetext(tx - 10, ty - 39, label);
         if (!pca) {
-            const int32_t c = marks[size_t(sel)].cls;
+            const int32_t c = markers.marks[size_t(sel)].cls;
             grsetcolor(palettecolour(c));
             twicetext(tx + 30, ty - 39, ClassLabel(c));
         }
@@ -329,8 +329,8 @@ void Display3::Draw3DView(bool fast, bool exporting, KvString* scene, bool withn
         view3d.hull->SetRender(view3d.render.get(), offset);
         if (!view3d.hull->IsBuilt()) {
             view3d.hull->Reset();
-            for (const cmclassblock& b : clagrp) {
-                const int32_t c = marks[size_t(b.first)].cls;
+            for (const cmclassblock& b : markers.clagrp) {
+                const int32_t c = markers.marks[size_t(b.first)].cls;
                 bool added = false;
                 for (int32_t g = 0; g < classes.nbrclass; ++g) {
                     if (!classes.isused[size_t(g)] || classes.classes2c[size_t(g)] != c) continue;
@@ -358,10 +358,10 @@ void Display3::Draw3DView(bool fast, bool exporting, KvString* scene, bool withn
     }
     // 13.
     if (view3d.initlegend) {
-        if (exporting) scene->Printf("STATICLABELS %d\n", nbrclassifs);
+        if (exporting) scene->Printf("STATICLABELS %d\n", markers.nbrclassifs);
         const int32_t w = width;
-        for (int32_t i = 0; i < nbrclassifs; ++i) {
-            const int32_t c = marks[size_t(clagrp[size_t(i)].first)].cls;
+        for (int32_t i = 0; i < markers.nbrclassifs; ++i) {
+            const int32_t c = markers.marks[size_t(markers.clagrp[size_t(i)].first)].cls;
             const std::string label = ClassLabel(c);
             const uint32_t colour = palettecolour(c);
             const int32_t y = 150 + 25 * i;

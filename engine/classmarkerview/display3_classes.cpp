@@ -259,8 +259,8 @@ void Display3::SetRunOutcome(const cmrunoutcome& o) {
     run.hasvalidationtag = 1;
     UpdateHeaderHeight();
     if (owner && owner->page(0)) validgenes = owner->page(0)->validgenes;
-    for (const markertype& mk : marks)
-        if (mk.gene < geneclass.size()) geneclass[mk.gene] = mk.cls;
+    for (const markertype& mk : markers.marks)
+        if (mk.gene < markers.geneclass.size()) markers.geneclass[mk.gene] = mk.cls;
     iscomputed = 1;
 }
 

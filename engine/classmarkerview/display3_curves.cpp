@@ -63,7 +63,7 @@ void curvesground(Display3& p, int32_t top, int32_t bottom) {
 
 // The sub-blocks shown: all of the block, or the chosen one.
 void shownsubs(const Display3& p, size_t* first, size_t* last) {
-    const cmclassblock& b = p.clagrp[size_t(p.curshownclagrp)];
+    const cmclassblock& b = p.markers.clagrp[size_t(p.curshownclagrp)];
     if (p.curshownsubgroup >= 0 && size_t(p.curshownsubgroup) < b.subs.size()) {
         *first = *last = size_t(p.curshownsubgroup);
     } else {
@@ -73,24 +73,26 @@ void shownsubs(const Display3& p, size_t* first, size_t* last) {
 }
 
 bool hasblock(const Display3& p) {
-    return p.nbrclassifs > 0 && p.curshownclagrp >= 0 && p.curshownclagrp < p.nbrclassifs &&
-           size_t(p.curshownclagrp) < p.clagrp.size() && !p.clagrp[size_t(p.curshownclagrp)].subs.empty();
+    return p.markers.nbrclassifs > 0 && p.curshownclagrp >= 0 && p.curshownclagrp < p.markers.nbrclassifs &&
+           size_t(p.curshownclagrp) < p.markers.clagrp.size() &&
+           !p.markers.clagrp[size_t(p.curshownclagrp)].subs.empty();
 }
 
 float curvescale(const Display3& p) {
-    const float s = p.curvemode == 1 ? p.marksmax : p.clagrpmax[size_t(std::clamp(p.curshownclagrp, 0, kv_maxpagesamples - 1))];
+    const size_t block = size_t(std::clamp(p.curshownclagrp, 0, kv_maxpagesamples - 1));
+    const float s = p.curvemode == 1 ? p.markers.marksmax : p.markers.clagrpmax[block];
     return s > 0.0f ? s : 0.0f;
 }
 
 // The arrows of the shown block's class and of its shown sub-blocks'
 // further classes, above the plot.
 void blockarrows(Display3& p, int32_t y, uint32_t colour) {
-    const cmclassblock& b = p.clagrp[size_t(p.curshownclagrp)];
-    p.DrawClassArrows(p.marks[size_t(b.first)].cls, y, colour);
+    const cmclassblock& b = p.markers.clagrp[size_t(p.curshownclagrp)];
+    p.DrawClassArrows(p.markers.marks[size_t(b.first)].cls, y, colour);
     size_t f = 0, l = 0;
     shownsubs(p, &f, &l);
     for (size_t i = f; i <= l && i < b.subs.size(); ++i) {
-        const markertype& lead = p.marks[size_t(b.subs[i].first)];
+        const markertype& lead = p.markers.marks[size_t(b.subs[i].first)];
         for (int32_t other : {lead.cls2, lead.cls3, lead.cls4})
             if (other != -1) p.DrawClassArrows(other, y, 0x404040);
     }
@@ -129,8 +131,8 @@ char curveshint[256];
 
 void Display3::DrawMarkerCurve(int32_t index, float p, int32_t top, int32_t bottom, uint32_t colour, bool thin,
                                bool negative, bool highlight) {
-    if (marksdata.empty() || index < 0 || size_t(index) >= marksdata.size()) return;
-    const std::vector<float>& v = marksdata[size_t(index)];
+    if (markers.marksdata.empty() || index < 0 || size_t(index) >= markers.marksdata.size()) return;
+    const std::vector<float>& v = markers.marksdata[size_t(index)];
     const int32_t m = std::min(samplecount(), int32_t(v.size()));
     const int32_t mid = bottom - (bottom - top) / 2;
     const int32_t c = int32_t(cellwidth / 2.0f);
@@ -175,8 +177,8 @@ void Display3::DrawMarkerCurve(int32_t index, float p, int32_t top, int32_t bott
 
 int32_t Display3::CurveHit(int32_t marker, float p, int32_t top, int32_t bottom, bool negative, int32_t x,
                            int32_t y) const {
-    if (marksdata.empty() || marker < 0 || size_t(marker) >= marksdata.size()) return -1;
-    const std::vector<float>& v = marksdata[size_t(marker)];
+    if (markers.marksdata.empty() || marker < 0 || size_t(marker) >= markers.marksdata.size()) return -1;
+    const std::vector<float>& v = markers.marksdata[size_t(marker)];
     const int32_t m = std::min(samplecount(), int32_t(v.size()));
     if (m == 0) return -1;
     const int32_t mid = bottom - (bottom - top) / 2;
@@ -220,8 +222,8 @@ void Display3::DrawCurves(int32_t fast) {
     const float scale = curvescale(*this);
     const float p = scale > 0.0f ? -float(b - h) / (2.0f * scale) : 0.0f;
     if (hasblock(*this) && b - h > 20) {
-        const cmclassblock& blk = clagrp[size_t(curshownclagrp)];
-        blockarrows(*this, h - 10, grpalette[uint32_t(marks[size_t(blk.first)].cls) % 15u]);
+        const cmclassblock& blk = markers.clagrp[size_t(curshownclagrp)];
+        blockarrows(*this, h - 10, grpalette[uint32_t(markers.marks[size_t(blk.first)].cls) % 15u]);
         size_t f = 0, l = 0;
         shownsubs(*this, &f, &l);
         const bool colouring = owner && owner->coloringtab > 0;
@@ -231,7 +233,7 @@ void Display3::DrawCurves(int32_t fast) {
             const cmsubblock& sb = blk.subs[i];
             const bool thin = fast != 0 || sb.last - sb.first + 1 > 20;
             for (int32_t k = sb.first; k <= sb.last; ++k) {
-                const markertype& mk = marks[size_t(k)];
+                const markertype& mk = markers.marks[size_t(k)];
                 if (mk.couple && !showaddmarkerscb->checked) continue;
                 if (int32_t(mk.gene) == chipview.selectedgene) {
                     selected = k;
@@ -327,9 +329,9 @@ void Display3::DrawCurvesFooter() {
     grbuttonface(49, y, 45, "  Full", curvemode == 0 ? grbuttondefault : grbuttonnormal, 16, 0, 0);
     grbuttonface(99, y, 45, "Normal", curvemode == 1 ? grbuttondefault : grbuttonnormal, 16, 0, 0);
     if (hasblock(*this)) {
-        const cmclassblock& blk = clagrp[size_t(curshownclagrp)];
+        const cmclassblock& blk = markers.clagrp[size_t(curshownclagrp)];
         arrowface(150, y, 1);
-        textbox(252, y, 100, ClassLabel(marks[size_t(blk.first)].cls));
+        textbox(252, y, 100, ClassLabel(markers.marks[size_t(blk.first)].cls));
         arrowface(274, y, 2);
         if (blk.subs.size() >= 2) {
             grsetcolor(0);
@@ -367,12 +369,12 @@ int32_t Display3::CurveAt(int32_t x, int32_t y) {
     if (b - h <= 20) return -1;
     const float scale = curvescale(*this);
     const float p = scale > 0.0f ? -float(b - h) / (2.0f * scale) : 0.0f;
-    const cmclassblock& blk = clagrp[size_t(curshownclagrp)];
+    const cmclassblock& blk = markers.clagrp[size_t(curshownclagrp)];
     size_t f = 0, l = 0;
     shownsubs(*this, &f, &l);
     for (size_t i = f; i <= l && i < blk.subs.size(); ++i)
         for (int32_t k = blk.subs[i].first; k <= blk.subs[i].last; ++k) {
-            const markertype& mk = marks[size_t(k)];
+            const markertype& mk = markers.marks[size_t(k)];
             if (mk.couple && !showaddmarkerscb->checked) continue;
             if (CurveHit(k, p, h, b, mk.negative != 0, x, y) >= 0) return k;
         }
@@ -396,22 +398,22 @@ const char* Display3::CurvesMouseDown(int32_t x, int32_t y) {
         redraw();
         return nullptr;
     }
-    if (nbrclassifs > 0) {
+    if (markers.nbrclassifs > 0) {
         if (arrowpress(150, by, 1, x, y)) {
             curshownsubgroup = -1;
-            curshownclagrp = curshownclagrp <= 0 ? nbrclassifs - 1 : curshownclagrp - 1;
+            curshownclagrp = curshownclagrp <= 0 ? markers.nbrclassifs - 1 : curshownclagrp - 1;
             redraw();
             return nullptr;
         }
         if (arrowpress(274, by, 2, x, y)) {
             curshownsubgroup = -1;
-            curshownclagrp = curshownclagrp + 1 >= nbrclassifs ? 0 : curshownclagrp + 1;
+            curshownclagrp = curshownclagrp + 1 >= markers.nbrclassifs ? 0 : curshownclagrp + 1;
             redraw();
             return nullptr;
         }
     }
     if (hasblock(*this)) {
-        const int32_t subs = int32_t(clagrp[size_t(curshownclagrp)].subs.size());
+        const int32_t subs = int32_t(markers.clagrp[size_t(curshownclagrp)].subs.size());
         if (subs > 1) {
             if (arrowpress(370, by, 1, x, y)) {
                 curshownsubgroup = curshownsubgroup - 1 < -1 ? subs - 1 : curshownsubgroup - 1;
@@ -451,7 +453,7 @@ const char* Display3::CurvesMouseDown(int32_t x, int32_t y) {
             return curveshint;
         }
         SelectRow(k, false);
-        const markertype& mk = marks[size_t(k)];
+        const markertype& mk = markers.marks[size_t(k)];
         const objdatatype* o = mk.gene < curmatrix.objdata.size() ? curmatrix.objdata[mk.gene] : nullptr;
         std::snprintf(curveshint, sizeof curveshint, "%.50s\n%.50s", o && o->name ? o->name : "",
                       o && o->description ? o->description : "");

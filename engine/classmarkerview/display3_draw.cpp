@@ -591,8 +591,8 @@ void Display3::DrawMarkerHeatMap(int32_t fast) {
     const cmlabelprefs labels = cmlabelpreferences();
     const int32_t end = int32_t(samplex[size_t(m)]);
     int32_t y = top - vscroll->Offset();
-    for (int32_t b = 0; b < nbrclassifs; ++b) {
-        const cmclassblock& blk = clagrp[size_t(b)];
+    for (int32_t b = 0; b < markers.nbrclassifs; ++b) {
+        const cmclassblock& blk = markers.clagrp[size_t(b)];
         int32_t blockh = 26;
         for (const cmsubblock& sb : blk.subs)
             blockh += 16 + (sb.hasseparator ? 5 : 0) + (sb.last - sb.first + 1) * heatsizey;
@@ -601,7 +601,7 @@ void Display3::DrawMarkerHeatMap(int32_t fast) {
             continue;
         }
         if (y >= bottom) break;
-        const int32_t cls = marks[size_t(blk.first)].cls;
+        const int32_t cls = markers.marks[size_t(blk.first)].cls;
         const uint32_t colour = grpalette[uint32_t(cls) % 15u];
         if (y + 22 > top) {
             cmfillrect(25, y + 4, 329, y + 22, colour);
@@ -614,7 +614,7 @@ void Display3::DrawMarkerHeatMap(int32_t fast) {
         for (const cmsubblock& sb : blk.subs) {
             if (y + 16 > bottom) return;
             if (y >= top) {
-                const markertype& lead = marks[size_t(sb.first)];
+                const markertype& lead = markers.marks[size_t(sb.first)];
                 DrawClassArrows(lead.cls, y + 8, colour);
                 for (int32_t other : {lead.cls2, lead.cls3, lead.cls4})
                     if (other != -1) DrawClassArrows(other, y + 8, 0x404040);
@@ -631,11 +631,11 @@ void Display3::DrawMarkerHeatMap(int32_t fast) {
                 y += heatsizey;
                 if (rowtop + heatsizey <= top) continue;
                 if (rowtop >= bottom) return;
-                const markertype& mk = marks[size_t(k)];
+                const markertype& mk = markers.marks[size_t(k)];
                 const bool anchor = k - sb.first < 6 || k % 10 == 0 || k == sb.last;
                 for (int32_t s = first; s <= last && s < m; ++s) {
                     if (fast == 1 && !anchor && s % 5 != 0) continue;
-                    const float v = marksdata[size_t(k)][size_t(s)];
+                    const float v = markers.marksdata[size_t(k)][size_t(s)];
                     uint32_t c;
                     if (dispmode == 2) {
                         if (runclass[s] == -1) continue;

@@ -194,33 +194,33 @@ void Display3::ComputeMarkerMaxima() {
     const int32_t m = samplecount();
     auto rowmax = [&](int32_t k, float start) {
         for (int32_t s = 0; s < m; ++s) {
-            const float v = marksdata[size_t(k)][size_t(s)];
+            const float v = markers.marksdata[size_t(k)][size_t(s)];
             if (!ismissing(v)) start = std::max(start, std::fabs(v));
         }
         return start;
     };
-    for (size_t b = 0; b < clagrp.size() && b < clagrpmax.size(); ++b) {
-        clagrpmax[b] = 0.0f;
-        for (const cmsubblock& sb : clagrp[b].subs)
-            for (int32_t k = sb.first; k <= sb.last; ++k) clagrpmax[b] = rowmax(k, clagrpmax[b]);
+    for (size_t b = 0; b < markers.clagrp.size() && b < markers.clagrpmax.size(); ++b) {
+        markers.clagrpmax[b] = 0.0f;
+        for (const cmsubblock& sb : markers.clagrp[b].subs)
+            for (int32_t k = sb.first; k <= sb.last; ++k) markers.clagrpmax[b] = rowmax(k, markers.clagrpmax[b]);
     }
-    marksmax = 0.0f;
-    for (int32_t k = 0; k < nbrmarks; ++k) marksmax = rowmax(k, marksmax);
-    if (marksmax == 0.0f) {
+    markers.marksmax = 0.0f;
+    for (int32_t k = 0; k < markers.nbrmarks; ++k) markers.marksmax = rowmax(k, markers.marksmax);
+    if (markers.marksmax == 0.0f) {
         txtprintf(0x10000FF, "*** Error : Can't find maximum for markers\n");
-        marksmax = 1.0f;
+        markers.marksmax = 1.0f;
     }
 }
 
 void Display3::FindSeparatorMarkers() {
     if (ID == 0) return;
-    for (cmclassblock& b : clagrp) {
+    for (cmclassblock& b : markers.clagrp) {
         b.separatorcount = 0;
         for (cmsubblock& sb : b.subs) {
             sb.hasseparator = 0;
             sb.firstseparator = -1;
             for (int32_t k = sb.first; k <= sb.last; ++k)
-                if (marks[size_t(k)].couple > 0) {
+                if (markers.marks[size_t(k)].couple > 0) {
                     ++b.separatorcount;
                     sb.hasseparator = 1;
                     sb.firstseparator = k;

@@ -198,9 +198,9 @@ const char* Display3::ViewAreaMouseDown(int32_t x, int32_t y) {
     if (ID > 0) {
         if (dispmode != 0 && dispmode != 2) return nullptr;
         int32_t top = 0;
-        for (int32_t b = 0; b < nbrclassifs; ++b) {
-            const cmclassblock& blk = clagrp[size_t(b)];
-            const int32_t cls = marks[size_t(blk.first)].cls;
+        for (int32_t b = 0; b < markers.nbrclassifs; ++b) {
+            const cmclassblock& blk = markers.clagrp[size_t(b)];
+            const int32_t cls = markers.marks[size_t(blk.first)].cls;
             const char* groupname = cls >= 0 && cls < classes.nbrclass ? classes.classname[size_t(cls)].c_str() : "";
             if (c < top + 26) {
                 if (c < top || !oncell) return nullptr;
@@ -231,7 +231,7 @@ const char* Display3::ViewAreaMouseDown(int32_t x, int32_t y) {
                     }
                     if (c < top + heatsizey) {
                         if (!oncell) return nullptr;
-                        const markertype& mk = marks[size_t(k)];
+                        const markertype& mk = markers.marks[size_t(k)];
                         const objdatatype* o = mk.gene < curmatrix.objdata.size() ? curmatrix.objdata[mk.gene] : nullptr;
                         int n = std::snprintf(celltext, sizeof celltext,
                                               "Gene %.50s\n  Descr %.50s\n  Signal/noise %.3f%s\nSample (%d) %.50s",

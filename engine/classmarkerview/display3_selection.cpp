@@ -27,7 +27,7 @@ int32_t Display3::UpdateVerticalExtent() {
     if (ID == 0) {
         total = GetGeneCount() * heatsizey + 20;
     } else {
-        for (const cmclassblock& b : clagrp) {
+        for (const cmclassblock& b : markers.clagrp) {
             total += 26 + 16 * int32_t(b.subs.size()) + heatsizey * (b.last - b.first + 1);
             for (const cmsubblock& sb : b.subs) total += sb.hasseparator ? 5 : 0;
         }
@@ -84,8 +84,8 @@ void Display3::SelectGene(int32_t gene, bool fromtable) {
     int32_t row = gene;
     if (ID > 0) {
         row = -1;
-        for (size_t k = 0; k < marks.size(); ++k)
-            if (int32_t(marks[k].gene) == gene) {
+        for (size_t k = 0; k < markers.marks.size(); ++k)
+            if (int32_t(markers.marks[k].gene) == gene) {
                 row = int32_t(k);
                 break;
             }
@@ -105,9 +105,9 @@ void Display3::SelectRow(int32_t row, bool fromtable) {
         else if (dispmode == 1 && ID > 0) DrawViewArea(0);
         return;
     }
-    if (ID > 0 && size_t(row) >= marks.size()) return;
+    if (ID > 0 && size_t(row) >= markers.marks.size()) return;
     if (ID == 0 && row >= GetGeneCount()) return;
-    chipview.selectedgene = ID > 0 ? int32_t(marks[size_t(row)].gene) : row;
+    chipview.selectedgene = ID > 0 ? int32_t(markers.marks[size_t(row)].gene) : row;
     if (table.GetSelectedRow() != row) {
         table.SelectRow(row);
         table.ScrollToSelection();
@@ -117,8 +117,8 @@ void Display3::SelectRow(int32_t row, bool fromtable) {
         DrawMarkerLabels();
     } else if (dispmode == 1) {
         if (ID > 0 && tablemode == 0 && fromtable) {
-            for (int32_t b = 0; b < nbrclassifs; ++b)
-                if (clagrp[size_t(b)].first <= row && row <= clagrp[size_t(b)].last) {
+            for (int32_t b = 0; b < markers.nbrclassifs; ++b)
+                if (markers.clagrp[size_t(b)].first <= row && row <= markers.clagrp[size_t(b)].last) {
                     curshownclagrp = b;
                     curshownsubgroup = -1;
                     break;
@@ -153,7 +153,7 @@ namespace {
 // not a marker of the page.
 int32_t markerrowtop(const Display3& p, int32_t k) {
     int32_t y = 0;
-    for (const cmclassblock& b : p.clagrp) {
+    for (const cmclassblock& b : p.markers.clagrp) {
         y += 26;
         for (const cmsubblock& sb : b.subs) {
             y += 16;
@@ -176,8 +176,8 @@ void Display3::DrawMarkerLabels() {
     }
     const int32_t gene = chipview.selectedgene;
     int32_t k = -1;
-    for (size_t i = 0; i < marks.size(); ++i)
-        if (int32_t(marks[i].gene) == gene) {
+    for (size_t i = 0; i < markers.marks.size(); ++i)
+        if (int32_t(markers.marks[i].gene) == gene) {
             k = int32_t(i);
             break;
         }

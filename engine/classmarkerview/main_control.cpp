@@ -110,7 +110,7 @@ void KvMainControl::SetColoringTab(Display3* page) {
     for (int8_t& c : genecolor) c = -1;
     if (!page) return;
     int32_t disagreements = 0;
-    for (const markertype& m : page->marks) {
+    for (const markertype& m : page->markers.marks) {
         if (m.couple) continue;
         if (m.gene >= genecolor.size()) continue;
         const int8_t colour = int8_t(uint32_t(m.cls) % 15u);

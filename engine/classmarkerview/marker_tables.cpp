@@ -117,8 +117,8 @@ void KvZMClassMarkerTable::DrawRow(int32_t r, int32_t x0, int32_t y0, int32_t x1
         grline(xi, y0, xi, y1);
         grsetcolor(text);
         const int32_t offset = int32_t(w - 15) >> 1;
-        if (p.ID != 0 && r < int32_t(p.marks.size())) {
-            const markertype& m = p.marks[size_t(r)];
+        if (p.ID != 0 && r < int32_t(p.markers.marks.size())) {
+            const markertype& m = p.markers.marks[size_t(r)];
             auto classbox = [&](int32_t cls) {
                 if (!selected) fill(xi + 1, y0 + 1, int32_t(x + w) - 1, y1 - 1, grpalette[uint32_t(cls) % 15u]);
                 grhalotext(xi + 3, y0 + 3, p.ClassLabel(cls), false);
@@ -167,8 +167,8 @@ std::string KvZMClassMarkerTable::CopyToClipboard() {
     Display3& p = *display;
     std::string out = "Nr.\tMarker gene\tDescription\tClass\tAdditional class\tSignal/Noise\tNegative\tMulti-class Separator\n";
     char number[64];
-    for (int32_t i = 0; i < rowcount && i < int32_t(p.marks.size()); ++i) {
-        const markertype& m = p.marks[size_t(i)];
+    for (int32_t i = 0; i < rowcount && i < int32_t(p.markers.marks.size()); ++i) {
+        const markertype& m = p.markers.marks[size_t(i)];
         // ClassLabel answers in one shared buffer: keep the second label.
         // Names come from the data: a tab or line break in one is a blank,
         // as in every tab-separated copy.

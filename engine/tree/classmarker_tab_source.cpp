@@ -31,18 +31,18 @@ bool readclassmarkertab(const Display3* page, treeclassmarkertab& out) {
         out.samplenames[size_t(s)] = p.tabattribname[size_t(s)];
     }
     if (!out.resulttab) return true;
-    for (size_t k = 0; k < p.marks.size(); ++k) {
-        const markertype& mk = p.marks[k];
+    for (size_t k = 0; k < p.markers.marks.size(); ++k) {
+        const markertype& mk = p.markers.marks[k];
         treeclassmarkertab::marker r;
         r.gene = int32_t(mk.gene);
         r.cls = mk.cls;
         r.addcls = mk.cls2;
         r.multiclass = mk.couple != 0;
-        if (k < p.marksdata.size()) r.values = p.marksdata[k];
+        if (k < p.markers.marksdata.size()) r.values = p.markers.marksdata[k];
         out.markers.push_back(std::move(r));
     }
     // One marker list per class block, one range per sub-block.
-    for (const cmclassblock& b : p.clagrp) {
+    for (const cmclassblock& b : p.markers.clagrp) {
         std::vector<std::pair<int32_t, int32_t>> list;
         for (const cmsubblock& sb : b.subs) list.emplace_back(sb.first, sb.last);
         out.markerlists.push_back(std::move(list));

@@ -71,7 +71,7 @@ TEST_F(AddOnClassMarkerInput, AResultTabGivesItsAttributesMarkersAndParameters) 
     m2.score = -0.5;
     m2.negative = 1;
     m2.couple = 2;
-    p->marks = {m1, m2};
+    p->markers.marks = {m1, m2};
     p->run.tcTask = 0;
     p->run.quality = 0.75;
     p->run.maxmarks = 20;

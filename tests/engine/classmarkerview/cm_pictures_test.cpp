@@ -191,8 +191,8 @@ TEST(CmPictures, ClassificationFile) {
     pictureworld p;
     tempfolder folder;
     Display3& r = *p.page;
-    ASSERT_EQ(r.nbrclassifs, 2);
-    ASSERT_EQ(r.clagrp[1].subs.size(), 2u);
+    ASSERT_EQ(r.markers.nbrclassifs, 2);
+    ASSERT_EQ(r.markers.clagrp[1].subs.size(), 2u);
     curmatrix.objdata[1]->name[0] = '"';  // a quote in a name becomes a blank
     // Cancelled prompt: false, nothing asked further.
     EXPECT_FALSE(r.SaveClassification(true));
@@ -203,7 +203,7 @@ TEST(CmPictures, ClassificationFile) {
     EXPECT_EQ(readwhole(p.h.path), "G0\t0\t1.0\t0\t" + a + "\nG2\t1\t1.0\t0\t" + b + "\n 1\t1\t1.0\t0\t" + b + "\n");
     // Without additional markers the sub-block starting with the separator
     // writes nothing.
-    ASSERT_EQ(r.clagrp[1].subs[0].firstseparator, 1);
+    ASSERT_EQ(r.markers.clagrp[1].subs[0].firstseparator, 1);
     EXPECT_TRUE(r.SaveClassification(false));
     EXPECT_EQ(readwhole(p.h.path), "G0\t0\t1.0\t0\t" + a + "\n 1\t1\t1.0\t0\t" + b + "\n");
     // A folder that does not exist: said, false.

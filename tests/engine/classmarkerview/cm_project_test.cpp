@@ -46,7 +46,7 @@ struct projectworld {
         r->run.hasvalidationtag = 1;
         r->run.validationtag = {1, 0, 1, 1, 1};
         r->run.assignedclass = {0, 1, 1, 2, 2};
-        r->marksdata[1][3] = kv_missing;
+        r->markers.marksdata[1][3] = kv_missing;
         r->run.loghasbeenused = 1;
         r->run.rejectNAData = 0;
         r->run.uppervalthres = 100.0f;
@@ -85,8 +85,8 @@ TEST(CmProject, BlocksMarkersAndFileParamAsWritten) {
     projectworld p;
     ASSERT_TRUE(p.w.prepared);
     const Display3& r = *p.w.control()->page(1);
-    ASSERT_EQ(r.clagrp.size(), 2u);
-    ASSERT_EQ(r.clagrp[0].subs.size(), 3u);
+    ASSERT_EQ(r.markers.clagrp.size(), 2u);
+    ASSERT_EQ(r.markers.clagrp[0].subs.size(), 3u);
     const std::string file = p.save("p.zmp");
     const std::string fileparam = section(file, "FileParam");
     EXPECT_NE(fileparam.find("\r\nfileversion=1.27\r\nhasclasspredictordata=1\r\ncomputecounter=1\r\ncurnbroftab=2\r\n"
@@ -136,20 +136,20 @@ TEST(CmProject, SaveLoadSaveGivesTheSameBytes) {
     KvMainControl& c = *p.w.control();
     Display3& r = *c.page(1);
     // Disturb what the file holds, then read it back.
-    const std::vector<float> row = r.marksdata[0];
+    const std::vector<float> row = r.markers.marksdata[0];
     r.view3d.selectx = 2;
     r.run.tcTask = 3;
-    r.marksdata[0][0] = 42.0f;
-    r.clagrp.clear();
+    r.markers.marksdata[0][0] = 42.0f;
+    r.markers.clagrp.clear();
     c.grminval = 7.0f;
     ASSERT_FALSE(c.LoadProject((p.folder.path() + "/a.zmp").c_str())) ;
     EXPECT_EQ(r.view3d.selectx, 0);
     EXPECT_EQ(r.run.tcTask, 2);
-    ASSERT_EQ(r.marksdata[0].size(), row.size());
-    for (size_t s = 0; s < row.size(); ++s) EXPECT_NEAR(r.marksdata[0][s], row[s], 5e-6);
-    EXPECT_TRUE(ismissing(r.marksdata[1][3]));
-    EXPECT_EQ(r.clagrp.size(), 2u);
-    EXPECT_EQ(r.clagrp[0].subs.size(), 3u);
+    ASSERT_EQ(r.markers.marksdata[0].size(), row.size());
+    for (size_t s = 0; s < row.size(); ++s) EXPECT_NEAR(r.markers.marksdata[0][s], row[s], 5e-6);
+    EXPECT_TRUE(ismissing(r.markers.marksdata[1][3]));
+    EXPECT_EQ(r.markers.clagrp.size(), 2u);
+    EXPECT_EQ(r.markers.clagrp[0].subs.size(), 3u);
     EXPECT_EQ(c.curnbroftab, 2);
     EXPECT_EQ(c.current, 1);
     std::string second = p.save("b.zmp");
@@ -234,8 +234,8 @@ TEST(CmProject, OlderFilesAreCompletedWithWarnings) {
     EXPECT_TRUE(printed(p.host, "*** Warning : Old File Version for Tab 1 will be fixed on next save\n"));
     EXPECT_TRUE(printed(p.host, "*** Warning : Old File Version for Tab 1 [2] will be fixed on next save\n"));
     EXPECT_EQ(r.tabattribname[2], "B|b1");
-    ASSERT_EQ(r.marksdata.size(), 4u);
-    EXPECT_EQ(r.marksdata[3][0], curmatrix.objdata[3]->markerview[0]);
+    ASSERT_EQ(r.markers.marksdata.size(), 4u);
+    EXPECT_EQ(r.markers.marksdata[3][0], curmatrix.objdata[3]->markerview[0]);
     // A signed byte of 255 reads back as -1.
     std::string flags = readwhole(p.folder.path() + "/a.zmp");
     const size_t at = flags.find("loghasbeenused=1", flags.find("<Tab1>"));

@@ -46,28 +46,28 @@ struct pcaworld {
     template <typename F>
     void setmarkers(const std::vector<int32_t>& blocks, F value) {
         Display3& p = *page;
-        p.marks.clear();
-        p.marksdata.clear();
-        p.clagrp.clear();
+        p.markers.marks.clear();
+        p.markers.marksdata.clear();
+        p.markers.clagrp.clear();
         for (size_t b = 0; b < blocks.size(); ++b) {
             cmclassblock blk;
-            blk.first = int32_t(p.marks.size());
+            blk.first = int32_t(p.markers.marks.size());
             for (int32_t k = 0; k < blocks[b]; ++k) {
                 markertype mk;
-                mk.gene = uint32_t(p.marks.size()) % 3u;
+                mk.gene = uint32_t(p.markers.marks.size()) % 3u;
                 mk.cls = int32_t(b);
-                const int32_t idx = int32_t(p.marks.size());
-                p.marks.push_back(mk);
+                const int32_t idx = int32_t(p.markers.marks.size());
+                p.markers.marks.push_back(mk);
                 std::vector<float> v(size_t(p.samplecount()));
                 for (int32_t s = 0; s < p.samplecount(); ++s) v[size_t(s)] = value(idx, s);
-                p.marksdata.push_back(v);
+                p.markers.marksdata.push_back(v);
             }
-            blk.last = int32_t(p.marks.size()) - 1;
-            p.clagrp.push_back(blk);
+            blk.last = int32_t(p.markers.marks.size()) - 1;
+            p.markers.clagrp.push_back(blk);
         }
         for (int32_t g = 0; g < kv_maxpagegroups; ++g) p.classes.classes2c[size_t(g)] = g;  // as a result has them
-        p.nbrmarks = int32_t(p.marks.size());
-        p.nbrclassifs = int32_t(p.clagrp.size());
+        p.markers.nbrmarks = int32_t(p.markers.marks.size());
+        p.markers.nbrclassifs = int32_t(p.markers.clagrp.size());
         p.view3d.pcavalid = 0;
     }
     viewworld w;
@@ -114,7 +114,7 @@ TEST(Display3Pca, MarkerQuotaPerClassBlock) {
     w.setmarkers({60, 20}, spread);
     w.page->Build3DData();
     const float before = w.page->view3d.pcasamples[3].projections[0];
-    w.page->marksdata[45][3] += 100.0f;
+    w.page->markers.marksdata[45][3] += 100.0f;
     w.page->view3d.pcavalid = 0;
     w.page->Build3DData();
     EXPECT_FLOAT_EQ(w.page->view3d.pcasamples[3].projections[0], before);
@@ -475,7 +475,7 @@ TEST(Display3View, MissingCoordinateGreyMarkAndNoHullVertex) {
     p.width = 600;
     p.vframepos1 = 500;
     p.view3d.initlegend = 0;
-    p.marksdata[1][2] = kv_missing;  // a2's Y
+    p.markers.marksdata[1][2] = kv_missing;  // a2's Y
     p.view3d.pcavalid = 0;
     p.Draw3DView(false, false, nullptr, false);
     // a2 lies at Y = 0 with a grey mark along Y, 40 units off the point.
@@ -705,7 +705,7 @@ TEST(Display3View, HeaderBandAxesTabsAndBoxes) {
     p.iscomputed = 1;
     p.dispmode = 3;
     p.showpcaaxiscb->checked = false;
-    const uint32_t cls = uint32_t(p.marks[size_t(p.view3d.selectx)].cls) % 15u;
+    const uint32_t cls = uint32_t(p.markers.marks[size_t(p.view3d.selectx)].cls) % 15u;
     const uint32_t kept = grpalette[cls];
     grpalette[cls] = 0x3366CC;
     p.DrawClassBar();

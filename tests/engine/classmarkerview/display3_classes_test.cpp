@@ -162,11 +162,11 @@ TEST(Display3Classes, CrossValidationOpensAResultTab) {
     EXPECT_EQ(c.curpage, &r);
     EXPECT_EQ(r.iscomputed, 1);
     EXPECT_EQ(r.run.tcTask, 2);
-    EXPECT_EQ(r.nbrmarks, int32_t(w.inst->markers.size()));
-    ASSERT_GT(r.nbrmarks, 0);
+    EXPECT_EQ(r.markers.nbrmarks, int32_t(w.inst->markers.size()));
+    ASSERT_GT(r.markers.nbrmarks, 0);
     // Markers grouped by class in the tab.
-    for (int32_t k = 1; k < r.nbrmarks; ++k)
-        EXPECT_LE(uint32_t(r.marks[size_t(k - 1)].cls), uint32_t(r.marks[size_t(k)].cls));
+    for (int32_t k = 1; k < r.markers.nbrmarks; ++k)
+        EXPECT_LE(uint32_t(r.markers.marks[size_t(k - 1)].cls), uint32_t(r.markers.marks[size_t(k)].cls));
     EXPECT_EQ(r.run.hasvalidationtag, 1);
     EXPECT_EQ(r.headh, 41);
     EXPECT_EQ(r.classes.classes2c[0], 0);

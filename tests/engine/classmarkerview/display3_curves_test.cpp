@@ -37,7 +37,7 @@ struct curvesworld {
         page->LayoutRows();
         page->dispmode = 1;
         page->curvemode = 1;
-        page->marksmax = 1.0f;
+        page->markers.marksmax = 1.0f;
         chipview.selectedgene = -1;
     }
     int32_t h() const { return page->vframepos0 + 25; }
@@ -55,8 +55,8 @@ TEST(Display3Curves, SegmentsTicksAndHits) {
     curvesworld cw;
     ASSERT_TRUE(cw.w.prepared);
     Display3& p = *cw.page;
-    ASSERT_EQ(p.nbrclassifs, 3);
-    p.marksdata[0] = {0.5f, 0.5f, kv_missing, -0.5f};
+    ASSERT_EQ(p.markers.nbrclassifs, 3);
+    p.markers.marksdata[0] = {0.5f, 0.5f, kv_missing, -0.5f};
     p.curshownclagrp = 0;
     p.Draw(0);
     auto& dc = cw.host->dc(0);
@@ -97,7 +97,7 @@ TEST(Display3Curves, BlockAndSubBlockArrowsWrap) {
     EXPECT_EQ(p.curshownclagrp, 0);
     press(264);
     ASSERT_EQ(p.curshownclagrp, 1);
-    ASSERT_EQ(p.clagrp[1].subs.size(), 2u);
+    ASSERT_EQ(p.markers.clagrp[1].subs.size(), 2u);
     const struct {
         int32_t x, sub;
     } steps[] = {{360, 1}, {360, 0}, {360, -1}, {484, 0}, {484, 1}, {484, -1}};
@@ -140,7 +140,7 @@ TEST(Display3Curves, ConfidenceBarsAndSamplePress) {
         EXPECT_NE(dc.pixel(b.x, top - 1), px(b.fill)) << b.height;
     }
     // A press on a sample column off every curve names the sample.
-    p.marksdata[0] = {0.9f, 0.9f, 0.9f, 0.9f};
+    p.markers.marksdata[0] = {0.9f, 0.9f, 0.9f, 0.9f};
     p.curshownclagrp = 0;
     const char* t = p.MouseDown(66, p.vframepos1 - 60);
     ASSERT_NE(t, nullptr);

@@ -110,10 +110,10 @@ TEST(Display3Draw, MarkerHeatMapPixels) {
     // Block 0's title box in its class colour; its marker row below the band.
     EXPECT_EQ(dc.pixel(300, y0 + 10), px(grpalette[0]));
     const int32_t row = y0 + 26 + 16;
-    const float v = p->marksdata[0][0];
+    const float v = p->markers.marksdata[0][0];
     EXPECT_EQ(dc.pixel(26, row + 6), px(cmheatcolour(6.0f * v, false)));
     // A missing value shows the missing-value colour.
-    p->marksdata[0][1] = kv_missing;
+    p->markers.marksdata[0][1] = kv_missing;
     p->Draw(0);
     EXPECT_EQ(dc.pixel(46, row + 6), px(cmmissingcolour()));
     // Fast flag 2: no marker rows.
@@ -162,9 +162,9 @@ TEST(Display3Draw, DemoDatasetMasterAndResultPictures) {
     ASSERT_EQ(m.KeyDown('C', 0, 0, 0), 1);
     ASSERT_EQ(c.curnbroftab, 2);
     Display3& r = *c.page(1);
-    ASSERT_GE(r.nbrclassifs, 3);
+    ASSERT_GE(r.markers.nbrclassifs, 3);
     // Each class block holds markers of one class, the tissues in order.
-    for (int32_t b = 0; b < 3; ++b) EXPECT_EQ(r.marks[size_t(r.clagrp[size_t(b)].first)].cls, b);
+    for (int32_t b = 0; b < 3; ++b) EXPECT_EQ(r.markers.marks[size_t(r.markers.clagrp[size_t(b)].first)].cls, b);
     c.redrawpending = 1;
     c.Draw(false);
     host.dc(0).write_png(ZM_TEST_OUTPUT "/cm_result.png");

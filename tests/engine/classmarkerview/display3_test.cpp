@@ -127,32 +127,32 @@ TEST(Display3, ResultBlocksSubBlocksAndSeparators) {
     w.inst->markers[1].rightw[2] = 0.75f;
     Display3& r = *w.control()->page(1);
     r.SetResult();
-    ASSERT_EQ(r.nbrmarks, 5);
+    ASSERT_EQ(r.markers.nbrmarks, 5);
     // Class 0 (second class 1 before none, separators last), class 1, then
     // class -1 sorted as unsigned, last.
     const uint32_t genes[] = {0, 2, 1, 2, 0};
-    for (int k = 0; k < 5; ++k) EXPECT_EQ(r.marks[size_t(k)].gene, genes[k]) << k;
-    ASSERT_EQ(r.nbrclassifs, 3);
-    ASSERT_EQ(r.clagrp[0].subs.size(), 2u);
-    EXPECT_EQ(r.clagrp[0].subs[0].first, 0);
-    EXPECT_EQ(r.clagrp[0].subs[0].last, 1);
-    EXPECT_EQ(r.clagrp[0].subs[1].first, 2);
-    EXPECT_EQ(r.maxnbrsubgroups, 2);
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(r.markers.marks[size_t(k)].gene, genes[k]) << k;
+    ASSERT_EQ(r.markers.nbrclassifs, 3);
+    ASSERT_EQ(r.markers.clagrp[0].subs.size(), 2u);
+    EXPECT_EQ(r.markers.clagrp[0].subs[0].first, 0);
+    EXPECT_EQ(r.markers.clagrp[0].subs[0].last, 1);
+    EXPECT_EQ(r.markers.clagrp[0].subs[1].first, 2);
+    EXPECT_EQ(r.markers.maxnbrsubgroups, 2);
     // The separator is the second marker of the first sub-block.
-    EXPECT_EQ(r.clagrp[0].separatorcount, 1);
-    EXPECT_EQ(r.clagrp[0].subs[0].firstseparator, 1);
-    EXPECT_EQ(r.clagrp[0].subs[1].firstseparator, -1);
-    EXPECT_EQ(r.clagrp[0].subs[1].hasseparator, 0);
+    EXPECT_EQ(r.markers.clagrp[0].separatorcount, 1);
+    EXPECT_EQ(r.markers.clagrp[0].subs[0].firstseparator, 1);
+    EXPECT_EQ(r.markers.clagrp[0].subs[1].firstseparator, -1);
+    EXPECT_EQ(r.markers.clagrp[0].subs[1].hasseparator, 0);
     // Weights are the page's own copy.
     w.inst->markers[1].rightw[2] = 0.0f;
-    EXPECT_EQ(r.marks[0].rightw[2], 0.75f);
-    EXPECT_TRUE(r.marks[1].rightw.empty());
+    EXPECT_EQ(r.markers.marks[0].rightw[2], 0.75f);
+    EXPECT_TRUE(r.markers.marks[1].rightw.empty());
     // Rows of view values and the maxima.
-    EXPECT_EQ(r.marksdata[2][3], curmatrix.objdata[1]->markerview[3]);
+    EXPECT_EQ(r.markers.marksdata[2][3], curmatrix.objdata[1]->markerview[3]);
     float mx = 0;
     for (int k = 0; k < 5; ++k)
-        for (float v : r.marksdata[size_t(k)]) mx = std::max(mx, std::fabs(v));
-    EXPECT_EQ(r.marksmax, mx);
+        for (float v : r.markers.marksdata[size_t(k)]) mx = std::max(mx, std::fabs(v));
+    EXPECT_EQ(r.markers.marksmax, mx);
     EXPECT_EQ(r.markerrows, 5);
     EXPECT_EQ(r.tabattribname[2], "c");
 }
@@ -164,17 +164,17 @@ TEST(Display3, MarkerMaximaEdgeCases) {
     w.inst->markers = {marker(0, 0, -1, 1.0)};
     Display3& r = *w.control()->page(1);
     r.SetResult();
-    ASSERT_EQ(r.nbrclassifs, 1);
-    EXPECT_EQ(r.clagrp[0].subs.size(), 1u);
-    EXPECT_EQ(r.clagrp[0].subs[0].first, 0);
-    EXPECT_EQ(r.clagrp[0].subs[0].last, 0);
-    r.marksdata[0] = {kv_missing, -2.5f, kv_missing};
+    ASSERT_EQ(r.markers.nbrclassifs, 1);
+    EXPECT_EQ(r.markers.clagrp[0].subs.size(), 1u);
+    EXPECT_EQ(r.markers.clagrp[0].subs[0].first, 0);
+    EXPECT_EQ(r.markers.clagrp[0].subs[0].last, 0);
+    r.markers.marksdata[0] = {kv_missing, -2.5f, kv_missing};
     r.ComputeMarkerMaxima();
-    EXPECT_EQ(r.marksmax, 2.5f);
-    EXPECT_EQ(r.clagrpmax[0], 2.5f);
-    r.marksdata[0] = {kv_missing, 0.0f, kv_missing};
+    EXPECT_EQ(r.markers.marksmax, 2.5f);
+    EXPECT_EQ(r.markers.clagrpmax[0], 2.5f);
+    r.markers.marksdata[0] = {kv_missing, 0.0f, kv_missing};
     r.ComputeMarkerMaxima();
-    EXPECT_EQ(r.marksmax, 1.0f);
+    EXPECT_EQ(r.markers.marksmax, 1.0f);
     EXPECT_EQ(w.host.console.back().text, "*** Error : Can't find maximum for markers\n");
     EXPECT_EQ(w.host.console.back().colour, 0x10000FFu);
 }

@@ -115,19 +115,19 @@ TEST(MainCtrl, ColouringByMarkerClass) {
         {{{2, 1}, {2, 2}}, {-1, -1, 2}, 1},
     };
     for (const row& r : rows) {
-        p.marks.clear();
+        p.markers.marks.clear();
         for (auto [g, cls] : r.markers) {
             markertype m;
             m.gene = g;
             m.cls = cls;
-            p.marks.push_back(m);
+            p.markers.marks.push_back(m);
         }
         // A separator marker never colours.
         markertype sep;
         sep.gene = 1;
         sep.cls = 5;
         sep.couple = 1;
-        p.marks.push_back(sep);
+        p.markers.marks.push_back(sep);
         w.host.messages.clear();
         c.SetColoringTab(&p);
         EXPECT_EQ(c.genecolor, r.colours);
