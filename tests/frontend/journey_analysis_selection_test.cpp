@@ -23,6 +23,7 @@
 #include "frontend/parameter_forms.h"
 #include "frontend/run_thread.h"
 #include "frontend/startup.h"
+#include "tests/frontend/journey_kit.h"
 
 using namespace zm;
 
@@ -95,9 +96,7 @@ private slots:
         setheadlessanswers(false);
     }
     void cleanupTestCase() {
-        fs.QuitNow = true;
-        m->requestclose();
-        delete m;
+        journey::quitprogram(m);
     }
     void ThePageChosenSetsTheCriterion_data();
     void ThePageChosenSetsTheCriterion();

@@ -83,9 +83,7 @@ private slots:
         waitwhileserving([] { return fs.WelcomeDone.load(); });
     }
     void cleanupTestCase() {
-        fs.QuitNow = true;
-        m->requestclose();
-        delete m;
+        journey::quitprogram(m);
     }
     void FileOpenShowsTheProjectReady();
     void CrossValidationSavedComesBackFromTheRecentFiles();

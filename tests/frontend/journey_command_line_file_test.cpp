@@ -18,6 +18,7 @@
 #include "frontend/run_thread.h"
 #include "frontend/startup.h"
 #include "frontend/text_log.h"
+#include "tests/frontend/journey_kit.h"
 
 using namespace zm;
 
@@ -37,9 +38,7 @@ private slots:
         QVERIFY(runstartup(*m));
     }
     void cleanupTestCase() {
-        fs.QuitNow = true;
-        m->requestclose();
-        delete m;
+        journey::quitprogram(m);
     }
     void TheNamedDatasetIsLoadedAfterTheStartUpTask();
     void AWaitingFileLeavesNoDemoToStart_data();

@@ -95,10 +95,7 @@ void journey_continuation_test::ARunTheUserStartsAsksAndCancelKeepsTheResult() {
 
 void journey_continuation_test::cleanupTestCase() {
     if (!m) return;
-    fs.QuitNow = true;
-    m->requestclose();
-    delete m;
-    m = nullptr;
+    journey::quitprogram(m);
 }
 
 QTEST_MAIN(journey_continuation_test)

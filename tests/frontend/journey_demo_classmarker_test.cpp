@@ -16,6 +16,7 @@
 #include "frontend/run_thread.h"
 #include "frontend/startup.h"
 #include "frontend/wizard_panel.h"
+#include "tests/frontend/journey_kit.h"
 
 using namespace zm;
 
@@ -33,9 +34,7 @@ private slots:
         QVERIFY(runstartup(*m));
     }
     void cleanupTestCase() {
-        fs.QuitNow = true;
-        m->requestclose();
-        delete m;
+        journey::quitprogram(m);
     }
     void DemoClassmarkerOpensTheClassMarkerView();
 

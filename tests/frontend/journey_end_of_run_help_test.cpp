@@ -18,6 +18,7 @@
 #include "frontend/run_forms.h"
 #include "frontend/run_thread.h"
 #include "frontend/startup.h"
+#include "tests/frontend/journey_kit.h"
 
 using namespace zm;
 
@@ -50,9 +51,7 @@ private slots:
     }
     void cleanupTestCase() {
         m->CloseHelpBrowser();
-        fs.QuitNow = true;
-        m->requestclose();
-        delete m;
+        journey::quitprogram(m);
     }
     void EndOfRunHelpOpensItsPage();
     void WithoutAHelpProgramThereIsNoHelpButton();

@@ -142,9 +142,7 @@ private slots:
         QVERIFY(static_cast<chipindi*>(chipviewhooks.displayed())->groupcount >= 2);
     }
     void cleanupTestCase() {
-        fs.QuitNow = true;
-        m->requestclose();
-        delete m;
+        journey::quitprogram(m);
     }
     void TheClusterMenuShowsTheExperimentTree_data();
     void TheClusterMenuShowsTheExperimentTree();

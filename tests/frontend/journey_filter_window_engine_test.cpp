@@ -70,9 +70,7 @@ private slots:
     }
     void cleanupTestCase() {
         setheadlessanswers(true);
-        fs.QuitNow = true;
-        m->requestclose();
-        delete m;
+        journey::quitprogram(m);
     }
     void TheTextFiltersDescriptionsWrapInsideTheirColumn();
 

@@ -206,10 +206,7 @@ void journey_first_start_test::cleanupTestCase() {
     // After a failed journey the program is still up: it ends without
     // questions.
     if (!m) return;
-    fs.QuitNow = true;
-    m->requestclose();
-    delete m;
-    m = nullptr;
+    journey::quitprogram(m);
 }
 
 QTEST_MAIN(journey_first_start_test)

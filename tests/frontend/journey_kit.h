@@ -246,6 +246,16 @@ inline void firststart() {
     if (!config.isEmpty()) QDir(QString::fromLocal8Bit(config) + "/zelmarinth").removeRecursively();
 }
 
+// Ends the program a test started: it quits without questions, as at the
+// end of every test executable, and the window goes.
+inline void quitprogram(zm::TForm1*& m) {
+    if (!m) return;
+    zm::fs.QuitNow = true;
+    m->requestclose();
+    delete m;
+    m = nullptr;
+}
+
 // Until the task the front end started has ended and its run thread with it.
 inline void waitfortask() {
     waitwhileserving(taskdone);

@@ -25,6 +25,7 @@
 #include "frontend/run_forms.h"
 #include "frontend/run_thread.h"
 #include "frontend/startup.h"
+#include "tests/frontend/journey_kit.h"
 
 using namespace zm;
 
@@ -67,9 +68,7 @@ private slots:
         m->action("RunafterLoad1")->trigger();
     }
     void cleanupTestCase() {
-        fs.QuitNow = true;
-        m->requestclose();
-        delete m;
+        journey::quitprogram(m);
     }
     void AGenePickedShowsItsValuesAndCopiesThem();
 

@@ -27,6 +27,7 @@
 #include "frontend/run_forms.h"
 #include "frontend/run_thread.h"
 #include "frontend/startup.h"
+#include "tests/frontend/journey_kit.h"
 
 using namespace zm;
 
@@ -103,9 +104,7 @@ private slots:
     }
     void cleanupTestCase() {
         setheadlessanswers(true);
-        fs.QuitNow = true;
-        m->requestclose();
-        delete m;
+        journey::quitprogram(m);
     }
     void EnterAfterAnEditAcceptsTheParameters();
 

@@ -17,6 +17,7 @@
 #include "frontend/run_forms.h"
 #include "frontend/run_thread.h"
 #include "frontend/startup.h"
+#include "tests/frontend/journey_kit.h"
 
 using namespace zm;
 
@@ -36,9 +37,7 @@ private slots:
         QVERIFY(runstartup(*m));
     }
     void cleanupTestCase() {
-        fs.QuitNow = true;
-        m->requestclose();
-        delete m;
+        journey::quitprogram(m);
     }
     void TheFooterShowsTheStoppedStateWhenTheRunEnds();
 

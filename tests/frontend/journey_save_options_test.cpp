@@ -233,10 +233,7 @@ void journey_save_options_test::TheProjectReopensAsItWasSaved() {
 
 void journey_save_options_test::cleanupTestCase() {
     if (!m) return;
-    fs.QuitNow = true;
-    m->requestclose();
-    delete m;
-    m = nullptr;
+    journey::quitprogram(m);
 }
 
 QTEST_MAIN(journey_save_options_test)

@@ -91,9 +91,7 @@ private slots:
         QVERIFY(static_cast<chipindi*>(chipviewhooks.displayed())->groupcount >= 2);
     }
     void cleanupTestCase() {
-        fs.QuitNow = true;
-        m->requestclose();
-        delete m;
+        journey::quitprogram(m);
     }
     void ASavedClassificationReopensInTheComparison();
 

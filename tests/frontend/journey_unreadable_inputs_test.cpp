@@ -16,6 +16,7 @@
 #include "frontend/run_thread.h"
 #include "frontend/startup.h"
 #include "frontend/text_log.h"
+#include "tests/frontend/journey_kit.h"
 
 using namespace zm;
 
@@ -39,9 +40,7 @@ private slots:
         waitwhileserving([] { return fs.WelcomeDone.load(); });
     }
     void cleanupTestCase() {
-        fs.QuitNow = true;
-        m->requestclose();
-        delete m;
+        journey::quitprogram(m);
     }
     void APipeOrADeviceOpenedAsDatasetIsRefusedAtOnce();
 

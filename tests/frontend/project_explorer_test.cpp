@@ -55,9 +55,7 @@ private slots:
         setheadlessanswers(false);
     }
     void cleanupTestCase() {
-        fs.QuitNow = true;
-        m->requestclose();
-        delete m;
+        journey::quitprogram(m);
     }
     void TheMenuEntryIsOffered();
     void OpeningTheDemonstrationDatasetLoadsIt();
