@@ -65,6 +65,8 @@ void TEndMsgForm::showmessage(const QString& caption) {
     centreonscreen(this);
     show();
     raise();
+    // Shown as the active window, so that Escape and Enter reach it.
+    activateWindow();
     ok_->setFocus();
 }
 

@@ -100,7 +100,9 @@ void journey_end_of_run_help_test::WithoutAHelpProgramThereIsNoHelpButton() {
     // as the click does.
     for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
         runtoend();
-        QVERIFY(end->okbutton()->hasFocus() || !QGuiApplication::focusWindow());
+        // It comes up as the active window, so the keys reach it.
+        QVERIFY(QTest::qWaitForWindowActive(end));
+        QVERIFY(end->okbutton()->hasFocus());
         QTest::keyClick(end, key);
         QVERIFY2(!end->isVisible(), qPrintable(QString::number(int(key), 16)));
     }
