@@ -58,8 +58,7 @@ void drive(const QString& path, int page, std::shared_ptr<seen> s) {
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* d = qobject_cast<QFileDialog*>(modal); d && !s->fileanswered) {
             s->fileanswered = true;
-            d->selectFile(path);
-            QMetaObject::invokeMethod(d, "accept");
+            journey::choosefile(d, path);
         } else if (auto* c = qobject_cast<TMainChoiceForm*>(modal)) {
             ++s->pages;
             c->PageControl->setCurrentIndex(page);

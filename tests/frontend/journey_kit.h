@@ -228,7 +228,10 @@ inline void quickclick(QWidget* w, int x, int y) {
 }
 
 // Types `path` into a file dialog's name field and presses its accept
-// button, as a user does.
+// button, as a user does.  (The dialog's own selectFile leaves the field as
+// it was while the field has the focus, and whether the window is already
+// active by then is up to the window system: the dialog would then answer
+// with the folder it shows.)
 inline void choosefile(QWidget* w, const QString& path) {
     auto* d = qobject_cast<QFileDialog*>(w);
     if (!d) return;
@@ -299,9 +302,8 @@ inline void answerfiledialog(const QString& path, bool headlessafter, int tries 
         for (QWidget* w : QApplication::topLevelWidgets()) {
             auto* d = qobject_cast<QFileDialog*>(w);
             if (!d || !d->isVisible()) continue;
-            d->selectFile(path);
             if (headlessafter) setheadlessanswers(true);
-            QMetaObject::invokeMethod(d, "accept");
+            choosefile(d, path);
             return;
         }
         if (tries > 0) answerfiledialog(path, headlessafter, tries - 1);

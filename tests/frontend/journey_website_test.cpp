@@ -29,8 +29,10 @@
 #include "frontend/run_thread.h"
 #include "frontend/startup.h"
 #include "frontend/wizard_panel.h"
+#include "tests/frontend/journey_kit.h"
 
 using namespace zm;
+using journey::choosefile;
 
 namespace {
 
@@ -161,9 +163,7 @@ void journey_website_test::SaveHtmlWritesASiteWhoseLinksResolve() {
                 if (folder && folder->isVisible()) {
                     seen << "folder: " + folder->windowTitle();
                     ++step;
-                    folder->setDirectory(site);
-                    folder->selectFile(site);
-                    QTimer::singleShot(0, folder, [folder] { static_cast<QDialog*>(folder)->accept(); });
+                    choosefile(folder, site);
                 }
                 break;
             case 3:
