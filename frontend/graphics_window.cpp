@@ -5,10 +5,12 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
 #include <QThread>
+#include <QWindow>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -687,6 +689,36 @@ namespace {
 // The dialog windows whose modal loops run, oldest first.
 std::vector<QPointer<Tgraphwin>> modaldialogs;
 }  // namespace
+
+namespace {
+// The window waiting for the user's answer: a modal one, or the dialog the
+// user is in (the welcome waits without blocking the other windows).
+QWidget* waitingprompt(const QWidget* w) {
+    QWidget* prompt = QApplication::activeModalWidget();
+    if (!prompt) prompt = qobject_cast<QDialog*>(QApplication::activeWindow());
+    return prompt && prompt != w && prompt->isVisible() && !w->isAncestorOf(prompt) ? prompt : nullptr;
+}
+}  // namespace
+
+void showbehindprompt(QWidget* w) {
+    QWidget* prompt = waitingprompt(w);
+    if (!prompt || w->isVisible()) {
+        w->show();
+        return;
+    }
+    w->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    w->show();
+    w->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    // The platform window keeps the request; a later show by the user
+    // (the Window menu) activates the window again.
+    if (QWindow* h = w->windowHandle()) h->setProperty("_q_showWithoutActivating", QVariant());
+    prompt->raise();
+}
+
+void raisebehindprompt(QWidget* w) {
+    w->raise();
+    if (QWidget* prompt = waitingprompt(w)) prompt->raise();
+}
 
 Tgraphwin* askingdialog() {
     for (auto it = modaldialogs.rbegin(); it != modaldialogs.rend(); ++it)

@@ -102,6 +102,14 @@ void setwindowstatechar(int32_t index, char state);
 // one asking when the engine prompts from a dialog), or null.
 Tgraphwin* askingdialog();
 
+// Windows the program opens or raises by itself (the result windows of a
+// load) while a modal window waits for the user's answer (the welcome, a
+// question): they come up without taking the focus, and the waiting window
+// stays above them, so the answer still goes where the user is looking.
+// With no modal window waiting, a plain show and raise.
+void showbehindprompt(QWidget* w);
+void raisebehindprompt(QWidget* w);
+
 // `PushCurrentGrEnv`: hands the current window's drawing context to the
 // engine.  Nothing for a missing window.
 void PushCurrentGrEnv();

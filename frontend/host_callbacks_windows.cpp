@@ -276,7 +276,7 @@ void EngineWinSize(int32_t n, int32_t width, int32_t height) {
         } else if (state == '1' && offgui) {
             w->showMinimized();
         } else if (!w->isVisible()) {
-            w->show();
+            showbehindprompt(w);
         }
     });
 }
@@ -307,8 +307,8 @@ void EngineWinState(int32_t n, int32_t show, int32_t tofront) {
         Tgraphwin* w = sizablewindow(n);
         if (!w) return;
         if (show) {
-            w->show();
-            if (tofront) w->raise();
+            showbehindprompt(w);
+            if (tofront) raisebehindprompt(w);
         } else {
             w->hide();
         }
@@ -339,7 +339,7 @@ void EngineAttachInfo(int32_t flag, int32_t window) {
             if (bar) bar->setlook("MainWizInfoBut", buttonlook::on);
             if (w && w->menuitem) {
                 w->menuitem->setEnabled(true);
-                if (w->menuitem->isChecked()) w->show();
+                if (w->menuitem->isChecked()) showbehindprompt(w);
             }
         } else {
             if (bar) bar->setlook("MainWizInfoBut", buttonlook::off);
@@ -397,11 +397,11 @@ void EngineShowGrWinsNow() {
                 if (windowstatechar(i) == '1' && offgui) {
                     w->showMinimized();
                 } else {
-                    w->show();
+                    showbehindprompt(w);
                 }
             }
         }
-        if (Tgraphwin* w0 = graphwindow(0); w0 && w0->isVisible()) w0->raise();
+        if (Tgraphwin* w0 = graphwindow(0); w0 && w0->isVisible()) raisebehindprompt(w0);
         m->windowsshown = true;
         m->IdlerTimer.start();
     });

@@ -553,10 +553,15 @@ void TForm1::GrOnOffClick() {
         GrOnOff->setChecked(true);
         return;
     }
-    if (!fs.ShutdownUnderway.load()) w->setVisible(GrOnOff->isChecked());
+    if (!fs.ShutdownUnderway.load()) {
+        if (GrOnOff->isChecked())
+            showbehindprompt(w);
+        else
+            w->hide();
+    }
     if (w->isVisible() && !w->isMinimized()) {
         GrResizeBut->setEnabled(true);
-        w->raise();
+        raisebehindprompt(w);
     } else {
         GrResizeBut->setEnabled(false);
     }

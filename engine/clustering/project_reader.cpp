@@ -445,6 +445,10 @@ bool readproject(chipinstance* inst, const char* path, population* pop) {
     txtprintf(0, "Color Schemes   [%.1f secs].\n", secondssince(start));
     chipviewhooks.layoutheader(pop->master);
     std::fclose(f);
+    // The solution read is shown at once, as a population read from its
+    // binary file is: in a program that has drawn nothing yet, nothing else
+    // would ask for the main window's first drawing.
+    pop->master->displaywanted = 1;
     return endstep();
 }
 

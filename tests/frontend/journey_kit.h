@@ -239,6 +239,9 @@ inline void choosefile(QWidget* w, const QString& path) {
     QMetaObject::invokeMethod(d, "accept");
 }
 
+// The screen colour of an engine colour word (0x00BBGGRR).
+inline QRgb rgb(uint32_t colorref) { return qRgb(colorref & 0xFF, (colorref >> 8) & 0xFF, (colorref >> 16) & 0xFF); }
+
 // The run thread has ended its task.
 inline bool taskdone() { return zm::fs.TaskCode.load() == 0 && zm::runthreadfinished(); }
 

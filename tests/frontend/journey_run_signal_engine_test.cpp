@@ -21,11 +21,7 @@
 
 using namespace zm;
 
-namespace {
-
-QRgb rgb(uint32_t colorref) { return qRgb(colorref & 0xFF, (colorref >> 8) & 0xFF, (colorref >> 16) & 0xFF); }
-
-}  // namespace
+using journey::rgb;
 
 class journey_run_signal_engine_test : public QObject {
     Q_OBJECT

@@ -25,16 +25,13 @@
 #include "tests/frontend/journey_kit.h"
 
 using namespace zm;
+using zm::journey::rgb;
 using zm::journey::waitfortask;
 
 namespace {
 
 // Runs `drive` on the explorer window once it runs.
 void whenshown(std::function<void(Tgraphwin*)> drive) { journey::whenrunning("Project Explorer", drive); }
-
-QRgb rgb(uint32_t colorref) {
-    return qRgb(colorref & 0xFF, (colorref >> 8) & 0xFF, (colorref >> 16) & 0xFF);
-}
 
 }  // namespace
 

@@ -1,0 +1,94 @@
+// Journey: a clustering saved as a project (".zmg") by one run of the
+// program is opened by a new start of the program with -l.  The main
+// graphics window shows the saved clusters at once - header, heat map and
+// footer - as the closest-clusters window does, without a run or a resize:
+// a program that has drawn nothing yet must still draw what it read.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "engine/clusterview/main_window_layout.h"
+#include "engine/stats/result_window_parts.h"
+#include "frontend/front_state.h"
+#include "frontend/graphics_window.h"
+#include "frontend/host_dialogs.h"
+#include "frontend/input_state.h"
+#include "frontend/main_window.h"
+#include "frontend/run_thread.h"
+#include "frontend/startup.h"
+#include "tests/frontend/journey_kit.h"
+
+using namespace zm;
+
+using journey::rgb;
+
+class journey_reopened_project_engine_test : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase() { journey::quitprogram(m); }
+    void TheMainWindowShowsTheSavedClustersAtOnce();
+
+private:
+    QTemporaryDir dir;
+    TForm1* m = nullptr;
+};
+
+void journey_reopened_project_engine_test::initTestCase() {
+    QVERIFY(dir.isValid());
+    // The first program: six clusters of the demonstration data, saved as a
+    // project when the run ends.
+    const QString params = dir.filePath("demo_zelprm.txt");
+    QFile p(params);
+    QVERIFY(p.open(QIODevice::WriteOnly));
+    p.write("PARnbrgroups 6\nPARlogfirst Yes\nPARdisttype Pearson Coefficient\n"
+            "PARgrptype Closest (minimal total variance)\n");
+    p.close();
+    const QString project = dir.filePath("demo.zmg");
+    QProcess first;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+    env.insert("XDG_DATA_HOME", dir.filePath("data"));
+    env.insert("HOME", dir.path());
+    first.setProcessEnvironment(env);
+    first.setWorkingDirectory(dir.path());
+    first.start(ZM_PROGRAM, {"-p8", "-a4", "-r", "-b", "-q" + project,
+                             "-l" + QString(ZM_DEMO_DATA) + "/demo.csv", "@", "-r1", "-f" + params});
+    QVERIFY(first.waitForFinished(120000));
+    QCOMPARE(first.exitCode(), 0);
+    QVERIFY(QFile::exists(project));
+
+    // The second program opens it.
+    inputstate::install();
+    setheadlessanswers(true);
+    m = new TForm1(parsecommandline({"zelmarinth", "-p8", "-b", "-l" + project.toStdString()}));
+    QVERIFY(runstartup(*m));
+    waitwhileserving([] { return fs.WelcomeDone.load() && fs.DataLoaded.load() && journey::taskdone(); });
+    waitforrunthread();
+}
+
+void journey_reopened_project_engine_test::TheMainWindowShowsTheSavedClustersAtOnce() {
+    Tgraphwin* w0 = graphwindow(0);
+    QVERIFY(w0 && w0->isVisible());
+    QVERIFY(resultparts.footer);
+    const QImage shot = w0->shownimage();
+    QVERIFY(!shot.isNull());
+    // The footer's state box and its green lamp, as after a run.
+    const int32_t width = resultparts.footer->width;
+    const int32_t top = resultlayout.drawheight - resultparts.footer->Height();
+    QVERIFY(width > 140 && top >= 0 && top + 20 <= shot.height() && width <= shot.width());
+    QCOMPARE(shot.pixel(width - 52, top + 10), rgb(0x00FF00));
+    // The heat map of the clusters left of the vertical separator: many
+    // colours, not an empty pane.
+    QSet<QRgb> colours;
+    for (int y = resultlayout.drawheight / 3; y < top; y += 3)
+        for (int x = 0; x < resultlayout.splitx - 16; x += 3) colours.insert(shot.pixel(x, y));
+    QVERIFY2(colours.size() > 20, qPrintable(QString::number(colours.size())));
+}
+
+QTEST_MAIN(journey_reopened_project_engine_test)
+#include "journey_reopened_project_engine_test.moc"
