@@ -197,15 +197,29 @@ QAction* TForm1::action(const char* name) const { return findChild<QAction*>(QSt
 
 namespace {
 
-// A status panel whose text may be longer than the panel (a file's path):
-// it shows the text shortened in the middle, so that the file's name stays
-// readable, and the whole text as its tool tip.
+// A status panel.  The short panels (run status, run mode) are at least
+// their set width and grow to show a longer word whole ("Tool running").
+// The file panel takes the rest of the bar; a text longer than that (a
+// file's path) is shortened in the middle, so that the file's name stays
+// readable, with the whole text as its tool tip.
 class statuspanel : public QLabel {
 public:
-    statuspanel(const QString& text, QWidget* parent) : QLabel(parent) { settext(text); }
+    statuspanel(const QString& text, int width, bool stretches, QWidget* parent)
+        : QLabel(parent), width_(width), stretches_(stretches) {
+        setMinimumWidth(width);
+        settext(text);
+    }
     void settext(const QString& text) {
         full_ = text;
-        setToolTip(fontMetrics().horizontalAdvance(text) > contentsRect().width() ? text : QString());
+        const int needed = fontMetrics().horizontalAdvance(text);
+        if (!stretches_) {
+            const int margins = width() - contentsRect().width() + 2 * std::max(2, margin() + indent());
+            setMinimumWidth(std::max(width_, needed + margins));
+            setToolTip(QString());
+            QLabel::setText(text);
+            return;
+        }
+        setToolTip(needed > contentsRect().width() ? text : QString());
         QLabel::setText(fontMetrics().elidedText(text, Qt::ElideMiddle, std::max(1, contentsRect().width())));
     }
     const QString& fulltext() const { return full_; }
@@ -219,6 +233,8 @@ protected:
 
 private:
     QString full_;
+    int width_;
+    bool stretches_;
 };
 
 }  // namespace
@@ -402,9 +418,8 @@ void TForm1::buildstatusbar() {
     const int widths[3] = {87, 70, 100};
     const char* const initial[3] = {"Ready for data", "", "No data"};
     for (int i = 0; i < 3; ++i) {
-        panels_[i] = new statuspanel(initial[i], bar);
+        panels_[i] = new statuspanel(initial[i], widths[i], i == 2, bar);
         panels_[i]->setTextFormat(Qt::PlainText);
-        panels_[i]->setMinimumWidth(widths[i]);
         if (i < 2) panels_[i]->setAlignment(Qt::AlignCenter);
         bar->addWidget(panels_[i], i == 2 ? 1 : 0);
     }

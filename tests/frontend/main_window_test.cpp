@@ -53,6 +53,8 @@ private slots:
     void initTestCase();
     void StartupWaitsForADataset();
     void ALongPathIsShortenedInTheMiddleOfItsPanel();
+    void TheShortPanelsShowTheirWordsWhole_data();
+    void TheShortPanelsShowTheirWordsWhole();
     void InfoButtonFollowsTheInformationWindow();
     void FailedLoadLeavesNothingLoaded();
     void ContinueWithNothingLoaded();
@@ -117,6 +119,32 @@ void main_window_test::ALongPathIsShortenedInTheMiddleOfItsPanel() {
     m->setstatustext(2, "No data");
     QCOMPARE(panel->text(), QString("No data"));
     QVERIFY(panel->toolTip().isEmpty());
+}
+
+// The run-status and run-mode panels are narrow; the words the program
+// puts there are shown whole, the panel growing for a longer one and
+// coming back to its width after it.
+void main_window_test::TheShortPanelsShowTheirWordsWhole_data() {
+    QTest::addColumn<int>("panel");
+    QTest::addColumn<QString>("word");
+    QTest::newRow("run status") << 0 << "Viewing Solutions";
+    QTest::newRow("run mode: add-on") << 1 << "Tool running";
+    QTest::newRow("run mode: loop") << 1 << "L 1234/10000";
+}
+
+void main_window_test::TheShortPanelsShowTheirWordsWhole() {
+    QFETCH(int, panel);
+    QFETCH(QString, word);
+    if (!m->isVisible()) m->show();
+    const QString before = m->statustext(panel);
+    m->setstatustext(panel, word);
+    QApplication::processEvents();
+    QLabel* label = nullptr;
+    for (QLabel* l : m->statusBar()->findChildren<QLabel*>())
+        if (l->text() == word) label = l;
+    QVERIFY2(label, qPrintable(word));
+    QVERIFY(label->fontMetrics().horizontalAdvance(word) <= label->contentsRect().width());
+    m->setstatustext(panel, before);
 }
 
 // The engine attaching its information window turns the wizard bar's Info
