@@ -22,6 +22,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -302,6 +303,50 @@ void wholerun(benchmark::State& state, shape sh, bool gaussian, double cap) {
     }
     state.SetLabel(label);
 }
+
+// The first result shown: the time from a dataset read to the first
+// initialised solution the engine hands the host to draw (a graph
+// request), for a run started on load.  The
+// run goes on to a short stop rule; only the first request is timed.  The
+// front end's drawing of that solution comes on top (the heat-map bench
+// times it).
+std::chrono::steady_clock::time_point firststart;
+std::atomic<double> firstshown{-1.0};
+
+// A request for a solution not yet initialised (the first member asks for
+// the windows as its initialisation starts) shows no result yet.
+intptr_t firstrequest(intptr_t object, intptr_t, int32_t) {
+    auto* shown = reinterpret_cast<individual*>(object);
+    if (!shown || !shown->initialised) return 0;
+    double none = -1.0;
+    firstshown.compare_exchange_strong(none, since(firststart));
+    return 0;
+}
+
+void firstresult(benchmark::State& state, shape sh, bool gaussian) {
+    const uint32_t slaves = uint32_t(state.range(0));
+    for (auto _ : state) {
+        zm_bench::world w(slaves, kv_startpopulationsize, sh, gaussian);
+        if (!w.loaded) {
+            state.SkipWithError(w.error.c_str());
+            return;
+        }
+        hostcb.graphrequest.store(firstrequest);
+        setmaxage(2);
+        setstep(1000000);
+        firstshown = -1.0;
+        firststart = std::chrono::steady_clock::now();
+        ga_optimize();
+        state.SetIterationTime(std::max(0.0, firstshown.load()));
+        state.counters["first_result_s"] = firstshown.load();
+        state.counters["slaves_running"] = double(w.pop->threads.size());
+    }
+}
+
+BENCHMARK_CAPTURE(firstresult, small_classic, zm_bench::krun, false)
+    ->Arg(0)->Arg(32)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(firstresult, small_gaussian, zm_bench::krun, true)
+    ->Arg(0)->Arg(32)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(wholerun, small_classic, zm_bench::krun, false, 600.0)
     ->Arg(0)->Arg(8)->Arg(32)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
