@@ -117,6 +117,9 @@ EditAddOnsWindow::EditAddOnsWindow(const char* title, int32_t width, int32_t hei
         inputtypes[i]->round = 1;
     }
     keytable = std::make_unique<EditInputTable>(10, 80, width - 20, height - 130, this);
+    hintbuttons = {&apply, &close, &help};
+    forward.ondrag = forward.ondrop = forward.onwheel = childredraw::dialog;
+    forward.wheelanywhere = true;
     hasoutputbox.checked = copy.hasoutput;
     const char* outputlabels[5] = {"Input File (.csv)", "Input File (.zmg)", "Input File (.zmp)", "Write to log",
                                    "Write to project notes"};
@@ -302,12 +305,6 @@ void EditAddOnsWindow::KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_
     if (tabs.current == inputpage && hasinputbox.checked && keytable->KeyDown(key, modifiers, x, y)) Redraw();
 }
 
-const char* EditAddOnsWindow::MouseHint(int32_t x, int32_t y) {
-    for (KvButton* b : {&apply, &close, &help})
-        if (const char* hint = b->HintAt(x, y)) return hint;
-    return nullptr;
-}
-
 void EditAddOnsWindow::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     SelectDevice();
     if (apply.Click(x, y)) {
@@ -380,43 +377,16 @@ void EditAddOnsWindow::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     Redraw();
 }
 
-int32_t EditAddOnsWindow::MouseOk4Drag(int32_t x, int32_t y, uint8_t) {
-    if (tabs.current == definitionpage) {
-        for (auto& f : fields)
-            if (f->focused && f->MouseOk4Drag(x, y)) return 1;
-        return 0;
-    }
-    return tabs.current == inputpage && hasinputbox.checked && keytable->MouseOk4Drag(x, y) ? 1 : 0;
+std::vector<KvEditField*> EditAddOnsWindow::ForwardFields() {
+    std::vector<KvEditField*> focused;
+    if (tabs.current != definitionpage) return focused;
+    for (auto& f : fields)
+        if (f->focused) focused.push_back(f.get());
+    return focused;
 }
 
-void EditAddOnsWindow::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    bool moved = false;
-    if (tabs.current == definitionpage) {
-        for (auto& f : fields)
-            if (f->focused) moved |= f->MouseDrag(x0, y0, x, y);
-    } else if (tabs.current == inputpage && hasinputbox.checked) {
-        BeginDraw();
-        moved = keytable->MouseDrag(x0, y0, x, y);
-        EndDraw();
-    }
-    if (moved) Redraw();
+KvTable* EditAddOnsWindow::ForwardTable() {
+    return tabs.current == inputpage && hasinputbox.checked ? keytable.get() : nullptr;
 }
 
-void EditAddOnsWindow::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    bool dropped = false;
-    if (tabs.current == definitionpage) {
-        for (auto& f : fields)
-            if (f->focused) dropped |= f->MouseDrop(x0, y0, x, y);
-    } else if (tabs.current == inputpage && hasinputbox.checked) {
-        dropped = keytable->MouseDrop(x0, y0, x, y);
-    }
-    if (dropped) Redraw();
-}
-
-void EditAddOnsWindow::MouseWheel(int32_t, int32_t, int32_t delta) {
-    if (tabs.current != inputpage || !hasinputbox.checked) return;
-    BeginDraw();
-    keytable->MouseWheel(delta);
-    EndDraw();
-    Redraw();
-}
+void EditAddOnsWindow::DrawDialog() { Draw(); }

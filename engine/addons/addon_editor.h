@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/addons/addon_record.h"
 #include "engine/graphics/buttons.h"
@@ -54,12 +55,7 @@ public:
     void FormCreate() override;
     void SpendTime() override;
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
-    const char* MouseHint(int32_t x, int32_t y) override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
-    int32_t MouseOk4Drag(int32_t x, int32_t y, uint8_t modifiers) override;
-    void MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    void MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    void MouseWheel(int32_t x, int32_t y, int32_t delta) override;
 
     void Draw();
     void Redraw();
@@ -91,4 +87,12 @@ public:
     std::unique_ptr<EditInputTable> keytable;
     KvCheckBox hasoutputbox;
     std::array<std::unique_ptr<KvCheckBox>, 5> outputtypes;
+
+protected:
+    // The drags go to the focused field of the Definition page, or to the
+    // key table of the Input page while the add-on has input (which also
+    // takes the wheel anywhere); after either the window is drawn again.
+    std::vector<KvEditField*> ForwardFields() override;
+    KvTable* ForwardTable() override;
+    void DrawDialog() override;
 };

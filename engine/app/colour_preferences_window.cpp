@@ -376,7 +376,7 @@ const std::vector<KvSlider*>& ZMClPreferenceWindow::ForwardSliders() {
     return tabs->current == 1 ? forwardsliders : none;
 }
 
-void ZMClPreferenceWindow::SlidersMoved(slidermove) { DrawContents(); }
+void ZMClPreferenceWindow::SlidersMoved(slidermove, KvSlider&) { DrawContents(); }
 
 int32_t openpreferencewindow(int32_t highlighted, chipinstance* inst) {
     ZMClPreferenceWindow window("Zelmarinth Preferences", 240, 350, highlighted, inst);

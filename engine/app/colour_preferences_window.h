@@ -64,7 +64,7 @@ public:
     // Drags go to the width sliders while page "Sizes" shows them; the
     // wheel does not turn them.
     const std::vector<KvSlider*>& ForwardSliders() override;
-    void SlidersMoved(slidermove what) override;
+    void SlidersMoved(slidermove what, KvSlider& slider) override;
 
     // The working copies reach the live palettes and the preferences.
     void Apply();

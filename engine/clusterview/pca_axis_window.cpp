@@ -394,7 +394,7 @@ int32_t ShowPCAWindow::MouseOk4Drag(int32_t x, int32_t y, uint8_t modifiers) {
     return KvDialog::MouseOk4Drag(x, y, modifiers);
 }
 
-void ShowPCAWindow::SlidersMoved(slidermove what) {
-    KvDialog::SlidersMoved(what);
+void ShowPCAWindow::SlidersMoved(slidermove what, KvSlider& slider) {
+    KvDialog::SlidersMoved(what, slider);
     if (what != slidermove::drag) redrawgraph();
 }

@@ -81,7 +81,7 @@ public:
     // A drag moves the thumb and redraws only the slider; its drop, or the
     // wheel (0.25 per notch while the slider is enabled and under the
     // pointer), redraws slider and graph.
-    void SlidersMoved(slidermove what) override;
+    void SlidersMoved(slidermove what, KvSlider& slider) override;
 
     // Paints the graph into (x, y, width, height) on the current device
     // (the caller holds the drawing bracket); with `withbuttons` also

@@ -69,14 +69,14 @@ struct datasettoolstable {
 extern datasettoolstable datasettools;
 void resetdatasettools();
 
-class ChipDB {
+class ChipDB : public KvDialogPart {
 public:
     static constexpr int32_t organismspage = 0, projectspage = 1;
 
     // The log's opening lines, empty tables, the buttons, the explorer
     // preferences loaded.
     ChipDB();
-    ~ChipDB();
+    ~ChipDB() override;
     ChipDB(const ChipDB&) = delete;
     ChipDB& operator=(const ChipDB&) = delete;
 
@@ -138,10 +138,10 @@ public:
     // ---- events: true when handled ----
     bool KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y);
     bool MouseDown(int32_t x, int32_t y);
-    bool MouseOk4Drag(int32_t x, int32_t y);
-    bool MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y);
-    bool MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y);
-    bool MouseWheel(int32_t x, int32_t y, int32_t delta);
+    bool MouseOk4Drag(int32_t x, int32_t y) override;
+    bool MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
+    bool MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
+    bool MouseWheel(int32_t x, int32_t y, int32_t delta) override;
     const char* MouseHint(int32_t x, int32_t y);
 
     // ---- state ----
@@ -185,6 +185,7 @@ private:
 class ChipDatabaseViewer : public KvDialog {
 public:
     // Resizable, at least 600 x 450; lays the explorer out at the size.
+    // The explorer takes the drags, drops and wheel.
     ChipDatabaseViewer(const char* title, int32_t width, int32_t height, ChipDB* db);
     // Saves the explorer preferences (root and organism).
     ~ChipDatabaseViewer() override;
@@ -195,10 +196,6 @@ public:
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
     const char* MouseHint(int32_t x, int32_t y) override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
-    int32_t MouseOk4Drag(int32_t x, int32_t y, uint8_t modifiers) override;
-    void MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    void MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    void MouseWheel(int32_t x, int32_t y, int32_t delta) override;
 
     ChipDB* db;  // not owned
 };

@@ -278,7 +278,10 @@ ChipDatabaseViewer::ChipDatabaseViewer(const char* title_, int32_t width, int32_
     : KvDialog(title_, width, height, nullptr), db(db_) {
     SetCanResize(true);
     SetMinSize(600, 450);
-    if (db) db->SetSize(clientwidth, clientheight);
+    if (db) {
+        db->SetSize(clientwidth, clientheight);
+        forwardparts = {db};
+    }
 }
 
 ChipDatabaseViewer::~ChipDatabaseViewer() {
@@ -320,34 +323,6 @@ void ChipDatabaseViewer::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     if (!db) return;
     BeginDraw();
     const bool handled = db->MouseDown(x, y);
-    EndDraw();
-    if (handled) Repaint();
-}
-
-int32_t ChipDatabaseViewer::MouseOk4Drag(int32_t x, int32_t y, uint8_t) {
-    return db && db->MouseOk4Drag(x, y) ? 1 : 0;
-}
-
-void ChipDatabaseViewer::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    if (!db) return;
-    BeginDraw();
-    db->MouseDrag(x0, y0, x, y);
-    EndDraw();
-    Repaint();
-}
-
-void ChipDatabaseViewer::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    if (!db) return;
-    BeginDraw();
-    db->MouseDrop(x0, y0, x, y);
-    EndDraw();
-    Repaint();
-}
-
-void ChipDatabaseViewer::MouseWheel(int32_t x, int32_t y, int32_t delta) {
-    if (!db) return;
-    BeginDraw();
-    const bool handled = db->MouseWheel(x, y, delta);
     EndDraw();
     if (handled) Repaint();
 }

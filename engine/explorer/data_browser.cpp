@@ -137,6 +137,8 @@ DataBrowser::DataBrowser(const char* title_, int32_t width, int32_t height)
     if (p) p->LoadExpPrefs();
     SetRoot(p && !p->proexppathname.empty() ? p->proexppathname : defaultdataroot());
     hintbuttons = {back.get(), explore.get(), newfolder.get()};
+    forwardtables = {organisms.get(), folder.get()};
+    forward.ondrop = childredraw::dialog;
 }
 
 DataBrowser::~DataBrowser() = default;
@@ -339,47 +341,6 @@ void DataBrowser::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     Repaint();
 }
 
-KvTable* DataBrowser::tableat(int32_t x, int32_t y) {
-    if (organisms->MouseOk4Drag(x, y)) {
-        focus = organismfocus;
-        return organisms.get();
-    }
-    if (folder->MouseOk4Drag(x, y)) {
-        focus = folderfocus;
-        return folder.get();
-    }
-    return nullptr;
-}
+void DataBrowser::DrawDialog() { DrawContents(); }
 
-int32_t DataBrowser::MouseOk4Drag(int32_t x, int32_t y, uint8_t) { return tableat(x, y) ? 1 : 0; }
-
-void DataBrowser::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    KvTable* t = focus == organismfocus ? static_cast<KvTable*>(organisms.get())
-               : focus == folderfocus   ? static_cast<KvTable*>(folder.get())
-                                        : nullptr;
-    if (!t) return;
-    BeginDraw();
-    const bool handled = t->MouseDrag(x0, y0, x, y);
-    EndDraw();
-    if (handled) Repaint();
-}
-
-void DataBrowser::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    BeginDraw();
-    const bool handled = organisms->MouseDrop(x0, y0, x, y) || folder->MouseDrop(x0, y0, x, y);
-    if (handled) DrawContents();
-    EndDraw();
-    if (handled) Repaint();
-}
-
-void DataBrowser::MouseWheel(int32_t x, int32_t y, int32_t delta) {
-    for (KvTable* t : {static_cast<KvTable*>(organisms.get()), static_cast<KvTable*>(folder.get())}) {
-        if (t->HitTest(x, y)) {
-            BeginDraw();
-            t->MouseWheel(delta);
-            EndDraw();
-            Repaint();
-            return;
-        }
-    }
-}
+void DataBrowser::TableGrabbed(KvTable& table) { focus = &table == organisms.get() ? organismfocus : folderfocus; }

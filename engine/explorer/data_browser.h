@@ -63,10 +63,6 @@ public:
     void FormCreate() override;
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
-    int32_t MouseOk4Drag(int32_t x, int32_t y, uint8_t modifiers) override;
-    void MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    void MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    void MouseWheel(int32_t x, int32_t y, int32_t delta) override;
 
     // Paints the whole client area (inside the caller's drawing bracket).
     virtual void DrawContents();
@@ -105,6 +101,8 @@ public:
     std::unique_ptr<KvButton> explore, back, newfolder;
 
 protected:
-    // The table under the point with the focus moved to it, or null.
-    KvTable* tableat(int32_t x, int32_t y);
+    // After a drop on a table everything is drawn again.
+    void DrawDialog() override;
+    // A drag that starts on a table moves the focus to it.
+    void TableGrabbed(KvTable& table) override;
 };

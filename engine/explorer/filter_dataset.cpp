@@ -204,6 +204,9 @@ FilterDataset::FilterDataset(const char* title_, int32_t width, int32_t height, 
     layout();
     hintbuttons = {save.get(),    close.get(),          addfilter.get(),        savescenario.get(), adduserfilter.get(),
                    preview.get(), edituserfilter.get(), deleteuserfilter.get(), help.get()};
+    forwardtables = {usertable.get(), filtertable.get()};
+    forwardparts = {view.get()};
+    forward.bracketok4drag = true;
 }
 
 FilterDataset::~FilterDataset() = default;
@@ -450,48 +453,6 @@ void FilterDataset::KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y
     }
     EndDraw();
     if (changed) Repaint();
-}
-
-int32_t FilterDataset::MouseOk4Drag(int32_t x, int32_t y, uint8_t) {
-    BeginDraw();
-    const bool d = usertable->MouseOk4Drag(x, y) || filtertable->MouseOk4Drag(x, y) || view->MouseOk4Drag(x, y);
-    EndDraw();
-    return d ? 1 : 0;
-}
-
-void FilterDataset::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    BeginDraw();
-    bool d = usertable->MouseDrag(x0, y0, x, y) || filtertable->MouseDrag(x0, y0, x, y);
-    if (!d && view->MouseDrag(x0, y0, x, y)) d = true;
-    EndDraw();
-    if (d) Repaint();
-}
-
-void FilterDataset::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    BeginDraw();
-    bool d = false;
-    if (usertable->MouseDrop(x0, y0, x, y)) {
-        usertable->Draw();
-        d = true;
-    } else if (filtertable->MouseDrop(x0, y0, x, y)) {
-        filtertable->Draw();
-        d = true;
-    } else if (view->MouseDrop(x0, y0, x, y)) {
-        DrawView();
-        d = true;
-    }
-    EndDraw();
-    if (d) Repaint();
-}
-
-void FilterDataset::MouseWheel(int32_t x, int32_t y, int32_t delta) {
-    BeginDraw();
-    bool d = true;
-    if (usertable->HitTest(x, y)) usertable->MouseWheel(delta);
-    else if (filtertable->HitTest(x, y)) filtertable->MouseWheel(delta);
-    else d = view->MouseWheel(x, y, delta);
-    EndDraw();
-    if (d) Repaint();
 }
 
 void runfilterdataset(ChipDB* controller, const std::string& path, const std::string& name) {

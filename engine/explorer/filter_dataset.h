@@ -98,10 +98,6 @@ public:
     void FormCreate() override;
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
-    int32_t MouseOk4Drag(int32_t x, int32_t y, uint8_t modifiers) override;
-    void MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    void MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    void MouseWheel(int32_t x, int32_t y, int32_t delta) override;
 
     // ---- the scenario ----
     void AddFilterStep();

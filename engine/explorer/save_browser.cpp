@@ -33,9 +33,16 @@ SaveBrowser::SaveBrowser(const char* title_, int32_t width, int32_t height, cons
         name->SelectAll();
     }
     UpdateSave();
+    hintbuttons.insert(hintbuttons.begin(), {help.get(), save.get(), regular.get(), cancel.get()});
+    forwardfields = {name.get()};
 }
 
 SaveBrowser::~SaveBrowser() = default;
+
+std::vector<KvEditField*> SaveBrowser::ForwardFields() {
+    if (focus == namefocus) return forwardfields;
+    return {};
+}
 
 void SaveBrowser::UpdateSave() {
     save->style = folderexplorer && name->text[0] ? kvbuttonnormal : kvbuttondisabled;
@@ -138,13 +145,6 @@ void SaveBrowser::Resize(int32_t width, int32_t height, uint8_t flag) {
     DataBrowser::Resize(width, height, flag);
 }
 
-void SaveBrowser::SpendTime() {
-    BeginDraw();
-    const bool drew = name->SpendTime();
-    EndDraw();
-    if (drew) Repaint();
-}
-
 void SaveBrowser::followselection(int32_t before) {
     if (folder->selectedrow == before) return;
     if (const DirProjectMember* m = SelectedFile(); m && m->HasName()) FileChosen(m->name);
@@ -192,12 +192,6 @@ void SaveBrowser::KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) 
     Repaint();
 }
 
-const char* SaveBrowser::MouseHint(int32_t x, int32_t y) {
-    for (KvButton* b : {help.get(), save.get(), regular.get(), cancel.get()})
-        if (const char* h = b->HintAt(x, y)) return h;
-    return DataBrowser::MouseHint(x, y);
-}
-
 void SaveBrowser::MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) {
     BeginDraw();
     if (Pressed(*help, x, y)) {
@@ -239,29 +233,6 @@ void SaveBrowser::MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifi
     followselection(before);
     EndDraw();
     Repaint();
-}
-
-int32_t SaveBrowser::MouseOk4Drag(int32_t x, int32_t y, uint8_t modifiers) {
-    if (focus == namefocus && name->MouseOk4Drag(x, y)) return 1;
-    return DataBrowser::MouseOk4Drag(x, y, modifiers);
-}
-
-void SaveBrowser::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    if (focus != namefocus) return DataBrowser::MouseDrag(x0, y0, x, y);
-    BeginDraw();
-    const bool handled = name->MouseDrag(x0, y0, x, y);
-    if (handled) name->Draw();
-    EndDraw();
-    if (handled) Repaint();
-}
-
-void SaveBrowser::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    if (focus != namefocus) return DataBrowser::MouseDrop(x0, y0, x, y);
-    BeginDraw();
-    const bool handled = name->MouseDrop(x0, y0, x, y);
-    if (handled) name->Draw();
-    EndDraw();
-    if (handled) Repaint();
 }
 
 int32_t runsavebrowser(std::string* path, const char* extension, const char* title, const char* label) {

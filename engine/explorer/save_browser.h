@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/explorer/data_browser.h"
 #include "engine/graphics/edit_field.h"
@@ -37,13 +38,8 @@ public:
     ~SaveBrowser() override;
 
     void Resize(int32_t width, int32_t height, uint8_t flag) override;
-    void SpendTime() override;
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
-    const char* MouseHint(int32_t x, int32_t y) override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
-    int32_t MouseOk4Drag(int32_t x, int32_t y, uint8_t modifiers) override;
-    void MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    void MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
     void DrawContents() override;
     // The chosen file's name without its last extension goes into the field;
     // a name without one disables Save.
@@ -68,6 +64,11 @@ public:
     int32_t labelwidth = -1;
     std::string result;
     std::unique_ptr<KvButton> save, regular, cancel, help;
+
+protected:
+    // The name field takes the drags while it has the focus (its caret
+    // always blinks).
+    std::vector<KvEditField*> ForwardFields() override;
 
 private:
     // After an event of the base: a newly selected file row names the file.

@@ -54,12 +54,20 @@ const char* KvDialog::MouseHint(int32_t x, int32_t y) {
         if (const char* h = b->HintAt(x, y)) return h;
     for (const KvCheckBox* c : hintboxes)
         if (const char* h = c->HintAt(x, y)) return h;
+    for (const KvSlider* s : hintsliders)
+        if (const char* h = s->HintAt(x, y)) return h;
     return nullptr;
 }
 
 KvTable* KvDialog::ForwardTable() { return forwardtable; }
 
+std::vector<KvEditField*> KvDialog::ForwardFields() { return forwardfields; }
+
+void KvDialog::TableGrabbed(KvTable&) {}
+
 void KvDialog::TableDropped(KvTable&) {}
+
+void KvDialog::PartDropped(KvDialogPart&) {}
 
 std::vector<KvTable*> KvDialog::tables() {
     if (KvTable* t = ForwardTable()) return {t};
@@ -68,7 +76,7 @@ std::vector<KvTable*> KvDialog::tables() {
 
 const std::vector<KvSlider*>& KvDialog::ForwardSliders() { return forwardsliders; }
 
-void KvDialog::SlidersMoved(slidermove what) {
+void KvDialog::SlidersMoved(slidermove what, KvSlider&) {
     if (what == slidermove::drag) return;
     for (KvSlider* s : ForwardSliders()) s->Draw();
 }
@@ -81,59 +89,76 @@ void KvDialog::redraw(KvTable* table, childredraw what) {
     if (what == childredraw::dialog) DrawDialog();
 }
 
-int32_t KvDialog::MouseOk4Drag(int32_t x, int32_t y, uint8_t) {
-    if (const std::vector<KvTable*> ts = tables(); !ts.empty()) {
-        if (forward.bracketok4drag) BeginDraw();
-        bool drag = false;
-        for (KvTable* t : ts) drag = t->MouseOk4Drag(x, y) || drag;
-        if (forward.bracketok4drag) EndDraw();
-        return drag ? 1 : 0;
-    }
-    for (KvEditField* f : forwardfields)
+// Every forwarded table hears a drag start (each resets what it grabbed);
+// the first that took it is the one told.
+int32_t KvDialog::grab(int32_t x, int32_t y) {
+    for (KvEditField* f : ForwardFields())
         if (f->MouseOk4Drag(x, y)) return 1;
+    KvTable* grabbed = nullptr;
+    for (KvTable* t : tables())
+        if (t->MouseOk4Drag(x, y) && !grabbed) grabbed = t;
+    if (grabbed) {
+        TableGrabbed(*grabbed);
+        return 1;
+    }
+    for (KvDialogPart* p : forwardparts)
+        if (p->MouseOk4Drag(x, y)) return 1;
     for (KvSlider* s : ForwardSliders())
         if (s->MouseDown(x, y)) return 1;
     return 0;
 }
 
-// Every forwarded slider hears the drag step or the drop (a slider that is
-// not dragging ignores it), so none is left believing it still drags.
-void KvDialog::handonsliders(bool drop, int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    const std::vector<KvSlider*>& sliders = ForwardSliders();
-    if (sliders.empty()) return;
-    BeginDraw();
-    bool took = false;
-    for (KvSlider* s : sliders) took = (drop ? s->MouseUp() : s->MouseDrag(x0, y0, x, y)) || took;
-    if (took) SlidersMoved(drop ? slidermove::drop : slidermove::drag);
-    EndDraw();
-    if (took) Repaint();
+int32_t KvDialog::MouseOk4Drag(int32_t x, int32_t y, uint8_t) {
+    if (forward.bracketok4drag) BeginDraw();
+    const int32_t drag = grab(x, y);
+    if (forward.bracketok4drag) EndDraw();
+    return drag;
 }
 
-// A drag step and the drop that ends it go the same way: to the first table
-// that takes it, or to the first field that is dragging; the child is drawn again when it took
-// the event.
-void KvDialog::handon(bool drop, int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    const std::vector<KvTable*> ts = tables();
-    if (ts.empty() && forwardfields.empty()) {
-        handonsliders(drop, x0, y0, x, y);
-        return;
-    }
-    BeginDraw();
-    bool took = false;
+// Every forwarded slider hears the drag step or the drop (a slider that is
+// not dragging ignores it), so none is left believing it still drags.
+bool KvDialog::handonsliders(bool drop, int32_t x0, int32_t y0, int32_t x, int32_t y) {
+    KvSlider* moved = nullptr;
+    for (KvSlider* s : ForwardSliders())
+        if ((drop ? s->MouseUp() : s->MouseDrag(x0, y0, x, y)) && !moved) moved = s;
+    if (moved) SlidersMoved(drop ? slidermove::drop : slidermove::drag, *moved);
+    return moved != nullptr;
+}
+
+bool KvDialog::handontables(const std::vector<KvTable*>& ts, bool drop, int32_t x0, int32_t y0, int32_t x, int32_t y) {
     for (KvTable* t : ts) {
         if (!(drop ? t->MouseDrop(x0, y0, x, y) : t->MouseDrag(x0, y0, x, y))) continue;
         redraw(t, drop ? forward.ondrop : forward.ondrag);
         if (drop) TableDropped(*t);
+        return true;
+    }
+    return false;
+}
+
+// A drag step and the drop that ends it go the same way: to the first field
+// in use that takes it, else to the first table or part that takes it, else
+// to the sliders; what took the event is drawn again.
+void KvDialog::handon(bool drop, int32_t x0, int32_t y0, int32_t x, int32_t y) {
+    const std::vector<KvEditField*> fields = ForwardFields();
+    const std::vector<KvTable*> ts = tables();
+    if (fields.empty() && ts.empty() && forwardparts.empty() && ForwardSliders().empty()) return;
+    BeginDraw();
+    bool took = false;
+    for (KvEditField* f : fields) {
+        if (!(drop ? f->MouseDrop(x0, y0, x, y) : f->MouseDrag(x0, y0, x, y))) continue;
+        f->Draw();
         took = true;
         break;
     }
-    if (ts.empty()) {
-        for (KvEditField* f : forwardfields) {
-            if (!(drop ? f->MouseDrop(x0, y0, x, y) : f->MouseDrag(x0, y0, x, y))) continue;
-            f->Draw();
+    if (fields.empty()) {
+        took = handontables(ts, drop, x0, y0, x, y);
+        for (KvDialogPart* p : forwardparts) {
+            if (took) break;
+            if (!(drop ? p->MouseDrop(x0, y0, x, y) : p->MouseDrag(x0, y0, x, y))) continue;
+            if (drop) PartDropped(*p);
             took = true;
-            break;
         }
+        if (!took) took = handonsliders(drop, x0, y0, x, y);
     }
     EndDraw();
     if (took) Repaint();
@@ -154,10 +179,18 @@ void KvDialog::MouseWheel(int32_t x, int32_t y, int32_t delta) {
         Repaint();
         return;
     }
+    for (KvDialogPart* p : forwardparts) {
+        BeginDraw();
+        const bool took = p->MouseWheel(x, y, delta);
+        EndDraw();
+        if (!took) continue;
+        Repaint();
+        return;
+    }
     for (KvSlider* s : ForwardSliders()) {
         if (!s->MouseWheel(x, y, delta)) continue;
         BeginDraw();
-        SlidersMoved(slidermove::wheel);
+        SlidersMoved(slidermove::wheel, *s);
         EndDraw();
         Repaint();
         return;

@@ -21,24 +21,25 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/graphics/dialog_toolkit_part.h"
 #include "engine/graphics/scroll_bar.h"
 
-class KvView {
+class KvView : public KvDialogPart {
 public:
     KvView(int32_t x, int32_t y, int32_t width, int32_t height);
-    virtual ~KvView();
+    ~KvView() override;
     KvView(const KvView&) = delete;
     KvView& operator=(const KvView&) = delete;
 
     // ---- virtual operations -----------------------------------------------------
     // Offers the thumb grab to the vertical, then the horizontal bar (only
     // when visible); true when one took it.
-    virtual bool MouseOk4Drag(int32_t x, int32_t y);
+    bool MouseOk4Drag(int32_t x, int32_t y) override;
     // A held thumb follows the pointer and the view is redrawn (fast).
-    virtual bool MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y);
+    bool MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
     // Releases a held thumb and redraws once with the fast flag clear;
     // returns whether one was held.
-    virtual bool MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y);
+    bool MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
     // Draws the content with its origin at (x - hoffset, y - voffset), clip
     // set to the view; `fast` asks for a quick rendering while a thumb is
     // dragged.  Base: a test pattern.
@@ -59,7 +60,7 @@ public:
     void Draw(bool fast);
     // Over the view or its vertical bar: the vertical bar's wheel step and a
     // redraw; true.
-    bool MouseWheel(int32_t x, int32_t y, int32_t delta);
+    bool MouseWheel(int32_t x, int32_t y, int32_t delta) override;
     // The current content offsets.
     int32_t HOffset() const;
     int32_t VOffset() const;

@@ -97,6 +97,13 @@ ZMSaveHeatMap::ZMSaveHeatMap(const char* title_, int32_t width, int32_t height, 
     edit->style = count > 0 && schemes->checked ? kvbuttonnormal : kvbuttondisabled;
     preview = std::make_unique<ZMHeatMapView>(10, 10, W - 250, H - 36, this);
     preview->UpdateLayout();
+    hintbuttons = {save.get(), help.get(), cancel.get(), colorprefs.get(), edit.get()};
+    hintboxes = {grid.get(), outliers.get(), descriptions.get(), names.get(), schemes.get(), legends.get()};
+    for (const auto& s : sliders) {
+        hintsliders.push_back(s.get());
+        forwardsliders.push_back(s.get());
+    }
+    forwardparts = {preview.get()};
 }
 
 ZMSaveHeatMap::~ZMSaveHeatMap() = default;
@@ -312,65 +319,22 @@ void ZMSaveHeatMap::colourschanged() {
 }
 
 void ZMSaveHeatMap::MouseWheel(int32_t x, int32_t y, int32_t delta) {
+    if (!(x > 625 && x < 705 && y > 13 && y < 27)) return KvDialog::MouseWheel(x, y, delta);
     BeginDraw();
-    if (preview->MouseWheel(x, y, delta)) {
-    } else if (x > 625 && x < 705 && y > 13 && y < 27) {
-        changed = 1;
-        const float c = clusterwindow.contrast;
-        SetContrast(delta > 0 ? c + 0.1f * c : c - 0.1f * c);
-        DrawContrastBox();
-        preview->Draw(false);
-    } else {
-        for (int32_t i = 0; i < slidercount; ++i) {
-            KvSlider& s = *sliders[size_t(i)];
-            if (!s.MouseWheel(x, y, delta)) continue;
-            s.Draw();
-            relayout(i == sizey, false);
-            preview->Draw(false);
-            break;
-        }
-    }
+    changed = 1;
+    const float c = clusterwindow.contrast;
+    SetContrast(delta > 0 ? c + 0.1f * c : c - 0.1f * c);
+    DrawContrastBox();
+    preview->Draw(false);
     EndDraw();
     Repaint();
 }
 
-int32_t ZMSaveHeatMap::MouseOk4Drag(int32_t x, int32_t y, uint8_t) {
-    if (preview->MouseOk4Drag(x, y)) return 1;
-    for (int32_t i : {sizey, sizex, separator, namewidth, descrwidth, legendwidth})
-        if (sliders[size_t(i)]->MouseDown(x, y)) return 1;
-    return 0;
-}
-
-void ZMSaveHeatMap::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    BeginDraw();
-    if (!preview->MouseDrag(x0, y0, x, y)) {
-        for (int32_t i = 0; i < slidercount; ++i) {
-            KvSlider& s = *sliders[size_t(i)];
-            if (!s.dragging) continue;
-            s.MouseDrag(x0, y0, x, y);
-            relayout(i == sizey, i == sizey);
-            preview->Draw(true);
-            break;
-        }
-    }
-    EndDraw();
-    Repaint();
-}
-
-void ZMSaveHeatMap::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    BeginDraw();
-    if (!preview->MouseDrop(x0, y0, x, y)) {
-        for (int32_t i = 0; i < slidercount; ++i) {
-            KvSlider& s = *sliders[size_t(i)];
-            if (!s.MouseUp()) continue;
-            s.Draw();
-            relayout(i == sizey, i == sizey);
-            preview->Draw(false);
-            break;
-        }
-    }
-    EndDraw();
-    Repaint();
+void ZMSaveHeatMap::SlidersMoved(slidermove what, KvSlider& slider) {
+    const bool height = &slider == sliders[sizey].get();
+    if (what != slidermove::drag) slider.Draw();
+    relayout(height, height && what != slidermove::wheel);
+    preview->Draw(what == slidermove::drag);
 }
 
 void ZMSaveHeatMap::KeyDown(uint8_t key, uint8_t, int32_t, int32_t) {
@@ -384,12 +348,7 @@ void ZMSaveHeatMap::KeyDown(uint8_t key, uint8_t, int32_t, int32_t) {
 }
 
 const char* ZMSaveHeatMap::MouseHint(int32_t x, int32_t y) {
-    for (const KvButton* b : {save.get(), help.get(), cancel.get(), colorprefs.get(), edit.get()})
-        if (const char* h = b->HintAt(x, y)) return h;
-    for (const KvCheckBox* b : {grid.get(), outliers.get(), descriptions.get(), names.get(), schemes.get(), legends.get()})
-        if (const char* h = b->HintAt(x, y)) return h;
-    for (const auto& s : sliders)
-        if (const char* h = s->HintAt(x, y)) return h;
+    if (const char* h = KvDialog::MouseHint(x, y)) return h;
     if (HitContrastBox(x, y)) return "Heat Map Contrast\nUse mouse wheel or click to change";
     return nullptr;
 }

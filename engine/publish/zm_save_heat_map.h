@@ -47,11 +47,11 @@ public:
 
     void FormCreate() override;
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
+    // The toolkit's hints, then the contrast box's.
     const char* MouseHint(int32_t x, int32_t y) override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
-    int32_t MouseOk4Drag(int32_t x, int32_t y, uint8_t modifiers) override;
-    void MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    void MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
+    // Over the contrast box the wheel changes the contrast; elsewhere it
+    // goes to the preview, then the sliders.
     void MouseWheel(int32_t x, int32_t y, int32_t delta) override;
 
     // Asks the host's image saver for the picture and saves it; false when
@@ -81,6 +81,11 @@ public:
     chipindi* solution;
     std::unique_ptr<KvCheckBox> grid, outliers, descriptions, names, schemes, legends;
     std::vector<uint8_t> schemeflags;  // one per colouring scheme: drawn
+
+protected:
+    // A slider moved: the layout, what depends on it and the preview (fast
+    // while a thumb is dragged).
+    void SlidersMoved(slidermove what, KvSlider& slider) override;
 
 private:
     // Redraws what depends on the layout after a change.

@@ -277,6 +277,13 @@ FishEyeWin::FishEyeWin(const char* title, int32_t width, int32_t height, ExpTree
     SetCanResize(true);
     SetMinSize(400, 200);
     view = std::make_unique<FishEyeView>(0, 52, std::max(width - 16, 1), std::max(height - 100, 1), this);
+    hintbuttons = {close.get(), publish.get(), setroot.get(), showall.get()};
+    hintboxes = {names.get(), classes.get()};
+    for (auto& s : sliders) {
+        hintsliders.push_back(s.get());
+        forwardsliders.push_back(s.get());
+    }
+    forwardparts = {view.get()};
     if (rt >= 0 && rt < view->nodecount) {
         view->selected = rt;
         view->SetAsRoot();
@@ -312,6 +319,12 @@ void FishEyeWin::SavePreferences() {
 
 void FishEyeWin::DrawAll() {
     BeginDraw();
+    DrawDialog();
+    EndDraw();
+    Repaint();
+}
+
+void FishEyeWin::DrawDialog() {
     grgradientpanel(0, 0, clientwidth, 52);
     grgradientpanel(0, clientheight - 32, clientwidth, clientheight);
     for (KvButton* b : {close.get(), help.get(), setroot.get(), showall.get(), publish.get()}) b->Draw();
@@ -326,8 +339,6 @@ void FishEyeWin::DrawAll() {
     grouttext(sliders[3]->x - 40, sliders[3]->y + 2, "Width");
     hostcb.fontstyle(0);
     view->Draw(false);
-    EndDraw();
-    Repaint();
 }
 
 void FishEyeWin::FormCreate() { DrawAll(); }
@@ -357,16 +368,6 @@ void FishEyeWin::KeyDown(uint8_t key, uint8_t, int32_t, int32_t) {
         SetSelected(view->selected);
         DrawAll();
     }
-}
-
-const char* FishEyeWin::MouseHint(int32_t x, int32_t y) {
-    for (KvButton* b : {close.get(), publish.get(), setroot.get(), showall.get()})
-        if (const char* h = b->HintAt(x, y)) return h;
-    if (const char* h = names->HintAt(x, y)) return h;
-    if (const char* h = classes->HintAt(x, y)) return h;
-    for (auto& s : sliders)
-        if (const char* h = s->HintAt(x, y)) return h;
-    return nullptr;
 }
 
 void FishEyeWin::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
@@ -440,47 +441,13 @@ void FishEyeWin::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     }
 }
 
-int32_t FishEyeWin::MouseOk4Drag(int32_t x, int32_t y, uint8_t) {
-    if (view->MouseOk4Drag(x, y)) return 1;
-    for (auto& s : sliders)
-        if (s->enabled && s->MouseDown(x, y)) return 1;
-    return 0;
-}
-
-void FishEyeWin::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    BeginDraw();
-    if (!view->MouseDrag(x0, y0, x, y))
-        for (auto& s : sliders)
-            if (s->dragging) {
-                s->MouseDrag(x0, y0, x, y);
-                view->Layout();
-                view->Draw(true);
-            }
-    EndDraw();
-    Repaint();
-}
-
-void FishEyeWin::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    view->MouseDrop(x0, y0, x, y);
-    for (auto& s : sliders) s->MouseUp();
+void FishEyeWin::SlidersMoved(slidermove what, KvSlider&) {
     view->Layout();
-    DrawAll();
+    if (what == slidermove::drag) view->Draw(true);
+    else DrawDialog();
 }
 
-void FishEyeWin::MouseWheel(int32_t x, int32_t y, int32_t delta) {
-    for (int i : {3, 2}) {
-        if (sliders[i]->enabled && sliders[i]->MouseWheel(x, y, delta)) {
-            view->Layout();
-            return DrawAll();
-        }
-    }
-    BeginDraw();
-    const bool scrolled = view->MouseWheel(x, y, delta);
-    EndDraw();
-    if (scrolled) return Repaint();
-    for (int i : {0, 1})
-        if (sliders[i]->MouseWheel(x, y, delta)) {
-            view->Layout();
-            return DrawAll();
-        }
+void FishEyeWin::PartDropped(KvDialogPart&) {
+    view->Layout();
+    DrawDialog();
 }

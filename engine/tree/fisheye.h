@@ -56,14 +56,10 @@ public:
     void Resize(int32_t width, int32_t height, uint8_t flag) override;
     bool CanAutoClose() override;
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
-    const char* MouseHint(int32_t x, int32_t y) override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
-    int32_t MouseOk4Drag(int32_t x, int32_t y, uint8_t modifiers) override;
-    void MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    void MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    void MouseWheel(int32_t x, int32_t y, int32_t delta) override;
     void SetSelected(int32_t node);
     void SavePreferences();
+    // The whole client area in its own drawing bracket, then repainted.
     void DrawAll();
 
     ExpTreeWindow* tree;
@@ -72,4 +68,12 @@ public:
     std::unique_ptr<KvSlider> sliders[4];  // Angle, Radius, name Width, class Width
     std::unique_ptr<KvCheckBox> names, classes;
     int64_t lastclick = 0;
+
+protected:
+    // The whole client area (inside the caller's bracket).
+    void DrawDialog() override;
+    // A slider moved: the diagram is laid out again (and drawn fast while
+    // a thumb is dragged); after a scroll of the view the same.
+    void SlidersMoved(slidermove what, KvSlider& slider) override;
+    void PartDropped(KvDialogPart& part) override;
 };

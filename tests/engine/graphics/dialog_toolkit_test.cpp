@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "engine/graphics/edit_field.h"
@@ -64,17 +65,62 @@ struct SliderDialog : KvDialog {
         static const std::vector<KvSlider*> none;
         return hidden ? none : KvDialog::ForwardSliders();
     }
-    void SlidersMoved(slidermove what) override {
+    void SlidersMoved(slidermove what, KvSlider& slider) override {
         moves.push_back(what);
-        KvDialog::SlidersMoved(what);
+        movers.push_back(&slider);
+        KvDialog::SlidersMoved(what, slider);
     }
     KvSlider upper{10, 20, 200, 16, 0.0f, 100.0f, 50.0f, nullptr};
     KvSlider lower{10, 60, 200, 16, 0.0f, 100.0f, 50.0f, nullptr};
     bool hidden = false;
     std::vector<slidermove> moves;
+    std::vector<const KvSlider*> movers;
     forwarding& options() { return forward; }
 };
 using sm = SliderDialog::slidermove;
+
+// A part that scrolls itself over x 240 .. 290, y 20 .. 120: it holds a
+// drag that starts over it and counts what it took.
+struct Part : KvDialogPart {
+    static bool over(int32_t x, int32_t y) { return x >= 240 && x <= 290 && y >= 20 && y <= 120; }
+    bool MouseOk4Drag(int32_t x, int32_t y) override { return held = over(x, y); }
+    bool MouseDrag(int32_t, int32_t, int32_t, int32_t) override { return held && ++drags; }
+    bool MouseDrop(int32_t, int32_t, int32_t, int32_t) override { return std::exchange(held, false); }
+    bool MouseWheel(int32_t x, int32_t y, int32_t) override { return over(x, y) && ++wheels; }
+    bool held = false;
+    int drags = 0, wheels = 0;
+};
+
+// A dialog with all kinds of children: the table at (10, 20), 217 x 156
+// (its thumb at x 219), the part, a slider below the part at (240, 150),
+// 40 wide (0 .. 100 at 50), and an edit field at (10, 200) that takes the
+// drags only while `fieldfocus` is set; it keeps what it was told.
+struct Composite : KvDialog {
+    Composite() : KvDialog("Composite", 300, 240, nullptr) {
+        table.SetRowCount(30);
+        table.selectionmode = 0;
+        slider.step = 1.0f;
+        field.SetText("a field");
+        forwardtables = {&table};
+        forwardparts = {&part};
+        forwardsliders = {&slider};
+        forwardfields = {&field};
+        hintsliders = {&slider};
+    }
+    std::vector<KvEditField*> ForwardFields() override {
+        if (fieldfocus) return KvDialog::ForwardFields();
+        return {};
+    }
+    void TableGrabbed(KvTable& t) override { grabbed.push_back(&t); }
+    void PartDropped(KvDialogPart& p) override { partdrops.push_back(&p); }
+    KvTable table{3, 10, 20, 217, 156};
+    Part part;
+    KvSlider slider{240, 150, 40, 16, 0.0f, 100.0f, 50.0f, "Turn me"};
+    KvEditFieldJust field{10, 200, 120, 20, "field"};
+    bool fieldfocus = false;
+    std::vector<KvTable*> grabbed;
+    std::vector<KvDialogPart*> partdrops;
+};
 
 struct Toolkit : ::testing::Test {
     zm_test::test_host host{320, 260};
@@ -279,6 +325,7 @@ TEST_F(Toolkit, TheSliderWhoseThumbWasGrabbedFollowsTheDragAndTheWheelTurnsTheOn
     EXPECT_EQ(d.lower.value, dropped);
     EXPECT_EQ(repaints(), 3u);
     EXPECT_EQ(d.moves.back(), sm::wheel);
+    EXPECT_EQ(d.movers, (std::vector<const KvSlider*>{&d.lower, &d.lower, &d.upper})) << "each move names its slider";
     d.MouseWheel(100, 100, 2);
     EXPECT_EQ(repaints(), 3u) << "over no slider";
     EXPECT_EQ(host.current_window(), 0);
@@ -309,6 +356,59 @@ TEST_F(Toolkit, SlidersThatAreDisabledOrNotForwardedNowTakeNothing) {
     EXPECT_EQ(d.upper.value, 50.0f) << "a dialog that keeps the wheel";
     EXPECT_TRUE(d.moves.empty());
     EXPECT_EQ(repaints(), 0u);
+}
+
+TEST_F(Toolkit, ThePartTakesWhatNoTableTookAndTheSliderWhatThePartRefused) {
+    Composite d;
+    ASSERT_EQ(d.MouseOk4Drag(260, 60, 0), 1) << "over the part";
+    EXPECT_TRUE(d.grabbed.empty()) << "no table took the start";
+    d.MouseDrag(260, 60, 260, 90);
+    EXPECT_EQ(d.part.drags, 1);
+    EXPECT_EQ(d.table.scrollbar->Offset(), 0);
+    EXPECT_EQ(repaints(), 1u);
+    d.MouseDrop(260, 60, 260, 90);
+    EXPECT_EQ(d.partdrops, std::vector<KvDialogPart*>{&d.part});
+    EXPECT_EQ(repaints(), 2u);
+    d.MouseDrop(260, 60, 260, 90);
+    EXPECT_EQ(d.partdrops.size(), 1u) << "a part that held nothing takes no drop";
+    EXPECT_EQ(repaints(), 2u);
+
+    ASSERT_EQ(d.MouseOk4Drag(219, 60, 0), 1) << "the table's thumb";
+    EXPECT_EQ(d.grabbed, std::vector<KvTable*>{&d.table});
+    EXPECT_FALSE(d.part.held);
+    d.MouseDrag(219, 60, 219, 100);
+    EXPECT_GT(d.table.scrollbar->Offset(), 0);
+    EXPECT_EQ(d.part.drags, 1) << "the table took it first";
+    d.MouseDrop(219, 60, 219, 100);
+
+    d.MouseWheel(100, 100, -1);
+    EXPECT_EQ(d.part.wheels, 0) << "over the table";
+    d.MouseWheel(260, 60, -1);
+    EXPECT_EQ(d.part.wheels, 1);
+    d.MouseWheel(250, 158, 2);
+    EXPECT_EQ(d.slider.value, 48.0f) << "the part refused, the slider under the pointer turned";
+    EXPECT_STREQ(d.MouseHint(250, 158), "Turn me");
+    EXPECT_EQ(host.current_window(), 0);
+}
+
+TEST_F(Toolkit, FieldsInUseTakeTheDragsAloneAndTheOthersOnlyWhileTheyAreOutOfUse) {
+    Composite d;
+    EXPECT_EQ(d.MouseOk4Drag(40, 210, 0), 0) << "the field is out of use";
+    d.fieldfocus = true;
+    ASSERT_EQ(d.MouseOk4Drag(40, 210, 0), 1);
+    d.MouseDrag(40, 210, 100, 210);
+    EXPECT_TRUE(d.field.HasSelection());
+    d.MouseDrag(40, 210, 219, 100);
+    EXPECT_EQ(d.table.scrollbar->Offset(), 0) << "over the table the field keeps the drag";
+    d.MouseDrop(40, 210, 219, 100);
+    EXPECT_EQ(d.field.dragselecting, 0);
+
+    ASSERT_EQ(d.MouseOk4Drag(219, 60, 0), 1) << "the table still hears a drag start";
+    EXPECT_EQ(d.grabbed, std::vector<KvTable*>{&d.table});
+    d.fieldfocus = false;  // the owner moves its focus to the table it was told of
+    d.MouseDrag(219, 60, 219, 100);
+    EXPECT_GT(d.table.scrollbar->Offset(), 0);
+    EXPECT_EQ(host.current_window(), 0);
 }
 
 }  // namespace
