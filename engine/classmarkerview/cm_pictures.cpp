@@ -74,45 +74,47 @@ void resetcm3dpublish() { cm3dpublish = cm3dpublishhooks{nopublisher}; }
 
 bool Display3::SaveHeatMapImage() {
     // 1.
-    const int32_t keepw = width, keeph = height, keepv = vframepos1;
+    const int32_t keepw = layout.width, keeph = layout.height, keepv = layout.vframepos1;
     const int32_t vkeep = vscroll->Offset(), hkeep = hscroll->Offset();
     // 2. The whole content: every row and every column.
-    const int32_t hh = std::max(vscroll->total, vframepos1 - vframepos0) + vframepos0 + 1;
+    const int32_t hh = std::max(vscroll->total, layout.vframepos1 - layout.vframepos0) + layout.vframepos0 + 1;
     int32_t start = 0, offset = 0, visible = 0;
     hscroll->GetOffset(&start, &offset, &visible);
-    width = std::max(int32_t(samplex[size_t(samplecount())]) + offset + 16, 16);
-    height = hh;
-    txtprintf(0, "Picture [%d,%d]\n", width, height);
+    layout.width = std::max(int32_t(layout.samplex[size_t(samplecount())]) + offset + 16, 16);
+    layout.height = hh;
+    txtprintf(0, "Picture [%d,%d]\n", layout.width, layout.height);
     auto restore = [&] {
         vscroll->visible = hscroll->visible = 1;
-        height = keeph, width = keepw, vframepos1 = keepv;
-        vscroll->SetBounds(width - 16, vframepos0 + 5, width, vframepos1);
+        layout.height = keeph, layout.width = keepw, layout.vframepos1 = keepv;
+        vscroll->SetBounds(layout.width - 16, layout.vframepos0 + 5, layout.width, layout.vframepos1);
         vscroll->SetOffset(vkeep);
         hscroll->SetOffset(hkeep);
         LayoutRows();
     };
     // 3.
-    if (!clipsize(&width, &height, "Bitmap size exceeds maximum bounds,\ncliping will occur.\n\nContinue anyway ?")) {
+    if (!clipsize(&layout.width, &layout.height,
+                  "Bitmap size exceeds maximum bounds,\ncliping will occur.\n\nContinue anyway ?")) {
         restore();
         return false;
     }
     {
         // 4., 5.
-        vframepos1 = hh;
-        offscreen surface(width + 50, height + 50);
+        layout.vframepos1 = hh;
+        offscreen surface(layout.width + 50, layout.height + 50);
         vscroll->visible = hscroll->visible = 0;
-        vscroll->SetBounds(width, vframepos0 + 5, width + 16, hh);
+        vscroll->SetBounds(layout.width, layout.vframepos0 + 5, layout.width + 16, hh);
         vscroll->SetOffset(0);
         hscroll->SetOffset(0);
         txtprintf(0x17F7F00, "Preparing heat map.......\n");
         // 6.
-        int32_t w = width, h = height - 109;
-        if (hostcb.getsavegrwinareadata(width, width, height - 109, height - 109, &w, &h, khelppage)) {
+        int32_t w = layout.width, h = layout.height - 109;
+        if (hostcb.getsavegrwinareadata(layout.width, layout.width, layout.height - 109, layout.height - 109, &w, &h,
+                                        khelppage)) {
             setpicture(*this, true);
             LayoutRows();
             DrawViewArea(0);
             DrawClassBar();
-            hostcb.savegrwinarea(0, 0, 109, width, height);
+            hostcb.savegrwinarea(0, 0, 109, layout.width, layout.height);
         }
         // 7.
         setpicture(*this, false);
@@ -124,24 +126,24 @@ bool Display3::SaveHeatMapImage() {
 
 bool Display3::SaveCurvesImage() {
     // 1.
-    const int32_t keepw = width, keeph = height, keepv = vframepos1, hkeep = hscroll->Offset();
+    const int32_t keepw = layout.width, keeph = layout.height, keepv = layout.vframepos1, hkeep = hscroll->Offset();
     int32_t start = 0, offset = 0, visible = 0;
     hscroll->GetOffset(&start, &offset, &visible);
-    width = std::max(int32_t(samplex[size_t(samplecount())]) + offset + 16, 16);
+    layout.width = std::max(int32_t(layout.samplex[size_t(samplecount())]) + offset + 16, 16);
     bool result = true;
     {
         // 2.
-        offscreen surface(width + 50, 8050);
+        offscreen surface(layout.width + 50, 8050);
         hscroll->visible = 0;
         hscroll->SetOffset(0);
         txtprintf(0x17F7F00, "Preparing curves.......\n");
         // 3.
-        int32_t w = width, h = 300;
-        if (hostcb.getsavegrwinareadata(width, width, 100, 2000, &w, &h, khelppage)) {
-            height = vframepos1 = h + 229;
-            txtprintf(0, "Picture [%d,%d]\n", width, h);
+        int32_t w = layout.width, h = 300;
+        if (hostcb.getsavegrwinareadata(layout.width, layout.width, 100, 2000, &w, &h, khelppage)) {
+            layout.height = layout.vframepos1 = h + 229;
+            txtprintf(0, "Picture [%d,%d]\n", layout.width, h);
             const char* question = "Bitmap size exceeds maximum bounds,\ncliping will occur.\nContinue anyway ?";
-            if (!clipsize(&width, &height, question)) {
+            if (!clipsize(&layout.width, &layout.height, question)) {
                 result = false;
             } else {
                 setpicture(*this, true);
@@ -149,7 +151,7 @@ bool Display3::SaveCurvesImage() {
                 DrawClassBar();
                 // The view area paints the curves in the curves view.
                 DrawViewArea(0);
-                hostcb.savegrwinarea(0, 0, 109, width, vframepos1 - 120);
+                hostcb.savegrwinarea(0, 0, 109, layout.width, layout.vframepos1 - 120);
             }
         }
         // 4.
@@ -158,38 +160,39 @@ bool Display3::SaveCurvesImage() {
     // 5.
     hscroll->visible = 1;
     hscroll->SetOffset(hkeep);
-    height = keeph, width = keepw, vframepos1 = keepv;
+    layout.height = keeph, layout.width = keepw, layout.vframepos1 = keepv;
     LayoutRows();
     return result;
 }
 
 bool Display3::Save3DImage() {
     // 1.
-    const int32_t keepw = width, keeph = height, keepv = vframepos1;
+    const int32_t keepw = layout.width, keeph = layout.height, keepv = layout.vframepos1;
     const float keepd = view3d.dscreen, keepx = view3d.centerx, keepy = view3d.centery;
     txtprintf(0x17F7F00, "Preparing 3D view.......\n");
     // 2. The dialog shows the height the picture gets at the proposed width
     // (the 3D area grows with the width), not a height it would not keep.
-    const int32_t shown = std::max(1, int32_t(float(vframepos1 - 148) * (800.0f / float(std::max(width, 1)))));
+    const int32_t shown =
+        std::max(1, int32_t(float(layout.vframepos1 - 148) * (800.0f / float(std::max(layout.width, 1)))));
     int32_t w = 800, h = shown;
     if (hostcb.getsavegrwinareadata(400, 2000, shown, shown, &w, &h, khelppage)) {
         // 3. The 3D area grows by the same factor as the width.
-        const float f = float(w) / float(width);
+        const float f = float(w) / float(layout.width);
         view3d.dscreen *= f, view3d.centerx *= f, view3d.centery *= f;
-        const int32_t b = int32_t(float(vframepos1 - 148) * f);
-        height = b + 198;
-        width = w;
-        vframepos1 = b + 148;
+        const int32_t b = int32_t(float(layout.vframepos1 - 148) * f);
+        layout.height = b + 198;
+        layout.width = w;
+        layout.vframepos1 = b + 148;
         offscreen surface(w + 50, b + 198);
         if (view3d.hull) view3d.hull->SetRender(view3d.render.get(), View3DOffset());
         setpicture(*this, true);
         Draw3DView(false, false, nullptr, false);
         setpicture(*this, false);
-        hostcb.savegrwinarea(0, 0, 148, width, vframepos1);
+        hostcb.savegrwinarea(0, 0, 148, layout.width, layout.vframepos1);
     }
     // 4.
     view3d.centerx = keepx, view3d.centery = keepy, view3d.dscreen = keepd;
-    vframepos1 = keepv, height = keeph, width = keepw;
+    layout.vframepos1 = keepv, layout.height = keeph, layout.width = keepw;
     if (view3d.hull) view3d.hull->SetRender(view3d.render.get(), View3DOffset());
     return true;
 }

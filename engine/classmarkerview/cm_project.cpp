@@ -105,7 +105,7 @@ void writetab(zmpout& out, const KvMainControl& ctl, int32_t i) {
     out.key("avgvalidation", "%.3f", double(p.run.avgvalidation));
     out.key("maxnbrsubgroups", "%d", p.markers.maxnbrsubgroups);
     out.key("hasvalidationtag", "%d", int(p.run.hasvalidationtag));
-    out.key("groupmagnifier", "%.2f", double(p.groupmagnifier));
+    out.key("groupmagnifier", "%.2f", double(p.layout.groupmagnifier));
     out.key("curvemode", "%d", int(p.curvemode));
     out.key("tablemode", "%d", int(p.tablemode));
     out.key("cantrain", "%d", int(p.cantrain));
@@ -114,9 +114,9 @@ void writetab(zmpout& out, const KvMainControl& ctl, int32_t i) {
     out.key("dispmode", "%d", int(p.dispmode));
     out.key("curshownclagrp", "%d", p.curshownclagrp);
     out.key("curshownsubgroup", "%d", p.curshownsubgroup);
-    out.key("maxminstate", "%d", int(p.maxminstate));
-    out.key("oldvertpos", "%d", p.oldvertpos);
-    out.key("heatsizey", "%d", p.heatsizey);
+    out.key("maxminstate", "%d", int(p.layout.maxminstate));
+    out.key("oldvertpos", "%d", p.layout.oldvertpos);
+    out.key("heatsizey", "%d", p.layout.heatsizey);
     out.key("ID", "%d", p.ID);
     out.key("noflinklines", "%d", p.classes.noflinklines);
     // Drag state of the page: none while a project is saved.
@@ -124,9 +124,9 @@ void writetab(zmpout& out, const KvMainControl& ctl, int32_t i) {
     out.key("selax", "%d", 0);
     out.key("droptarget", "%d", -1);
     out.key("popupparam0", "%d", 0);
-    out.key("headh", "%d", p.headh);
-    out.key("vframepos0", "%d", p.vframepos0);
-    out.key("vframepos1", "%d", p.vframepos1);
+    out.key("headh", "%d", p.layout.headh);
+    out.key("vframepos0", "%d", p.layout.vframepos0);
+    out.key("vframepos1", "%d", p.layout.vframepos1);
     out.key("nbrmarks", "%d", p.markers.nbrmarks);
     out.key("nbrclass", "%d", p.classes.nbrclass);
     out.key("selclass", "%d", p.classes.selclass);
@@ -632,10 +632,10 @@ void applytab(Display3& p, const tabfile& t, int32_t samples) {
     p.run.tcTask = t.tcTask;
     p.classes.selclass = t.selclass;
     p.classes.noflinklines = t.noflinklines;
-    p.vframepos0 = t.vframepos0;
-    p.vframepos1 = t.vframepos1;
-    p.maxminstate = uint8_t(t.maxminstate);
-    p.oldvertpos = t.oldvertpos;
+    p.layout.vframepos0 = t.vframepos0;
+    p.layout.vframepos1 = t.vframepos1;
+    p.layout.maxminstate = uint8_t(t.maxminstate);
+    p.layout.oldvertpos = t.oldvertpos;
     p.iscomputed = uint8_t(t.iscomputed);
     p.run.quality = t.quality;
     p.run.minmarks = t.minmarks;
@@ -713,8 +713,8 @@ void applytab(Display3& p, const tabfile& t, int32_t samples) {
         for (int32_t s = p.classes.begclass[size_t(g)]; s < p.classes.begclass[size_t(g) + 1]; ++s)
             p.sampleused[size_t(s)] = p.ispersonvisible[size_t(s)] ? p.classes.isused[size_t(g)] : 0;
     // q.
-    p.cellsizex = p.xslider->value;
-    p.heatsizey = int32_t(p.yslider->value);
+    p.layout.cellsizex = p.xslider->value;
+    p.layout.heatsizey = int32_t(p.yslider->value);
     // r.
     p.ComputeMarkerMaxima();
     // The block maxima stay those the file holds: they were taken from the
@@ -723,7 +723,7 @@ void applytab(Display3& p, const tabfile& t, int32_t samples) {
         p.markers.clagrpmax[b] = t.clagrpmax[b];
     p.PruneClassLinks();
     p.FindSeparatorMarkers();
-    p.ClampSplitter();
+    p.layout.clampsplitter();
     p.LayoutControls();
     p.LayoutRows();
     if (p.ID == 0) p.ResetOrder();

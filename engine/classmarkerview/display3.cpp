@@ -46,9 +46,7 @@ Display3::Display3(zm3instance* inst, population* p, int32_t id, KvMainControl* 
     tabattribname.assign(kv_maxpagesamples, std::string());
     if (curapplication) algversion = curapplication->releasename() ? curapplication->releasename() : "";
     // 2.
-    headh = ID > 0 ? 31 : 37;
-    vframepos0 = headh + 92;
-    ClampSplitter();
+    layout.setheaderheight(ID > 0 ? 31 : 37);
     // 3.
     filterbutton = std::make_unique<KvButton>(2, 46, 55, 16, kvbuttonnormal, "Edit Filter parameters", "Filter");
     reorderbutton =
@@ -59,11 +57,12 @@ Display3::Display3(zm3instance* inst, population* p, int32_t id, KvMainControl* 
         std::make_unique<KvButton>(62, 66, 65, 16, kvbuttonnormal, "Run Train-and-Test\n(press 'R')", "Train/Test");
     filterbutton->textcolour = reorderbutton->textcolour = 0x007F00;
     crossvalbutton->textcolour = traintestbutton->textcolour = 0x00007F;
-    footer = std::make_unique<CMGraphFooter>(width, this);
-    footer->SetSize(width, height);
+    footer = std::make_unique<CMGraphFooter>(layout.width, this);
+    footer->SetSize(layout.width, layout.height);
     // 4.
-    vscroll = std::make_unique<KvHScrollBar>(width - 16, vframepos0 + 5, width, vframepos1, 0);
-    hscroll = std::make_unique<KvWScrollBar>(42, vframepos1, width - 16, vframepos1 + 16, 0);
+    vscroll =
+        std::make_unique<KvHScrollBar>(layout.width - 16, layout.vframepos0 + 5, layout.width, layout.vframepos1, 0);
+    hscroll = std::make_unique<KvWScrollBar>(42, layout.vframepos1, layout.width - 16, layout.vframepos1 + 16, 0);
     vscroll->SetLineSize(50);
     hscroll->SetLineSize(1000);
     // 5.
@@ -74,8 +73,8 @@ Display3::Display3(zm3instance* inst, population* p, int32_t id, KvMainControl* 
     yslider->SetUnit("pxl");
     zoomslider->SetUnit("");
     zoomslider->visible = 0;
-    cellsizex = xslider->value;
-    heatsizey = int32_t(yslider->value);
+    layout.cellsizex = xslider->value;
+    layout.heatsizey = int32_t(yslider->value);
     classes.nbrclass = 1;
     // 6.
     classes.isused.fill(1);
@@ -89,23 +88,23 @@ Display3::Display3(zm3instance* inst, population* p, int32_t id, KvMainControl* 
     showlegendcb = std::make_unique<KvCheckBox>(105, 107, 16, 16, true, "Show Hide Legend", "Show Legend");
     showpcaaxiscb =
         std::make_unique<KvCheckBox>(105, 125, 16, 16, false, "Show experiments points\nin PCA axes", "Use PCA");
-    showaddmarkerscb = std::make_unique<KvCheckBox>(510, vframepos1 - 119, 16, 16, false, "Show additional markers",
-                                                     "Show add. markers");
+    showaddmarkerscb = std::make_unique<KvCheckBox>(510, layout.vframepos1 - 119, 16, 16, false,
+                                                    "Show additional markers", "Show add. markers");
     usedcb = std::make_unique<KvCheckBox>(7, 89, 16, 16, false, "Use / Don't use this class\n(press 'U')", "Used");
     showassigned =
         std::make_unique<KvCheckBox>(300, 89, 16, 16, false, "Show Assigned Class\n(press 'A')", "Show assigned");
     showunusedcb = std::make_unique<KvCheckBox>(210, 89, 16, 16, true, "Show Unused Classes", "Show unused");
     // 8. The gene, information and reorder tables are not built yet; their
     // row counts are kept in the page.
-    const int32_t ty = vframepos1 + 41, th = height - vframepos1 - 41;
-    marktable = std::make_unique<KvZMClassMarkerTable>(7, 0, ty, width, th, this);
-    exptable = std::make_unique<KvZMExpTable>(7, 0, ty, width, th, this);
+    const int32_t ty = layout.vframepos1 + 41, th = layout.height - layout.vframepos1 - 41;
+    marktable = std::make_unique<KvZMClassMarkerTable>(7, 0, ty, layout.width, th, this);
+    exptable = std::make_unique<KvZMExpTable>(7, 0, ty, layout.width, th, this);
     exptable->SetRowCount(samplecount());
     exptable->SelectRow(0);
-    reordertable = std::make_unique<KvZMReorderTable>(4, 0, ty, width, th, this);
-    paramtable = std::make_unique<KvZMTabInfoParamTable>(3, 0, ty, width, th, this);
+    reordertable = std::make_unique<KvZMReorderTable>(4, 0, ty, layout.width, th, this);
+    paramtable = std::make_unique<KvZMTabInfoParamTable>(3, 0, ty, layout.width, th, this);
     paramtable->SetRowCount(KvZMTabInfoParamTable::rows);
-    genetable = std::make_unique<KvZMGeneTable>(4, 0, ty, width, th, this);
+    genetable = std::make_unique<KvZMGeneTable>(4, 0, ty, layout.width, th, this);
     genetable->SetRowCount(GetGeneCount());
     LayoutControls();
     run.assignedclass.fill(-1);
@@ -144,24 +143,47 @@ cmsettings& Display3::cmparams() const {
 
 int32_t Display3::samplecount() const { return int32_t(std::min<uint32_t>(curmatrix.nbrmeasures, kv_maxpagesamples)); }
 
-void Display3::UpdateHeaderHeight() {
-    headh = 37 + 6 * (classes.noflinklines - (ID > 0 ? 1 : 0)) + 10 * run.hasvalidationtag;
-    if (showassigned && showassigned->checked) headh += 8;
+void cmpagelayout::setheaderheight(int32_t headerheight) {
+    headh = headerheight;
     vframepos0 = headh + 92;
-    ClampSplitter();
-    if (marktable) LayoutControls();
+    clampsplitter();
 }
 
-void Display3::ClampSplitter() {
+void cmpagelayout::clampsplitter() {
     if (vframepos1 - vframepos0 < 186) vframepos1 = vframepos0 + 186;
     if (height - vframepos1 < 142) vframepos1 = height - 142;
 }
 
-void Display3::Resize(int32_t w, int32_t h) {
+void cmpagelayout::resize(int32_t w, int32_t h) {
     width = w;
     height = h;
+    clampsplitter();
+}
+
+void cmpagelayout::placecolumns(const cmsamplegroups& groups, int32_t offset, bool showunused) {
+    float x = 16.0f - float(offset);
+    cellwidth = cellsizex;
+    for (int32_t g = 0; g < groups.nbrclass; ++g) {
+        classx[g] = x;
+        for (int32_t s = groups.begclass[g]; s < groups.begclass[g + 1] && s < kv_maxpagesamples; ++s) {
+            samplex[s] = x;
+            if (groups.isused[g] || showunused) x += cellwidth;
+        }
+    }
+    samplex[std::clamp(groups.begclass[groups.nbrclass], 0, kv_maxpagesamples)] = x;
+    classx[groups.nbrclass] = x;
+}
+
+void Display3::UpdateHeaderHeight() {
+    int32_t h = 37 + 6 * (classes.noflinklines - (ID > 0 ? 1 : 0)) + 10 * run.hasvalidationtag;
+    if (showassigned && showassigned->checked) h += 8;
+    layout.setheaderheight(h);
+    if (marktable) LayoutControls();
+}
+
+void Display3::Resize(int32_t w, int32_t h) {
+    layout.resize(w, h);
     footer->SetSize(w, h);
-    ClampSplitter();
     LayoutControls();
     LayoutRows();
 }
@@ -179,18 +201,7 @@ void Display3::SelectClass(int32_t group) {
 void Display3::LayoutRows() {
     int32_t start = 0, offset = 0, visiblelength = 0;
     if (hscroll) hscroll->GetOffset(&start, &offset, &visiblelength);
-    float x = 16.0f - float(offset);
-    cellwidth = cellsizex;
-    const bool showunused = !showunusedcb || showunusedcb->checked;
-    for (int32_t g = 0; g < classes.nbrclass; ++g) {
-        classx[g] = x;
-        for (int32_t s = classes.begclass[g]; s < classes.begclass[g + 1] && s < kv_maxpagesamples; ++s) {
-            samplex[s] = x;
-            if (classes.isused[g] || showunused) x += cellwidth;
-        }
-    }
-    samplex[std::clamp(classes.begclass[classes.nbrclass], 0, kv_maxpagesamples)] = x;
-    classx[classes.nbrclass] = x;
+    layout.placecolumns(classes, offset, !showunusedcb || showunusedcb->checked);
 }
 
 void Display3::SetSampleClasses(const int32_t* numbers) {

@@ -207,6 +207,38 @@ struct cmmarkerset {
     uint8_t newmarkersok = 0;
 };
 
+// The geometry of a page: its size, the class bar's height parameter, the
+// heat-map frame (top vframepos0 = headh + 92, splitter vframepos1), the
+// splitter's state (0 normal, 1 heat map maximised, 2 table maximised) and
+// its place before maximising, the cell sizes (cellsizex the slider's
+// value, cellwidth the one the last column layout used, heatsizey a row's
+// height) and the columns' x positions: classx per group, samplex per
+// sample, each with the end of the last one as its final entry.
+struct cmpagelayout {
+    int32_t footerheight = 20;
+    float groupmagnifier = 1.0f;
+    uint8_t maxminstate = 0;
+    int32_t oldvertpos = 500;
+    int32_t heatsizey = 12;
+    int32_t headh = 37, vframepos0 = 129, vframepos1 = 500;
+    int32_t width = 599, height = 899;
+    std::array<float, kv_maxpagegroups + 1> classx{};
+    std::array<float, kv_maxpagesamples + 1> samplex{};
+    float cellwidth = 12.0f;
+    float cellsizex = 12.0f;
+
+    // A new height parameter of the class bar (the page counts its link
+    // lines and tag rows); the frame's top follows it, then the splitter.
+    void setheaderheight(int32_t headerheight);
+    // Keeps the splitter 186 pixels below vframepos0 and 142 above the bottom.
+    void clampsplitter();
+    // A new page size; the splitter is kept inside it.
+    void resize(int32_t w, int32_t h);
+    // The columns from the left edge 16 - offset: each sample cellsizex
+    // wide, a sample of an unused group none unless `showunused`.
+    void placecolumns(const cmsamplegroups& groups, int32_t offset, bool showunused);
+};
+
 class Display3 {
 public:
     Display3(zm3instance* inst, population* pop, int32_t id, KvMainControl* owner = nullptr);
@@ -224,10 +256,8 @@ public:
     void SelectClass(int32_t group);
 
     // ---- layout --------------------------------------------------------------------
-    // samplex, classx and cellwidth from the horizontal offset.
+    // The layout's columns from the horizontal offset and "Show unused".
     void LayoutRows();
-    // Keeps the splitter 186 pixels below vframepos0 and 142 above the bottom.
-    void ClampSplitter();
     void Resize(int32_t w, int32_t h);
     // The renderer takes the page's distance and angles: centre (300, 300),
     // reference depth 800, perspective 1.
@@ -433,15 +463,13 @@ public:
 
     // ---- fields -------------------------------------------------------------------
     KvMainControl* owner;
-    int32_t footerheight = 20;
-    // The band in the footerheight pixels at the bottom of the page.
+    // The band in the layout's footerheight pixels at the bottom of the page.
     std::unique_ptr<CMGraphFooter> footer;
     int32_t validgenes = -1;
     int32_t draggroup = -1, dropgroup = -1;
     std::string algversion;
     std::array<uint8_t, kv_maxpagesamples> sampleused{};
     std::array<int32_t, kv_maxpagesamples> sampleorder{};
-    float groupmagnifier = 1.0f;
     uint8_t curvemode = 0, tablemode = 0;
     uint8_t cantrain = 0, cancompute = 0, canapplyorder = 0, canresetorder = 0;
     std::array<int32_t, kv_maxpagegroups> grouporder{};
@@ -453,9 +481,6 @@ public:
         showunusedcb, uselogcb, rejectnacb, usedcb, showassigned;
     uint8_t reordermode = 0, iscomputed = 0, dispmode = 0;
     int32_t curshownclagrp = 0, curshownsubgroup = -1;
-    uint8_t maxminstate = 0;
-    int32_t oldvertpos = 500;
-    int32_t heatsizey = 12;
     int32_t ID;
     // The link number a link drag creates or extends, the x of the selected
     // group's centre and the group under a link drag (-1 none); written by
@@ -475,14 +500,10 @@ public:
     cmrunstate run;
     // The result's markers and their class blocks.
     cmmarkerset markers;
-    int32_t headh = 37, vframepos0 = 129, vframepos1 = 500;
-    int32_t width = 599, height = 899;
-    std::array<float, kv_maxpagegroups + 1> classx{};
+    // The page's geometry.
+    cmpagelayout layout;
     std::array<uint8_t, kv_maxpagesamples> ispersonvisible{};
-    std::array<float, kv_maxpagesamples + 1> samplex{};
-    float cellwidth = 12.0f;
     std::unique_ptr<KvSlider> xslider, yslider, zoomslider;
-    float cellsizex = 12.0f;
     std::array<int32_t, kv_maxpagesamples> runclass{};
     std::array<uint8_t, kv_maxpagesamples> sampletest{};
     std::array<int32_t, kv_maxpagegroups> runclassofgroup{};
@@ -520,7 +541,7 @@ public:
     // before the result is computed), the current mode's highlighted.
     void DrawViewTabs();
     // The vertical offset of the cube's projection.
-    int32_t View3DOffset() const { return ((vframepos1 + 148) >> 1) - 300; }
+    int32_t View3DOffset() const { return ((layout.vframepos1 + 148) >> 1) - 300; }
     // The group holding sample s, or -1.
     int32_t GroupOfSample(int32_t s) const;
     int32_t View3DHeaderMouseDown(int32_t x, int32_t y);

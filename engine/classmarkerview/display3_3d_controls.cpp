@@ -50,18 +50,20 @@ static std::string axislabel(const Display3& p, int32_t n) {
 void Display3::Draw3DHeader() {
     if (!view3d.pcavalid) Build3DData();
     hostcb.setgrclipping(0, 0, 0, 0);
-    grgradientpanel(0, 84, width, 148);
+    grgradientpanel(0, 84, layout.width, 148);
     grsetcolor(0xB0B0B0);
     grsetfill(grfillhollow, 0xB0B0B0);
-    grrectangle(0, 84, width, 148);
+    grrectangle(0, 84, layout.width, 148);
     DrawViewTabs();
     // The splitter strip with its maximise and minimise buttons.
-    grgradientpanel(0, vframepos1, width, vframepos1 + 16);
-    grbuttonface(17, vframepos1 + 5, 16, nullptr, maxminstate == 1 ? grbuttondefault : grbuttonnormal, 16, 0, 0);
-    grbuttonface(32, vframepos1 + 5, 16, nullptr, maxminstate == 2 ? grbuttondefault : grbuttonnormal, 16, 0, 0);
+    grgradientpanel(0, layout.vframepos1, layout.width, layout.vframepos1 + 16);
+    grbuttonface(17, layout.vframepos1 + 5, 16, nullptr, layout.maxminstate == 1 ? grbuttondefault : grbuttonnormal,
+                 16, 0, 0);
+    grbuttonface(32, layout.vframepos1 + 5, 16, nullptr, layout.maxminstate == 2 ? grbuttondefault : grbuttonnormal,
+                 16, 0, 0);
     // Arrow heads from apex to base: maximise points down, minimise up.
-    grfantriangleh(8, vframepos1 + 12, 8, vframepos1 + 4, 7, 0x202020);
-    grfantriangleh(23, vframepos1 + 3, 23, vframepos1 + 11, 7, 0x202020);
+    grfantriangleh(8, layout.vframepos1 + 12, 8, layout.vframepos1 + 4, 7, 0x202020);
+    grfantriangleh(23, layout.vframepos1 + 3, 23, layout.vframepos1 + 11, 7, 0x202020);
     DrawScrollCorner();
     // The three axis rows: step buttons with arrow heads in the axis colour
     // and the axis name, a marker's with its class colour.
@@ -89,7 +91,7 @@ void Display3::Draw3DHeader() {
 
 int32_t Display3::View3DHeaderMouseDown(int32_t x, int32_t y) {
     // 1.
-    if (y < 68 || y > vframepos0 + 5) return 0;
+    if (y < 68 || y > layout.vframepos0 + 5) return 0;
     if (!view3d.pcavalid) Build3DData();
     auto redraw = [this] {
         grselectdevice(0);
@@ -181,25 +183,25 @@ int32_t Display3::View3DHeaderMouseDown(int32_t x, int32_t y) {
 
 const char* Display3::View3DMouseDown(int32_t x, int32_t y) {
     // 1.
-    if (y < vframepos0 + 5 || y > vframepos1 + 16) return nullptr;
+    if (y < layout.vframepos0 + 5 || y > layout.vframepos1 + 16) return nullptr;
     // 2. The splitter buttons: maximise (state 1) and minimise (state 2).
-    if (x < 40 && vframepos1 < y && y < vframepos1 + 16) {
-        const int32_t top = vframepos1 + 5;
+    if (x < 40 && layout.vframepos1 < y && y < layout.vframepos1 + 16) {
+        const int32_t top = layout.vframepos1 + 5;
         uint8_t state = 0;
         if (grbuttonpress(17, top, 16, x, y, " ", 16, 0)) state = 1;
         else if (grbuttonpress(32, top, 16, x, y, " ", 16, 0)) state = 2;
         if (state) {
-            if (maxminstate == state) {
-                maxminstate = 0;
-                vframepos1 = oldvertpos;
+            if (layout.maxminstate == state) {
+                layout.maxminstate = 0;
+                layout.vframepos1 = layout.oldvertpos;
             } else {
                 // Only the resting position is kept: going from one extreme
                 // to the other keeps the position held before the first.
-                if (maxminstate == 0) oldvertpos = vframepos1;
-                maxminstate = state;
-                vframepos1 = state == 1 ? height : 0;
+                if (layout.maxminstate == 0) layout.oldvertpos = layout.vframepos1;
+                layout.maxminstate = state;
+                layout.vframepos1 = state == 1 ? layout.height : 0;
             }
-            ClampSplitter();
+            layout.clampsplitter();
             LayoutControls();
             DrawClassBar();
             DrawViewArea(0);

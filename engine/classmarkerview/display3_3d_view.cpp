@@ -139,10 +139,10 @@ void Display3::Draw3DView(bool fast, bool exporting, KvString* scene, bool withn
     const bool pca = showpcaaxiscb && showpcaaxiscb->checked;
     const float t = coordrange3d(), s = coordscale3d();
     // 3.
-    hostcb.setgrclipping(0, 148, width, vframepos1);
+    hostcb.setgrclipping(0, 148, layout.width, layout.vframepos1);
     grsetcolor(picture ? 0xFFFFFF : 0xF0F0F0);
     grsetfill(grfillsolid, picture ? 0xFFFFFF : 0xF0F0F0);
-    grrectangle(0, 148, width, vframepos1);
+    grrectangle(0, 148, layout.width, layout.vframepos1);
     // No coordinate at all (a result without markers, or no component):
     // the view stays empty.
     const int32_t n = coordcount3d();
@@ -157,7 +157,7 @@ void Display3::Draw3DView(bool fast, bool exporting, KvString* scene, bool withn
     Render3D& r = *view3d.render;
     r.perspective = view3d.perspective;
     r.focal = view3d.dscreen;
-    r.centrex = 300.0f + view3d.centerx + float((width - 600) >> 1);
+    r.centrex = 300.0f + view3d.centerx + float((layout.width - 600) >> 1);
     r.centrey = 300.0f + view3d.centery;
     r.depthcentre = 800.0f;
     r.anglea = view3d.teta1, r.angleb = view3d.teta2, r.anglec = view3d.teta3;
@@ -359,7 +359,7 @@ void Display3::Draw3DView(bool fast, bool exporting, KvString* scene, bool withn
     // 13.
     if (view3d.initlegend) {
         if (exporting) scene->Printf("STATICLABELS %d\n", markers.nbrclassifs);
-        const int32_t w = width;
+        const int32_t w = layout.width;
         for (int32_t i = 0; i < markers.nbrclassifs; ++i) {
             const int32_t c = markers.marks[size_t(markers.clagrp[size_t(i)].first)].cls;
             const std::string label = ClassLabel(c);

@@ -41,7 +41,7 @@ void Display3::DrawClassArrows(int32_t n, int32_t y, uint32_t colour) {
     grsetfill(grfillsolid, colour);
     for (int32_t i = 0; i < count; ++i) {
         const int32_t g = c2class[size_t(i)];
-        const int32_t x0 = int32_t(classx[size_t(g)]), x1 = int32_t(classx[size_t(g + 1)]);
+        const int32_t x0 = int32_t(layout.classx[size_t(g)]), x1 = int32_t(layout.classx[size_t(g + 1)]);
         if (x0 + 7 < x1 - 6) grrectangle(x0 + 7, y - 2, x1 - 6, y + 1);
         const auto p16 = [](int32_t v) { return int16_t(std::clamp(v, -32768, 32767)); };
         const int16_t rx[3] = {p16(x1), p16(x1 - 6), p16(x1 - 6)}, ry[3] = {p16(y), p16(y - 6), p16(y + 6)};
@@ -52,12 +52,12 @@ void Display3::DrawClassArrows(int32_t n, int32_t y, uint32_t colour) {
 }
 
 const char* Display3::ClassBarMouseDown(int32_t x, int32_t y) {
-    if (y < 68 || y > vframepos0 + 5) return nullptr;
+    if (y < 68 || y > layout.vframepos0 + 5) return nullptr;
     const bool hassel = classes.selclass >= 0 && classes.selclass < classes.nbrclass;
-    const int32_t x0 = hassel ? int32_t(classx[size_t(classes.selclass)]) : 0;
-    const int32_t w = hassel ? int32_t(classx[size_t(classes.selclass + 1)]) - x0 : 0;
+    const int32_t x0 = hassel ? int32_t(layout.classx[size_t(classes.selclass)]) : 0;
+    const int32_t w = hassel ? int32_t(layout.classx[size_t(classes.selclass + 1)]) - x0 : 0;
     // 1. Separator handles.
-    if (ID == 0 && hassel && !reordermode && 111 < y && y < vframepos0 + 2) {
+    if (ID == 0 && hassel && !reordermode && 111 < y && y < layout.vframepos0 + 2) {
         if (classes.selclass > 0 && x0 - 7 < x && x < x0 + 1) return "Drag to move class separator";
         if (classes.selclass + 1 < classes.nbrclass && x0 + w < x && x < x0 + w + 8) return "Drag to move class separator";
     }
@@ -162,7 +162,7 @@ const char* Display3::ClassBarMouseDown(int32_t x, int32_t y) {
         }
     }
     // 5. The class name box.
-    if (hassel && 89 < y && y < 101 && 475 < x && x < width - 10) {
+    if (hassel && 89 < y && y < 101 && 475 < x && x < layout.width - 10) {
         char answer[256] = {};
         std::snprintf(answer, sizeof answer, "%s", classes.classname[size_t(classes.selclass)].c_str());
         if (!hostcb.gettext("Name for class", answer)) return nullptr;
@@ -177,9 +177,9 @@ const char* Display3::ClassBarMouseDown(int32_t x, int32_t y) {
         return nullptr;
     }
     // 6. Group cells.
-    if (109 < y && y < vframepos0 + 5) {
+    if (109 < y && y < layout.vframepos0 + 5) {
         for (int32_t g = 0; g < classes.nbrclass; ++g) {
-            if (classx[size_t(g)] < float(x) && float(x) < classx[size_t(g + 1)]) {
+            if (layout.classx[size_t(g)] < float(x) && float(x) < layout.classx[size_t(g + 1)]) {
                 SelectClass(g);
                 redraw();
                 break;

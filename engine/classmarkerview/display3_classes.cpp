@@ -280,15 +280,15 @@ void Display3::CopySettingsFrom(const Display3& p) {
     classes.isused = p.classes.isused;
     classes.curstate = p.classes.curstate;
     classes.begclass = p.classes.begclass;
-    classx = p.classx;
+    layout.classx = p.layout.classx;
     ispersonvisible = p.ispersonvisible;
-    samplex = p.samplex;
-    vframepos0 = p.vframepos0;
-    vframepos1 = p.vframepos1;
-    headh = p.headh;
-    width = p.width;
-    height = p.height;
-    heatsizey = p.heatsizey;
+    layout.samplex = p.layout.samplex;
+    layout.vframepos0 = p.layout.vframepos0;
+    layout.vframepos1 = p.layout.vframepos1;
+    layout.headh = p.layout.headh;
+    layout.width = p.layout.width;
+    layout.height = p.layout.height;
+    layout.heatsizey = p.layout.heatsizey;
     sampleused = p.sampleused;
     view3d.teta1 = p.view3d.teta1, view3d.teta2 = p.view3d.teta2, view3d.teta3 = p.view3d.teta3;
     view3d.dscreen = p.view3d.dscreen;
@@ -303,10 +303,10 @@ void Display3::CopySettingsFrom(const Display3& p) {
         showunusedcb->checked = p.showunusedcb->checked;
         showaddmarkerscb->checked = p.showaddmarkerscb->checked;
     }
-    maxminstate = p.maxminstate;
-    oldvertpos = p.oldvertpos;
-    cellwidth = p.cellwidth;
-    cellsizex = p.cellsizex;
+    layout.maxminstate = p.layout.maxminstate;
+    layout.oldvertpos = p.layout.oldvertpos;
+    layout.cellwidth = p.layout.cellwidth;
+    layout.cellsizex = p.layout.cellsizex;
     classes.classname = p.classes.classname;
     tabattribname = p.tabattribname;
     xslider->value = p.xslider->value;
@@ -321,5 +321,5 @@ void Display3::CopySettingsFrom(const Display3& p) {
     // new one is handed over.
     iscomputed = 0;
     run.hasvalidationtag = 0;
-    ClampSplitter();
+    layout.clampsplitter();
 }

@@ -31,7 +31,7 @@ bool picture(const Display3& p) { return p.owner && p.owner->pictureflag; }
 
 // The band's background and the sample groups' columns.
 void curvesground(Display3& p, int32_t top, int32_t bottom) {
-    const int32_t w = p.width;
+    const int32_t w = p.layout.width;
     if (picture(p)) {
         cmfillrect(0, top, w, bottom, 0xFFFFFF);
     } else {
@@ -44,7 +44,7 @@ void curvesground(Display3& p, int32_t top, int32_t bottom) {
         cmfillrect(w - 2, top, w, bottom, 0xC0C0C0);
     }
     for (int32_t g = 0; g < p.classes.nbrclass; ++g) {
-        const int32_t x0 = int32_t(p.classx[size_t(g)]), x1 = int32_t(p.classx[size_t(g + 1)]);
+        const int32_t x0 = int32_t(p.layout.classx[size_t(g)]), x1 = int32_t(p.layout.classx[size_t(g + 1)]);
         if (!picture(p)) {
             p.SetGroupColour(g);
             grrectangle(x0, top, x1 + 1, bottom);
@@ -57,7 +57,7 @@ void curvesground(Display3& p, int32_t top, int32_t bottom) {
         }
     }
     grsetcolor(0);
-    const int32_t end = int32_t(p.classx[size_t(p.classes.nbrclass)]);
+    const int32_t end = int32_t(p.layout.classx[size_t(p.classes.nbrclass)]);
     grline(end, top, end, bottom);
 }
 
@@ -135,11 +135,11 @@ void Display3::DrawMarkerCurve(int32_t index, float p, int32_t top, int32_t bott
     const std::vector<float>& v = markers.marksdata[size_t(index)];
     const int32_t m = std::min(samplecount(), int32_t(v.size()));
     const int32_t mid = bottom - (bottom - top) / 2;
-    const int32_t c = int32_t(cellwidth / 2.0f);
+    const int32_t c = int32_t(layout.cellwidth / 2.0f);
     const auto value = [&](int32_t s) { return negative && !ismissing(v[size_t(s)]) ? -v[size_t(s)] : v[size_t(s)]; };
-    const auto px = [&](int32_t s) { return int32_t(samplex[size_t(s)]) + c; };
+    const auto px = [&](int32_t s) { return int32_t(layout.samplex[size_t(s)]) + c; };
     const auto py = [&](int32_t s) { return mid + int32_t(value(s) * p); };
-    const auto hasw = [&](int32_t s) { return samplex[size_t(s + 1)] > samplex[size_t(s)]; };
+    const auto hasw = [&](int32_t s) { return layout.samplex[size_t(s + 1)] > layout.samplex[size_t(s)]; };
     grsetcolor(colour);
     const auto segment = [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
         if (highlight) {
@@ -162,7 +162,7 @@ void Display3::DrawMarkerCurve(int32_t index, float p, int32_t top, int32_t bott
     int32_t prev = -1;
     for (int32_t s = 0; s < m; ++s) {
         if (!hasw(s)) continue;
-        if (prev >= 0 && px(prev) > width) break;
+        if (prev >= 0 && px(prev) > layout.width) break;
         const bool here = !ismissing(value(s));
         const bool before = prev >= 0 && !ismissing(value(prev));
         if (here && before && px(s) > 0) segment(px(prev), py(prev), px(s), py(s));
@@ -182,15 +182,15 @@ int32_t Display3::CurveHit(int32_t marker, float p, int32_t top, int32_t bottom,
     const int32_t m = std::min(samplecount(), int32_t(v.size()));
     if (m == 0) return -1;
     const int32_t mid = bottom - (bottom - top) / 2;
-    const int32_t c = int32_t((samplex[1] - samplex[0]) / 2.0f);
+    const int32_t c = int32_t((layout.samplex[1] - layout.samplex[0]) / 2.0f);
     const auto value = [&](int32_t s) { return negative && !ismissing(v[size_t(s)]) ? -v[size_t(s)] : v[size_t(s)]; };
-    const auto px = [&](int32_t s) { return float(int32_t(samplex[size_t(s)]) + c); };
+    const auto px = [&](int32_t s) { return float(int32_t(layout.samplex[size_t(s)]) + c); };
     const auto py = [&](int32_t s) { return float(mid + int32_t(value(s) * p)); };
-    const auto colw = [&](int32_t s) { return samplex[size_t(s + 1)] - samplex[size_t(s)]; };
+    const auto colw = [&](int32_t s) { return layout.samplex[size_t(s + 1)] - layout.samplex[size_t(s)]; };
     int32_t prev = -1;
     for (int32_t s = 0; s < m; ++s) {
         if (!(colw(s) > 0.0f)) continue;
-        if (prev >= 0 && px(prev) > float(width)) break;
+        if (prev >= 0 && px(prev) > float(layout.width)) break;
         const bool here = !ismissing(value(s));
         const bool before = prev >= 0 && !ismissing(value(prev));
         if (here && before && colw(s) > 2.0f) {
@@ -211,11 +211,11 @@ int32_t Display3::CurveHit(int32_t marker, float p, int32_t top, int32_t bottom,
 }
 
 void Display3::DrawCurves(int32_t fast) {
-    const int32_t top = vframepos0 + 5, bottom = vframepos1 - 120;
+    const int32_t top = layout.vframepos0 + 5, bottom = layout.vframepos1 - 120;
     curvesground(*this, top, bottom);
     const int32_t m = samplecount();
-    const int32_t h = vframepos0 + 25, b = vframepos1 - 130;
-    const int32_t x0 = int32_t(samplex[0]), end = int32_t(samplex[size_t(m)]);
+    const int32_t h = layout.vframepos0 + 25, b = layout.vframepos1 - 130;
+    const int32_t x0 = int32_t(layout.samplex[0]), end = int32_t(layout.samplex[size_t(m)]);
     grsetcolor(0);
     grline(x0, h, end, h);
     grline(x0, b, end, b);
@@ -257,9 +257,9 @@ void Display3::DrawCurves(int32_t fast) {
     grsetcolor(0);
     grline(x0, mid, end, mid);
     if (x0 > 5) grfantriangleh(x0, h - 6, x0, h, 7, 0);
-    if (end < width) grfantrianglev(end + 6, mid, end, mid, 7, 0);
+    if (end < layout.width) grfantrianglev(end + 6, mid, end, mid, 7, 0);
     for (int32_t s = 0; s <= m; ++s) {
-        const int32_t x = int32_t(samplex[size_t(s)]);
+        const int32_t x = int32_t(layout.samplex[size_t(s)]);
         grline(x, mid - 3, x, mid + 4);
     }
     char text[48];
@@ -274,35 +274,35 @@ void Display3::DrawCurves(int32_t fast) {
         if (ispersonvisible[size_t(s)]) continue;
         grsetcolor(0x0000FF);
         grsetfill(grfillhalf, 0x0000FF);
-        grrectangle(int32_t(samplex[size_t(s)]), h, int32_t(samplex[size_t(s + 1)]), b);
+        grrectangle(int32_t(layout.samplex[size_t(s)]), h, int32_t(layout.samplex[size_t(s + 1)]), b);
     }
     grsetfill(grfillsolid, 0);
 }
 
 void Display3::DrawCurvesFooter() {
-    const int32_t top = vframepos1 - 120, bottom = vframepos1;
+    const int32_t top = layout.vframepos1 - 120, bottom = layout.vframepos1;
     curvesground(*this, top, bottom);
     grsetcolor(0);
-    grline(0, vframepos1 - 120, width, vframepos1 - 120);
-    grline(0, vframepos1 - 100, width, vframepos1 - 100);
+    grline(0, layout.vframepos1 - 120, layout.width, layout.vframepos1 - 120);
+    grline(0, layout.vframepos1 - 100, layout.width, layout.vframepos1 - 100);
     const int32_t m = samplecount();
-    const int32_t end = int32_t(samplex[size_t(m)]);
+    const int32_t end = int32_t(layout.samplex[size_t(m)]);
     if (run.maxvalidation > 0.0f) {
         for (int32_t g = 0; g < classes.nbrclass; ++g) {
-            const int32_t gx0 = int32_t(classx[size_t(g)]), gx1 = int32_t(classx[size_t(g + 1)]);
+            const int32_t gx0 = int32_t(layout.classx[size_t(g)]), gx1 = int32_t(layout.classx[size_t(g + 1)]);
             if (!classes.isused[size_t(g)]) {
                 grsetcolor(0xB0B0B0);
-                grline(gx0, vframepos1 - 90, gx1, vframepos1 - 90);
-                grline(gx0, vframepos1 - 10, gx1, vframepos1 - 10);
+                grline(gx0, layout.vframepos1 - 90, gx1, layout.vframepos1 - 90);
+                grline(gx0, layout.vframepos1 - 10, gx1, layout.vframepos1 - 10);
                 continue;
             }
             for (int32_t s = classes.begclass[size_t(g)]; s < classes.begclass[size_t(g + 1)] && s < m; ++s) {
-                const int32_t a = int32_t(samplex[size_t(s)]), z = int32_t(samplex[size_t(s + 1)]);
-                if (z < 0 || a > width) continue;
+                const int32_t a = int32_t(layout.samplex[size_t(s)]), z = int32_t(layout.samplex[size_t(s + 1)]);
+                if (z < 0 || a > layout.width) continue;
                 if (!ispersonvisible[size_t(s)]) {
                     grsetcolor(0xB0B0B0);
-                    grline(a, vframepos1 - 90, z + 1, vframepos1 - 90);
-                    grline(a, vframepos1 - 10, z + 1, vframepos1 - 10);
+                    grline(a, layout.vframepos1 - 90, z + 1, layout.vframepos1 - 90);
+                    grline(a, layout.vframepos1 - 10, z + 1, layout.vframepos1 - 10);
                     continue;
                 }
                 const double v = run.validationval[size_t(s)];
@@ -310,22 +310,22 @@ void Display3::DrawCurvesFooter() {
                 const bool right = run.validationtag[size_t(s)] == 1;
                 grsetcolor(right ? 0x007F00 : 0x00007F);
                 grsetfill(grfillsolid, right ? 0x00B000 : 0x0000FF);
-                grrectangle(a, vframepos1 - 10 - int32_t(80.0 * v), z + 1, vframepos1 - 10);
+                grrectangle(a, layout.vframepos1 - 10 - int32_t(80.0 * v), z + 1, layout.vframepos1 - 10);
                 grsetcolor(0);
-                grline(a, vframepos1 - 90, z, vframepos1 - 90);
-                grline(z, vframepos1 - 90, z, vframepos1 - 10);
-                grline(z, vframepos1 - 10, a, vframepos1 - 10);
-                grline(a, vframepos1 - 10, a, vframepos1 - 90);
+                grline(a, layout.vframepos1 - 90, z, layout.vframepos1 - 90);
+                grline(z, layout.vframepos1 - 90, z, layout.vframepos1 - 10);
+                grline(z, layout.vframepos1 - 10, a, layout.vframepos1 - 10);
+                grline(a, layout.vframepos1 - 10, a, layout.vframepos1 - 90);
             }
         }
-        if (end < width) {
+        if (end < layout.width) {
             char text[48];
             std::snprintf(text, sizeof text, "Max %.2f %%", double(run.maxvalidation) * 100.0);
             grsetcolor(0);
-            grouttext(end + 5, vframepos1 - 58, text);
+            grouttext(end + 5, layout.vframepos1 - 58, text);
         }
     }
-    const int32_t y = vframepos1 - 113;
+    const int32_t y = layout.vframepos1 - 113;
     grbuttonface(49, y, 45, "  Full", curvemode == 0 ? grbuttondefault : grbuttonnormal, 16, 0, 0);
     grbuttonface(99, y, 45, "Normal", curvemode == 1 ? grbuttondefault : grbuttonnormal, 16, 0, 0);
     if (hasblock(*this)) {
@@ -347,23 +347,25 @@ void Display3::DrawCurvesFooter() {
             }
             textbox(472, y, 100, text);
             arrowface(494, y, 2);
-            showaddmarkerscb->y = vframepos1 - 119 + 1;
+            showaddmarkerscb->y = layout.vframepos1 - 119 + 1;
             showaddmarkerscb->Draw();
         }
     }
-    grbuttonface(16, vframepos1 + 5, 16, "", maxminstate == 1 ? grbuttondefault : grbuttonnormal, 16, 0, 0);
-    grbuttonface(31, vframepos1 + 5, 16, "", maxminstate == 2 ? grbuttondefault : grbuttonnormal, 16, 0, 0);
-    grfantriangleh(8, vframepos1 + 12, 8, vframepos1 + 4, 9, 0x202020);
-    grfantriangleh(23, vframepos1 + 3, 23, vframepos1 + 11, 9, 0x202020);
+    grbuttonface(16, layout.vframepos1 + 5, 16, "", layout.maxminstate == 1 ? grbuttondefault : grbuttonnormal,
+                 16, 0, 0);
+    grbuttonface(31, layout.vframepos1 + 5, 16, "", layout.maxminstate == 2 ? grbuttondefault : grbuttonnormal,
+                 16, 0, 0);
+    grfantriangleh(8, layout.vframepos1 + 12, 8, layout.vframepos1 + 4, 9, 0x202020);
+    grfantriangleh(23, layout.vframepos1 + 3, 23, layout.vframepos1 + 11, 9, 0x202020);
     DrawScrollCorner();
 }
 
 int32_t Display3::CurveAt(int32_t x, int32_t y) {
-    const int32_t h = vframepos0 + 25, b = vframepos1 - 130;
+    const int32_t h = layout.vframepos0 + 25, b = layout.vframepos1 - 130;
     const int32_t m = samplecount();
     grsetcolor(0);
-    grline(int32_t(samplex[0]), h, int32_t(samplex[size_t(m)]), h);
-    grline(int32_t(samplex[0]), b, int32_t(samplex[size_t(m)]), b);
+    grline(int32_t(layout.samplex[0]), h, int32_t(layout.samplex[size_t(m)]), h);
+    grline(int32_t(layout.samplex[0]), b, int32_t(layout.samplex[size_t(m)]), b);
     if (!hasblock(*this)) return -1;
     blockarrows(*this, h - 10, grpalette[uint32_t(curshownclagrp) % 15u]);
     if (b - h <= 20) return -1;
@@ -382,7 +384,7 @@ int32_t Display3::CurveAt(int32_t x, int32_t y) {
 }
 
 const char* Display3::CurvesMouseDown(int32_t x, int32_t y) {
-    const int32_t by = vframepos1 - 113;
+    const int32_t by = layout.vframepos1 - 113;
     const auto redraw = [this] {
         cmresetdevice();
         DrawViewArea(0);
@@ -432,8 +434,8 @@ const char* Display3::CurvesMouseDown(int32_t x, int32_t y) {
         }
     }
     // The splitter buttons as in the heat map.
-    if (x < 40 && vframepos1 < y && y < vframepos1 + 16) return nullptr;
-    if ((vframepos1 - 100 < y && y < vframepos1 - 16) || y < vframepos1 - 120) {
+    if (x < 40 && layout.vframepos1 < y && y < layout.vframepos1 + 16) return nullptr;
+    if ((layout.vframepos1 - 100 < y && y < layout.vframepos1 - 16) || y < layout.vframepos1 - 120) {
         const int32_t k = CurveAt(x, y);
         if (k < 0) {
             SelectRow(-1, false);

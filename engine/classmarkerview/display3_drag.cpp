@@ -30,9 +30,9 @@ constexpr float kv_radperpixel = 0.008726646259971648f;
 // 10 pixels down from vframepos0 + 20.
 void verticalname(const Display3& p, int32_t x, const std::string& name) {
     char c[2] = {0, 0};
-    int32_t y = p.vframepos0 + 20;
+    int32_t y = p.layout.vframepos0 + 20;
     for (char ch : name) {
-        if (y + 10 > p.vframepos1 - 16) break;
+        if (y + 10 > p.layout.vframepos1 - 16) break;
         c[0] = ch;
         grouttext(x, y, c);
         y += 10;
@@ -53,14 +53,14 @@ void separatorfeedback(Display3& p, int32_t s, int32_t X, int32_t hl, int32_t hr
                        int32_t keepr, int32_t linefrom) {
     grsetcolor(0x0000FF);
     grsetfill(grfillhalf, 0x0000FF);
-    grrectangle(hl, 111, hr, p.vframepos0 + 2);
+    grrectangle(hl, 111, hr, p.layout.vframepos0 + 2);
     grsetcolor(0x00007F);
     grsetfill(grfillsolid, 0x00007F);
-    grcircle(dotx, (p.vframepos0 + 113) / 2, 1);
-    shade(0, p.vframepos0 + 5, keepl, p.vframepos1);
-    shade(keepr, p.vframepos0 + 5, p.width - 16, p.vframepos1);
+    grcircle(dotx, (p.layout.vframepos0 + 113) / 2, 1);
+    shade(0, p.layout.vframepos0 + 5, keepl, p.layout.vframepos1);
+    shade(keepr, p.layout.vframepos0 + 5, p.layout.width - 16, p.layout.vframepos1);
     grsetcolor(0x0000FF);
-    grline(X, 108, X, p.vframepos1);
+    grline(X, 108, X, p.layout.vframepos1);
     grline(linefrom, 108, X, 108);
     grsetcolor(0);
     const int32_t m = p.samplecount();
@@ -72,7 +72,7 @@ void separatorfeedback(Display3& p, int32_t s, int32_t X, int32_t hl, int32_t hr
 int32_t sampleat(const Display3& p, int32_t x) {
     const int32_t m = p.samplecount();
     for (int32_t s = 0; s < m; ++s)
-        if (p.samplex[size_t(s)] <= float(x) && float(x) <= p.samplex[size_t(s + 1)]) return s;
+        if (p.layout.samplex[size_t(s)] <= float(x) && float(x) <= p.layout.samplex[size_t(s + 1)]) return s;
     return m;
 }
 
@@ -92,7 +92,7 @@ KvTable* Display3::ShownTable() const {
 bool Display3::MouseOk4Drag(int32_t x, int32_t y) {
     view3d.framecount = 0;
     // 2. The 3D view.
-    if (dispmode == 3 && 148 < y && y < vframepos1) {
+    if (dispmode == 3 && 148 < y && y < layout.vframepos1) {
         const uint32_t mods = getmodifierkeys();
         view3d.dragmode3d = mods == 2 ? 1 : mods == 4 ? 2 : 0;
         view3d.pressteta1 = view3d.teta1;
@@ -102,8 +102,8 @@ bool Display3::MouseOk4Drag(int32_t x, int32_t y) {
         return true;
     }
     // 3. The splitter and the grip square.
-    if ((vframepos1 + 16 <= y && y <= vframepos1 + 21) ||
-        (width - 16 < x && x < width && vframepos1 < y && y < vframepos1 + 16)) {
+    if ((layout.vframepos1 + 16 <= y && y <= layout.vframepos1 + 21) ||
+        (layout.width - 16 < x && x < layout.width && layout.vframepos1 < y && y < layout.vframepos1 + 16)) {
         dragstart = 0;
         dragkind = 2;
         return true;
@@ -121,7 +121,7 @@ bool Display3::MouseOk4Drag(int32_t x, int32_t y) {
     }
     if (dispmode <= 3) {
         // 5.1 The class bar's handles.
-        if (84 < y && y < vframepos0 + 5) {
+        if (84 < y && y < layout.vframepos0 + 5) {
             if (ID > 0 || classes.selclass < 0 || classes.selclass >= classes.nbrclass) return false;
             if (std::abs(x - selax) < 4) {
                 const int32_t k = classes.islinked[size_t(classes.selclass)];
@@ -136,8 +136,9 @@ bool Display3::MouseOk4Drag(int32_t x, int32_t y) {
                     return true;
                 }
             }
-            if (!reordermode && 111 < y && y < vframepos0 + 2) {
-                const int32_t l = int32_t(classx[size_t(classes.selclass)]), r = int32_t(classx[size_t(classes.selclass + 1)]);
+            if (!reordermode && 111 < y && y < layout.vframepos0 + 2) {
+                const int32_t l = int32_t(layout.classx[size_t(classes.selclass)]),
+                              r = int32_t(layout.classx[size_t(classes.selclass + 1)]);
                 if (classes.selclass > 0 && l - 7 < x && x < l + 1) dragkind = 8;
                 else if (classes.selclass + 1 < classes.nbrclass && r < x && x < r + 8) dragkind = 9;
                 if (dragkind) {
@@ -148,7 +149,7 @@ bool Display3::MouseOk4Drag(int32_t x, int32_t y) {
             return false;
         }
         // 5.2 A group of the reorder band.
-        if (ID == 0 && reordermode && vframepos0 + 5 < y && y < vframepos1) {
+        if (ID == 0 && reordermode && layout.vframepos0 + 5 < y && y < layout.vframepos1) {
             draggroup = -1;
             int32_t g = -1;
             bool upper = false;
@@ -189,9 +190,9 @@ void Display3::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
             DrawViewArea(1);
             break;
         case 2:
-            vframepos1 = y - dragstart - 16;
-            maxminstate = 0;
-            ClampSplitter();
+            layout.vframepos1 = y - dragstart - 16;
+            layout.maxminstate = 0;
+            layout.clampsplitter();
             LayoutControls();
             cmresetdevice();
             if (dispmode == 3 || dispmode == 4) DrawClassBar();
@@ -207,7 +208,7 @@ void Display3::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
             break;
         case 4:
             yslider->MouseDrag(x0, y0, x, y);
-            heatsizey = int32_t(yslider->value);
+            layout.heatsizey = int32_t(yslider->value);
             cmresetdevice();
             UpdateHorizontalExtent();
             UpdateVerticalExtent();
@@ -216,7 +217,7 @@ void Display3::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
             break;
         case 5:
             xslider->MouseDrag(x0, y0, x, y);
-            cellsizex = xslider->value;
+            layout.cellsizex = xslider->value;
             cmresetdevice();
             LayoutRows();
             UpdateHorizontalExtent();
@@ -234,7 +235,7 @@ void Display3::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
         case 9: {
             DrawClassBar();
             DrawViewArea(1);
-            const int32_t at = y < 84 || y > vframepos1 ? 0 : x;
+            const int32_t at = y < 84 || y > layout.vframepos1 ? 0 : x;
             if (dragkind == 8) DragLeftSeparator(at);
             else DragRightSeparator(at);
             break;
@@ -274,7 +275,7 @@ void Display3::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
             }
             DrawViewArea(1);
             grsetcolor(colour);
-            grouttext(10, vframepos1 - 18, status);
+            grouttext(10, layout.vframepos1 - 18, status);
             hostcb.repaint();
             view3d.frametimes[size_t(view3d.framecount % 10)] = int32_t(ticks60() - start);
             ++view3d.framecount;
@@ -311,7 +312,7 @@ void Display3::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
             break;
         case 4:
             yslider->MouseUp();
-            heatsizey = int32_t(yslider->value);
+            layout.heatsizey = int32_t(yslider->value);
             cmresetdevice();
             UpdateHorizontalExtent();
             UpdateVerticalExtent();
@@ -320,7 +321,7 @@ void Display3::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
             break;
         case 5:
             xslider->MouseUp();
-            cellsizex = xslider->value;
+            layout.cellsizex = xslider->value;
             cmresetdevice();
             LayoutRows();
             UpdateHorizontalExtent();
@@ -414,13 +415,13 @@ bool Display3::DragLeftSeparator(int32_t x) {
     int32_t s = sampleat(*this, x);
     int32_t X;
     if (classes.selclass > 0 && classes.begclass[size_t(classes.selclass - 1)] < s && s < classes.begclass[size_t(classes.selclass + 1)]) {
-        X = int32_t(samplex[size_t(s)]);
+        X = int32_t(layout.samplex[size_t(s)]);
     } else {
         s = classes.begclass[size_t(classes.selclass)];
-        X = int32_t(classx[size_t(classes.selclass)]);
+        X = int32_t(layout.classx[size_t(classes.selclass)]);
     }
-    const int32_t groupend = int32_t(classx[size_t(classes.selclass + 1)]);
-    separatorfeedback(*this, s, X, X - 7, X + 1, X - 3, X, groupend, int32_t(classx[size_t(classes.selclass)]));
+    const int32_t groupend = int32_t(layout.classx[size_t(classes.selclass + 1)]);
+    separatorfeedback(*this, s, X, X - 7, X + 1, X - 3, X, groupend, int32_t(layout.classx[size_t(classes.selclass)]));
     sepdropsample = s;
     return true;
 }
@@ -429,10 +430,10 @@ bool Display3::DragRightSeparator(int32_t x) {
     int32_t s = sampleat(*this, x);
     const bool valid = classes.selclass + 2 <= classes.nbrclass && classes.begclass[size_t(classes.selclass)] < s && s < classes.begclass[size_t(classes.selclass + 2)];
     if (!valid) s = classes.begclass[size_t(classes.selclass + 1)];
-    const int32_t X = int32_t(samplex[size_t(s)]);
-    const int32_t groupstart = int32_t(classx[size_t(classes.selclass)]);
+    const int32_t X = int32_t(layout.samplex[size_t(s)]);
+    const int32_t groupstart = int32_t(layout.classx[size_t(classes.selclass)]);
     separatorfeedback(*this, s, X, X, X + 8, X + 4, groupstart, X,
-                      int32_t(samplex[size_t(classes.begclass[size_t(classes.selclass + 1)])]));
+                      int32_t(layout.samplex[size_t(classes.begclass[size_t(classes.selclass + 1)])]));
     sepdropsample = s;
     return true;
 }

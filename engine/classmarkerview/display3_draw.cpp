@@ -84,15 +84,15 @@ bool picture(const Display3& p) { return p.owner && p.owner->pictureflag; }
 // The row of the gene or marker drawn with its cells: x0 is the integer
 // part of samplex; a grid when rows and columns are large enough.
 void drawcell(const Display3& p, int32_t s, int32_t top, uint32_t colour, bool grid) {
-    const int32_t x0 = int32_t(p.samplex[s]);
+    const int32_t x0 = int32_t(p.layout.samplex[s]);
     if (grid) {
         grsetcolor(0xB0B0B0);
         grsetfill(grfillsolid, colour);
-        grrectangle(x0, top, int32_t(p.samplex[s + 1]) + 1, top + p.heatsizey + 1);
+        grrectangle(x0, top, int32_t(p.layout.samplex[s + 1]) + 1, top + p.layout.heatsizey + 1);
     } else {
         grsetcolor(colour);
         grsetfill(grfillsolid, colour);
-        grrectangle(x0, top, x0 + int32_t(p.cellwidth) + 1, top + p.heatsizey);
+        grrectangle(x0, top, x0 + int32_t(p.layout.cellwidth) + 1, top + p.layout.heatsizey);
     }
 }
 
@@ -100,9 +100,9 @@ void drawcell(const Display3& p, int32_t s, int32_t top, uint32_t colour, bool g
 void visiblecolumns(const Display3& p, int32_t* first, int32_t* last) {
     const int32_t m = p.samplecount();
     int32_t a = 0;
-    while (a + 1 < m && p.samplex[a + 1] <= 0.0f) ++a;
+    while (a + 1 < m && p.layout.samplex[a + 1] <= 0.0f) ++a;
     int32_t b = a;
-    while (b + 1 < m && p.samplex[b + 1] < float(p.width - 16)) ++b;
+    while (b + 1 < m && p.layout.samplex[b + 1] < float(p.layout.width - 16)) ++b;
     if (b == 0 && m > 0) b = m - 1;
     *first = a;
     *last = m ? b : -1;
@@ -110,8 +110,8 @@ void visiblecolumns(const Display3& p, int32_t* first, int32_t* last) {
 
 void groupcolumns(Display3& p, int32_t top, int32_t bottom) {
     for (int32_t g = 0; g < p.classes.nbrclass; ++g) {
-        const int32_t x0 = int32_t(p.classx[g]);
-        const int32_t w = int32_t(p.classx[g + 1]) - x0;
+        const int32_t x0 = int32_t(p.layout.classx[g]);
+        const int32_t w = int32_t(p.layout.classx[g + 1]) - x0;
         if (!picture(p)) {
             p.SetGroupColour(g);
             grrectangle(x0, top, x0 + w + 1, bottom);
@@ -124,7 +124,7 @@ void groupcolumns(Display3& p, int32_t top, int32_t bottom) {
         }
     }
     grsetcolor(0);
-    grline(int32_t(p.classx[p.classes.nbrclass]), top, int32_t(p.classx[p.classes.nbrclass]), bottom);
+    grline(int32_t(p.layout.classx[p.classes.nbrclass]), top, int32_t(p.layout.classx[p.classes.nbrclass]), bottom);
 }
 
 int32_t selectedgene() { return chipview.selectedgene; }
@@ -159,7 +159,7 @@ void Display3::DrawHeader() {
     cmheat.factor = 7.0f / cmheat.contrast;
     grsetcolor(0x303030);
     grsetfill(grfillsolid, 0xB0B0B0);
-    grgradientpanel(0, 24, width, 84, 0);
+    grgradientpanel(0, 24, layout.width, 84, 0);
     if (ID > 0) {
         grbuttonface(127, 68, 125, "Set as coloring scheme",
                      owner && owner->coloringtab == ID ? kvbuttonemphasised : kvbuttonnormal, 16, 0, 0);
@@ -195,7 +195,7 @@ void Display3::DrawHeader() {
     grsetfill(grfillsolid, cmmissingcolour());
     grrectangle(508, 30, 522, 43);
     twicetext(475, 31, "N/A");
-    const int32_t l = (width - 200) >> 1;
+    const int32_t l = (layout.width - 200) >> 1;
     for (KvSlider* s : {xslider.get(), yslider.get(), zoomslider.get()}) {
         s->width = l - 100;
         s->height = 16;
@@ -214,8 +214,8 @@ void Display3::DrawHeader() {
 }
 
 void Display3::DrawSplitter() {
-    cmfillrect(0, vframepos1 + 16, width, vframepos1 + 21, 0x808080);
-    cmfillrect(0, vframepos1 + 17, width, vframepos1 + 20, 0xC4B6AA);
+    cmfillrect(0, layout.vframepos1 + 16, layout.width, layout.vframepos1 + 21, 0x808080);
+    cmfillrect(0, layout.vframepos1 + 17, layout.width, layout.vframepos1 + 20, 0xC4B6AA);
 }
 
 void Display3::DrawViewTabs() {
@@ -237,52 +237,53 @@ void Display3::DrawClassBar(int32_t px, int32_t py) {
     }
     if (classes.selclass >= 0 && classes.selclass < classes.nbrclass) usedcb->checked = classes.isused[classes.selclass];
     if (picture(*this)) {
-        cmfillrect(0, 84, width, vframepos0 + 5, 0xFFFFFF);
+        cmfillrect(0, 84, layout.width, layout.vframepos0 + 5, 0xFFFFFF);
     } else {
-        cmfillrect(0, 84, width, vframepos0 + 5, 0xF0F0F0);
-        cmfillrect(4, 84, 7, vframepos0 + 5, 0xEBEBEB);
-        cmfillrect(2, 84, 4, vframepos0 + 5, 0xE0E0E0);
-        cmfillrect(0, 84, 2, vframepos0 + 5, 0xC0C0C0);
+        cmfillrect(0, 84, layout.width, layout.vframepos0 + 5, 0xF0F0F0);
+        cmfillrect(4, 84, 7, layout.vframepos0 + 5, 0xEBEBEB);
+        cmfillrect(2, 84, 4, layout.vframepos0 + 5, 0xE0E0E0);
+        cmfillrect(0, 84, 2, layout.vframepos0 + 5, 0xC0C0C0);
     }
     for (int32_t g = 0; g < classes.nbrclass; ++g) {
-        const int32_t x0 = int32_t(classx[g]);
-        const int32_t w = int32_t(classx[g + 1]) - x0;
+        const int32_t x0 = int32_t(layout.classx[g]);
+        const int32_t w = int32_t(layout.classx[g + 1]) - x0;
         SetGroupColour(g);
-        grrectangle(x0, 109, x0 + w + 1, vframepos0 + 5);
+        grrectangle(x0, 109, x0 + w + 1, layout.vframepos0 + 5);
         grsetcolor(0);
-        grline(x0, 109, x0, vframepos0 + 4);
+        grline(x0, 109, x0, layout.vframepos0 + 4);
         if (!classes.isused[g]) {
             grsetcolor(0x404040);
-            grhatch(1, x0, 109, x0 + w + 1, vframepos0 + 6, false);
+            grhatch(1, x0, 109, x0 + w + 1, layout.vframepos0 + 6, false);
         }
     }
     if (run.hasvalidationtag) DrawValidationMarks();
     grsetcolor(0);
-    grline(int32_t(classx[classes.nbrclass]), 109, int32_t(classx[classes.nbrclass]), vframepos0 + 4);
+    grline(int32_t(layout.classx[classes.nbrclass]), 109, int32_t(layout.classx[classes.nbrclass]),
+           layout.vframepos0 + 4);
     if (classes.selclass >= 0 && classes.selclass < classes.nbrclass) {
-        const int32_t x0 = int32_t(classx[classes.selclass]);
-        const int32_t w = int32_t(classx[classes.selclass + 1]) - x0;
+        const int32_t x0 = int32_t(layout.classx[classes.selclass]);
+        const int32_t w = int32_t(layout.classx[classes.selclass + 1]) - x0;
         SetGroupColour(classes.selclass);
-        grrectangle(2, 87, width - 2, 109);
+        grrectangle(2, 87, layout.width - 2, 109);
         if (!classes.isused[classes.selclass]) {
             grsetcolor(0x404040);
-            grhatch(1, 2, 87, width - 2, 110, false);
+            grhatch(1, 2, 87, layout.width - 2, 110, false);
         }
         grsetcolor(0);
-        grline(2, 87, width - 3, 87);
+        grline(2, 87, layout.width - 3, 87);
         grline(2, 87, 2, 109);
-        grline(width - 3, 87, width - 3, 109);
+        grline(layout.width - 3, 87, layout.width - 3, 109);
         grline(2, 109, x0, 109);
-        grline(x0 + w, 109, width - 3, 109);
-        grline(x0 + w, 109, x0 + w, vframepos0 + 4);
+        grline(x0 + w, 109, layout.width - 3, 109);
+        grline(x0 + w, 109, x0 + w, layout.vframepos0 + 4);
         // The handles of the selected group's separators, dragged to move
         // its bounds.
         if (ID == 0 && !reordermode) {
-            const int32_t dot = (vframepos0 + 113) / 2;
+            const int32_t dot = (layout.vframepos0 + 113) / 2;
             const auto handle = [&](int32_t l, int32_t r, int32_t dotx) {
                 SetGroupColour(classes.selclass);
                 grsetcolor(0);
-                grrectangle(l, 111, r, vframepos0 + 2);
+                grrectangle(l, 111, r, layout.vframepos0 + 2);
                 grsetcolor(0x404040);
                 grsetfill(grfillsolid, 0x404040);
                 grcircle(dotx, dot, 1);
@@ -294,13 +295,13 @@ void Display3::DrawClassBar(int32_t px, int32_t py) {
             hostcb.fontstyle(1);
             grsetcolor(0xFFFFFF);
             grsetfill(grfillsolid, 0xFFFFFF);
-            grrectangle(475, 90, width - 6, 106);
-            grbevelinverse(475, 90, width - 6, 106);
+            grrectangle(475, 90, layout.width - 6, 106);
+            grbevelinverse(475, 90, layout.width - 6, 106);
             char text[64];
             std::snprintf(text, sizeof text, "%u samples", unsigned(groupsize(classes.selclass)));
             grsetcolor(0);
             grouttext(405, 91, text);
-            hostcb.setgrclipping(475, 90, width - 9, 106);
+            hostcb.setgrclipping(475, 90, layout.width - 9, 106);
             grouttext(480, 91, classes.classname[classes.selclass].c_str());
             hostcb.setgrclipping(0, 0, 0, 0);
             hostcb.fontstyle(0);
@@ -322,19 +323,21 @@ void Display3::DrawClassBar(int32_t px, int32_t py) {
     }
     if (!picture(*this) && owner) {
         const int32_t s = std::clamp(owner->selectedcol, 0, std::max(0, samplecount() - 1));
-        cmfillrect(int32_t(samplex[s]), vframepos0, int32_t(samplex[s + 1]), vframepos0 + 3,
-                 ID > 0 ? 0xFF0000 : 0x0000FF);
+        cmfillrect(int32_t(layout.samplex[s]), layout.vframepos0, int32_t(layout.samplex[s + 1]),
+                   layout.vframepos0 + 3, ID > 0 ? 0xFF0000 : 0x0000FF);
     }
     if (!picture(*this)) {
         grsetcolor(0xB0B0B0);
-        grline(0, 84, width, 84);
-        grline(0, vframepos0 + 4, width, vframepos0 + 4);
+        grline(0, 84, layout.width, 84);
+        grline(0, layout.vframepos0 + 4, layout.width, layout.vframepos0 + 4);
     }
     const bool hassel = classes.selclass >= 0 && classes.selclass < classes.nbrclass;
-    if (hassel) selax = int32_t(classx[classes.selclass] + (classx[classes.selclass + 1] - classx[classes.selclass]) / 2);
+    if (hassel)
+        selax = int32_t(layout.classx[classes.selclass] +
+                        (layout.classx[classes.selclass + 1] - layout.classx[classes.selclass]) / 2);
     DrawLinkLines();
     if (!picture(*this) && hassel) {
-        const int32_t apex = vframepos0 - 10 * run.hasvalidationtag - 8 * (showassigned->checked ? 1 : 0) - 1;
+        const int32_t apex = layout.vframepos0 - 10 * run.hasvalidationtag - 8 * (showassigned->checked ? 1 : 0) - 1;
         grfantriangleh(selax, apex, selax, apex - 8, 16, ID > 0 ? 0xFF0000 : 0x0000FF);
     }
     if (ID > 0 || !hassel) return;
@@ -346,13 +349,13 @@ void Display3::DrawClassBar(int32_t px, int32_t py) {
         grcircle(selax, 6 * classes.noflinklines + 114, 4);
     }
     if (px < 0 && py < 0) return;
-    py = std::clamp(py, 86, vframepos0 + 4);
+    py = std::clamp(py, 86, layout.vframepos0 + 4);
     droptarget = -1;
     const int32_t ly = 6 * draglink + 114;
     int32_t g = -1, s = -1;
     grsetcolor(0x0000FF);
     if (CellAt(px, py, &g, &s) && g != classes.selclass) {
-        const int32_t cx = int32_t((classx[g] + classx[g + 1]) / 2);
+        const int32_t cx = int32_t((layout.classx[g] + layout.classx[g + 1]) / 2);
         grline(selax, ly, cx, ly);
         grline(selax, ly - 1, cx, ly - 1);
         grsetfill(grfillsolid, 0x0000FF);
@@ -373,17 +376,19 @@ void Display3::DrawValidationMarks() {
                 if (run.assignedclass[s] != -1 && run.assignedclass[s] != cls) {
                     grsetcolor(0);
                     grsetfill(grfillsolid, grpalette[uint32_t(run.assignedclass[s]) % 15u]);
-                    grrectangle(int32_t(samplex[s]), vframepos0 - 10, int32_t(samplex[s + 1]), vframepos0 - 2);
+                    grrectangle(int32_t(layout.samplex[s]), layout.vframepos0 - 10, int32_t(layout.samplex[s + 1]),
+                                layout.vframepos0 - 2);
                 }
             grsetcolor(0);
             grsetfill(grfillsolid, grpalette[uint32_t(cls) % 15u]);
-            grrectangle(int32_t(classx[g]), vframepos0 - 17, int32_t(classx[g + 1]), vframepos0 - 9);
+            grrectangle(int32_t(layout.classx[g]), layout.vframepos0 - 17, int32_t(layout.classx[g + 1]),
+                        layout.vframepos0 - 9);
             continue;
         }
         for (int32_t s = classes.begclass[g]; s < classes.begclass[g + 1] && s < m; ++s) {
             if (run.validationtag[s]) continue;
-            const int32_t a = int32_t(samplex[s]), b = int32_t(samplex[s + 1]);
-            const int32_t top = vframepos0 - 10, bottom = vframepos0 - 2;
+            const int32_t a = int32_t(layout.samplex[s]), b = int32_t(layout.samplex[s + 1]);
+            const int32_t top = layout.vframepos0 - 10, bottom = layout.vframepos0 - 2;
             if (b - a >= 8) {
                 const int32_t c = (a + b) / 2;
                 grsetcolor(0x8080FF);
@@ -408,7 +413,7 @@ void Display3::DrawLinkLines() {
         uint32_t colour = 0;
         for (int32_t j = 0; j < classes.nbrclass; ++j) {
             if (classes.islinked[j] != i) continue;
-            const int32_t x = int32_t((classx[j] + classx[j + 1]) / 2);
+            const int32_t x = int32_t((layout.classx[j] + layout.classx[j + 1]) / 2);
             const uint32_t linkcolour = grpalette[uint32_t(i + 8) % 15u];
             colour = ID > 0 && classes.classes2c[j] != -1 ? grpalette[uint32_t(classes.classes2c[j]) % 15u] : linkcolour;
             grsetcolor(colour);
@@ -431,8 +436,8 @@ void Display3::DrawViewArea(int32_t fast) {
         return;
     }
     if (ID > 0 && (dispmode == 3 || dispmode == 4)) return;
-    const int32_t top = vframepos0 + 5;
-    hostcb.setgrclipping(0, top, width, vframepos1 + 16);
+    const int32_t top = layout.vframepos0 + 5;
+    hostcb.setgrclipping(0, top, layout.width, layout.vframepos1 + 16);
     if (ID == 0 && reordermode) {
         DrawReorderBand(false, -1, -1);
         return;
@@ -444,8 +449,8 @@ void Display3::DrawViewArea(int32_t fast) {
     if (ID > 0 && dispmode == 1) {
         DrawCurves(fast);
         grsetcolor(0x303030);
-        grgradientpanel(width - 16, vframepos1, width, vframepos1 + 16, 0);
-        grgradientpanel(0, vframepos1, 42, vframepos1 + 16, 0);
+        grgradientpanel(layout.width - 16, layout.vframepos1, layout.width, layout.vframepos1 + 16, 0);
+        grgradientpanel(0, layout.vframepos1, 42, layout.vframepos1 + 16, 0);
         hscroll->Draw();
         // The strip draws the splitter buttons over the corner.
         DrawCurvesFooter();
@@ -453,28 +458,28 @@ void Display3::DrawViewArea(int32_t fast) {
         return;
     }
     if (picture(*this)) {
-        cmfillrect(0, top, width - 16, vframepos1, 0xFFFFFF);
+        cmfillrect(0, top, layout.width - 16, layout.vframepos1, 0xFFFFFF);
     } else {
-        cmfillrect(0, top, width - 16, vframepos1, 0xF0F0F0);
-        cmfillrect(4, top, 7, vframepos1, 0xEBEBEB);
-        cmfillrect(width - 23, top, width - 20, vframepos1, 0xEBEBEB);
-        cmfillrect(2, top, 4, vframepos1, 0xE0E0E0);
-        cmfillrect(width - 20, top, width - 18, vframepos1, 0xE0E0E0);
-        cmfillrect(0, top, 2, vframepos1, 0xC0C0C0);
-        cmfillrect(width - 18, top, width - 17, vframepos1, 0xC0C0C0);
+        cmfillrect(0, top, layout.width - 16, layout.vframepos1, 0xF0F0F0);
+        cmfillrect(4, top, 7, layout.vframepos1, 0xEBEBEB);
+        cmfillrect(layout.width - 23, top, layout.width - 20, layout.vframepos1, 0xEBEBEB);
+        cmfillrect(2, top, 4, layout.vframepos1, 0xE0E0E0);
+        cmfillrect(layout.width - 20, top, layout.width - 18, layout.vframepos1, 0xE0E0E0);
+        cmfillrect(0, top, 2, layout.vframepos1, 0xC0C0C0);
+        cmfillrect(layout.width - 18, top, layout.width - 17, layout.vframepos1, 0xC0C0C0);
     }
-    groupcolumns(*this, top, vframepos1);
+    groupcolumns(*this, top, layout.vframepos1);
     if (ID == 0) DrawGeneHeatMap(fast);
     else if (iscomputed) DrawMarkerHeatMap(fast);
     vscroll->Draw();
     hscroll->Draw();
     grsetcolor(0x303030);
-    grgradientpanel(width - 16, vframepos1, width, vframepos1 + 16, 0);
-    grgradientpanel(0, vframepos1, 42, vframepos1 + 16, 0);
-    grbuttonface(16, vframepos1 + 5, 16, "", maxminstate == 1 ? 0 : 1, 16, 0, 0);
-    grbuttonface(31, vframepos1 + 5, 16, "", maxminstate == 2 ? 0 : 1, 16, 0, 0);
-    grfantriangleh(8, vframepos1 + 12, 8, vframepos1 + 4, 9, 0x202020);
-    grfantriangleh(23, vframepos1 + 3, 23, vframepos1 + 11, 9, 0x202020);
+    grgradientpanel(layout.width - 16, layout.vframepos1, layout.width, layout.vframepos1 + 16, 0);
+    grgradientpanel(0, layout.vframepos1, 42, layout.vframepos1 + 16, 0);
+    grbuttonface(16, layout.vframepos1 + 5, 16, "", layout.maxminstate == 1 ? 0 : 1, 16, 0, 0);
+    grbuttonface(31, layout.vframepos1 + 5, 16, "", layout.maxminstate == 2 ? 0 : 1, 16, 0, 0);
+    grfantriangleh(8, layout.vframepos1 + 12, 8, layout.vframepos1 + 4, 9, 0x202020);
+    grfantriangleh(23, layout.vframepos1 + 3, 23, layout.vframepos1 + 11, 9, 0x202020);
     hscroll->Draw();
     DrawScrollCorner();
     hostcb.setgrclipping(0, 0, 0, 0);
@@ -508,11 +513,11 @@ int32_t colouringmarks(const Display3& p, uint32_t gene, int32_t rowtop) {
     if (!p.owner || p.owner->coloringtab <= 0 || gene >= p.owner->genecolor.size()) return 0;
     const int8_t c = p.owner->genecolor[gene];
     if (c < 0) return 0;
-    const int32_t end = int32_t(p.samplex[size_t(p.samplecount())]);
+    const int32_t end = int32_t(p.layout.samplex[size_t(p.samplecount())]);
     grsetcolor(0);
     grsetfill(grfillsolid, grpalette[uint32_t(c) % 16u]);
-    grrectangle(end + 5, rowtop, end + 12, rowtop + p.heatsizey + 1);
-    if (!sideways(p)) grrectangle(5, rowtop, 12, rowtop + p.heatsizey + 1);
+    grrectangle(end + 5, rowtop, end + 12, rowtop + p.layout.heatsizey + 1);
+    if (!sideways(p)) grrectangle(5, rowtop, 12, rowtop + p.layout.heatsizey + 1);
     return 12;
 }
 
@@ -533,20 +538,20 @@ void selectedarrow(int32_t mid) { grfantrianglev(14, mid, 7, mid, 9, 0x0000FF); 
 
 int32_t Display3::DrawGeneHeatMap(int32_t fast) {
     const int32_t genes = GetGeneCount();
-    if (fast == 2) return genes * heatsizey;
+    if (fast == 2) return genes * layout.heatsizey;
     const int32_t m = samplecount();
     int32_t first = 0, last = -1;
     visiblecolumns(*this, &first, &last);
-    const int32_t top = vframepos0 + 5, bottom = vframepos1;
+    const int32_t top = layout.vframepos0 + 5, bottom = layout.vframepos1;
     const int32_t offset = vscroll->Offset();
-    const bool grid = heatsizey > 3 && cellsizex >= 4.0f;
+    const bool grid = layout.heatsizey > 3 && layout.cellsizex >= 4.0f;
     const auto& included = instance ? instance->sampleincluded : std::vector<uint8_t>();
     const cmlabelprefs labels = cmlabelpreferences();
-    const int32_t end = int32_t(samplex[size_t(m)]);
+    const int32_t end = int32_t(layout.samplex[size_t(m)]);
     int32_t arrowmid = -1;
     for (int32_t r = 0; r < genes; ++r) {
-        const int32_t rowtop = top + 2 + r * heatsizey - offset;
-        if (rowtop + heatsizey <= top) continue;
+        const int32_t rowtop = top + 2 + r * layout.heatsizey - offset;
+        if (rowtop + layout.heatsizey <= top) continue;
         if (rowtop >= bottom) break;
         const objdatatype* o = curmatrix.objdata[size_t(r)];
         const bool anchor = r < 6 || r % 10 == 0;
@@ -564,38 +569,38 @@ int32_t Display3::DrawGeneHeatMap(int32_t fast) {
             }
             drawcell(*this, s, rowtop, colour, grid);
         }
-        const bool whole = rowtop >= top && rowtop + heatsizey <= bottom;
+        const bool whole = rowtop >= top && rowtop + layout.heatsizey <= bottom;
         if (whole) {
             const int32_t shift = colouringmarks(*this, uint32_t(r), rowtop);
             const bool selected = r == selectedgene();
-            if (heatsizey > 9 && width - 16 > end + 5 + shift) {
+            if (layout.heatsizey > 9 && layout.width - 16 > end + 5 + shift) {
                 grsetcolor(selected && !picture(*this) ? 0x0000FF : 0);
-                genelabel(o, end + 5 + shift, rowtop + (heatsizey - 10) / 2 - 2, labels, 0);
+                genelabel(o, end + 5 + shift, rowtop + (layout.heatsizey - 10) / 2 - 2, labels, 0);
             }
-            if (selected) arrowmid = rowtop + heatsizey / 2;
+            if (selected) arrowmid = rowtop + layout.heatsizey / 2;
         }
         grsetcolor(0);
         for (int32_t g = 0; g <= classes.nbrclass; ++g)
-            grline(int32_t(classx[g]), rowtop, int32_t(classx[g]), rowtop + heatsizey);
+            grline(int32_t(layout.classx[g]), rowtop, int32_t(layout.classx[g]), rowtop + layout.heatsizey);
     }
     if (arrowmid >= 0 && !sideways(*this) && !picture(*this)) selectedarrow(arrowmid);
-    return genes * heatsizey;
+    return genes * layout.heatsizey;
 }
 
 void Display3::DrawMarkerHeatMap(int32_t fast) {
     const int32_t m = samplecount();
     int32_t first = 0, last = -1;
     visiblecolumns(*this, &first, &last);
-    const int32_t top = vframepos0 + 5, bottom = vframepos1;
-    const bool grid = heatsizey >= 4 && cellsizex >= 4.0f;
+    const int32_t top = layout.vframepos0 + 5, bottom = layout.vframepos1;
+    const bool grid = layout.heatsizey >= 4 && layout.cellsizex >= 4.0f;
     const cmlabelprefs labels = cmlabelpreferences();
-    const int32_t end = int32_t(samplex[size_t(m)]);
+    const int32_t end = int32_t(layout.samplex[size_t(m)]);
     int32_t y = top - vscroll->Offset();
     for (int32_t b = 0; b < markers.nbrclassifs; ++b) {
         const cmclassblock& blk = markers.clagrp[size_t(b)];
         int32_t blockh = 26;
         for (const cmsubblock& sb : blk.subs)
-            blockh += 16 + (sb.hasseparator ? 5 : 0) + (sb.last - sb.first + 1) * heatsizey;
+            blockh += 16 + (sb.hasseparator ? 5 : 0) + (sb.last - sb.first + 1) * layout.heatsizey;
         if (y + blockh <= top) {
             y += blockh;
             continue;
@@ -621,15 +626,15 @@ void Display3::DrawMarkerHeatMap(int32_t fast) {
             }
             y += 16;
             if (fast == 2) {
-                y += (sb.last - sb.first + 1) * heatsizey + (sb.hasseparator ? 5 : 0);
+                y += (sb.last - sb.first + 1) * layout.heatsizey + (sb.hasseparator ? 5 : 0);
                 continue;
             }
             int32_t arrowmid = -1;
             for (int32_t k = sb.first; k <= sb.last; ++k) {
                 if (k == sb.firstseparator) y += 5;
                 const int32_t rowtop = y;
-                y += heatsizey;
-                if (rowtop + heatsizey <= top) continue;
+                y += layout.heatsizey;
+                if (rowtop + layout.heatsizey <= top) continue;
                 if (rowtop >= bottom) return;
                 const markertype& mk = markers.marks[size_t(k)];
                 const bool anchor = k - sb.first < 6 || k % 10 == 0 || k == sb.last;
@@ -659,31 +664,31 @@ void Display3::DrawMarkerHeatMap(int32_t fast) {
                     }
                     drawcell(*this, s, rowtop, c, grid);
                 }
-                const bool whole = rowtop >= top && rowtop + heatsizey <= bottom;
+                const bool whole = rowtop >= top && rowtop + layout.heatsizey <= bottom;
                 if (whole) {
                     const int32_t shift = colouringmarks(*this, mk.gene, rowtop);
                     if (mk.negative && !sideways(*this)) {
-                        const int32_t mid = rowtop + heatsizey / 2;
+                        const int32_t mid = rowtop + layout.heatsizey / 2;
                         grsetcolor(0x00007F);
                         grsetfill(grfillsolid, 0x00007F);
-                        if (heatsizey > 6) grrectangle(8, mid - 1, 14, mid + 2);
+                        if (layout.heatsizey > 6) grrectangle(8, mid - 1, 14, mid + 2);
                         else grline(8, mid, 14, mid);
                     }
                     const bool selected = int32_t(mk.gene) == selectedgene();
-                    if (heatsizey > 9 && width - 16 > end + 5 + shift) {
+                    if (layout.heatsizey > 9 && layout.width - 16 > end + 5 + shift) {
                         char text[48];
                         std::snprintf(text, sizeof text, mk.negative ? "%.2f -" : "%.2f", mk.score);
                         grsetcolor(!picture(*this) && selected ? 0x0000FF : 0);
-                        const int32_t ty = rowtop + (heatsizey - 10) / 2 - 2;
+                        const int32_t ty = rowtop + (layout.heatsizey - 10) / 2 - 2;
                         grouttext(end + 5 + shift, ty, text);
                         const objdatatype* o = mk.gene < curmatrix.objdata.size() ? curmatrix.objdata[mk.gene] : nullptr;
                         genelabel(o, end + 40 + shift, ty, labels, 3);
                     }
-                    if (selected) arrowmid = rowtop + heatsizey / 2;
+                    if (selected) arrowmid = rowtop + layout.heatsizey / 2;
                 }
                 grsetcolor(0);
                 for (int32_t g = 0; g <= classes.nbrclass; ++g)
-                    grline(int32_t(classx[g]), rowtop, int32_t(classx[g]), rowtop + heatsizey);
+                    grline(int32_t(layout.classx[g]), rowtop, int32_t(layout.classx[g]), rowtop + layout.heatsizey);
             }
             if (arrowmid >= 0 && !sideways(*this) && !picture(*this)) selectedarrow(arrowmid);
         }
@@ -691,19 +696,19 @@ void Display3::DrawMarkerHeatMap(int32_t fast) {
 }
 
 void Display3::LayoutControls() {
-    vscroll->SetBounds(width - 16, vframepos0 + 5, width, vframepos1);
-    hscroll->SetBounds(42, vframepos1, width - 16, vframepos1 + 16);
-    const int32_t th = std::max(0, height - vframepos1 - 41 - footerheight);
-    marktable->SetBounds(0, vframepos1 + 41, width, th);
-    genetable->SetBounds(0, vframepos1 + 41, width, th);
-    reordertable->SetBounds(0, vframepos1 + 41, width, th);
-    exptable->SetBounds(0, vframepos1 + 41, width, th);
+    vscroll->SetBounds(layout.width - 16, layout.vframepos0 + 5, layout.width, layout.vframepos1);
+    hscroll->SetBounds(42, layout.vframepos1, layout.width - 16, layout.vframepos1 + 16);
+    const int32_t th = std::max(0, layout.height - layout.vframepos1 - 41 - layout.footerheight);
+    marktable->SetBounds(0, layout.vframepos1 + 41, layout.width, th);
+    genetable->SetBounds(0, layout.vframepos1 + 41, layout.width, th);
+    reordertable->SetBounds(0, layout.vframepos1 + 41, layout.width, th);
+    exptable->SetBounds(0, layout.vframepos1 + 41, layout.width, th);
 }
 
 void Display3::DrawTableTabs() {
-    const int32_t y1 = vframepos1;
+    const int32_t y1 = layout.vframepos1;
     grsetcolor(0x303030);
-    grgradientpanel(0, y1 + 21, width, y1 + 41, 0);
+    grgradientpanel(0, y1 + 21, layout.width, y1 + 41, 0);
     if (ID > 0 || !reordermode) {
         grbuttonface(72, y1 + 28, 70, ID > 0 ? "  Markers" : "   Genes", tablemode == 0 ? 0 : 1, 16, 0, 0);
         grbuttonface(147, y1 + 28, 70, "Experiments", tablemode == 1 ? 0 : 1, 16, 0, 0);

@@ -71,8 +71,8 @@ void Display3::askcrossvalidation() {
 }
 
 const char* Display3::TablePaneMouseDown(int32_t x, int32_t y) {
-    if (vframepos1 + 16 <= y && y <= vframepos1 + 21) return "Drag to move separator";
-    if (vframepos1 + 41 < y && y < height) {
+    if (layout.vframepos1 + 16 <= y && y <= layout.vframepos1 + 21) return "Drag to move separator";
+    if (layout.vframepos1 + 41 < y && y < layout.height) {
         KvTable* t = ShownTable();
         if (!t) return nullptr;
         int32_t row = -1;
@@ -92,8 +92,8 @@ const char* Display3::TablePaneMouseDown(int32_t x, int32_t y) {
         hostcb.repaint();
         return nullptr;
     }
-    if (vframepos1 + 21 < y && y < vframepos1 + 41) {
-        const int32_t by = vframepos1 + 28;
+    if (layout.vframepos1 + 21 < y && y < layout.vframepos1 + 41) {
+        const int32_t by = layout.vframepos1 + 28;
         if (ID > 0 || !reordermode) {
             if (grbuttonpress(72, by, 70, x, y, ID > 0 ? "  Markers" : "   Genes", 16, 0)) tablemode = 0;
             else if (grbuttonpress(147, by, 70, x, y, "Experiments", 16, 0)) tablemode = 1;
@@ -123,7 +123,7 @@ const char* Display3::MouseDown(int32_t x, int32_t y) {
         footer->MouseDown(x, y);
         return nullptr;
     }
-    if (ID > 0 && dispmode == 4 && 110 < y && y < vframepos1 - 10) {
+    if (ID > 0 && dispmode == 4 && 110 < y && y < layout.vframepos1 - 10) {
         int32_t row = -1;
         if (paramtable->MouseDown(x, y, &row) != 0) {
             paramtable->Draw();
@@ -131,8 +131,8 @@ const char* Display3::MouseDown(int32_t x, int32_t y) {
         }
         return nullptr;
     }
-    if (ID > 0 && dispmode == 4 && vframepos1 < y && y < vframepos1 + 17) {
-        if (x > 50 && grbuttonpress(230, vframepos1 + 1, 180, x, y, "Update Master Run Parameters", 16, 0))
+    if (ID > 0 && dispmode == 4 && layout.vframepos1 < y && y < layout.vframepos1 + 17) {
+        if (x > 50 && grbuttonpress(230, layout.vframepos1 + 1, 180, x, y, "Update Master Run Parameters", 16, 0))
             UpdateMasterRunParameters();
         else if (x < 40) ViewAreaMouseDown(x, y);
         return nullptr;
@@ -140,7 +140,7 @@ const char* Display3::MouseDown(int32_t x, int32_t y) {
     // The information view (mode 4) keeps only the view tabs of the bar.
     if (y >= 84 && (dispmode <= 3 || (ID > 0 && y < 148))) {
         // The 3D view's header spans 84 .. 148 instead of the class bar.
-        if (ID > 0 && dispmode == 3 ? y < 148 : y <= vframepos0 + 5) {
+        if (ID > 0 && dispmode == 3 ? y < 148 : y <= layout.vframepos0 + 5) {
             if (const char* h = ClassBarMouseDown(x, y)) return h;
             return nullptr;
         }
@@ -202,15 +202,15 @@ int32_t Display3::KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) 
     // 1. Ctrl+Up / Ctrl+Down maximise the tables or the heat map.
     if (command && !shift && (key == 30 || key == 31)) {
         const uint8_t state = key == 30 ? 2 : 1;
-        if (maxminstate == state) {
-            maxminstate = 0;
-            vframepos1 = oldvertpos;
+        if (layout.maxminstate == state) {
+            layout.maxminstate = 0;
+            layout.vframepos1 = layout.oldvertpos;
         } else {
-            if (maxminstate == 0) oldvertpos = vframepos1;
-            maxminstate = state;
-            vframepos1 = state == 2 ? 0 : height;
+            if (layout.maxminstate == 0) layout.oldvertpos = layout.vframepos1;
+            layout.maxminstate = state;
+            layout.vframepos1 = state == 2 ? 0 : layout.height;
         }
-        ClampSplitter();
+        layout.clampsplitter();
         LayoutControls();
         cmresetdevice();
         if (dispmode == 3) DrawClassBar();
@@ -355,9 +355,10 @@ const char* Display3::HeaderHint(int32_t x, int32_t y) {
                      {460, 41, "Minimum fold change required\nto consider gene\nClick to change"},
                      {460, 21, "Minimum absolute variation required\nto consider gene\nClick to change"}};
         for (const auto& b : boxes)
-            if (b.x < x && x < b.x + 65 && vframepos1 - b.dy < y && y < vframepos1 - b.dy + 18) return b.hint;
+            if (b.x < x && x < b.x + 65 && layout.vframepos1 - b.dy < y && y < layout.vframepos1 - b.dy + 18)
+                return b.hint;
     }
-    if (reordermode && vframepos1 - 18 < y && y < vframepos1 - 2) {
+    if (reordermode && layout.vframepos1 - 18 < y && y < layout.vframepos1 - 2) {
         if (10 < x && x < 100) return "Apply current reordering scheme";
         if (120 < x && x < 210) return "Reinit current reordering";
     }
@@ -365,7 +366,7 @@ const char* Display3::HeaderHint(int32_t x, int32_t y) {
 }
 
 const char* Display3::ClassBarHint(int32_t x, int32_t y) {
-    if (!(67 < y && y <= vframepos0)) return nullptr;
+    if (!(67 < y && y <= layout.vframepos0)) return nullptr;
     if (ID > 0) {
         if (dispmode == 0 || dispmode == 1) {
             if (const char* h = showassigned->HintAt(x, y)) return h;
@@ -389,8 +390,8 @@ const char* Display3::ClassBarHint(int32_t x, int32_t y) {
 }
 
 const char* Display3::SplitterButtonHint(int32_t x, int32_t y) {
-    if (!(vframepos0 + 5 <= y && y <= vframepos1 + 16)) return nullptr;
-    if (!(vframepos1 < y && y < vframepos1 + 16)) return nullptr;
+    if (!(layout.vframepos0 + 5 <= y && y <= layout.vframepos1 + 16)) return nullptr;
+    if (!(layout.vframepos1 < y && y < layout.vframepos1 + 16)) return nullptr;
     if (1 < x && x <= 16) return "Maximize heat map\n(Ctrl-Down)";
     if (16 < x && x < 32) return "Maximize table\n(Ctrl-Up)";
     return nullptr;
@@ -398,12 +399,13 @@ const char* Display3::SplitterButtonHint(int32_t x, int32_t y) {
 
 const char* Display3::MouseHint(int32_t x, int32_t y) {
     if (y > footer->Top()) return footer->MouseHint(x, y);
-    if (width - 13 < x && x < width + 1 && vframepos1 + 3 < y && y < vframepos1 + 19) return "Drag to resize frames";
+    if (layout.width - 13 < x && x < layout.width + 1 && layout.vframepos1 + 3 < y && y < layout.vframepos1 + 19)
+        return "Drag to resize frames";
     const char* h = HeaderHint(x, y);
     if (!h && dispmode != 4) h = ClassBarHint(x, y);
     if (!h && dispmode != 4) h = SplitterButtonHint(x, y);
     if (h) return h;
-    if (vframepos1 + 23 < y && y < vframepos1 + 39) {
+    if (layout.vframepos1 + 23 < y && y < layout.vframepos1 + 39) {
         if (ID > 0 || !reordermode) {
             if (78 <= x && x <= 146) return "Show experiments table";
             if (3 <= x && x <= 71) return ID > 0 ? "Show markers table" : "Show genes table";
@@ -426,7 +428,7 @@ const char* Display3::MouseHint(int32_t x, int32_t y) {
 bool Display3::HeaderMouseWheel(int32_t x, int32_t y, int32_t delta) {
     if (!(24 < y && y < 84)) return false;
     if (xslider->visible && xslider->MouseWheel(x, y, delta)) {
-        cellsizex = xslider->value;
+        layout.cellsizex = xslider->value;
         cmresetdevice();
         LayoutRows();
         UpdateHorizontalExtent();
@@ -434,7 +436,7 @@ bool Display3::HeaderMouseWheel(int32_t x, int32_t y, int32_t delta) {
         DrawClassBar();
         DrawViewArea(0);
     } else if (yslider->visible && yslider->MouseWheel(x, y, delta)) {
-        heatsizey = int32_t(yslider->value);
+        layout.heatsizey = int32_t(yslider->value);
         cmresetdevice();
         UpdateVerticalExtent();
         DrawHeader();
@@ -457,7 +459,7 @@ bool Display3::HeaderMouseWheel(int32_t x, int32_t y, int32_t delta) {
 }
 
 bool Display3::ViewAreaMouseWheel(int32_t, int32_t y, int32_t delta) {
-    if (!(84 < y && y < vframepos1)) return false;
+    if (!(84 < y && y < layout.vframepos1)) return false;
     if (ID > 0 && dispmode == 3) {
         view3d.dscreen -= 60.0f * float(delta);
         if (view3d.dscreen <= 120.0f) view3d.dscreen = 120.0f;

@@ -78,22 +78,23 @@ void Display3::DrawValueBox(int32_t x, int32_t y, int32_t w, const char* text) {
 void Display3::DrawScrollCorner() {
     grsetcolor(0xA0A0A0);
     grsetfill(grfillsolid, 0xC0C0C0);
-    grrectangle(width - 16, vframepos1, width, vframepos1 + 16);
+    grrectangle(layout.width - 16, layout.vframepos1, layout.width, layout.vframepos1 + 16);
     grsetcolor(0xC0C0C0);
     grsetfill(grfillsolid, 0xE0E0E0);
-    grrectangle(width - 15, vframepos1 + 1, width - 1, vframepos1 + 15);
-    for (int32_t dy : {3, 7, 11}) cmfillrect(width - 13, vframepos1 + dy, width - 3, vframepos1 + dy + 2, 0xB0B0B0);
+    grrectangle(layout.width - 15, layout.vframepos1 + 1, layout.width - 1, layout.vframepos1 + 15);
+    for (int32_t dy : {3, 7, 11})
+        cmfillrect(layout.width - 13, layout.vframepos1 + dy, layout.width - 3, layout.vframepos1 + dy + 2, 0xB0B0B0);
 }
 
 void Display3::DrawProfile(const float* v, float lo, float hi, int32_t top, int32_t bottom, uint32_t colour,
                            bool thresholds) {
     const int32_t n = samplecount();
     if (!v || n == 0) return;
-    const int32_t h = int32_t((samplex[1] - samplex[0]) * 0.5f);
+    const int32_t h = int32_t((layout.samplex[1] - layout.samplex[0]) * 0.5f);
     const float range = hi - lo;
     const float s = range > 0.0f ? float(bottom - top) / range : 0.0f;
     const auto yof = [&](float value) { return range > 0.0f ? int32_t(float(bottom) - (value - lo) * s) : (top + bottom) / 2; };
-    const auto xof = [&](int32_t i) { return int32_t(samplex[size_t(i)]) + h; };
+    const auto xof = [&](int32_t i) { return int32_t(layout.samplex[size_t(i)]) + h; };
     const auto& included = instance ? instance->sampleincluded : std::vector<uint8_t>();
     const auto usable = [&](int32_t i) {
         return !ismissing(v[i]) && (size_t(i) >= included.size() || included[size_t(i)] != 0);
@@ -102,7 +103,7 @@ void Display3::DrawProfile(const float* v, float lo, float hi, int32_t top, int3
     bool hasprev = usable(0);
     int32_t prevy = hasprev ? yof(v[0]) : 0;
     for (int32_t i = 1; i < n; ++i) {
-        if (samplex[size_t(i - 1)] + float(h) > float(width)) break;
+        if (layout.samplex[size_t(i - 1)] + float(h) > float(layout.width)) break;
         const bool here = usable(i);
         const int32_t y = here ? yof(v[i]) : 0;
         const int32_t x = xof(i);
@@ -119,7 +120,7 @@ void Display3::DrawProfile(const float* v, float lo, float hi, int32_t top, int3
         hasprev = here;
         prevy = y;
     }
-    const int32_t x0 = int32_t(samplex[0]), xn = int32_t(samplex[size_t(n)]);
+    const int32_t x0 = int32_t(layout.samplex[0]), xn = int32_t(layout.samplex[size_t(n)]);
     if (thresholds) {
         const float up = cmparams().valceiling, low = cmparams().valfloor;
         const auto wash = [&](int32_t t, int32_t b) {
@@ -145,7 +146,7 @@ void Display3::DrawProfile(const float* v, float lo, float hi, int32_t top, int3
     if (x0 > 5) grfantriangleh(x0, top, x0, top + 10, 11, 0);
     if (lo < 0.0f && 0.0f < hi) {
         const int32_t y0 = int32_t(float(bottom) + lo * s);
-        if (xn - 10 < width) grfantrianglev(xn, y0, xn - 10, y0, 11, 0);
+        if (xn - 10 < layout.width) grfantrianglev(xn, y0, xn - 10, y0, 11, 0);
         grsetcolor(0);
         grline(x0, y0, xn, y0);
         grouttext(xn + 10, y0 - 7, "0.0");
@@ -161,17 +162,17 @@ void Display3::DrawFilterView() {
     }
     const int32_t n = samplecount();
     // 2.-4.
-    hostcb.setgrclipping(0, vframepos0 + 5, width, vframepos1 + 16);
-    const int32_t top = vframepos0 + 5, bottom = vframepos1 - 44;
-    cmfillrect(0, top, width, bottom, 0xF0F0F0);
+    hostcb.setgrclipping(0, layout.vframepos0 + 5, layout.width, layout.vframepos1 + 16);
+    const int32_t top = layout.vframepos0 + 5, bottom = layout.vframepos1 - 44;
+    cmfillrect(0, top, layout.width, bottom, 0xF0F0F0);
     cmfillrect(0, top, 2, bottom, 0xC0C0C0);
     cmfillrect(2, top, 4, bottom, 0xE0E0E0);
     cmfillrect(4, top, 7, bottom, 0xEBEBEB);
-    cmfillrect(width - 2, top, width, bottom, 0xC0C0C0);
-    cmfillrect(width - 4, top, width - 2, bottom, 0xE0E0E0);
-    cmfillrect(width - 7, top, width - 4, bottom, 0xEBEBEB);
+    cmfillrect(layout.width - 2, top, layout.width, bottom, 0xC0C0C0);
+    cmfillrect(layout.width - 4, top, layout.width - 2, bottom, 0xE0E0E0);
+    cmfillrect(layout.width - 7, top, layout.width - 4, bottom, 0xEBEBEB);
     for (int32_t g = 0; g < classes.nbrclass; ++g) {
-        const int32_t x0 = int32_t(classx[size_t(g)]), x1 = int32_t(classx[size_t(g + 1)]);
+        const int32_t x0 = int32_t(layout.classx[size_t(g)]), x1 = int32_t(layout.classx[size_t(g + 1)]);
         SetGroupColour(g);
         grrectangle(x0, top, x1 + 1, bottom);
         grsetcolor(0);
@@ -182,11 +183,12 @@ void Display3::DrawFilterView() {
         }
     }
     grsetcolor(0);
-    grline(int32_t(classx[size_t(classes.nbrclass)]), top, int32_t(classx[size_t(classes.nbrclass)]), bottom);
+    grline(int32_t(layout.classx[size_t(classes.nbrclass)]), top, int32_t(layout.classx[size_t(classes.nbrclass)]),
+           bottom);
     // 5.
-    const int32_t mid = (vframepos1 + vframepos0 - 39) / 2;
-    const int32_t top1 = vframepos0 + 29, bottom1 = mid - 2, top2 = mid + 24, bottom2 = vframepos1 - 47;
-    const int32_t x0 = int32_t(samplex[0]), xn = int32_t(samplex[size_t(n)]);
+    const int32_t mid = (layout.vframepos1 + layout.vframepos0 - 39) / 2;
+    const int32_t top1 = layout.vframepos0 + 29, bottom1 = mid - 2, top2 = mid + 24, bottom2 = layout.vframepos1 - 47;
+    const int32_t x0 = int32_t(layout.samplex[0]), xn = int32_t(layout.samplex[size_t(n)]);
     grsetcolor(0);
     for (int32_t y : {top1, bottom1, top2, bottom2}) grline(x0, y, xn, y);
     const objdatatype* o = gene >= 0 && size_t(gene) < curmatrix.objdata.size() ? curmatrix.objdata[size_t(gene)] : nullptr;
@@ -200,11 +202,11 @@ void Display3::DrawFilterView() {
             hi = std::max(hi, o->origdata[s]);
         }
         grsetcolor(0x007F00);
-        twice(390, vframepos0 + 10, o->name ? o->name : "");
+        twice(390, layout.vframepos0 + 10, o->name ? o->name : "");
         cmfiltercaption(text, sizeof text, "Before", lo, hi);
-        cmfillrect(25, vframepos0 + 8, 369, vframepos0 + 26, 0x007F00);
-        grbevel(25, vframepos0 + 8, 369, vframepos0 + 26);
-        grhalotext(30, vframepos0 + 13, text, false);
+        cmfillrect(25, layout.vframepos0 + 8, 369, layout.vframepos0 + 26, 0x007F00);
+        grbevel(25, layout.vframepos0 + 8, 369, layout.vframepos0 + 26);
+        grhalotext(30, layout.vframepos0 + 13, text, false);
         if (lo <= hi) {
             DrawProfile(o->origdata, lo, hi, top1, bottom1, 0x007F00, true);
             grsetcolor(0);
@@ -243,23 +245,23 @@ void Display3::DrawFilterView() {
     }
     // 8. The settings band.
     grsetcolor(0x303030);
-    grgradientpanel(0, vframepos1 - 44, width, vframepos1 + 16, 0);
+    grgradientpanel(0, layout.vframepos1 - 44, layout.width, layout.vframepos1 + 16, 0);
     grsetcolor(0xB0B0B0);
-    grline(0, vframepos1 - 44, width, vframepos1 - 44);
+    grline(0, layout.vframepos1 - 44, layout.width, layout.vframepos1 - 44);
     uselogcb->x = 4;
-    uselogcb->y = vframepos1 - 40 + 1;
+    uselogcb->y = layout.vframepos1 - 40 + 1;
     uselogcb->checked = cmparams().logtransform ? 1 : 0;
     rejectnacb->x = 4;
-    rejectnacb->y = vframepos1 - 20 + 1;
+    rejectnacb->y = layout.vframepos1 - 20 + 1;
     rejectnacb->checked = cmparams().allownas ? 0 : 1;
     uselogcb->Draw();
     rejectnacb->Draw();
     hostcb.fontstyle(1);
     grsetcolor(0x202020);
-    grouttext(120, vframepos1 - 39, "Threshold Max");
-    grouttext(120, vframepos1 - 19, "Threshold Min");
-    grouttext(330, vframepos1 - 39, "Min Fold Change");
-    grouttext(330, vframepos1 - 19, "Min Absolute Change");
+    grouttext(120, layout.vframepos1 - 39, "Threshold Max");
+    grouttext(120, layout.vframepos1 - 19, "Threshold Min");
+    grouttext(330, layout.vframepos1 - 39, "Min Fold Change");
+    grouttext(330, layout.vframepos1 - 19, "Min Absolute Change");
     hostcb.fontstyle(0);
     const struct {
         int32_t x, dy;
@@ -270,13 +272,13 @@ void Display3::DrawFilterView() {
                  {460, 21, cmparams().valmindiff}};
     for (const auto& b : boxes) {
         std::snprintf(text, sizeof text, "%.1f", double(b.value));
-        DrawValueBox(b.x, vframepos1 - b.dy, 65, text);
+        DrawValueBox(b.x, layout.vframepos1 - b.dy, 65, text);
     }
     // 9. Splitter buttons with their arrows.
-    grbuttonface(16, vframepos1 + 5, 16, " ", maxminstate != 1 ? 0 : 1, 16, 0, 0);
-    grfantriangleh(8, vframepos1 + 12, 8, vframepos1 + 4, 9, 0x202020);
-    grbuttonface(31, vframepos1 + 5, 16, " ", maxminstate != 2 ? 0 : 1, 16, 0, 0);
-    grfantriangleh(23, vframepos1 + 3, 23, vframepos1 + 11, 9, 0x202020);
+    grbuttonface(16, layout.vframepos1 + 5, 16, " ", layout.maxminstate != 1 ? 0 : 1, 16, 0, 0);
+    grfantriangleh(8, layout.vframepos1 + 12, 8, layout.vframepos1 + 4, 9, 0x202020);
+    grbuttonface(31, layout.vframepos1 + 5, 16, " ", layout.maxminstate != 2 ? 0 : 1, 16, 0, 0);
+    grfantriangleh(23, layout.vframepos1 + 3, 23, layout.vframepos1 + 11, 9, 0x202020);
     // 10.
     DrawScrollCorner();
     hscroll->Draw();
@@ -287,18 +289,18 @@ void Display3::DrawInfoView() {
     grselectdevice(0);
     grenv.pencolor = grnocolor;
     grsetcolor(0x303030);
-    grgradientpanel(0, 84, width, 110, 0);
-    cmfillrect(0, 110, width, vframepos1 + 16, 0xB0B0B0);
+    grgradientpanel(0, 84, layout.width, 110, 0);
+    cmfillrect(0, 110, layout.width, layout.vframepos1 + 16, 0xB0B0B0);
     DrawViewTabs();
-    paramtable->SetBounds(0, 110, width, vframepos1 - 121);
+    paramtable->SetBounds(0, 110, layout.width, layout.vframepos1 - 121);
     paramtable->Draw();
     grsetcolor(0x303030);
-    grgradientpanel(0, vframepos1 - 10, width, vframepos1 + 16, 0);
-    grbuttonface(16, vframepos1 + 5, 16, " ", maxminstate != 1 ? 0 : 1, 16, 0, 0);
-    grfantriangleh(8, vframepos1 + 12, 8, vframepos1 + 4, 9, 0x202020);
-    grbuttonface(31, vframepos1 + 5, 16, " ", maxminstate != 2 ? 0 : 1, 16, 0, 0);
-    grfantriangleh(23, vframepos1 + 3, 23, vframepos1 + 11, 9, 0x202020);
-    grbuttonface(230, vframepos1 + 1, 180, "Update Master Run Parameters", grbuttonnormal, 16, 0, 0);
+    grgradientpanel(0, layout.vframepos1 - 10, layout.width, layout.vframepos1 + 16, 0);
+    grbuttonface(16, layout.vframepos1 + 5, 16, " ", layout.maxminstate != 1 ? 0 : 1, 16, 0, 0);
+    grfantriangleh(8, layout.vframepos1 + 12, 8, layout.vframepos1 + 4, 9, 0x202020);
+    grbuttonface(31, layout.vframepos1 + 5, 16, " ", layout.maxminstate != 2 ? 0 : 1, 16, 0, 0);
+    grfantriangleh(23, layout.vframepos1 + 3, 23, layout.vframepos1 + 11, 9, 0x202020);
+    grbuttonface(230, layout.vframepos1 + 1, 180, "Update Master Run Parameters", grbuttonnormal, 16, 0, 0);
     DrawScrollCorner();
 }
 

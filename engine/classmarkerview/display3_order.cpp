@@ -60,10 +60,10 @@ bool Display3::MoveSelectedSample(bool up, int32_t row) {
 
 bool Display3::GroupBandAt(int32_t x, int32_t y, int32_t* group, bool* upper) const {
     for (int32_t g = 0; g < classes.nbrclass; ++g) {
-        const float a = samplex[classes.begclass[g]], b = samplex[classes.begclass[g + 1]];
+        const float a = layout.samplex[classes.begclass[g]], b = layout.samplex[classes.begclass[g + 1]];
         if (b < 0) continue;
-        if (float(width) < a) break;
-        if (a + 3 < x && x < b - 3 && vframepos0 + 8 < y && y < vframepos0 + 24) {
+        if (float(layout.width) < a) break;
+        if (a + 3 < x && x < b - 3 && layout.vframepos0 + 8 < y && y < layout.vframepos0 + 24) {
             *group = g;
             *upper = true;
             return true;
@@ -73,7 +73,8 @@ bool Display3::GroupBandAt(int32_t x, int32_t y, int32_t* group, bool* upper) co
     for (int32_t k = 0; k < classes.nbrclass; ++k) {
         const int32_t g = grouporder[k];
         const int32_t n = groupsize(g);
-        if (samplex[s] < x && x < samplex[s + n] && vframepos1 - 50 < y && y < vframepos1 - 34) {
+        if (layout.samplex[s] < x && x < layout.samplex[s + n] && layout.vframepos1 - 50 < y &&
+            y < layout.vframepos1 - 34) {
             *group = g;
             *upper = false;
             return true;

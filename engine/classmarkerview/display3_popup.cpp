@@ -44,7 +44,7 @@ bool Display3::PopupMenu(int32_t x, int32_t y, std::vector<std::string>& options
     popupkind = 0;
     options.clear();
     const bool pca = showpcaaxiscb->checked != 0;
-    if (vframepos0 + 5 < y && y < vframepos1 + 16) {
+    if (layout.vframepos0 + 5 < y && y < layout.vframepos1 + 16) {
         // A result page: the 3D view's position entries and its picture;
         // the heat map and curves offer only their picture.
         if (ID > 0 && dispmode <= 3) {

@@ -78,7 +78,7 @@ int32_t Display3::HeaderMouseDown(int32_t x, int32_t y) {
         std::snprintf(start, sizeof start, "%.2f", double(xslider->value));
         if (askvalue("Nbr of pixels per cell :", start, 1.0, 50.0, &v)) {
             xslider->value = float(v);
-            cellsizex = float(v);
+            layout.cellsizex = float(v);
             cmresetdevice();
             LayoutRows();
             UpdateHorizontalExtent();
@@ -93,7 +93,7 @@ int32_t Display3::HeaderMouseDown(int32_t x, int32_t y) {
         std::snprintf(start, sizeof start, "%.2f", double(yslider->value));
         if (askvalue("Nbr of pixels per cell :", start, 1.0, 50.0, &v)) {
             yslider->value = float(v);
-            heatsizey = int32_t(v);
+            layout.heatsizey = int32_t(v);
             cmresetdevice();
             UpdateHorizontalExtent();
             UpdateVerticalExtent();
@@ -130,7 +130,7 @@ int32_t Display3::HeaderMouseDown(int32_t x, int32_t y) {
 }
 
 const char* Display3::ViewAreaMouseDown(int32_t x, int32_t y) {
-    if (!(vframepos0 + 5 <= y && y <= vframepos1 + 16)) return nullptr;
+    if (!(layout.vframepos0 + 5 <= y && y <= layout.vframepos1 + 16)) return nullptr;
     // 1. The curves and 3D views take their own presses; the splitter
     // buttons below answer in the curves view too.
     if (ID > 0 && dispmode == 3) {
@@ -138,37 +138,38 @@ const char* Display3::ViewAreaMouseDown(int32_t x, int32_t y) {
         view3d.pressteta2 = view3d.teta2;
         return View3DMouseDown(x, y);
     }
-    if (ID > 0 && dispmode == 1 && !(x < 40 && vframepos1 < y && y < vframepos1 + 16)) return CurvesMouseDown(x, y);
+    if (ID > 0 && dispmode == 1 && !(x < 40 && layout.vframepos1 < y && y < layout.vframepos1 + 16))
+        return CurvesMouseDown(x, y);
     // 2.
     if (HScrollClick(x, y)) return nullptr;
     // 3. The reorder band's buttons and group bands.
     if (ID == 0 && reordermode) return ReorderBandMouseDown(x, y);
     // 4. Splitter buttons.
-    if (x < 40 && vframepos1 < y && y < vframepos1 + 16) {
+    if (x < 40 && layout.vframepos1 < y && y < layout.vframepos1 + 16) {
         bool pressed = false;
-        if (grbuttonpress(17, vframepos1 + 5, 16, x, y, "", 16, 0)) {
+        if (grbuttonpress(17, layout.vframepos1 + 5, 16, x, y, "", 16, 0)) {
             pressed = true;
-            if (maxminstate == 1) {
-                maxminstate = 0;
-                vframepos1 = oldvertpos;
+            if (layout.maxminstate == 1) {
+                layout.maxminstate = 0;
+                layout.vframepos1 = layout.oldvertpos;
             } else {
-                if (maxminstate != 2) oldvertpos = vframepos1;
-                maxminstate = 1;
-                vframepos1 = height;
+                if (layout.maxminstate != 2) layout.oldvertpos = layout.vframepos1;
+                layout.maxminstate = 1;
+                layout.vframepos1 = layout.height;
             }
-        } else if (grbuttonpress(32, vframepos1 + 5, 16, x, y, "", 16, 0)) {
+        } else if (grbuttonpress(32, layout.vframepos1 + 5, 16, x, y, "", 16, 0)) {
             pressed = true;
-            if (maxminstate == 2) {
-                maxminstate = 0;
-                vframepos1 = oldvertpos;
+            if (layout.maxminstate == 2) {
+                layout.maxminstate = 0;
+                layout.vframepos1 = layout.oldvertpos;
             } else {
-                if (maxminstate != 1) oldvertpos = vframepos1;
-                maxminstate = 2;
-                vframepos1 = 0;
+                if (layout.maxminstate != 1) layout.oldvertpos = layout.vframepos1;
+                layout.maxminstate = 2;
+                layout.vframepos1 = 0;
             }
         }
         if (pressed) {
-            ClampSplitter();
+            layout.clampsplitter();
             LayoutControls();
             cmresetdevice();
             Draw(0);
@@ -183,8 +184,8 @@ const char* Display3::ViewAreaMouseDown(int32_t x, int32_t y) {
         hostcb.repaint();
         return nullptr;
     }
-    if (y >= vframepos1 || x > width - 16) return nullptr;
-    const int32_t c = y - (vframepos0 + 5) + vscroll->Offset();
+    if (y >= layout.vframepos1 || x > layout.width - 16) return nullptr;
+    const int32_t c = y - (layout.vframepos0 + 5) + vscroll->Offset();
     int32_t g = -1, s = -1;
     const bool oncell = CellAt(x, y, &g, &s);
     const auto selectgroup = [&] {
@@ -229,7 +230,7 @@ const char* Display3::ViewAreaMouseDown(int32_t x, int32_t y) {
                         if (c < top + 5) return nullptr;
                         top += 5;
                     }
-                    if (c < top + heatsizey) {
+                    if (c < top + layout.heatsizey) {
                         if (!oncell) return nullptr;
                         const markertype& mk = markers.marks[size_t(k)];
                         const objdatatype* o = mk.gene < curmatrix.objdata.size() ? curmatrix.objdata[mk.gene] : nullptr;
@@ -259,15 +260,15 @@ const char* Display3::ViewAreaMouseDown(int32_t x, int32_t y) {
                         hostcb.repaint();
                         return celltext;
                     }
-                    top += heatsizey;
+                    top += layout.heatsizey;
                 }
             }
         }
         return nullptr;
     }
     if (dispmode == 1) return FilterViewMouseDown(x, y);
-    if (c < 3 || heatsizey <= 0) return nullptr;
-    const int32_t row = (c - 2) / heatsizey;
+    if (c < 3 || layout.heatsizey <= 0) return nullptr;
+    const int32_t row = (c - 2) / layout.heatsizey;
     if (row >= GetGeneCount()) return nullptr;
     const objdatatype* o = curmatrix.objdata[size_t(row)];
     if (!oncell) {
@@ -285,7 +286,7 @@ const char* Display3::ViewAreaMouseDown(int32_t x, int32_t y) {
 }
 
 const char* Display3::ReorderBandMouseDown(int32_t x, int32_t y) {
-    const int32_t by = vframepos1 - 13;
+    const int32_t by = layout.vframepos1 - 13;
     if (canresetorder && grbuttonpress(210, by, 90, x, y, "Reset Position", 16, 0)) {
         ResetOrder();
         UpdateOrderFlags();
@@ -294,7 +295,7 @@ const char* Display3::ReorderBandMouseDown(int32_t x, int32_t y) {
         hostcb.repaint();
         return nullptr;
     }
-    if (10 < x && x < 100 && vframepos1 - 18 < y && y < vframepos1 - 2) {
+    if (10 < x && x < 100 && layout.vframepos1 - 18 < y && y < layout.vframepos1 - 2) {
         if (cmtaskrunning()) {
             showmsg(-1, "%s", cmsorry);
             return nullptr;
@@ -355,7 +356,7 @@ const char* Display3::FilterViewMouseDown(int32_t x, int32_t y) {
         int32_t x, dy;
     } boxes[] = {{210, 41}, {210, 21}, {460, 41}, {460, 21}};
     for (int32_t i = 0; i < 4; ++i) {
-        const int32_t bx = boxes[i].x, bt = vframepos1 - boxes[i].dy;
+        const int32_t bx = boxes[i].x, bt = layout.vframepos1 - boxes[i].dy;
         if (!(bx < x && x < bx + 65 && bt < y && y < bt + 16)) continue;
         if (cmtaskrunning()) {
             showmsg(-1, "%s", cmsorry);
@@ -388,7 +389,7 @@ const char* Display3::FilterViewMouseDown(int32_t x, int32_t y) {
         RefilterMaster();
         return nullptr;
     }
-    if (y >= vframepos1 - 44) return nullptr;
+    if (y >= layout.vframepos1 - 44) return nullptr;
     int32_t g = -1, s = -1;
     if (!CellAt(x, y, &g, &s)) return nullptr;
     std::snprintf(celltext, sizeof celltext, "Sample (%d) %.50s", s + 1, tabattribname[size_t(s)].c_str());

@@ -26,22 +26,22 @@ uint32_t groupcolour(int32_t g) { return grpalette[uint32_t(g) % 15u]; }
 }  // namespace
 
 void Display3::DrawReorderBand(bool dragging, int32_t x, int32_t y) {
-    const int32_t t = vframepos0, v = vframepos1;
-    const auto clipband = [&] { hostcb.setgrclipping(0, t + 5, width, v + 16); };
+    const int32_t t = layout.vframepos0, v = layout.vframepos1;
+    const auto clipband = [&] { hostcb.setgrclipping(0, t + 5, layout.width, v + 16); };
     clipband();
     grselectdevice(0);
     grenv.pencolor = grnocolor;
     // 2.
-    cmfillrect(0, t + 5, width, v - 21, 0xF0F0F0);
+    cmfillrect(0, t + 5, layout.width, v - 21, 0xF0F0F0);
     cmfillrect(4, t + 5, 7, v - 21, 0xEBEBEB);
     cmfillrect(2, t + 5, 4, v - 21, 0xE0E0E0);
     cmfillrect(0, t + 5, 2, v - 21, 0xC0C0C0);
     // 3. The present order.
     for (int32_t g = 0; g < classes.nbrclass; ++g) {
-        const int32_t x0 = int32_t(samplex[size_t(classes.begclass[size_t(g)])]);
-        const int32_t x1 = int32_t(samplex[size_t(classes.begclass[size_t(g + 1)])]);
+        const int32_t x0 = int32_t(layout.samplex[size_t(classes.begclass[size_t(g)])]);
+        const int32_t x1 = int32_t(layout.samplex[size_t(classes.begclass[size_t(g + 1)])]);
         if (x1 < 0) continue;
-        if (x0 > width) break;
+        if (x0 > layout.width) break;
         grsetcolor(0);
         grline(x0, t + 5, x0 + 3, t + 8);
         grline(x1, t + 5, x1 - 3, t + 8);
@@ -57,7 +57,7 @@ void Display3::DrawReorderBand(bool dragging, int32_t x, int32_t y) {
     for (int32_t k = 0; k < classes.nbrclass; ++k) {
         const int32_t g = grouporder[size_t(k)];
         const int32_t n = groupsize(g);
-        const int32_t x0 = int32_t(samplex[size_t(s)]), x1 = int32_t(samplex[size_t(s + n)]);
+        const int32_t x0 = int32_t(layout.samplex[size_t(s)]), x1 = int32_t(layout.samplex[size_t(s + n)]);
         if (dragging && g == draggroup) {
             c = (x1 - 3) - (x0 + 3);
             continue;
@@ -70,7 +70,9 @@ void Display3::DrawReorderBand(bool dragging, int32_t x, int32_t y) {
         }
         box(x0 + 3, v - 50, x1 - 3, v - 34, groupcolour(g));
         const uint32_t colour = groupcolour(g);
-        const int32_t mp = int32_t((samplex[size_t(classes.begclass[size_t(g)])] + samplex[size_t(classes.begclass[size_t(g + 1)])]) / 2);
+        const int32_t mp = int32_t((layout.samplex[size_t(classes.begclass[size_t(g)])] +
+                                    layout.samplex[size_t(classes.begclass[size_t(g + 1)])]) /
+                                   2);
         const int32_t mb = (x0 + x1) / 2;
         cmfillrect(mp - 1, t + 24, mp + 1, t + 44, colour);
         cmfillrect(mb - 1, v - 72, mb + 1, v - 52, colour);
@@ -98,7 +100,7 @@ void Display3::DrawReorderBand(bool dragging, int32_t x, int32_t y) {
             const int32_t g = grouporder[size_t(k)];
             if (g == draggroup) continue;
             const int32_t n = groupsize(g);
-            const float xs = samplex[size_t(s)], xe = samplex[size_t(s + n)];
+            const float xs = layout.samplex[size_t(s)], xe = layout.samplex[size_t(s + n)];
             if (xs < float(x) && float(x) < xe) {
                 dropgroup = k;
                 landing = int32_t(xs);
@@ -106,9 +108,9 @@ void Display3::DrawReorderBand(bool dragging, int32_t x, int32_t y) {
             }
             s += n;
         }
-        if (dropgroup == -1 && float(x) > samplex[size_t(s)]) {
+        if (dropgroup == -1 && float(x) > layout.samplex[size_t(s)]) {
             dropgroup = classes.nbrclass;
-            landing = int32_t(samplex[size_t(s)]);
+            landing = int32_t(layout.samplex[size_t(s)]);
         }
         if (dropgroup != -1) {
             grsetcolor(0x0000FF);
@@ -117,8 +119,9 @@ void Display3::DrawReorderBand(bool dragging, int32_t x, int32_t y) {
             grline(landing - 1, fy, e, fy);
             grline(landing - 1, fy + 1, e, fy + 1);
             if (classes.selclass >= 0 && classes.selclass < classes.nbrclass) {
-                const int32_t m = int32_t((samplex[size_t(classes.begclass[size_t(classes.selclass)])] +
-                                           samplex[size_t(classes.begclass[size_t(classes.selclass + 1)])]) / 2);
+                const int32_t m = int32_t((layout.samplex[size_t(classes.begclass[size_t(classes.selclass)])] +
+                                           layout.samplex[size_t(classes.begclass[size_t(classes.selclass + 1)])]) /
+                                          2);
                 grline(m - 1, t + 24, m - 1, fy);
                 grline(m, t + 24, m, fy);
                 grline(m - 1, fy, e, fy);
@@ -137,17 +140,17 @@ void Display3::DrawReorderBand(bool dragging, int32_t x, int32_t y) {
     } else if (!dragging) {
         // 6. The button bar and the splitter row.
         grsetcolor(0x303030);
-        grgradientpanel(0, v - 20, width, v, 0);
+        grgradientpanel(0, v - 20, layout.width, v, 0);
         grsetcolor(0x404040);
-        grline(0, v - 21, width, v - 21);
+        grline(0, v - 21, layout.width, v - 21);
         grbuttonface(100, v - 13, 90, " Apply Changes", canapplyorder ? grbuttonnormal : grbuttondisabled, 16, 0, 0);
         grbuttonface(210, v - 13, 90, "Reset Position", canresetorder ? grbuttonnormal : grbuttondisabled, 16, 0, 0);
         grsetcolor(0x303030);
-        grgradientpanel(width - 16, v, width, v + 16, 0);
+        grgradientpanel(layout.width - 16, v, layout.width, v + 16, 0);
         grgradientpanel(0, v, 42, v + 16, 0);
-        grbuttonface(16, v + 5, 16, " ", maxminstate == 1 ? grbuttondefault : grbuttonnormal, 16, 0, 0);
+        grbuttonface(16, v + 5, 16, " ", layout.maxminstate == 1 ? grbuttondefault : grbuttonnormal, 16, 0, 0);
         grfantriangleh(8, v + 12, 8, v + 4, 9, 0x202020);
-        grbuttonface(31, v + 5, 16, " ", maxminstate == 2 ? grbuttondefault : grbuttonnormal, 16, 0, 0);
+        grbuttonface(31, v + 5, 16, " ", layout.maxminstate == 2 ? grbuttondefault : grbuttonnormal, 16, 0, 0);
         grfantriangleh(23, v + 3, 23, v + 11, 9, 0x202020);
         hscroll->Draw();
         DrawScrollCorner();

@@ -25,13 +25,13 @@ namespace {
 int32_t Display3::UpdateVerticalExtent() {
     int32_t total = 0;
     if (ID == 0) {
-        total = GetGeneCount() * heatsizey + 20;
+        total = GetGeneCount() * layout.heatsizey + 20;
     } else {
         for (const cmclassblock& b : markers.clagrp) {
-            total += 26 + 16 * int32_t(b.subs.size()) + heatsizey * (b.last - b.first + 1);
+            total += 26 + 16 * int32_t(b.subs.size()) + layout.heatsizey * (b.last - b.first + 1);
             for (const cmsubblock& sb : b.subs) total += sb.hasseparator ? 5 : 0;
         }
-        total += heatsizey + 10;
+        total += layout.heatsizey + 10;
     }
     if (vscroll) vscroll->SetTotal(total);
     return total;
@@ -39,13 +39,13 @@ int32_t Display3::UpdateVerticalExtent() {
 
 int32_t Display3::UpdateHorizontalExtent() {
     const int32_t m = samplecount();
-    float d = float(m) * cellsizex + 16.0f;
+    float d = float(m) * layout.cellsizex + 16.0f;
     if (ID > 0 && showunusedcb && !showunusedcb->checked)
         for (int32_t g = 0; g < classes.nbrclass; ++g)
-            if (!classes.isused[size_t(g)]) d -= cellsizex * float(groupsize(g));
+            if (!classes.isused[size_t(g)]) d -= layout.cellsizex * float(groupsize(g));
     const bool colouring = owner && owner->coloringtab > 0;
     float f;
-    if (dispmode != 0 || heatsizey < 10) {
+    if (dispmode != 0 || layout.heatsizey < 10) {
         f = colouring ? 28.0f : 16.0f;
     } else {
         const cmlabelprefs l = cmlabelpreferences();
@@ -64,13 +64,13 @@ bool Display3::CellAt(int32_t x, int32_t, int32_t* group, int32_t* sample) const
     const float fx = float(x);
     int32_t g = -1, s = -1;
     for (int32_t i = 0; i < classes.nbrclass; ++i)
-        if (classx[size_t(i)] < fx && fx < classx[size_t(i + 1)]) {
+        if (layout.classx[size_t(i)] < fx && fx < layout.classx[size_t(i + 1)]) {
             g = i;
             break;
         }
     const int32_t m = samplecount();
     for (int32_t i = 0; i < m; ++i)
-        if (samplex[size_t(i)] < fx && fx < samplex[size_t(i + 1)]) {
+        if (layout.samplex[size_t(i)] < fx && fx < layout.samplex[size_t(i + 1)]) {
             s = i;
             break;
         }
@@ -160,7 +160,7 @@ int32_t markerrowtop(const Display3& p, int32_t k) {
             for (int32_t i = sb.first; i <= sb.last; ++i) {
                 if (i == sb.firstseparator) y += 5;
                 if (i == k) return y;
-                y += p.heatsizey;
+                y += p.layout.heatsizey;
             }
         }
     }
@@ -184,9 +184,9 @@ void Display3::DrawMarkerLabels() {
     // A selected row out of sight comes to the middle of the map.
     if (k >= 0) {
         const int32_t top = markerrowtop(*this, k);
-        const int32_t visible = vframepos1 - vframepos0 - 5;
+        const int32_t visible = layout.vframepos1 - layout.vframepos0 - 5;
         const int32_t offset = vscroll->Offset();
-        if (top >= 0 && (top < offset || top + heatsizey > offset + visible))
+        if (top >= 0 && (top < offset || top + layout.heatsizey > offset + visible))
             vscroll->SetOffset(std::max(0, top - visible / 2));
     }
     DrawViewArea(0);
@@ -196,10 +196,11 @@ void Display3::DrawGeneLabels() {
     if (reordermode) return;
     const int32_t gene = chipview.selectedgene;
     if (gene >= 0 && gene < GetGeneCount()) {
-        const int32_t top = 2 + gene * heatsizey;
-        const int32_t visible = vframepos1 - vframepos0 - 5;
+        const int32_t top = 2 + gene * layout.heatsizey;
+        const int32_t visible = layout.vframepos1 - layout.vframepos0 - 5;
         const int32_t offset = vscroll->Offset();
-        if (top < offset || top + heatsizey > offset + visible) vscroll->SetOffset(std::max(0, top - visible / 2));
+        if (top < offset || top + layout.heatsizey > offset + visible)
+            vscroll->SetOffset(std::max(0, top - visible / 2));
     }
     DrawViewArea(0);
 }

@@ -64,7 +64,7 @@ TEST(CmGraphFooter, PageHandsItsBottomBandToTheFooter) {
     Display3& m = e.w.master();
     ASSERT_TRUE(m.footer);
     const int32_t y = m.footer->Top() + 10;
-    EXPECT_EQ(m.footer->Top(), m.height - 20);
+    EXPECT_EQ(m.footer->Top(), m.layout.height - 20);
     struct row {
         int32_t x;
         const char* hint;

@@ -65,7 +65,8 @@ struct geometry {
     bool operator==(const geometry&) const = default;
 };
 geometry geometryof(const Display3& p) {
-    return {p.width, p.height, p.vframepos1, p.vscroll->Offset(), p.hscroll->Offset(), p.view3d.dscreen, p.view3d.centerx, p.view3d.centery};
+    return {p.layout.width,      p.layout.height,  p.layout.vframepos1, p.vscroll->Offset(),
+            p.hscroll->Offset(), p.view3d.dscreen, p.view3d.centerx,    p.view3d.centery};
 }
 
 struct pictureworld {
@@ -124,7 +125,7 @@ TEST(CmPictures, HeatMapSizeAndClipping) {
     pictureworld p;
     Display3& r = *p.page;
     // Full content: 3000 + vframepos0 + 1 high.
-    const int32_t hh = 3000 + r.vframepos0 + 1;
+    const int32_t hh = 3000 + r.layout.vframepos0 + 1;
     EXPECT_TRUE(r.SaveHeatMapImage());
     ASSERT_EQ(p.h.dialogs.size(), 1u);
     EXPECT_EQ(p.h.dialogs[0].minh, hh - 109);
@@ -159,7 +160,7 @@ TEST(CmPictures, CurvesHeightAndThreeDScale) {
     // by 1199 / 600 while painted; the 3D area keeps its proportions.
     p.h = picturehost{};
     p.h.answerw = 1200;
-    const int32_t area = r.vframepos1 - 148;
+    const int32_t area = r.layout.vframepos1 - 148;
     EXPECT_TRUE(r.Save3DImage());
     ASSERT_EQ(p.h.dialogs.size(), 1u);
     EXPECT_EQ(p.h.dialogs[0].minw, 400);

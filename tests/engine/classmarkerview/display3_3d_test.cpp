@@ -360,7 +360,7 @@ void project(const Display3& p, float x, float y, float z, int32_t* sx, int32_t*
     const float xr = x * std::cos(t2) - z1 * std::sin(t2);
     float depth = x * std::sin(t2) + z1 * std::cos(t2) + 800;
     if (p.view3d.perspective != 1.0f) depth = (depth - 800) * p.view3d.perspective + 800;
-    const float cx = 300 + p.view3d.centerx + float((p.width - 600) >> 1), cy = 300 + p.view3d.centery;
+    const float cx = 300 + p.view3d.centerx + float((p.layout.width - 600) >> 1), cy = 300 + p.view3d.centery;
     *sx = int32_t(cx + p.view3d.dscreen * xr / depth);
     *sy = int32_t(cy + p.view3d.dscreen * yr / depth + float(p.View3DOffset()));
 }
@@ -380,8 +380,8 @@ TEST(Display3View, SpherePositionsFollowTheProjection) {
         sceneworld w;
         zm_test::test_host host(r.width, 800);
         Display3& p = *w.page;
-        p.width = r.width;
-        p.vframepos1 = r.vframepos1;
+        p.layout.width = r.width;
+        p.layout.vframepos1 = r.vframepos1;
         p.view3d.teta1 = r.t1, p.view3d.teta2 = r.t2, p.view3d.perspective = r.persp, p.view3d.dscreen = r.dscreen, p.view3d.centerx = r.centerx;
         p.Draw3DView(false, false, nullptr, false);
         const float s = p.view3d.norhomot;
@@ -401,10 +401,10 @@ TEST(Display3View, SpherePositionsFollowTheProjection) {
     // 324 with the splitter at 500 (offset 24).
     sceneworld w;
     Display3& p = *w.page;
-    p.vframepos1 = 500;
+    p.layout.vframepos1 = 500;
     EXPECT_EQ(p.View3DOffset(), 24);
     for (int32_t width : {600, 800}) {
-        p.width = width;
+        p.layout.width = width;
         int32_t x = 0, y = 0;
         project(p, 0, 0, 800, &x, &y);
         EXPECT_EQ(x, width / 2);
@@ -416,8 +416,8 @@ TEST(Display3View, DefaultViewWallsAxesFlagsAndLegend) {
     sceneworld w;
     zm_test::test_host host(599, 800);
     Display3& p = *w.page;
-    p.width = 599;
-    p.vframepos1 = 500;
+    p.layout.width = 599;
+    p.layout.vframepos1 = 500;
     w.w.control()->selectedcol = 0;
     p.view3d.inithulls = 0;
     p.Draw3DView(false, false, nullptr, false);
@@ -472,8 +472,8 @@ TEST(Display3View, MissingCoordinateGreyMarkAndNoHullVertex) {
     sceneworld w;
     zm_test::test_host host(600, 800);
     Display3& p = *w.page;
-    p.width = 600;
-    p.vframepos1 = 500;
+    p.layout.width = 600;
+    p.layout.vframepos1 = 500;
     p.view3d.initlegend = 0;
     p.markers.marksdata[1][2] = kv_missing;  // a2's Y
     p.view3d.pcavalid = 0;
@@ -550,8 +550,8 @@ TEST(Display3Controls, SamplePickAndSplitterButtons) {
     sceneworld w;
     zm_test::test_host host(600, 800);
     Display3& p = *w.page;
-    p.height = 800;
-    p.vframepos1 = 500;
+    p.layout.height = 800;
+    p.layout.vframepos1 = 500;
     p.view3d.pcapoints.assign(5, 0);
     // Two spheres within 4 pixels of the press: the lower index wins.
     p.view3d.pcapoints[3] = uint32_t(300) | (uint32_t(302) << 16);
@@ -560,27 +560,27 @@ TEST(Display3Controls, SamplePickAndSplitterButtons) {
     EXPECT_EQ(w.w.control()->selectedcol, 2);
     EXPECT_EQ(p.View3DMouseDown(320, 301), nullptr);
     // Maximise twice: back where it was.
-    const int32_t rest = p.vframepos1;
+    const int32_t rest = p.layout.vframepos1;
     click(host, 10, rest + 8);
     p.View3DMouseDown(10, rest + 8);
-    EXPECT_EQ(p.maxminstate, 1);
-    const int32_t maximised = p.vframepos1;
+    EXPECT_EQ(p.layout.maxminstate, 1);
+    const int32_t maximised = p.layout.vframepos1;
     EXPECT_GT(maximised, rest);
     click(host, 10, maximised + 8);
     p.View3DMouseDown(10, maximised + 8);
-    EXPECT_EQ(p.maxminstate, 0);
-    EXPECT_EQ(p.vframepos1, rest);
+    EXPECT_EQ(p.layout.maxminstate, 0);
+    EXPECT_EQ(p.layout.vframepos1, rest);
     // Maximise, then minimise: state 2, and leaving it restores the resting
     // position, not the maximised one.
     click(host, 10, rest + 8);
     p.View3DMouseDown(10, rest + 8);
-    click(host, 25, p.vframepos1 + 8);
-    p.View3DMouseDown(25, p.vframepos1 + 8);
-    EXPECT_EQ(p.maxminstate, 2);
-    click(host, 25, p.vframepos1 + 8);
-    p.View3DMouseDown(25, p.vframepos1 + 8);
-    EXPECT_EQ(p.maxminstate, 0);
-    EXPECT_EQ(p.vframepos1, rest);
+    click(host, 25, p.layout.vframepos1 + 8);
+    p.View3DMouseDown(25, p.layout.vframepos1 + 8);
+    EXPECT_EQ(p.layout.maxminstate, 2);
+    click(host, 25, p.layout.vframepos1 + 8);
+    p.View3DMouseDown(25, p.layout.vframepos1 + 8);
+    EXPECT_EQ(p.layout.maxminstate, 0);
+    EXPECT_EQ(p.layout.vframepos1, rest);
 }
 
 }  // namespace
@@ -700,8 +700,8 @@ TEST(Display3View, HeaderBandAxesTabsAndBoxes) {
     sceneworld w;
     zm_test::test_host host(599, 800);
     Display3& p = *w.page;
-    p.width = 599;
-    p.vframepos1 = 500;
+    p.layout.width = 599;
+    p.layout.vframepos1 = 500;
     p.iscomputed = 1;
     p.dispmode = 3;
     p.showpcaaxiscb->checked = false;

@@ -24,7 +24,7 @@ struct barworld {
         host = std::make_unique<zm_test::test_host>(599, 799);
         w.control()->ResizeAll(599, 799, false);
         Display3& m = w.master();
-        m.cellsizex = 10.0f;
+        m.layout.cellsizex = 10.0f;
         m.LayoutRows();
     }
     viewworld w;
@@ -61,7 +61,7 @@ TEST(Display3ClassBar, SeparatorHandlesAnswerTheirHint) {
     m.SetSampleClasses(one);
     m.SelectClass(0);
     EXPECT_EQ(m.ClassBarMouseDown(15, y), nullptr);
-    EXPECT_EQ(m.ClassBarMouseDown(int32_t(m.classx[1]) + 3, y), nullptr);
+    EXPECT_EQ(m.ClassBarMouseDown(int32_t(m.layout.classx[1]) + 3, y), nullptr);
 }
 
 TEST(Display3ClassBar, HandlesAndLinkDotArePainted) {
@@ -71,7 +71,7 @@ TEST(Display3ClassBar, HandlesAndLinkDotArePainted) {
     m.Draw(0);
     auto& dc = b.host->dc(0);
     // The handles' dots in 0x404040 at x0 - 3 and x0 + w + 4.
-    const int32_t dot = (m.vframepos0 + 113) / 2;
+    const int32_t dot = (m.layout.vframepos0 + 113) / 2;
     EXPECT_EQ(dc.pixel(33, dot), px(0x404040));
     EXPECT_EQ(dc.pixel(60, dot), px(0x404040));
     // The new-link handle of an unlinked group at its centre.
@@ -112,7 +112,7 @@ TEST(Display3ClassBar, GroupControlsAndNameBox) {
     m.ClassBarMouseDown(500, 95);
     EXPECT_EQ(m.classes.classname[1], "Tissue B x");
     // A press on group C's cell selects it.
-    m.ClassBarMouseDown(60, m.vframepos0 + 3);
+    m.ClassBarMouseDown(60, m.layout.vframepos0 + 3);
     EXPECT_EQ(m.classes.selclass, 2);
 }
 

@@ -168,7 +168,7 @@ TEST(Display3Classes, CrossValidationOpensAResultTab) {
     for (int32_t k = 1; k < r.markers.nbrmarks; ++k)
         EXPECT_LE(uint32_t(r.markers.marks[size_t(k - 1)].cls), uint32_t(r.markers.marks[size_t(k)].cls));
     EXPECT_EQ(r.run.hasvalidationtag, 1);
-    EXPECT_EQ(r.headh, 41);
+    EXPECT_EQ(r.layout.headh, 41);
     EXPECT_EQ(r.classes.classes2c[0], 0);
     EXPECT_EQ(r.classes.classes2c[2], 2);
     EXPECT_STREQ(c.TabName(1), "Result 1");

@@ -33,15 +33,15 @@ struct curvesworld {
         page->SetResult();
         page->iscomputed = 1;
         c.AddResultTab(page);
-        page->cellsizex = 20.0f;
+        page->layout.cellsizex = 20.0f;
         page->LayoutRows();
         page->dispmode = 1;
         page->curvemode = 1;
         page->markers.marksmax = 1.0f;
         chipview.selectedgene = -1;
     }
-    int32_t h() const { return page->vframepos0 + 25; }
-    int32_t b() const { return page->vframepos1 - 130; }
+    int32_t h() const { return page->layout.vframepos0 + 25; }
+    int32_t b() const { return page->layout.vframepos1 - 130; }
     int32_t at(float v) const {
         const float p = -float(b() - h()) / 2.0f;
         return b() - (b() - h()) / 2 + int32_t(v * p);
@@ -85,7 +85,7 @@ TEST(Display3Curves, BlockAndSubBlockArrowsWrap) {
     curvesworld cw;
     Display3& p = *cw.page;
     p.Draw(0);
-    const int32_t y = p.vframepos1 - 113;
+    const int32_t y = p.layout.vframepos1 - 113;
     const auto press = [&](int32_t x) {
         cw.host->script_mouse({{0, x, y, true}, {20, x, y, false}});
         p.MouseDown(x, y);
@@ -122,9 +122,9 @@ TEST(Display3Curves, ConfidenceBarsAndSamplePress) {
     p.run.validationtag[2] = 0;
     p.Draw(0);
     auto& dc = cw.host->dc(0);
-    EXPECT_EQ(dc.pixel(26, p.vframepos1 - 20), px(0x00B000));
-    EXPECT_EQ(dc.pixel(66, p.vframepos1 - 20), px(0x0000FF));
-    EXPECT_NE(dc.pixel(66, p.vframepos1 - 40), px(0x0000FF));
+    EXPECT_EQ(dc.pixel(26, p.layout.vframepos1 - 20), px(0x00B000));
+    EXPECT_EQ(dc.pixel(66, p.layout.vframepos1 - 20), px(0x0000FF));
+    EXPECT_NE(dc.pixel(66, p.layout.vframepos1 - 40), px(0x0000FF));
     // A bar is 80 pixels at confidence 1 above the line at vframepos1 - 10:
     // its outline's top row at vframepos1 - 10 - 80 v, the fill below it,
     // nothing of the bar above it.
@@ -133,7 +133,7 @@ TEST(Display3Curves, ConfidenceBarsAndSamplePress) {
         uint32_t outline, fill;
     } bars[] = {{26, 40, 0x007F00, 0x00B000}, {66, 20, 0x00007F, 0x0000FF}};
     for (const auto& b : bars) {
-        const int32_t top = p.vframepos1 - 10 - b.height;
+        const int32_t top = p.layout.vframepos1 - 10 - b.height;
         EXPECT_EQ(dc.pixel(b.x, top), px(b.outline)) << b.height;
         EXPECT_EQ(dc.pixel(b.x, top + 1), px(b.fill)) << b.height;
         EXPECT_NE(dc.pixel(b.x, top - 1), px(b.outline)) << b.height;
@@ -142,7 +142,7 @@ TEST(Display3Curves, ConfidenceBarsAndSamplePress) {
     // A press on a sample column off every curve names the sample.
     p.markers.marksdata[0] = {0.9f, 0.9f, 0.9f, 0.9f};
     p.curshownclagrp = 0;
-    const char* t = p.MouseDown(66, p.vframepos1 - 60);
+    const char* t = p.MouseDown(66, p.layout.vframepos1 - 60);
     ASSERT_NE(t, nullptr);
     EXPECT_STREQ(t, "Sample (3) c\n  Confidence 25.00%");
     EXPECT_EQ(cw.w.control()->selectedcol, 2);

@@ -20,7 +20,7 @@ struct dragworld {
         host = std::make_unique<zm_test::test_host>(599, 799);
         w.control()->ResizeAll(599, 799, false);
         Display3& m = w.master();
-        m.cellsizex = 20.0f;
+        m.layout.cellsizex = 20.0f;
         m.LayoutRows();
         m.SelectClass(1);
         m.Draw(0);
@@ -37,18 +37,18 @@ struct dragworld {
 TEST(Display3Drag, KindsByPlace) {
     dragworld d;
     Display3& m = d.w.master();
-    const int32_t sep = (m.vframepos0 + 113) / 2;
+    const int32_t sep = (m.layout.vframepos0 + 113) / 2;
     const struct {
         int32_t x, y;
         bool starts;
         int32_t kind;
     } rows[] = {
-        {300, m.vframepos1 + 18, true, 2},          // splitter bar
-        {m.width - 8, m.vframepos1 + 8, true, 2},   // grip square
-        {m.selax, 114, true, 7},                     // new-link handle
-        {50, sep, true, 8},                          // B's left handle (x0 56)
-        {100, sep, true, 9},                         // B's right handle (x1 96)
-        {300, 10, false, 0},                         // the tab strip
+        {300, m.layout.vframepos1 + 18, true, 2},                // splitter bar
+        {m.layout.width - 8, m.layout.vframepos1 + 8, true, 2},  // grip square
+        {m.selax, 114, true, 7},                                 // new-link handle
+        {50, sep, true, 8},                                      // B's left handle (x0 56)
+        {100, sep, true, 9},                                     // B's right handle (x1 96)
+        {300, 10, false, 0},                                     // the tab strip
     };
     for (const auto& r : rows) {
         m.dragkind = 0;
@@ -69,7 +69,7 @@ TEST(Display3Drag, KindsByPlace) {
 TEST(Display3Drag, SeparatorDropsMoveTheBoundary) {
     dragworld d;
     Display3& m = d.w.master();
-    const int32_t sep = (m.vframepos0 + 113) / 2, y = m.vframepos0 + 40;
+    const int32_t sep = (m.layout.vframepos0 + 113) / 2, y = m.layout.vframepos0 + 40;
     // B's left separator dropped on sample 1's column: B starts at 1.
     ASSERT_TRUE(m.MouseOk4Drag(50, sep));
     d.drag(50, sep, 40, y);
@@ -134,7 +134,7 @@ TEST(Display3Drag, LinkDragAfterThePress) {
     ASSERT_TRUE(m.MouseOk4Drag(x, 114));
     m.MouseDrag(x, 114, x + 5, 118);
     m.MouseDrag(x, 114, 135, 121);
-    EXPECT_EQ(m.droptarget, 2) << m.classes.selclass << " " << m.classx[2] << " " << m.classx[3];
+    EXPECT_EQ(m.droptarget, 2) << m.classes.selclass << " " << m.layout.classx[2] << " " << m.layout.classx[3];
     m.MouseDrop(x, 114, 135, 121);
     EXPECT_EQ(m.classes.islinked[2], 1);
 }
@@ -166,17 +166,17 @@ TEST(Display3Drag, ReorderBandDragFindsTheSlot) {
     m.reordermode = 1;
     m.Draw(0);
     // Group A pressed in the top row; dragged right of the last pending box.
-    const int32_t top = m.vframepos0 + 15;
+    const int32_t top = m.layout.vframepos0 + 15;
     ASSERT_TRUE(m.MouseOk4Drag(30, top));
     EXPECT_EQ(m.dragkind, 11);
     m.SelectClass(0);
-    m.MouseDrag(30, top, 200, m.vframepos1 - 40);
+    m.MouseDrag(30, top, 200, m.layout.vframepos1 - 40);
     EXPECT_EQ(m.dropgroup, 3);
     // Over its own former place the slot is closed up: C (now at 56..96
     // with A taken out) is under x 60.
-    m.MouseDrag(30, top, 60, m.vframepos1 - 40);
+    m.MouseDrag(30, top, 60, m.layout.vframepos1 - 40);
     EXPECT_EQ(m.dropgroup, 2);
-    m.MouseDrop(30, top, 60, m.vframepos1 - 40);
+    m.MouseDrop(30, top, 60, m.layout.vframepos1 - 40);
     EXPECT_EQ((std::vector<int32_t>(m.grouporder.begin(), m.grouporder.begin() + 3)), (std::vector<int32_t>{1, 0, 2}));
 }
 
@@ -209,15 +209,15 @@ TEST(Display3Drag, ThreeDDragsSnap) {
 TEST(Display3Keys, CtrlArrowsAndGroupKeys) {
     dragworld d;
     Display3& m = d.w.master();
-    const int32_t before = m.vframepos1;
+    const int32_t before = m.layout.vframepos1;
     m.KeyDown(30, 8, 0, 0);  // Ctrl+Up: tables maximised
-    EXPECT_EQ(m.maxminstate, 2);
+    EXPECT_EQ(m.layout.maxminstate, 2);
     m.KeyDown(31, 8, 0, 0);  // Ctrl+Down keeps the first saved place
-    EXPECT_EQ(m.maxminstate, 1);
-    EXPECT_EQ(m.oldvertpos, before);
+    EXPECT_EQ(m.layout.maxminstate, 1);
+    EXPECT_EQ(m.layout.oldvertpos, before);
     m.KeyDown(31, 8, 0, 0);
-    EXPECT_EQ(m.maxminstate, 0);
-    EXPECT_EQ(m.vframepos1, before);
+    EXPECT_EQ(m.layout.maxminstate, 0);
+    EXPECT_EQ(m.layout.vframepos1, before);
     // Left and right wrap over the groups.
     m.SelectClass(0);
     m.KeyDown(28, 0, 0, 0);

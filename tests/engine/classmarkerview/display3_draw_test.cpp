@@ -61,11 +61,11 @@ TEST(Display3Draw, MasterPanePixels) {
     ASSERT_TRUE(d.w.prepared);
     Display3& m = d.w.master();
     curmatrix.objdata[3]->filterstatus = 4;  // rejected by the filter
-    m.cellsizex = 20.0f;
+    m.layout.cellsizex = 20.0f;
     m.LayoutRows();
     m.Draw(0);
     auto& dc = d.host->dc(0);
-    const int32_t top = m.vframepos0 + 5 + 2;
+    const int32_t top = m.layout.vframepos0 + 5 + 2;
     // Gene 0, sample 0: its colour by the rule at 6 x the view value.
     cmheat.contrast = d.w.inst->contrast;
     cmheat.factor = 7.0f / cmheat.contrast;
@@ -78,8 +78,8 @@ TEST(Display3Draw, MasterPanePixels) {
     EXPECT_EQ(dc.pixel(180, 36), px(heatpalette[0]));
     EXPECT_EQ(dc.pixel(515, 36), px(cmmissingcolour()));
     // Splitter rows.
-    EXPECT_EQ(dc.pixel(100, m.vframepos1 + 16), px(0x808080));
-    EXPECT_EQ(dc.pixel(100, m.vframepos1 + 18), px(0xC4B6AA));
+    EXPECT_EQ(dc.pixel(100, m.layout.vframepos1 + 16), px(0x808080));
+    EXPECT_EQ(dc.pixel(100, m.layout.vframepos1 + 18), px(0xC4B6AA));
     // Class bar: the selected group A darker than B.
     EXPECT_EQ(dc.pixel(30, 115), px(0xC0C0C0));
     EXPECT_EQ(dc.pixel(70, 115), px(0xE0E0E0));
@@ -102,11 +102,11 @@ TEST(Display3Draw, MarkerHeatMapPixels) {
     p->SetResult();
     p->iscomputed = 1;
     c.AddResultTab(p);
-    p->cellsizex = 20.0f;
+    p->layout.cellsizex = 20.0f;
     p->LayoutRows();
     p->Draw(0);
     auto& dc = d.host->dc(0);
-    const int32_t y0 = p->vframepos0 + 5;
+    const int32_t y0 = p->layout.vframepos0 + 5;
     // Block 0's title box in its class colour; its marker row below the band.
     EXPECT_EQ(dc.pixel(300, y0 + 10), px(grpalette[0]));
     const int32_t row = y0 + 26 + 16;
@@ -169,7 +169,7 @@ TEST(Display3Draw, DemoDatasetMasterAndResultPictures) {
     c.Draw(false);
     host.dc(0).write_png(ZM_TEST_OUTPUT "/cm_result.png");
     // The first block's title box in its class colour.
-    EXPECT_EQ(host.dc(0).pixel(300, 24 + r.vframepos0 + 5 - 24 + 10), px(grpalette[0]));
+    EXPECT_EQ(host.dc(0).pixel(300, 24 + r.layout.vframepos0 + 5 - 24 + 10), px(grpalette[0]));
     hostcb.runthreadcall.reset();
 }
 

@@ -81,11 +81,11 @@ TEST(Display3Events, Hints) {
         {&r, 20, 35, "Close this tab"},
         {&r, 20, 70, "Set this class as coloring scheme"},
         {&r, 120, 98, "Select 3D View"},
-        {&m, 10, m.vframepos1 + 8, "Maximize heat map\n(Ctrl-Down)"},
-        {&m, 100, m.vframepos1 + 30, "Show experiments table"},
-        {&m, 30, m.vframepos1 + 30, "Show genes table"},
-        {&r, 30, r.vframepos1 + 30, "Show markers table"},
-        {&m, 590, m.vframepos1 + 8, "Drag to resize frames"},
+        {&m, 10, m.layout.vframepos1 + 8, "Maximize heat map\n(Ctrl-Down)"},
+        {&m, 100, m.layout.vframepos1 + 30, "Show experiments table"},
+        {&m, 30, m.layout.vframepos1 + 30, "Show genes table"},
+        {&r, 30, r.layout.vframepos1 + 30, "Show markers table"},
+        {&m, 590, m.layout.vframepos1 + 8, "Drag to resize frames"},
     };
     for (const row& t : rows) {
         const char* h = t.page->MouseHint(t.x, t.y);
@@ -100,7 +100,7 @@ TEST(Display3Events, Hints) {
 TEST(Display3Events, TableStripSwitchesTables) {
     eventworld e;
     Display3& m = e.w.master();
-    const int32_t y = m.vframepos1 + 30;
+    const int32_t y = m.layout.vframepos1 + 30;
     e.host->script_mouse({{0, 110, y, true}, {20, 110, y, false}});
     m.MouseDown(110, y);
     EXPECT_EQ(m.tablemode, 1);
@@ -108,11 +108,11 @@ TEST(Display3Events, TableStripSwitchesTables) {
     m.MouseDown(30, y);
     EXPECT_EQ(m.tablemode, 0);
     // The splitter bar answers its hint.
-    EXPECT_STREQ(m.MouseDown(300, m.vframepos1 + 18), "Drag to move separator");
+    EXPECT_STREQ(m.MouseDown(300, m.layout.vframepos1 + 18), "Drag to move separator");
     // A press on an experiment row selects that sample for every page.
     m.tablemode = 1;
     m.LayoutControls();
-    const int32_t rowy = m.vframepos1 + 41 + KvTable::headerheight + 2 * KvTable::rowheight + 5;
+    const int32_t rowy = m.layout.vframepos1 + 41 + KvTable::headerheight + 2 * KvTable::rowheight + 5;
     e.host->script_mouse({{0, 100, rowy, true}, {20, 100, rowy, false}});
     m.MouseDown(100, rowy);
     EXPECT_EQ(e.w.control()->selectedcol, 2);

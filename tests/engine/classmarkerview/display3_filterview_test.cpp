@@ -73,7 +73,7 @@ struct filterworld {
         host = std::make_unique<zm_test::test_host>(599, 799);
         w.control()->ResizeAll(599, 799, false);
         Display3& m = w.master();
-        m.cellsizex = 20.0f;
+        m.layout.cellsizex = 20.0f;
         m.LayoutRows();
         m.SetViewMode(1, false);
         m.Draw(0);
@@ -90,13 +90,13 @@ TEST(Display3FilterView, PaintsTheSelectedGenesProfiles) {
     auto& dc = f.host->dc(0);
     // The green caption box, the dark-blue one below, the settings band's
     // white value boxes.
-    EXPECT_EQ(dc.pixel(300, m.vframepos0 + 10), px(0x007F00));
-    const int32_t mid = (m.vframepos1 + m.vframepos0 - 39) / 2;
+    EXPECT_EQ(dc.pixel(300, m.layout.vframepos0 + 10), px(0x007F00));
+    const int32_t mid = (m.layout.vframepos1 + m.layout.vframepos0 - 39) / 2;
     EXPECT_EQ(dc.pixel(300, mid + 5), px(0x7F0000));
-    EXPECT_EQ(dc.pixel(270, m.vframepos1 - 33), px(0xFFFFFF));
+    EXPECT_EQ(dc.pixel(270, m.layout.vframepos1 - 33), px(0xFFFFFF));
     // The upper plot: sample 0 holds the minimum (bottom), sample 3 the
     // maximum (top); columns are 20 wide, points at their middles.
-    const int32_t top1 = m.vframepos0 + 29, bottom1 = mid - 2;
+    const int32_t top1 = m.layout.vframepos0 + 29, bottom1 = mid - 2;
     EXPECT_EQ(dc.pixel(26, bottom1), px(0x007F00));
     EXPECT_EQ(dc.pixel(86, top1), px(0x007F00));
 }
@@ -106,12 +106,12 @@ TEST(Display3FilterView, LogAndMissingValueBoxesRefilter) {
     Display3& m = f.w.master();
     f.w.inst->cmparams.logtransform = 1;
     m.Draw(0);
-    const int32_t y = m.vframepos1 - 40 + 8;
+    const int32_t y = m.layout.vframepos1 - 40 + 8;
     m.MouseDown(10, y);
     EXPECT_EQ(f.w.inst->cmparams.logtransform, 0);
     EXPECT_EQ(m.run.loghasbeenused, 0);
     const uint8_t allow = f.w.inst->cmparams.allownas;
-    m.MouseDown(10, m.vframepos1 - 20 + 8);
+    m.MouseDown(10, m.layout.vframepos1 - 20 + 8);
     EXPECT_EQ(f.w.inst->cmparams.allownas, allow ? 0 : 1);
     EXPECT_EQ(m.run.rejectNAData, allow ? 1 : 0);
     // Refused while a task runs.
@@ -122,7 +122,7 @@ TEST(Display3FilterView, LogAndMissingValueBoxesRefilter) {
     ASSERT_FALSE(f.host->messages.empty());
     EXPECT_EQ(f.host->messages.back().rfind("Sorry, this action cannot be performed", 0), 0u);
     // Above the band a sample column answers with its name.
-    EXPECT_STREQ(m.MouseDown(50, m.vframepos0 + 60), "Sample (2) b");
+    EXPECT_STREQ(m.MouseDown(50, m.layout.vframepos0 + 60), "Sample (2) b");
 }
 
 }  // namespace
@@ -148,7 +148,7 @@ TEST(Display3InfoView, UpdateMasterRunParameters) {
     f.w.inst->cmparams.allownas = 1;
     r->SetViewMode(4, false);
     r->Draw(0);
-    const int32_t y = r->vframepos1 + 6;
+    const int32_t y = r->layout.vframepos1 + 6;
     // Refused while a task runs.
     hostcb.ggastate.store([]() -> int32_t { return 1; });
     f.host->script_mouse({{0, 140, y, true}, {20, 140, y, false}});

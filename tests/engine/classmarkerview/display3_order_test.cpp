@@ -125,11 +125,11 @@ TEST(Display3Order, GroupBands) {
     viewworld w;
     prepare8(w);
     Display3& m = w.master();
-    m.cellsizex = 10.0f;
+    m.layout.cellsizex = 10.0f;
     m.LayoutRows();  // A 16..46, B 46..96
     int32_t g = -1;
     bool upper = false;
-    const int32_t top = m.vframepos0 + 10;
+    const int32_t top = m.layout.vframepos0 + 10;
     EXPECT_TRUE(m.GroupBandAt(30, top, &g, &upper));
     EXPECT_EQ(g, 0);
     EXPECT_TRUE(upper);
@@ -137,13 +137,13 @@ TEST(Display3Order, GroupBands) {
     // Lower band: the pending order, B first.
     m.grouporder[0] = 1;
     m.grouporder[1] = 0;
-    EXPECT_TRUE(m.GroupBandAt(20, m.vframepos1 - 40, &g, &upper));
+    EXPECT_TRUE(m.GroupBandAt(20, m.layout.vframepos1 - 40, &g, &upper));
     EXPECT_EQ(g, 1);
     EXPECT_FALSE(upper);
-    EXPECT_TRUE(m.GroupBandAt(80, m.vframepos1 - 40, &g, &upper));
+    EXPECT_TRUE(m.GroupBandAt(80, m.layout.vframepos1 - 40, &g, &upper));
     EXPECT_EQ(g, 0);
     // Scrolled out to the left: never hit in the upper band.
-    for (auto& x : m.samplex) x -= 200.0f;
+    for (auto& x : m.layout.samplex) x -= 200.0f;
     EXPECT_FALSE(m.GroupBandAt(-170, top, &g, &upper));
 }
 

@@ -42,13 +42,13 @@ TEST(Display3Popup, CubePositionCopyThenPaste) {
     a.view3d.centerx = 12.345f, a.view3d.centery = -7.0f, a.view3d.perspective = 1.2345f;
     a.dispmode = 3;
     std::vector<std::string> options;
-    ASSERT_TRUE(a.PopupMenu(300, a.vframepos0 + 50, options));
+    ASSERT_TRUE(a.PopupMenu(300, a.layout.vframepos0 + 50, options));
     EXPECT_EQ(options[0], "Copy 3D Cube position");
-    a.PopupCommand(300, a.vframepos0 + 50, 0);
+    a.PopupCommand(300, a.layout.vframepos0 + 50, 0);
     EXPECT_EQ(p.host->clipboard.rfind("ZM3DPOSITION 1.25", 0), 0u);
     b.dispmode = 3;
-    ASSERT_TRUE(b.PopupMenu(300, b.vframepos0 + 50, options));
-    b.PopupCommand(300, b.vframepos0 + 50, 1);
+    ASSERT_TRUE(b.PopupMenu(300, b.layout.vframepos0 + 50, options));
+    b.PopupCommand(300, b.layout.vframepos0 + 50, 1);
     EXPECT_EQ(b.view3d.teta1, a.view3d.teta1);
     EXPECT_EQ(b.view3d.teta2, a.view3d.teta2);
     EXPECT_EQ(b.view3d.dscreen, 750.0f);
@@ -59,7 +59,7 @@ TEST(Display3Popup, CubePositionCopyThenPaste) {
     EXPECT_FLOAT_EQ(b.view3d.centery, -7.0f);
     EXPECT_FLOAT_EQ(b.view3d.perspective, 1.235f);  // three
     // Reset keeps the axes.
-    b.PopupCommand(300, b.vframepos0 + 50, 2);
+    b.PopupCommand(300, b.layout.vframepos0 + 50, 2);
     EXPECT_EQ(b.view3d.dscreen, 600.0f);
     EXPECT_EQ(b.view3d.centerx, 0.0f);
     EXPECT_EQ(b.view3d.selectx, 3);
@@ -99,24 +99,24 @@ TEST(Display3Popup, MasterSampleAndResultTables) {
     popupworld p;
     KvMainControl& c = *p.w.control();
     Display3& m = *c.page(0);
-    m.cellsizex = 20.0f;
+    m.layout.cellsizex = 20.0f;
     m.LayoutRows();
     std::vector<std::string> options;
-    ASSERT_TRUE(m.PopupMenu(30, m.vframepos0 + 40, options));
+    ASSERT_TRUE(m.PopupMenu(30, m.layout.vframepos0 + 40, options));
     ASSERT_EQ(options.size(), 1u);
     EXPECT_EQ(options[0], "Set unused a");
-    m.PopupCommand(30, m.vframepos0 + 40, 0);
+    m.PopupCommand(30, m.layout.vframepos0 + 40, 0);
     EXPECT_EQ(m.ispersonvisible[0], 0);
-    ASSERT_TRUE(m.PopupMenu(30, m.vframepos0 + 40, options));
+    ASSERT_TRUE(m.PopupMenu(30, m.layout.vframepos0 + 40, options));
     EXPECT_EQ(options[0], "Set used a");
     // A sample out of the analysis gets no menu, nor do the master's tables.
     p.w.inst->sampleincluded[1] = 0;
-    EXPECT_FALSE(m.PopupMenu(50, m.vframepos0 + 40, options));
-    EXPECT_FALSE(m.PopupMenu(100, m.vframepos1 + 80, options));
+    EXPECT_FALSE(m.PopupMenu(50, m.layout.vframepos0 + 40, options));
+    EXPECT_FALSE(m.PopupMenu(100, m.layout.vframepos1 + 80, options));
     // A result page's marker table: copy and the axes; a row picks the axis.
     Display3& r = *c.page(1);
     r.Draw(0);
-    const int32_t rowy = r.vframepos1 + 41 + KvTable::headerheight + KvTable::rowheight + 5;
+    const int32_t rowy = r.layout.vframepos1 + 41 + KvTable::headerheight + KvTable::rowheight + 5;
     ASSERT_TRUE(r.PopupMenu(100, rowy, options));
     EXPECT_EQ(options, (std::vector<std::string>{"Copy results to Clipboard", "-", "Set as green axis",
                                                  "Set as blue axis", "Set as red axis"}));
@@ -127,7 +127,7 @@ TEST(Display3Popup, MasterSampleAndResultTables) {
     EXPECT_FALSE(p.host->clipboard.empty());
     // The heat map's upper area offers its picture alone.
     r.dispmode = 0;
-    ASSERT_TRUE(r.PopupMenu(300, r.vframepos0 + 50, options));
+    ASSERT_TRUE(r.PopupMenu(300, r.layout.vframepos0 + 50, options));
     EXPECT_EQ(options, std::vector<std::string>{"Save Image Area"});
     // With "Use PCA" only the copy.
     r.showpcaaxiscb->checked = 1;

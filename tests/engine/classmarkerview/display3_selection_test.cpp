@@ -31,7 +31,7 @@ TEST(Display3Selection, VerticalAndHorizontalExtents) {
     selworld s;
     ASSERT_TRUE(s.w.prepared);
     Display3& m = s.w.master();
-    m.heatsizey = 12;
+    m.layout.heatsizey = 12;
     EXPECT_EQ(m.UpdateVerticalExtent(), 3 * 12 + 20);
     // Two class blocks of one sub-block and 10 markers each.
     std::vector<markertype> marks;
@@ -39,11 +39,11 @@ TEST(Display3Selection, VerticalAndHorizontalExtents) {
     s.w.inst->markers = marks;
     Display3& r = *s.w.control()->NewResultTab();
     r.SetResult();
-    r.heatsizey = 12;
+    r.layout.heatsizey = 12;
     EXPECT_EQ(r.UpdateVerticalExtent(), 346);
     // Width: 5 columns of 10 + 16, a 16-pixel label band at rows under 10.
-    r.cellsizex = 10.0f;
-    r.heatsizey = 9;
+    r.layout.cellsizex = 10.0f;
+    r.layout.heatsizey = 9;
     EXPECT_EQ(r.UpdateHorizontalExtent(), 50 + 16 + 16);
     // Hidden unused group B leaves its two columns out.
     r.classes.isused[1] = 0;
@@ -58,7 +58,7 @@ TEST(Display3Selection, VerticalAndHorizontalExtents) {
 TEST(Display3Selection, CellsAndSampleSelectionAcrossPages) {
     selworld s;
     Display3& m = s.w.master();
-    m.cellsizex = 10.0f;
+    m.layout.cellsizex = 10.0f;
     m.LayoutRows();
     int32_t g = -1, smp = -1;
     const struct {
@@ -115,7 +115,7 @@ TEST(Display3Selection, TypedCellWidth) {
         s.host->messages.clear();
         s.host->answers = {r.typed};
         m.MouseDown(bx, by);
-        EXPECT_EQ(m.cellsizex, r.width) << r.typed;
+        EXPECT_EQ(m.layout.cellsizex, r.width) << r.typed;
         EXPECT_EQ(!s.host->messages.empty() && s.host->messages.back() == "Not a valid value", r.refused) << r.typed;
     }
 }
@@ -124,24 +124,24 @@ TEST(Display3Selection, HeatMapMaximiseTwiceRestoresTheSplitter) {
     selworld s;
     Display3& m = s.w.master();
     m.Draw(0);
-    const int32_t before = m.vframepos1;
+    const int32_t before = m.layout.vframepos1;
     for (int i = 0; i < 2; ++i) {
-        const int32_t y = m.vframepos1 + 8;
+        const int32_t y = m.layout.vframepos1 + 8;
         s.host->script_mouse({{0, 8, y, true}, {20, 8, y, false}});
         m.MouseDown(8, y);
-        EXPECT_EQ(m.maxminstate, i == 0 ? 1 : 0);
+        EXPECT_EQ(m.layout.maxminstate, i == 0 ? 1 : 0);
     }
-    EXPECT_EQ(m.vframepos1, before);
+    EXPECT_EQ(m.layout.vframepos1, before);
 }
 
 TEST(Display3Selection, CellTextsOfTheMasterPane) {
     selworld s;
     Display3& m = s.w.master();
-    m.cellsizex = 10.0f;
-    m.heatsizey = 12;
+    m.layout.cellsizex = 10.0f;
+    m.layout.heatsizey = 12;
     m.LayoutRows();
     m.Draw(0);
-    const int32_t top = m.vframepos0 + 5;
+    const int32_t top = m.layout.vframepos0 + 5;
     const char* t = m.MouseDown(37, top + 2 + 12 + 5);
     ASSERT_NE(t, nullptr);
     const std::string expected = std::string("Gene G1\n  Descr \nSample (3) c");

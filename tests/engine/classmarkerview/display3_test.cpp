@@ -73,20 +73,20 @@ TEST(Display3, HeaderHeights) {
     ASSERT_TRUE(w.prepared);
     Display3& m = w.master();
     Display3& r = *w.control()->page(1);
-    EXPECT_EQ(m.headh, 37);
-    EXPECT_EQ(m.vframepos0, 129);
-    EXPECT_EQ(r.headh, 31);
-    EXPECT_EQ(r.vframepos0, 123);
+    EXPECT_EQ(m.layout.headh, 37);
+    EXPECT_EQ(m.layout.vframepos0, 129);
+    EXPECT_EQ(r.layout.headh, 31);
+    EXPECT_EQ(r.layout.vframepos0, 123);
     m.classes.noflinklines = 2;
     m.UpdateHeaderHeight();
-    EXPECT_EQ(m.headh, 49);
+    EXPECT_EQ(m.layout.headh, 49);
     m.run.hasvalidationtag = 1;
     m.UpdateHeaderHeight();
-    EXPECT_EQ(m.headh, 59);
+    EXPECT_EQ(m.layout.headh, 59);
     m.showassigned->checked = 1;
     m.UpdateHeaderHeight();
-    EXPECT_EQ(m.headh, 67);
-    EXPECT_EQ(m.vframepos0, 159);
+    EXPECT_EQ(m.layout.headh, 67);
+    EXPECT_EQ(m.layout.vframepos0, 159);
 }
 
 TEST(Display3, HiddenUnusedGroupsTakeNoWidth) {
@@ -94,17 +94,17 @@ TEST(Display3, HiddenUnusedGroupsTakeNoWidth) {
     w.prepare(spread(5), {"A|a", "A|b", "B|c", "C|d", "C|e"});
     ASSERT_TRUE(w.prepared);
     Display3& m = w.master();
-    m.cellsizex = 10.0f;
+    m.layout.cellsizex = 10.0f;
     m.classes.isused[1] = 0;
     m.LayoutRows();
-    EXPECT_EQ(m.samplex[3], 46.0f);  // 16 + 3 columns
+    EXPECT_EQ(m.layout.samplex[3], 46.0f);  // 16 + 3 columns
     m.showunusedcb->checked = 0;
     m.LayoutRows();
-    EXPECT_EQ(m.samplex[2], 36.0f);
-    EXPECT_EQ(m.samplex[3], 36.0f);  // group B shares the x of the next column
-    EXPECT_EQ(m.samplex[5], 56.0f);
-    EXPECT_EQ(m.classx[2], 36.0f);
-    EXPECT_EQ(m.classx[3], 56.0f);
+    EXPECT_EQ(m.layout.samplex[2], 36.0f);
+    EXPECT_EQ(m.layout.samplex[3], 36.0f);  // group B shares the x of the next column
+    EXPECT_EQ(m.layout.samplex[5], 56.0f);
+    EXPECT_EQ(m.layout.classx[2], 36.0f);
+    EXPECT_EQ(m.layout.classx[3], 56.0f);
 }
 
 markertype marker(uint32_t gene, int32_t cls, int32_t cls2, double score, uint16_t couple = 0) {

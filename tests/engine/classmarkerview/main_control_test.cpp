@@ -63,7 +63,7 @@ TEST(MainCtrl, RefreshColorsEmptiesHullsAndMeasuresEveryTabInUse) {
         p.UpdateHorizontalExtent();
         if (!p.view3d.hull) p.view3d.hull = std::make_unique<ConvexHull3D>(4, 2, p.view3d.render.get(), 0);
         p.view3d.hull->built = 1;
-        p.cellsizex += 10.0f;  // changed since the extent was measured
+        p.layout.cellsizex += 10.0f;  // changed since the extent was measured
     }
     const int32_t stale = c.page(2)->hscroll->total;
     c.RefreshColors();
@@ -145,8 +145,8 @@ TEST(MainCtrl, ResizeReachesEveryPage) {
     ASSERT_FALSE(clusterwindowhooks.mainctrlresize == nullptr);
     clusterwindowhooks.mainctrlresize(800, 1000, false);
     for (int i = 0; i < 10; ++i) {
-        EXPECT_EQ(c.page(i)->width, 800) << i;
-        EXPECT_EQ(c.page(i)->height, 1000) << i;
+        EXPECT_EQ(c.page(i)->layout.width, 800) << i;
+        EXPECT_EQ(c.page(i)->layout.height, 1000) << i;
     }
     EXPECT_EQ(c.width, 800);
 }
