@@ -263,15 +263,6 @@ void EditAddOnsWindow::Draw() {
     }
 }
 
-void EditAddOnsWindow::Redraw() {
-    BeginDraw();
-    Draw();
-    EndDraw();
-    Repaint();
-}
-
-void EditAddOnsWindow::FormCreate() { Redraw(); }
-
 void EditAddOnsWindow::SpendTime() {
     if (tabs.current != definitionpage) return;
     bool changed = false;

@@ -128,6 +128,7 @@ AddOnsWindow::AddOnsWindow(const char* title, int32_t width, int32_t height, Ext
     table->SetRowCount(registry->Count());
     if (registry->Count() > 0) table->SelectRow(0);
     UpdateButtons();
+    hintbuttons = {&launch, &close, &help, &edit, &remove, &add};
 }
 
 AddOnsWindow::~AddOnsWindow() = default;
@@ -168,15 +169,6 @@ void AddOnsWindow::DrawDialog() {
     table->Draw();
 }
 
-void AddOnsWindow::Redraw() {
-    BeginDraw();
-    DrawDialog();
-    EndDraw();
-    Repaint();
-}
-
-void AddOnsWindow::FormCreate() { Redraw(); }
-
 bool AddOnsWindow::Launch(int32_t flag) {
     if (flag != 1) return false;
     const int32_t row = table->GetSelectedRow();
@@ -204,12 +196,6 @@ void AddOnsWindow::KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y)
         UpdateButtons();
         Redraw();
     }
-}
-
-const char* AddOnsWindow::MouseHint(int32_t x, int32_t y) {
-    for (KvButton* b : {&launch, &close, &help, &edit, &remove, &add})
-        if (const char* hint = b->HintAt(x, y)) return hint;
-    return nullptr;
 }
 
 void AddOnsWindow::EditProgram() {

@@ -38,16 +38,12 @@ public:
     ~AddOnsWindow() override;
 
     void Resize(int32_t width, int32_t height, uint8_t flag) override;
-    void FormCreate() override;
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
-    const char* MouseHint(int32_t x, int32_t y) override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
 
     // Paints everything (inside the caller's bracket); also after the table
     // took a drag, a drop or the wheel (wherever the pointer lies).
     void DrawDialog() override;
-    // Draws inside a bracket and repaints.
-    void Redraw();
     void UpdateButtons();
     // With 1: prepares the selected add-on's run, true.  Otherwise false.
     bool Launch(int32_t flag);

@@ -45,6 +45,7 @@ BaryGraph::BaryGraph(const char* title_, int32_t width, int32_t height) : KvDial
     close = newbutton(width - 60, height - 24, 50, "Close the dialog (ESC)", " Close");
     SetCanResize(true);
     SetMinSize(200, 200);
+    hintbuttons = {close.get()};
 }
 
 BaryGraph::~BaryGraph() = default;
@@ -154,8 +155,6 @@ void BaryGraph::KeyDown(uint8_t key, uint8_t, int32_t, int32_t) {
     }
     redraw();
 }
-
-const char* BaryGraph::MouseHint(int32_t x, int32_t y) { return close->HintAt(x, y); }
 
 void BaryGraph::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     BeginDraw();

@@ -137,12 +137,7 @@ void ChooseAxis::Resize(int32_t w, int32_t h, uint8_t) {
     Repaint();
 }
 
-void ChooseAxis::FormCreate() {
-    BeginDraw();
-    DrawContents();
-    EndDraw();
-    Repaint();
-}
+void ChooseAxis::DrawDialog() { DrawContents(); }
 
 void ChooseAxis::KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) {
     if (key == 13) {

@@ -61,6 +61,8 @@ ChooseCMSave::ChooseCMSave(const char* title_, int32_t width, int32_t height, co
                                               "Include additional markers", "Include additional markers");
     addmarkers->enabled = resultview;
     rejected->enabled = !normalised->checked;
+    hintbuttons = {help.get(), cancel.get(), saveproject.get(), savecsv.get(), saveclassification.get()};
+    hintboxes = {onlyenabled.get(), normalised.get(), rejected.get(), addmarkers.get()};
 }
 
 ChooseCMSave::~ChooseCMSave() = default;
@@ -114,14 +116,6 @@ void ChooseCMSave::FormCreate() {
 void ChooseCMSave::KeyDown(uint8_t, uint8_t, int32_t, int32_t) {}
 
 void ChooseCMSave::CloseBoxHit() { StoreChoices(); }
-
-const char* ChooseCMSave::MouseHint(int32_t x, int32_t y) {
-    for (const KvButton* b : {help.get(), cancel.get(), saveproject.get(), savecsv.get(), saveclassification.get()})
-        if (const char* h = b->HintAt(x, y)) return h;
-    for (const KvCheckBox* c : {onlyenabled.get(), normalised.get(), rejected.get(), addmarkers.get()})
-        if (const char* h = c->HintAt(x, y)) return h;
-    return nullptr;
-}
 
 // ---- saving ---------------------------------------------------------------------------
 

@@ -44,6 +44,7 @@ ChooseFilterParam::ChooseFilterParam(const char* title_, int32_t width, int32_t 
         results[i] = initial[i];
     }
     setfocus(focus);
+    hintbuttons = {apply.get(), cancel.get()};
 }
 
 ChooseFilterParam::~ChooseFilterParam() = default;
@@ -130,11 +131,6 @@ void ChooseFilterParam::KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32
     }
     EndDraw();
     if (handled) Repaint();
-}
-
-const char* ChooseFilterParam::MouseHint(int32_t x, int32_t y) {
-    if (const char* hint = apply->HintAt(x, y)) return hint;
-    return cancel->HintAt(x, y);
 }
 
 void ChooseFilterParam::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {

@@ -45,6 +45,8 @@ Copy2Clipboard::Copy2Clipboard(const char* title_, int32_t width, int32_t height
     cancel = newbutton(w - 120, h - 24, 50, "Cancel", "Cancel");
     boxes[8]->enabled = genelistservices.schemeactive() ? 1 : 0;
     updatecopybutton();
+    hintbuttons = {help.get(), copy.get(), cancel.get()};
+    for (const auto& b : boxes) hintboxes.push_back(b.get());
 }
 
 Copy2Clipboard::~Copy2Clipboard() = default;
@@ -91,14 +93,6 @@ void Copy2Clipboard::FormCreate() {
 
 void Copy2Clipboard::KeyDown(uint8_t key, uint8_t, int32_t, int32_t) {
     if (key == 13 && copy->style != kvbuttondisabled) Close(1);
-}
-
-const char* Copy2Clipboard::MouseHint(int32_t x, int32_t y) {
-    for (const KvButton* b : {help.get(), copy.get(), cancel.get()})
-        if (const char* hint = b->HintAt(x, y)) return hint;
-    for (const auto& b : boxes)
-        if (const char* hint = b->HintAt(x, y)) return hint;
-    return nullptr;
 }
 
 void Copy2Clipboard::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {

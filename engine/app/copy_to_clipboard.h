@@ -36,7 +36,6 @@ public:
 
     void FormCreate() override;
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
-    const char* MouseHint(int32_t x, int32_t y) override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
 
     // Copies the eleven box states, in index order, into the preferences.

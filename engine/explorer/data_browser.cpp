@@ -281,10 +281,7 @@ void DataBrowser::Resize(int32_t width, int32_t, uint8_t) {
 
 void DataBrowser::FormCreate() {
     organisms->ScrollToSelection();
-    BeginDraw();
-    DrawContents();
-    EndDraw();
-    Repaint();
+    Redraw();
 }
 
 void DataBrowser::KeyDown(uint8_t key, uint8_t, int32_t, int32_t) {

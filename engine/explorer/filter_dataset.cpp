@@ -235,12 +235,7 @@ void FilterDataset::Resize(int32_t, int32_t, uint8_t) {
     Repaint();
 }
 
-void FilterDataset::FormCreate() {
-    BeginDraw();
-    DrawContents();
-    EndDraw();
-    Repaint();
-}
+void FilterDataset::DrawDialog() { DrawContents(); }
 
 void FilterDataset::DrawView() { view->Draw(false); }
 

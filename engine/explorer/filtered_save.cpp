@@ -149,12 +149,7 @@ void FilterListInspector::DrawContents() {
     table->Draw();
 }
 
-void FilterListInspector::FormCreate() {
-    BeginDraw();
-    DrawContents();
-    EndDraw();
-    Repaint();
-}
+void FilterListInspector::DrawDialog() { DrawContents(); }
 
 void FilterListInspector::KeyDown(uint8_t key, uint8_t, int32_t, int32_t) {
     if (key == 13) Close(0);

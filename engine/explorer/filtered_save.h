@@ -49,7 +49,8 @@ public:
     ~FilterListInspector() override;
 
     void Resize(int32_t width, int32_t height, uint8_t flag) override;
-    void FormCreate() override;
+    // The first image and `Redraw` paint `DrawContents`.
+    void DrawDialog() override;
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
 

@@ -55,12 +55,7 @@ void NewUserFilter::DrawContents() {
     DrawColour();
 }
 
-void NewUserFilter::FormCreate() {
-    BeginDraw();
-    DrawContents();
-    EndDraw();
-    Repaint();
-}
+void NewUserFilter::DrawDialog() { DrawContents(); }
 
 bool NewUserFilter::Apply() { return owner && !owner->WriteUserFilter(name->text, description->text, static_cast<int32_t>(colour)); }
 

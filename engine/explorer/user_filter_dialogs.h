@@ -35,7 +35,8 @@ public:
     NewUserFilter(const char* title, int32_t width, int32_t height, FilterDataset* owner, int32_t focus);
     ~NewUserFilter() override;
 
-    void FormCreate() override;
+    // The first image and `Redraw` paint `DrawContents`.
+    void DrawDialog() override;
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
 

@@ -40,6 +40,15 @@ KvButton* KvDialog::Pressed(std::initializer_list<KvButton*> buttons, int32_t x,
     return nullptr;
 }
 
+void KvDialog::FormCreate() { Redraw(); }
+
+void KvDialog::Redraw() {
+    BeginDraw();
+    DrawDialog();
+    EndDraw();
+    Repaint();
+}
+
 void KvDialog::SpendTime() {
     if (forwardfields.empty()) return;
     BeginDraw();

@@ -62,6 +62,8 @@ class KvDialog : public GADialogWindow {
 public:
     using GADialogWindow::GADialogWindow;
 
+    // The first image: `Redraw`.
+    void FormCreate() override;
     // The carets of the forwarded edit fields blink; repainted when one drew.
     void SpendTime() override;
     // The hint of the first of `hintbuttons`, then of `hintboxes`, then of
@@ -86,6 +88,10 @@ public:
     bool Pressed(KvButton& button, int32_t x, int32_t y);
     // The same over `buttons` in their order: the one clicked, or null.
     KvButton* Pressed(std::initializer_list<KvButton*> buttons, int32_t x, int32_t y);
+
+    // Paints the whole dialog (`DrawDialog`) in its own drawing bracket and
+    // repaints.
+    void Redraw();
 
 protected:
     // What is painted again after a forwarded table took a drag, a drop or

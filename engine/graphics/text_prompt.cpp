@@ -16,6 +16,7 @@ KvGetText::KvGetText(const char* title_, int32_t width, int32_t height, const ch
         field->SetText(initialtext_);
         field->SelectAll();
     }
+    hintbuttons = {save.get(), cancel.get()};
 }
 
 KvGetText::~KvGetText() = default;
@@ -39,12 +40,7 @@ void KvGetText::DrawContents() {
     field->Draw();
 }
 
-void KvGetText::FormCreate() {
-    BeginDraw();
-    DrawContents();
-    EndDraw();
-    Repaint();
-}
+void KvGetText::DrawDialog() { DrawContents(); }
 
 void KvGetText::KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) {
     if (key == 10) return;
@@ -58,11 +54,6 @@ void KvGetText::KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) {
     save->Draw();
     EndDraw();
     if (handled) Repaint();
-}
-
-const char* KvGetText::MouseHint(int32_t x, int32_t y) {
-    if (const char* h = save->HintAt(x, y)) return h;
-    return cancel->HintAt(x, y);
 }
 
 void KvGetText::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {

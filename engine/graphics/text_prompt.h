@@ -27,12 +27,11 @@ public:
     KvGetText(const char* title, int32_t width, int32_t height, const char* label, const char* initialtext);
     ~KvGetText() override;
 
-    void FormCreate() override;
+    // The first image and `Redraw` paint `DrawContents`.
+    void DrawDialog() override;
     // 10 is ignored; Enter closes with 1 when Validate agrees; other keys go
     // to the field.
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
-    // The hint of Save, else of Cancel, else null.
-    const char* MouseHint(int32_t x, int32_t y) override;
     // Save (validate, close 1), Cancel (close 0) or the field.
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
 

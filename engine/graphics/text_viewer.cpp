@@ -151,12 +151,7 @@ void KvStringViewer::DrawContents() {
     copy->Draw();
 }
 
-void KvStringViewer::FormCreate() {
-    BeginDraw();
-    DrawContents();
-    EndDraw();
-    Repaint();
-}
+void KvStringViewer::DrawDialog() { DrawContents(); }
 
 void KvStringViewer::Resize(int32_t width, int32_t height, uint8_t) {
     close->x = width - 90;

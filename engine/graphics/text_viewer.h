@@ -53,7 +53,8 @@ public:
 
     // Moves the buttons and the table, draws and repaints.
     void Resize(int32_t width, int32_t height, uint8_t flag) override;
-    void FormCreate() override;
+    // The first image and `Redraw` paint `DrawContents`.
+    void DrawDialog() override;
     // Ctrl+C (modifier exactly Ctrl or command) copies the full text; Enter
     // closes with 1.
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;

@@ -19,6 +19,8 @@ ChooseColorScheme::ChooseColorScheme(const char* title_, int32_t width, int32_t 
         boxes.push_back(
             std::make_unique<KvCheckBox>(20, 28 + 20 * i, 16, 16, flags[i] != 0, "Use this coloring scheme", name));
     }
+    hintbuttons = {ok.get(), cancel.get()};
+    for (const auto& b : boxes) hintboxes.push_back(b.get());
 }
 
 ChooseColorScheme::~ChooseColorScheme() = default;
@@ -41,14 +43,6 @@ void ChooseColorScheme::KeyDown(uint8_t key, uint8_t, int32_t, int32_t) {
     if (key != 13) return;
     StoreChoices();
     Close(1);
-}
-
-const char* ChooseColorScheme::MouseHint(int32_t x, int32_t y) {
-    if (const char* h = ok->HintAt(x, y)) return h;
-    if (const char* h = cancel->HintAt(x, y)) return h;
-    for (const auto& b : boxes)
-        if (const char* h = b->HintAt(x, y)) return h;
-    return nullptr;
 }
 
 void ChooseColorScheme::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {

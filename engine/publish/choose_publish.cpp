@@ -28,6 +28,8 @@ ChoosePublish::ChoosePublish(const char* title_, int32_t width, int32_t height, 
     actions[copyaction] =
         newbutton(10, 60, 200, "Copy current cluster genes to the clipboard", "Copy current cluster to the clipboard",
                   selectedcluster(solution) ? kvbuttonnormal : kvbuttondisabled);
+    hintbuttons = {close.get()};
+    for (const auto& b : actions) hintbuttons.push_back(b.get());
 }
 
 ChoosePublish::~ChoosePublish() = default;
@@ -42,13 +44,6 @@ void ChoosePublish::FormCreate() {
 
 void ChoosePublish::KeyDown(uint8_t key, uint8_t, int32_t, int32_t) {
     if (key == 13) Close(1);
-}
-
-const char* ChoosePublish::MouseHint(int32_t x, int32_t y) {
-    if (const char* h = close->HintAt(x, y)) return h;
-    for (const auto& b : actions)
-        if (const char* h = b->HintAt(x, y)) return h;
-    return nullptr;
 }
 
 void ChoosePublish::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {

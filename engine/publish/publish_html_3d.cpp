@@ -96,6 +96,8 @@ PublishHTML3D::PublishHTML3D(const char* title_, int32_t width, int32_t height, 
     edits.SetFocus(0);
     forwardfields.assign(edits.fields.begin(), edits.fields.end());
     Validate();
+    hintbuttons = {pagesave.get(), cancel.get(), preview.get(), picturesave.get(), help.get()};
+    hintboxes = {geneids.get(), annotations.get(), animate.get()};
 }
 
 PublishHTML3D::~PublishHTML3D() = default;
@@ -320,12 +322,7 @@ void PublishHTML3D::DrawContents() {
     edits.Draw();
 }
 
-void PublishHTML3D::FormCreate() {
-    BeginDraw();
-    DrawContents();
-    EndDraw();
-    Repaint();
-}
+void PublishHTML3D::DrawDialog() { DrawContents(); }
 
 void PublishHTML3D::KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) {
     if (key == 13) return;
@@ -341,14 +338,6 @@ void PublishHTML3D::KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y
     }
     EndDraw();
     Repaint();
-}
-
-const char* PublishHTML3D::MouseHint(int32_t x, int32_t y) {
-    for (const KvButton* b : {pagesave.get(), cancel.get(), preview.get(), picturesave.get(), help.get()})
-        if (const char* h = b->HintAt(x, y)) return h;
-    for (const KvCheckBox* c : {geneids.get(), annotations.get(), animate.get()})
-        if (const char* h = c->HintAt(x, y)) return h;
-    return nullptr;
 }
 
 void PublishHTML3D::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {

@@ -72,9 +72,9 @@ public:
                   bool previewmode);
     ~PublishHTML3D() override;
 
-    void FormCreate() override;
+    // The first image and `Redraw` paint `DrawContents`.
+    void DrawDialog() override;
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
-    const char* MouseHint(int32_t x, int32_t y) override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
 
     virtual void BeginExport();

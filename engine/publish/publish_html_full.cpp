@@ -122,6 +122,9 @@ PublishHTMLFull::PublishHTMLFull(const char* title_, int32_t width, int32_t heig
     edits.SetFocus(0);
     forwardfields.assign(edits.fields.begin(), edits.fields.end());
     Validate();
+    hintbuttons = {help.get(), cancel.get(), preview.get(), save.get()};
+    hintboxes = {pictures.get(), indexpictures.get(), view3d.get(), notes.get()};
+    for (const auto& q : quality) hintboxes.push_back(q.get());
 }
 
 PublishHTMLFull::~PublishHTMLFull() = default;
@@ -184,12 +187,7 @@ void PublishHTMLFull::DrawContents() {
     edits.Draw();
 }
 
-void PublishHTMLFull::FormCreate() {
-    BeginDraw();
-    DrawContents();
-    EndDraw();
-    Repaint();
-}
+void PublishHTMLFull::DrawDialog() { DrawContents(); }
 
 void PublishHTMLFull::KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) {
     if (key == 13) return;
@@ -207,16 +205,6 @@ void PublishHTMLFull::KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t
     }
     EndDraw();
     Repaint();
-}
-
-const char* PublishHTMLFull::MouseHint(int32_t x, int32_t y) {
-    for (const KvButton* b : {help.get(), cancel.get(), preview.get(), save.get()})
-        if (const char* h = b->HintAt(x, y)) return h;
-    for (const KvCheckBox* c : {pictures.get(), indexpictures.get(), view3d.get(), notes.get()})
-        if (const char* h = c->HintAt(x, y)) return h;
-    for (const auto& q : quality)
-        if (const char* h = q->HintAt(x, y)) return h;
-    return nullptr;
 }
 
 void PublishHTMLFull::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {

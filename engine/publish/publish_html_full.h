@@ -52,9 +52,9 @@ public:
     PublishHTMLFull(const char* title, int32_t width, int32_t height, PublishHTMLclusters* publisher);
     ~PublishHTMLFull() override;
 
-    void FormCreate() override;
+    // The first image and `Redraw` paint `DrawContents`.
+    void DrawDialog() override;
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
-    const char* MouseHint(int32_t x, int32_t y) override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
     virtual void SetPreviewChoice() { choice = 2; }
 

@@ -14,6 +14,7 @@ ExpTreeUnderway::ExpTreeUnderway(const char* title, int32_t width, int32_t heigh
     : KvDialog(title, width, height, nullptr), tree(t) {
     ok = newbutton(width - 60, height - 24, 50, "Ok", "  Ok", kvbuttondisabled);
     cancel = newbutton(width - 120, height - 24, 50, "Cancel", "Cancel");
+    hintbuttons = {ok.get(), cancel.get()};
 }
 
 ExpTreeUnderway::~ExpTreeUnderway() = default;
@@ -98,11 +99,6 @@ void ExpTreeUnderway::CloseBoxHit() {}
 
 void ExpTreeUnderway::KeyDown(uint8_t key, uint8_t, int32_t, int32_t) {
     if (key == 13 && ok->style != kvbuttondisabled && done) Close(1);
-}
-
-const char* ExpTreeUnderway::MouseHint(int32_t x, int32_t y) {
-    if (const char* h = ok->HintAt(x, y)) return h;
-    return cancel->HintAt(x, y);
 }
 
 void ExpTreeUnderway::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {

@@ -22,7 +22,6 @@ public:
     void SpendTime() override;
     void CloseBoxHit() override;
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
-    const char* MouseHint(int32_t x, int32_t y) override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
 
     // The bar and the time (inside the caller's bracket).

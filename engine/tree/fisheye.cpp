@@ -317,13 +317,6 @@ void FishEyeWin::SavePreferences() {
     prefs->fishshowclasscb = classes->checked;
 }
 
-void FishEyeWin::DrawAll() {
-    BeginDraw();
-    DrawDialog();
-    EndDraw();
-    Repaint();
-}
-
 void FishEyeWin::DrawDialog() {
     grgradientpanel(0, 0, clientwidth, 52);
     grgradientpanel(0, clientheight - 32, clientwidth, clientheight);
@@ -341,8 +334,6 @@ void FishEyeWin::DrawDialog() {
     view->Draw(false);
 }
 
-void FishEyeWin::FormCreate() { DrawAll(); }
-
 void FishEyeWin::Resize(int32_t w, int32_t h, uint8_t) {
     view->SetBounds(0, 52, std::max(w - 16, 1), std::max(h - 100, 1));
     close->SetBounds(w - 70, h - 24, 50, 16);
@@ -350,7 +341,7 @@ void FishEyeWin::Resize(int32_t w, int32_t h, uint8_t) {
     setroot->SetBounds(65, h - 23, 80, 16);
     showall->SetBounds(150, h - 23, 80, 16);
     publish->SetBounds(235, h - 23, 80, 16);
-    DrawAll();
+    Redraw();
 }
 
 bool FishEyeWin::CanAutoClose() {
@@ -366,7 +357,7 @@ void FishEyeWin::KeyDown(uint8_t key, uint8_t, int32_t, int32_t) {
         view->ShowAll();
         view->Layout();
         SetSelected(view->selected);
-        DrawAll();
+        Redraw();
     }
 }
 
@@ -384,13 +375,13 @@ void FishEyeWin::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
         view->SetAsRoot();
         view->Layout();
         SetSelected(view->selected);
-        return DrawAll();
+        return Redraw();
     }
     if (pressed(*this, *showall, x, y)) {
         view->ShowAll();
         view->Layout();
         SetSelected(view->selected);
-        return DrawAll();
+        return Redraw();
     }
     if (pressed(*this, *publish, x, y)) {
         int32_t w = view->contentwidth - 1, h = view->contentheight - 1;
@@ -400,12 +391,12 @@ void FishEyeWin::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
         view->DrawContent(0, 0, w + 1, h + 1, 0, 0, false);
         hostcb.savegrwinarea(windownumber, 0, 0, w + 1, h + 1);
         hostcb.GrOffScreenFree(windownumber);
-        return DrawAll();
+        return Redraw();
     }
     for (KvCheckBox* b : {names.get(), classes.get()})
         if (b->Click(x, y)) {
             view->Layout();
-            return DrawAll();
+            return Redraw();
         }
     for (int i = 0; i < 4; ++i) {
         KvSlider& s = *sliders[i];
@@ -421,7 +412,7 @@ void FishEyeWin::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
         if (end == value || v < lo || v > hi) return showmsg(-1, "Value must be between %d and %d.", lo, hi);
         s.value = float(v);
         view->Layout();
-        return DrawAll();
+        return Redraw();
     }
     if (x < clientwidth - 16 && y >= view->y && y < view->y + view->height) {
         const int32_t hit = view->NodeAt(x, y);
@@ -431,11 +422,11 @@ void FishEyeWin::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
                 view->SetAsRoot();
                 view->Layout();
                 SetSelected(view->selected);
-                DrawAll();
+                Redraw();
             }
         } else {
             SetSelected(hit);
-            DrawAll();
+            Redraw();
         }
         lastclick = now;
     }

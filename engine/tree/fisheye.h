@@ -52,15 +52,12 @@ class FishEyeWin : public KvDialog {
 public:
     FishEyeWin(const char* title, int32_t width, int32_t height, ExpTreeWindow* tree, int32_t selected, int32_t root);
     ~FishEyeWin() override;
-    void FormCreate() override;
     void Resize(int32_t width, int32_t height, uint8_t flag) override;
     bool CanAutoClose() override;
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
     void SetSelected(int32_t node);
     void SavePreferences();
-    // The whole client area in its own drawing bracket, then repainted.
-    void DrawAll();
 
     ExpTreeWindow* tree;
     std::unique_ptr<FishEyeView> view;

@@ -38,6 +38,8 @@ ChooseTreeParam::ChooseTreeParam(const char* title, int32_t width, int32_t heigh
                                                 labels[i]);
         boxes[i]->round = 1;
     }
+    hintbuttons = {compute.get(), cancel.get()};
+    for (const auto& b : boxes) hintboxes.push_back(b.get());
 }
 
 ChooseTreeParam::~ChooseTreeParam() = default;
@@ -81,14 +83,6 @@ void ChooseTreeParam::KeyDown(uint8_t key, uint8_t modifiers, int32_t, int32_t) 
     DrawContents();
 }
 
-const char* ChooseTreeParam::MouseHint(int32_t x, int32_t y) {
-    if (const char* h = compute->HintAt(x, y)) return h;
-    if (const char* h = cancel->HintAt(x, y)) return h;
-    for (auto& b : boxes)
-        if (const char* h = b->HintAt(x, y)) return h;
-    return nullptr;
-}
-
 // ---- ChoosePublishTree --------------------------------------------------------------
 
 ChoosePublishTree::ChoosePublishTree(const char* title, int32_t width, int32_t height, ExpTreeWindow* t)
@@ -100,6 +94,7 @@ ChoosePublishTree::ChoosePublishTree(const char* title, int32_t width, int32_t h
     const bool on[3] = {!prefs || prefs->ccmtreecb != 0, !prefs || prefs->ccmheatcb != 0,
                         !prefs || prefs->ccmnamecb != 0};
     for (int i = 0; i < 3; ++i) boxes[i] = std::make_unique<KvCheckBox>(15, 6 + 24 * i, 12, 12, on[i], labels[i], labels[i]);
+    hintbuttons = {save.get()};
 }
 
 ChoosePublishTree::~ChoosePublishTree() = default;
@@ -198,4 +193,3 @@ void ChoosePublishTree::KeyDown(uint8_t key, uint8_t, int32_t, int32_t) {
     if (key == 13 && save->style != kvbuttondisabled && Export()) Close(1);
 }
 
-const char* ChoosePublishTree::MouseHint(int32_t x, int32_t y) { return save->HintAt(x, y); }

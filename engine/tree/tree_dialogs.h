@@ -26,7 +26,6 @@ public:
     // Return closes with 1; Tab moves the check to the next box (the
     // previous one with Shift, Ctrl or Alt), wrapping around.
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
-    const char* MouseHint(int32_t x, int32_t y) override;
     // 0 Euclidean, 1 Pearson, 2 Correlation; -1 when none is checked.
     int32_t SelectedMeasure() const;
     void DrawContents();
@@ -45,7 +44,6 @@ public:
     void FormCreate() override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
-    const char* MouseHint(int32_t x, int32_t y) override;
     void DrawContents();
     void SavePreferences();
     // The bitmap width and height (before the bounds question).

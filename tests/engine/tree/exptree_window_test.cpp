@@ -432,7 +432,7 @@ TEST(ExpTreeWindow, FishEyeDrawsNodesAndKeepsTheSelection) {
         fish->view->SetAsRoot();
         fish->view->Layout();
         fish->SetSelected(7);
-        fish->DrawAll();
+        fish->Redraw();
     };
     FishEyeWin fish("Circular Experiment Tree", 750, 550, t.get(), -1, -1);
     fish.Show();
