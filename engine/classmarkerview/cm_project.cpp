@@ -725,6 +725,10 @@ void applytab(Display3& p, const tabfile& t, int32_t samples) {
     p.FindSeparatorMarkers();
     p.layout.clampsplitter();
     p.LayoutControls();
+    // The scroll bars span what was read: without them a page of many
+    // markers could not be scrolled after the project was opened.
+    p.UpdateVerticalExtent();
+    p.UpdateHorizontalExtent();
     p.LayoutRows();
     if (p.ID == 0) p.ResetOrder();
     // The view mode after the arrays it depends on.

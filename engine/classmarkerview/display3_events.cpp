@@ -137,6 +137,9 @@ const char* Display3::MouseDown(int32_t x, int32_t y) {
         else if (x < 40) ViewAreaMouseDown(x, y);
         return nullptr;
     }
+    // Under the information view the tables take their presses as in the
+    // other views: the splitter, the table switches, a marker or sample row.
+    if (ID > 0 && dispmode == 4 && y >= layout.vframepos1 + 17) return TablePaneMouseDown(x, y);
     // The information view (mode 4) keeps only the view tabs of the bar.
     if (y >= 84 && (dispmode <= 3 || (ID > 0 && y < 148))) {
         // The 3D view's header spans 84 .. 148 instead of the class bar.

@@ -1,7 +1,8 @@
 // Journey of a class-marker project: made by a run without a user, opened
 // with File > Open, cross-validated, saved with File > Save, opened again
 // from the recent files and headless with -l: each time the project comes
-// back with its result tab and markers as they were saved; opened from the
+// back with its result tab and markers as they were saved, its heat map
+// scrolling under the wheel; opened from the
 // project explorer it shows the same view as with File > Open.
 #include <QApplication>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include "engine/korvexa.h"
 #include "frontend/front_state.h"
@@ -163,6 +165,16 @@ void journey_classmarker_project_test::CrossValidationSavedComesBackFromTheRecen
     m->action("LastFileOption1")->trigger();
     waitfortask();
     QVERIFY2(showsline(*m, "Your data are ready."), qPrintable(m->wizardpanel()->text(0)));
+    // The result tab it shows scrolls: a wheel turn over its heat map
+    // moves the markers up.
+    QApplication::processEvents();
+    const QImage before = w->shownimage();
+    const QPointF over(200, 300);
+    QWheelEvent wheel(over, w->mapToGlobal(over), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &wheel);
+    QApplication::processEvents();
+    QVERIFY(w->shownimage() != before);
     m->action("SaveDirectOpt")->trigger();
     waitfortask();
     const QByteArray again = readfile(project);

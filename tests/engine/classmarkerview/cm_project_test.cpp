@@ -162,6 +162,24 @@ TEST(CmProject, SaveLoadSaveGivesTheSameBytes) {
     EXPECT_NE(p.save("c.zmp").find("personalversion=1.20\r\n"), std::string::npos);
 }
 
+// A project read into a program that has not shown it yet scrolls as it
+// did when it was saved: the result tab's bars span its class blocks and
+// its samples again.
+TEST(CmProject, AReadProjectScrollsAsSaved) {
+    projectworld p;
+    KvMainControl& c = *p.w.control();
+    Display3& r = *c.page(1);
+    const int32_t rows = r.vscroll->total, columns = r.hscroll->total;
+    ASSERT_GT(rows, 0);
+    ASSERT_GT(columns, 0);
+    p.save("a.zmp");
+    r.vscroll->SetTotal(0);
+    r.hscroll->SetTotal(0);
+    ASSERT_FALSE(c.LoadProject((p.folder.path() + "/a.zmp").c_str()));
+    EXPECT_EQ(r.vscroll->total, rows);
+    EXPECT_EQ(r.hscroll->total, columns);
+}
+
 TEST(CmProject, NotesQuotedAndReadBack) {
     projectworld p;
     static std::string notes = "a\n\nb\n<FileParam>\n;comment\n", restored;

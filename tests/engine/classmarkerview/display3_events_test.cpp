@@ -118,6 +118,22 @@ TEST(Display3Events, TableStripSwitchesTables) {
     EXPECT_EQ(e.w.control()->selectedcol, 2);
 }
 
+// Under a result tab's information view the tables still answer: a press
+// on an experiment row selects that sample for every page, as in the other
+// views.
+TEST(Display3Events, TheInformationViewKeepsItsTablesAnswering) {
+    eventworld e;
+    Display3& r = *e.w.control()->page(1);
+    r.dispmode = 4;
+    r.tablemode = 1;
+    r.LayoutControls();
+    EXPECT_STREQ(r.MouseDown(300, r.layout.vframepos1 + 18), "Drag to move separator");
+    const int32_t rowy = r.layout.vframepos1 + 41 + KvTable::headerheight + 2 * KvTable::rowheight + 5;
+    e.host->script_mouse({{0, 100, rowy, true}, {20, 100, rowy, false}});
+    r.MouseDown(100, rowy);
+    EXPECT_EQ(e.w.control()->selectedcol, 2);
+}
+
 TEST(Display3Events, WindowZeroEntryPoints) {
     eventworld e;
     KvMainControl& c = *e.w.control();
