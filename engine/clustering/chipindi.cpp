@@ -13,6 +13,7 @@
 #include "engine/core/population.h"
 #include "engine/core/quicksort.h"
 #include "engine/core/startup_settings.h"
+#include "engine/core/zero_pages.h"
 #include "engine/stats/chipindi_hooks.h"
 #include "engine/data/chipinstance.h"
 #include "engine/stats/cluster_statistics.h"
@@ -58,8 +59,8 @@ void chipindi::destroy() { delete this; }
 
 void chipindi::freeworkarrays() {
     std::free(outgid);
-    std::free(objworth);
-    std::free(nonborobjworth);
+    freezeroes(objworth);
+    freezeroes(nonborobjworth);
     outgid = nullptr;
     objworth = nullptr;
     nonborobjworth = nullptr;
@@ -113,21 +114,19 @@ bool chipindi::prepareinstance(instance* in) {
         txtprintf(0xFF, "Can't allocate outgid.\n");
         return false;
     }
-    objworth = allocarray<double>(n);
+    // The scores stay zero under the classic criterion: on zeroed pages
+    // they then take no memory (zero_pages.h).
+    objworth = allocatezeroes(n);
     if (!objworth) {
         txtprintf(0xFF, "Can't allocate objworth.\n");
         return false;
     }
-    nonborobjworth = allocarray<double>(n);
+    nonborobjworth = allocatezeroes(n);
     if (!nonborobjworth) {
         txtprintf(0xFF, "Can't allocate nonborobjworth.\n");
         return false;
     }
-    for (uint32_t o = 0; o < n; ++o) {
-        resetnearest(o);
-        objworth[o] = 0.0;
-        nonborobjworth[o] = 0.0;
-    }
+    for (uint32_t o = 0; o < n; ++o) resetnearest(o);
     const uint32_t m = curmatrix.nbrmeasures;
     for (uint32_t i = 0; i <= groupcapacity; ++i) {
         chipinfo* ci = infoat(i);
@@ -168,9 +167,8 @@ void chipindi::copyfrom(individual* other) {
     // The members' scores follow their groups, and every object is a member
     // of one run: when the grouping was taken over, the whole tables.
     if (o && o != this && grouporder && o->grouporder && nbrobj == o->nbrobj) {
-        if (objworth && o->objworth) std::memcpy(objworth, o->objworth, sizeof(double) * nbrobj);
-        if (nonborobjworth && o->nonborobjworth)
-            std::memcpy(nonborobjworth, o->nonborobjworth, sizeof(double) * nbrobj);
+        copydiffering(objworth, o->objworth, nbrobj);
+        copydiffering(nonborobjworth, o->nonborobjworth, nbrobj);
     }
     markinjectable();
 }

@@ -26,7 +26,8 @@
 // paragraph), project_writer.cpp and project_reader.cpp (".zmg").
 //
 // Ownership: the individual owns `outgid`, `objworth`, `nonborobjworth`, the
-// saved seeds and its criterion record; the profile tables are the prepared
+// saved seeds and its criterion record (the two score tables are
+// `allocatezeroes` tables, zero_pages.h); the profile tables are the prepared
 // dataset's; the distance cache and the operators' work arrays belong to the
 // thread data it holds (bound by `bindthreaddata`).
 //

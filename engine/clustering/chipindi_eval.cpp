@@ -6,6 +6,7 @@
 
 #include "engine/clustering/chipindi.h"
 #include "engine/core/help_board.h"
+#include "engine/core/zero_pages.h"
 #include "engine/data/chipinstance.h"
 #include "engine/stats/cluster_statistics.h"
 #include "engine/stats/data_preparation.h"
@@ -231,7 +232,7 @@ void chipindi::prefetchgrouplines(bool invalidonly) {
 // ---- the criterion ------------------------------------------------------------------------
 
 FITTYPE* chipindi::evaluate() {
-    if (objworth) std::fill(objworth, objworth + nbrobj, 0.0);
+    clearzeroes(objworth, nbrobj);
     prefetchgrouplines(true);
     double sum = 0.0;
     for (uint32_t p = 0; grouporder && p < groupcount; ++p) {

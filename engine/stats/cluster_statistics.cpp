@@ -12,6 +12,7 @@
 #include "engine/core/little_endian.h"
 #include "engine/core/matrix.h"
 #include "engine/core/messages.h"
+#include "engine/core/zero_pages.h"
 #include "engine/stats/chipindi_data.h"
 #include "engine/stats/distance_cache.h"
 #include "engine/data/gene_matrix.h"
@@ -103,7 +104,7 @@ void chipinfo::copyfrom(const groupinfo* otherinfo) {
         auto follow = [&](double* to, const double* from) {
             if (!to || !from) return;
             for (uint32_t k = 0; k < count; ++k)
-                if (run[k] < n) to[run[k]] = from[run[k]];
+                if (run[k] < n) storediffering(to[run[k]], from[run[k]]);
         };
         follow(mine->objworth, theirs->objworth);
         follow(mine->nonborobjworth, theirs->nonborobjworth);
