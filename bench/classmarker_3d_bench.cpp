@@ -56,7 +56,7 @@ BENCHMARK(BM_PcaOf80MarkersOf511Samples)->Unit(benchmark::kMillisecond);
 void BM_ThreeDFrameOf511SamplesWithHulls(benchmark::State& state) {
     Display3& r = *world(2000, 511, 1, 10).result;
     r.dispmode = 3;
-    r.view3d.inithulls = r.showhullscb->checked = 1;
+    r.view3d.inithulls = r.controls.showhullscb->checked = 1;
     r.Draw3DView(false, false, nullptr, false);  // data and hull faces built once
     for (auto _ : state) {
         r.view3d.teta2 += 0.01f;

@@ -108,8 +108,8 @@ void writetab(zmpout& out, const KvMainControl& ctl, int32_t i) {
     out.key("groupmagnifier", "%.2f", double(p.layout.groupmagnifier));
     out.key("curvemode", "%d", int(p.curvemode));
     out.key("tablemode", "%d", int(p.tablemode));
-    out.key("cantrain", "%d", int(p.cantrain));
-    out.key("cancompute", "%d", int(p.cancompute));
+    out.key("cantrain", "%d", int(p.controls.cantrain));
+    out.key("cancompute", "%d", int(p.controls.cancompute));
     out.key("iscomputed", "%d", int(p.iscomputed));
     out.key("dispmode", "%d", int(p.dispmode));
     out.key("curshownclagrp", "%d", p.curshownclagrp);
@@ -131,8 +131,8 @@ void writetab(zmpout& out, const KvMainControl& ctl, int32_t i) {
     out.key("nbrclass", "%d", p.classes.nbrclass);
     out.key("selclass", "%d", p.classes.selclass);
     out.key("nofc2class", "%d", p.nofc2class);
-    out.key("slidex", "%f", double(p.xslider->value));
-    out.key("slidey", "%f", double(p.yslider->value));
+    out.key("slidex", "%f", double(p.controls.xslider->value));
+    out.key("slidey", "%f", double(p.controls.yslider->value));
     out.key("nbrclassifs", "%d", p.markers.nbrclassifs);
     out.key("newmarkersok", "%d", int(p.markers.newmarkersok));
     out.key("tcTask", "%d", p.run.tcTask);
@@ -175,12 +175,12 @@ void writetab(zmpout& out, const KvMainControl& ctl, int32_t i) {
     out.key("selectx", "%d", p.view3d.selectx);
     out.key("selecty", "%d", p.view3d.selecty);
     out.key("selectz", "%d", p.view3d.selectz);
-    out.key("showpcaaxiscb", "%d", int(p.showpcaaxiscb->checked));
-    out.key("showpointscb", "%d", int(p.showpointscb->checked));
-    out.key("showhullscb", "%d", int(p.showhullscb->checked));
-    out.key("showlegendcb", "%d", int(p.showlegendcb->checked));
-    out.key("showassigned", "%d", int(p.showassigned->checked));
-    out.key("showunusedcb", "%d", int(p.showunusedcb->checked));
+    out.key("showpcaaxiscb", "%d", int(p.controls.showpcaaxiscb->checked));
+    out.key("showpointscb", "%d", int(p.controls.showpointscb->checked));
+    out.key("showhullscb", "%d", int(p.controls.showhullscb->checked));
+    out.key("showlegendcb", "%d", int(p.controls.showlegendcb->checked));
+    out.key("showassigned", "%d", int(p.controls.showassigned->checked));
+    out.key("showunusedcb", "%d", int(p.controls.showunusedcb->checked));
 
     intarray(out, i, "validationtag", p.run.validationtag.data(), m);
     floatarray(out, i, "validationval", p.run.validationval.data(), m);
@@ -620,13 +620,13 @@ void applytab(Display3& p, const tabfile& t, int32_t samples) {
     p.run.maxvalidation = t.maxvalidation;
     p.run.minvalidation = t.minvalidation;
     p.run.avgvalidation = t.avgvalidation;
-    p.xslider->value = t.slidex;
-    p.yslider->value = t.slidey;
+    p.controls.xslider->value = t.slidex;
+    p.controls.yslider->value = t.slidey;
     p.classes.nbrclass = t.nbrclass;
     p.curvemode = uint8_t(t.curvemode);
     p.tablemode = uint8_t(t.tablemode);
-    p.cancompute = uint8_t(t.cancompute);
-    p.cantrain = uint8_t(t.cantrain);
+    p.controls.cancompute = uint8_t(t.cancompute);
+    p.controls.cantrain = uint8_t(t.cantrain);
     p.curshownclagrp = t.curshownclagrp;
     p.curshownsubgroup = t.curshownsubgroup;
     p.run.tcTask = t.tcTask;
@@ -651,17 +651,17 @@ void applytab(Display3& p, const tabfile& t, int32_t samples) {
     p.run.uppervalthres = t.upper, p.run.lowervalthres = t.lower;
     p.run.minabsolutevar = t.minabs, p.run.minrelativevar = t.minrel;
     p.view3d.dscreen = t.dscreen;
-    p.zoomslider->value = t.dscreen;
+    p.controls.zoomslider->value = t.dscreen;
     p.view3d.teta1 = t.teta1, p.view3d.teta2 = t.teta2, p.view3d.teta3 = t.teta3;
     p.view3d.normaxintensity = t.normax, p.view3d.norminintensity = t.normin, p.view3d.norhomot = t.norhomot,
     p.view3d.norabsmaxintensity = t.norabsmax;
     p.view3d.selectx = t.selectx, p.view3d.selecty = t.selecty, p.view3d.selectz = t.selectz;
-    p.showpcaaxiscb->checked = p.view3d.initpca = uint8_t(t.showpca != 0);
-    p.showpointscb->checked = p.view3d.initpoints = uint8_t(t.showpoints != 0);
-    p.showhullscb->checked = p.view3d.inithulls = uint8_t(t.showhulls != 0);
-    p.showlegendcb->checked = p.view3d.initlegend = uint8_t(t.showlegend != 0);
-    if (t.hasassigned) p.showassigned->checked = uint8_t(t.showassigned != 0);
-    if (t.hasunused) p.showunusedcb->checked = uint8_t(t.showunused != 0);
+    p.controls.showpcaaxiscb->checked = p.view3d.initpca = uint8_t(t.showpca != 0);
+    p.controls.showpointscb->checked = p.view3d.initpoints = uint8_t(t.showpoints != 0);
+    p.controls.showhullscb->checked = p.view3d.inithulls = uint8_t(t.showhulls != 0);
+    p.controls.showlegendcb->checked = p.view3d.initlegend = uint8_t(t.showlegend != 0);
+    if (t.hasassigned) p.controls.showassigned->checked = uint8_t(t.showassigned != 0);
+    if (t.hasunused) p.controls.showunusedcb->checked = uint8_t(t.showunused != 0);
     // j. The 3D data is rebuilt when next shown.
     p.view3d.pcavalid = 0;
     if (p.view3d.hull) p.view3d.hull->Reset();
@@ -713,8 +713,8 @@ void applytab(Display3& p, const tabfile& t, int32_t samples) {
         for (int32_t s = p.classes.begclass[size_t(g)]; s < p.classes.begclass[size_t(g) + 1]; ++s)
             p.sampleused[size_t(s)] = p.ispersonvisible[size_t(s)] ? p.classes.isused[size_t(g)] : 0;
     // q.
-    p.layout.cellsizex = p.xslider->value;
-    p.layout.heatsizey = int32_t(p.yslider->value);
+    p.layout.cellsizex = p.controls.xslider->value;
+    p.layout.heatsizey = int32_t(p.controls.yslider->value);
     // r.
     p.ComputeMarkerMaxima();
     // The block maxima stay those the file holds: they were taken from the

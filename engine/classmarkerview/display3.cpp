@@ -47,16 +47,8 @@ Display3::Display3(zm3instance* inst, population* p, int32_t id, KvMainControl* 
     if (curapplication) algversion = curapplication->releasename() ? curapplication->releasename() : "";
     // 2.
     layout.setheaderheight(ID > 0 ? 31 : 37);
-    // 3.
-    filterbutton = std::make_unique<KvButton>(2, 46, 55, 16, kvbuttonnormal, "Edit Filter parameters", "Filter");
-    reorderbutton =
-        std::make_unique<KvButton>(62, 46, 65, 16, kvbuttonnormal, "Switch to Reordering mode", "Reorder");
-    crossvalbutton =
-        std::make_unique<KvButton>(2, 66, 55, 16, kvbuttonnormal, "Run cross-validation\n(press 'C')", "Cross-val");
-    traintestbutton =
-        std::make_unique<KvButton>(62, 66, 65, 16, kvbuttonnormal, "Run Train-and-Test\n(press 'R')", "Train/Test");
-    filterbutton->textcolour = reorderbutton->textcolour = 0x007F00;
-    crossvalbutton->textcolour = traintestbutton->textcolour = 0x00007F;
+    // 3., 5. and 7.
+    controls.create(layout.vframepos1);
     footer = std::make_unique<CMGraphFooter>(layout.width, this);
     footer->SetSize(layout.width, layout.height);
     // 4.
@@ -66,34 +58,13 @@ Display3::Display3(zm3instance* inst, population* p, int32_t id, KvMainControl* 
     vscroll->SetLineSize(50);
     hscroll->SetLineSize(1000);
     // 5.
-    xslider = std::make_unique<KvSlider>(200, 62, 100, 16, 1.0f, 50.0f, 12.0f, nullptr);
-    yslider = std::make_unique<KvSlider>(400, 62, 100, 16, 1.0f, 50.0f, 12.0f, nullptr);
-    zoomslider = std::make_unique<KvSlider>(200, 62, 100, 16, 120.0f, 3600.0f, 600.0f, nullptr);
-    xslider->SetUnit("pxl");
-    yslider->SetUnit("pxl");
-    zoomslider->SetUnit("");
-    zoomslider->visible = 0;
-    layout.cellsizex = xslider->value;
-    layout.heatsizey = int32_t(yslider->value);
+    layout.cellsizex = controls.xslider->value;
+    layout.heatsizey = int32_t(controls.yslider->value);
     classes.nbrclass = 1;
     // 6.
     classes.isused.fill(1);
     ispersonvisible.fill(1);
     markers.geneclass.assign(size_t(GetGeneCount()), -1);
-    // 7.
-    uselogcb = std::make_unique<KvCheckBox>(5, 107, 16, 16, true, "Use / Don't Use Log", "Use Log");
-    rejectnacb = std::make_unique<KvCheckBox>(5, 107, 16, 16, true, "Reject / Don't Reject NA", "Reject NA Data");
-    showpointscb = std::make_unique<KvCheckBox>(5, 107, 16, 16, true, "Show Hide Points", "Show Points");
-    showhullscb = std::make_unique<KvCheckBox>(5, 125, 16, 16, false, "Show Hide Hulls", "Show Hulls");
-    showlegendcb = std::make_unique<KvCheckBox>(105, 107, 16, 16, true, "Show Hide Legend", "Show Legend");
-    showpcaaxiscb =
-        std::make_unique<KvCheckBox>(105, 125, 16, 16, false, "Show experiments points\nin PCA axes", "Use PCA");
-    showaddmarkerscb = std::make_unique<KvCheckBox>(510, layout.vframepos1 - 119, 16, 16, false,
-                                                    "Show additional markers", "Show add. markers");
-    usedcb = std::make_unique<KvCheckBox>(7, 89, 16, 16, false, "Use / Don't use this class\n(press 'U')", "Used");
-    showassigned =
-        std::make_unique<KvCheckBox>(300, 89, 16, 16, false, "Show Assigned Class\n(press 'A')", "Show assigned");
-    showunusedcb = std::make_unique<KvCheckBox>(210, 89, 16, 16, true, "Show Unused Classes", "Show unused");
     // 8. The gene, information and reorder tables are not built yet; their
     // row counts are kept in the page.
     const int32_t ty = layout.vframepos1 + 41, th = layout.height - layout.vframepos1 - 41;
@@ -122,6 +93,37 @@ Display3::Display3(zm3instance* inst, population* p, int32_t id, KvMainControl* 
 }
 
 Display3::~Display3() = default;
+
+void cmpagecontrols::create(int32_t splitter) {
+    filterbutton = std::make_unique<KvButton>(2, 46, 55, 16, kvbuttonnormal, "Edit Filter parameters", "Filter");
+    reorderbutton = std::make_unique<KvButton>(62, 46, 65, 16, kvbuttonnormal, "Switch to Reordering mode", "Reorder");
+    crossvalbutton =
+        std::make_unique<KvButton>(2, 66, 55, 16, kvbuttonnormal, "Run cross-validation\n(press 'C')", "Cross-val");
+    traintestbutton =
+        std::make_unique<KvButton>(62, 66, 65, 16, kvbuttonnormal, "Run Train-and-Test\n(press 'R')", "Train/Test");
+    filterbutton->textcolour = reorderbutton->textcolour = 0x007F00;
+    crossvalbutton->textcolour = traintestbutton->textcolour = 0x00007F;
+    xslider = std::make_unique<KvSlider>(200, 62, 100, 16, 1.0f, 50.0f, 12.0f, nullptr);
+    yslider = std::make_unique<KvSlider>(400, 62, 100, 16, 1.0f, 50.0f, 12.0f, nullptr);
+    zoomslider = std::make_unique<KvSlider>(200, 62, 100, 16, 120.0f, 3600.0f, 600.0f, nullptr);
+    xslider->SetUnit("pxl");
+    yslider->SetUnit("pxl");
+    zoomslider->SetUnit("");
+    zoomslider->visible = 0;
+    uselogcb = std::make_unique<KvCheckBox>(5, 107, 16, 16, true, "Use / Don't Use Log", "Use Log");
+    rejectnacb = std::make_unique<KvCheckBox>(5, 107, 16, 16, true, "Reject / Don't Reject NA", "Reject NA Data");
+    showpointscb = std::make_unique<KvCheckBox>(5, 107, 16, 16, true, "Show Hide Points", "Show Points");
+    showhullscb = std::make_unique<KvCheckBox>(5, 125, 16, 16, false, "Show Hide Hulls", "Show Hulls");
+    showlegendcb = std::make_unique<KvCheckBox>(105, 107, 16, 16, true, "Show Hide Legend", "Show Legend");
+    showpcaaxiscb =
+        std::make_unique<KvCheckBox>(105, 125, 16, 16, false, "Show experiments points\nin PCA axes", "Use PCA");
+    showaddmarkerscb = std::make_unique<KvCheckBox>(510, splitter - 119, 16, 16, false, "Show additional markers",
+                                                    "Show add. markers");
+    usedcb = std::make_unique<KvCheckBox>(7, 89, 16, 16, false, "Use / Don't use this class\n(press 'U')", "Used");
+    showassigned =
+        std::make_unique<KvCheckBox>(300, 89, 16, 16, false, "Show Assigned Class\n(press 'A')", "Show assigned");
+    showunusedcb = std::make_unique<KvCheckBox>(210, 89, 16, 16, true, "Show Unused Classes", "Show unused");
+}
 
 void Display3::SetupRender() {
     Render3D& r = *view3d.render;
@@ -176,7 +178,7 @@ void cmpagelayout::placecolumns(const cmsamplegroups& groups, int32_t offset, bo
 
 void Display3::UpdateHeaderHeight() {
     int32_t h = 37 + 6 * (classes.noflinklines - (ID > 0 ? 1 : 0)) + 10 * run.hasvalidationtag;
-    if (showassigned && showassigned->checked) h += 8;
+    if (controls.showassigned && controls.showassigned->checked) h += 8;
     layout.setheaderheight(h);
     if (marktable) LayoutControls();
 }
@@ -195,13 +197,13 @@ void Display3::SelectClass(int32_t group) {
         reorderrows = groupsize(group);
         reorderselected = reorderrows > 0 ? 0 : -1;
     }
-    if (usedcb && group >= 0 && group < classes.nbrclass) usedcb->checked = classes.isused[group];
+    if (controls.usedcb && group >= 0 && group < classes.nbrclass) controls.usedcb->checked = classes.isused[group];
 }
 
 void Display3::LayoutRows() {
     int32_t start = 0, offset = 0, visiblelength = 0;
     if (hscroll) hscroll->GetOffset(&start, &offset, &visiblelength);
-    layout.placecolumns(classes, offset, !showunusedcb || showunusedcb->checked);
+    layout.placecolumns(classes, offset, !controls.showunusedcb || controls.showunusedcb->checked);
 }
 
 void Display3::SetSampleClasses(const int32_t* numbers) {

@@ -239,6 +239,22 @@ struct cmpagelayout {
     void placecolumns(const cmsamplegroups& groups, int32_t offset, bool showunused);
 };
 
+// The controls of a page: the master pane's four buttons and whether its
+// run and order buttons are enabled, the cell-width, cell-height and 3D zoom
+// sliders, and the check boxes of the views (boxes that share a place
+// belong to different views; the view mode shows those of the current one).
+struct cmpagecontrols {
+    std::unique_ptr<KvButton> filterbutton, reorderbutton, crossvalbutton, traintestbutton;
+    uint8_t cantrain = 0, cancompute = 0, canapplyorder = 0, canresetorder = 0;
+    std::unique_ptr<KvSlider> xslider, yslider, zoomslider;
+    std::unique_ptr<KvCheckBox> showpointscb, showhullscb, showlegendcb, showpcaaxiscb, showaddmarkerscb, showunusedcb,
+        uselogcb, rejectnacb, usedcb, showassigned;
+
+    // Makes every control at its place; "Show add. markers" sits 119 pixels
+    // above the splitter at `splitter`.  The zoom slider starts hidden.
+    void create(int32_t splitter);
+};
+
 class Display3 {
 public:
     Display3(zm3instance* inst, population* pop, int32_t id, KvMainControl* owner = nullptr);
@@ -471,14 +487,10 @@ public:
     std::array<uint8_t, kv_maxpagesamples> sampleused{};
     std::array<int32_t, kv_maxpagesamples> sampleorder{};
     uint8_t curvemode = 0, tablemode = 0;
-    uint8_t cantrain = 0, cancompute = 0, canapplyorder = 0, canresetorder = 0;
     std::array<int32_t, kv_maxpagegroups> grouporder{};
-    std::vector<std::string> tabattribname;     // per sample its display name
-    std::unique_ptr<KvButton> filterbutton, reorderbutton, crossvalbutton, traintestbutton;
+    std::vector<std::string> tabattribname;  // per sample its display name
     // The 3D view of a result tab.
     cm3dview view3d;
-    std::unique_ptr<KvCheckBox> showpointscb, showhullscb, showlegendcb, showpcaaxiscb, showaddmarkerscb,
-        showunusedcb, uselogcb, rejectnacb, usedcb, showassigned;
     uint8_t reordermode = 0, iscomputed = 0, dispmode = 0;
     int32_t curshownclagrp = 0, curshownsubgroup = -1;
     int32_t ID;
@@ -502,8 +514,9 @@ public:
     cmmarkerset markers;
     // The page's geometry.
     cmpagelayout layout;
+    // Its buttons, sliders and check boxes.
+    cmpagecontrols controls;
     std::array<uint8_t, kv_maxpagesamples> ispersonvisible{};
-    std::unique_ptr<KvSlider> xslider, yslider, zoomslider;
     std::array<int32_t, kv_maxpagesamples> runclass{};
     std::array<uint8_t, kv_maxpagesamples> sampletest{};
     std::array<int32_t, kv_maxpagegroups> runclassofgroup{};

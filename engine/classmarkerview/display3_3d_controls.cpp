@@ -37,7 +37,7 @@ const char* genenameof(uint32_t gene) {
 // The text of an axis row's label button.
 static std::string axislabel(const Display3& p, int32_t n) {
     char text[300];
-    if (p.showpcaaxiscb->checked) {
+    if (p.controls.showpcaaxiscb->checked) {
         if (n < 0 || n >= p.view3d.pcadim) return "";
         std::snprintf(text, sizeof text, "PCA %d [ %.1f %% ]", n, 100.0 * p.view3d.pcadata[size_t(n)].weight);
         return std::string(text).substr(0, 16);
@@ -76,17 +76,17 @@ void Display3::Draw3DHeader() {
         grbuttonface(524, ry, 20, nullptr, grbuttonnormal, 16, 0, 0);
         grfantrianglev(519, ry + 3, 509, ry + 3, 9, krowcolour[row]);
         const int32_t n = fields[row];
-        if (!showpcaaxiscb->checked && n >= 0 && n < markers.nbrmarks) {
+        if (!controls.showpcaaxiscb->checked && n >= 0 && n < markers.nbrmarks) {
             const uint32_t colour = grpalette[uint32_t(markers.marks[size_t(n)].cls) % 15u];
             grsetcolor(colour);
             grsetfill(grfillsolid, colour);
             grcircle(409, ry + 3, 5);
         }
     }
-    showpcaaxiscb->Draw();
-    showpointscb->Draw();
-    showhullscb->Draw();
-    showlegendcb->Draw();
+    controls.showpcaaxiscb->Draw();
+    controls.showpointscb->Draw();
+    controls.showhullscb->Draw();
+    controls.showlegendcb->Draw();
 }
 
 int32_t Display3::View3DHeaderMouseDown(int32_t x, int32_t y) {
@@ -110,7 +110,7 @@ int32_t Display3::View3DHeaderMouseDown(int32_t x, int32_t y) {
             return 0;
         }
     // 3.
-    const bool pca = showpcaaxiscb->checked;
+    const bool pca = controls.showpcaaxiscb->checked;
     const int32_t n = pca ? view3d.pcadim : markers.nbrmarks;
     int32_t* fields[3] = {&view3d.selectx, &view3d.selecty, &view3d.selectz};
     for (int32_t row = 0; row < 3; ++row) {
@@ -159,21 +159,21 @@ int32_t Display3::View3DHeaderMouseDown(int32_t x, int32_t y) {
         }
     }
     // 4.
-    if (showpointscb->Click(x, y)) {
-        view3d.initpoints = showpointscb->checked;
+    if (controls.showpointscb->Click(x, y)) {
+        view3d.initpoints = controls.showpointscb->checked;
         redraw();
     }
-    if (showhullscb->Click(x, y)) {
-        view3d.inithulls = showhullscb->checked;
+    if (controls.showhullscb->Click(x, y)) {
+        view3d.inithulls = controls.showhullscb->checked;
         redraw();
     }
-    if (showlegendcb->Click(x, y)) {
-        view3d.initlegend = showlegendcb->checked;
+    if (controls.showlegendcb->Click(x, y)) {
+        view3d.initlegend = controls.showlegendcb->checked;
         redraw();
     }
-    if (showpcaaxiscb->Click(x, y)) {
+    if (controls.showpcaaxiscb->Click(x, y)) {
         if (view3d.hull) view3d.hull->Reset();
-        view3d.initpca = showpcaaxiscb->checked;
+        view3d.initpca = controls.showpcaaxiscb->checked;
         if (view3d.initpca) view3d.selectx = 0, view3d.selecty = 1, view3d.selectz = 2;
         redraw();
     }

@@ -197,11 +197,13 @@ void Display3::ComputePCA() {
 }
 
 int32_t Display3::coordcount3d() const {
-    return showpcaaxiscb && showpcaaxiscb->checked ? view3d.pcadim : markers.nbrmarks;
+    return controls.showpcaaxiscb && controls.showpcaaxiscb->checked ? view3d.pcadim : markers.nbrmarks;
 }
 
-float Display3::coordscale3d() const { return showpcaaxiscb && showpcaaxiscb->checked ? view3d.pcarange[2] : view3d.norhomot; }
+float Display3::coordscale3d() const {
+    return controls.showpcaaxiscb && controls.showpcaaxiscb->checked ? view3d.pcarange[2] : view3d.norhomot;
+}
 
 float Display3::coordrange3d() const {
-    return showpcaaxiscb && showpcaaxiscb->checked ? view3d.pcarange[3] : view3d.norabsmaxintensity;
+    return controls.showpcaaxiscb && controls.showpcaaxiscb->checked ? view3d.pcarange[3] : view3d.norabsmaxintensity;
 }

@@ -136,7 +136,7 @@ void Display3::Draw3DView(bool fast, bool exporting, KvString* scene, bool withn
     grenv.pencolor = grnocolor;
     // 2.
     std::fill(view3d.pcapoints.begin(), view3d.pcapoints.end(), 0u);
-    const bool pca = showpcaaxiscb && showpcaaxiscb->checked;
+    const bool pca = controls.showpcaaxiscb && controls.showpcaaxiscb->checked;
     const float t = coordrange3d(), s = coordscale3d();
     // 3.
     hostcb.setgrclipping(0, 148, layout.width, layout.vframepos1);

@@ -88,12 +88,12 @@ const char* Display3::ClassBarMouseDown(int32_t x, int32_t y) {
             }
         }
         if (dispmode == 4) return nullptr;
-        if (iscomputed && showassigned->Click(x, y)) {
+        if (iscomputed && controls.showassigned->Click(x, y)) {
             UpdateHeaderHeight();
             redraw();
             return nullptr;
         }
-        if (iscomputed && showunusedcb->Click(x, y)) {
+        if (iscomputed && controls.showunusedcb->Click(x, y)) {
             UpdateHorizontalExtent();
             LayoutRows();
             redraw();
@@ -111,8 +111,8 @@ const char* Display3::ClassBarMouseDown(int32_t x, int32_t y) {
             hostcb.repaint();
             return nullptr;
         };
-        if (usedcb->Click(x, y)) {
-            SetGroupUsed(classes.selclass, 2, usedcb->checked);
+        if (controls.usedcb->Click(x, y)) {
+            SetGroupUsed(classes.selclass, 2, controls.usedcb->checked);
             const int32_t g = classes.selclass;
             classes.selclass = -1;
             SelectClass(g);

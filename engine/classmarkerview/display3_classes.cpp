@@ -167,13 +167,13 @@ int32_t countclasses(const Display3& p, bool testonly) {
 
 void Display3::UpdateTaskButtons(bool repaint) {
     if (validgenes < 10 || (ID == 0 && (reordermode || dispmode == 1))) {
-        cancompute = cantrain = 0;
+        controls.cancompute = controls.cantrain = 0;
         return;
     }
-    const uint8_t oldcompute = cancompute, oldtrain = cantrain;
-    cancompute = countclasses(*this, false) > 1;
-    cantrain = countclasses(*this, true) > 1;
-    if (repaint && (oldcompute != cancompute || oldtrain != cantrain)) DrawHeader();
+    const uint8_t oldcompute = controls.cancompute, oldtrain = controls.cantrain;
+    controls.cancompute = countclasses(*this, false) > 1;
+    controls.cantrain = countclasses(*this, true) > 1;
+    if (repaint && (oldcompute != controls.cancompute || oldtrain != controls.cantrain)) DrawHeader();
 }
 
 bool Display3::StartRun(int32_t task) {
@@ -265,8 +265,8 @@ void Display3::SetRunOutcome(const cmrunoutcome& o) {
 }
 
 void Display3::CopySettingsFrom(const Display3& p) {
-    cancompute = p.cancompute;
-    cantrain = p.cantrain;
+    controls.cancompute = p.controls.cancompute;
+    controls.cantrain = p.controls.cantrain;
     dispmode = ID == 0 ? 0 : p.dispmode;
     tablemode = ID > 0 && p.tablemode > 1 ? 0 : p.tablemode;
     curshownclagrp = p.curshownclagrp;
@@ -295,13 +295,13 @@ void Display3::CopySettingsFrom(const Display3& p) {
     view3d.selectx = p.view3d.selectx, view3d.selecty = p.view3d.selecty, view3d.selectz = p.view3d.selectz;
     if (ID > 0) {
         view3d.inithulls = p.view3d.inithulls, view3d.initpca = p.view3d.initpca, view3d.initlegend = p.view3d.initlegend, view3d.initpoints = p.view3d.initpoints;
-        showpcaaxiscb->checked = view3d.initpca;
-        showhullscb->checked = view3d.inithulls;
-        showpointscb->checked = view3d.initpoints;
-        showlegendcb->checked = view3d.initlegend;
-        showassigned->checked = p.showassigned->checked;
-        showunusedcb->checked = p.showunusedcb->checked;
-        showaddmarkerscb->checked = p.showaddmarkerscb->checked;
+        controls.showpcaaxiscb->checked = view3d.initpca;
+        controls.showhullscb->checked = view3d.inithulls;
+        controls.showpointscb->checked = view3d.initpoints;
+        controls.showlegendcb->checked = view3d.initlegend;
+        controls.showassigned->checked = p.controls.showassigned->checked;
+        controls.showunusedcb->checked = p.controls.showunusedcb->checked;
+        controls.showaddmarkerscb->checked = p.controls.showaddmarkerscb->checked;
     }
     layout.maxminstate = p.layout.maxminstate;
     layout.oldvertpos = p.layout.oldvertpos;
@@ -309,9 +309,9 @@ void Display3::CopySettingsFrom(const Display3& p) {
     layout.cellsizex = p.layout.cellsizex;
     classes.classname = p.classes.classname;
     tabattribname = p.tabattribname;
-    xslider->value = p.xslider->value;
-    yslider->value = p.yslider->value;
-    zoomslider->value = p.zoomslider->value;
+    controls.xslider->value = p.controls.xslider->value;
+    controls.yslider->value = p.controls.yslider->value;
+    controls.zoomslider->value = p.controls.zoomslider->value;
     run.uppervalthres = p.run.uppervalthres, run.lowervalthres = p.run.lowervalthres;
     run.minabsolutevar = p.run.minabsolutevar, run.minrelativevar = p.run.minrelativevar;
     run.rejectNAData = p.run.rejectNAData;

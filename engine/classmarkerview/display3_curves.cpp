@@ -234,7 +234,7 @@ void Display3::DrawCurves(int32_t fast) {
             const bool thin = fast != 0 || sb.last - sb.first + 1 > 20;
             for (int32_t k = sb.first; k <= sb.last; ++k) {
                 const markertype& mk = markers.marks[size_t(k)];
-                if (mk.couple && !showaddmarkerscb->checked) continue;
+                if (mk.couple && !controls.showaddmarkerscb->checked) continue;
                 if (int32_t(mk.gene) == chipview.selectedgene) {
                     selected = k;
                     selectedneg = mk.negative != 0;
@@ -347,8 +347,8 @@ void Display3::DrawCurvesFooter() {
             }
             textbox(472, y, 100, text);
             arrowface(494, y, 2);
-            showaddmarkerscb->y = layout.vframepos1 - 119 + 1;
-            showaddmarkerscb->Draw();
+            controls.showaddmarkerscb->y = layout.vframepos1 - 119 + 1;
+            controls.showaddmarkerscb->Draw();
         }
     }
     grbuttonface(16, layout.vframepos1 + 5, 16, "", layout.maxminstate == 1 ? grbuttondefault : grbuttonnormal,
@@ -377,7 +377,7 @@ int32_t Display3::CurveAt(int32_t x, int32_t y) {
     for (size_t i = f; i <= l && i < blk.subs.size(); ++i)
         for (int32_t k = blk.subs[i].first; k <= blk.subs[i].last; ++k) {
             const markertype& mk = markers.marks[size_t(k)];
-            if (mk.couple && !showaddmarkerscb->checked) continue;
+            if (mk.couple && !controls.showaddmarkerscb->checked) continue;
             if (CurveHit(k, p, h, b, mk.negative != 0, x, y) >= 0) return k;
         }
     return -1;
@@ -427,7 +427,7 @@ const char* Display3::CurvesMouseDown(int32_t x, int32_t y) {
                 redraw();
                 return nullptr;
             }
-            if (showaddmarkerscb->Click(x, y)) {
+            if (controls.showaddmarkerscb->Click(x, y)) {
                 redraw();
                 return nullptr;
             }

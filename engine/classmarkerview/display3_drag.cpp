@@ -111,12 +111,12 @@ bool Display3::MouseOk4Drag(int32_t x, int32_t y) {
     // 4. The header's sliders.
     dragkind = 0;
     if (y < 84) {
-        if (yslider->visible && yslider->HitTest(x, y)) dragkind = 4;
-        else if (xslider->visible && xslider->HitTest(x, y)) dragkind = 5;
-        else if (zoomslider->visible && zoomslider->HitTest(x, y)) dragkind = 12;
-        if (dragkind == 4) yslider->MouseDown(x, y);
-        if (dragkind == 5) xslider->MouseDown(x, y);
-        if (dragkind == 12) zoomslider->MouseDown(x, y);
+        if (controls.yslider->visible && controls.yslider->HitTest(x, y)) dragkind = 4;
+        else if (controls.xslider->visible && controls.xslider->HitTest(x, y)) dragkind = 5;
+        else if (controls.zoomslider->visible && controls.zoomslider->HitTest(x, y)) dragkind = 12;
+        if (dragkind == 4) controls.yslider->MouseDown(x, y);
+        if (dragkind == 5) controls.xslider->MouseDown(x, y);
+        if (dragkind == 12) controls.zoomslider->MouseDown(x, y);
         return dragkind != 0;
     }
     if (dispmode <= 3) {
@@ -207,8 +207,8 @@ void Display3::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
             DrawViewArea(1);
             break;
         case 4:
-            yslider->MouseDrag(x0, y0, x, y);
-            layout.heatsizey = int32_t(yslider->value);
+            controls.yslider->MouseDrag(x0, y0, x, y);
+            layout.heatsizey = int32_t(controls.yslider->value);
             cmresetdevice();
             UpdateHorizontalExtent();
             UpdateVerticalExtent();
@@ -216,8 +216,8 @@ void Display3::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
             if (dispmode != 1) DrawViewArea(1);
             break;
         case 5:
-            xslider->MouseDrag(x0, y0, x, y);
-            layout.cellsizex = xslider->value;
+            controls.xslider->MouseDrag(x0, y0, x, y);
+            layout.cellsizex = controls.xslider->value;
             cmresetdevice();
             LayoutRows();
             UpdateHorizontalExtent();
@@ -286,9 +286,9 @@ void Display3::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
             if (paramtable->MouseDrag(x0, y0, x, y)) hostcb.repaint();
             return;
         case 12:
-            zoomslider->MouseDrag(x0, y0, x, y);
-            zoomslider->Draw();
-            view3d.dscreen = zoomslider->value;
+            controls.zoomslider->MouseDrag(x0, y0, x, y);
+            controls.zoomslider->Draw();
+            view3d.dscreen = controls.zoomslider->value;
             SetupRender();
             DrawViewArea(1);
             break;
@@ -311,8 +311,8 @@ void Display3::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
             DrawViewArea(0);
             break;
         case 4:
-            yslider->MouseUp();
-            layout.heatsizey = int32_t(yslider->value);
+            controls.yslider->MouseUp();
+            layout.heatsizey = int32_t(controls.yslider->value);
             cmresetdevice();
             UpdateHorizontalExtent();
             UpdateVerticalExtent();
@@ -320,8 +320,8 @@ void Display3::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
             DrawViewArea(0);
             break;
         case 5:
-            xslider->MouseUp();
-            layout.cellsizex = xslider->value;
+            controls.xslider->MouseUp();
+            layout.cellsizex = controls.xslider->value;
             cmresetdevice();
             LayoutRows();
             UpdateHorizontalExtent();
@@ -399,9 +399,9 @@ void Display3::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
             break;
         case 13: paramtable->MouseDrop(x0, y0, x, y); break;
         case 12:
-            zoomslider->MouseUp();
-            zoomslider->Draw();
-            view3d.dscreen = zoomslider->value;
+            controls.zoomslider->MouseUp();
+            controls.zoomslider->Draw();
+            view3d.dscreen = controls.zoomslider->value;
             SetupRender();
             DrawViewArea(0);
             break;

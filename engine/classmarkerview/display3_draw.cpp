@@ -165,14 +165,14 @@ void Display3::DrawHeader() {
                      owner && owner->coloringtab == ID ? kvbuttonemphasised : kvbuttonnormal, 16, 0, 0);
         grbuttonface(57, 32, 55, "  Close", kvbuttonnormal, 16, 0, 0);
     } else {
-        filterbutton->style = reordermode ? 2 : dispmode == 1 ? 0 : 1;
-        reorderbutton->style = dispmode == 1 ? 2 : reordermode ? 0 : 1;
-        crossvalbutton->style = cancompute ? 1 : 2;
-        traintestbutton->style = cantrain ? 1 : 2;
-        filterbutton->Draw();
-        reorderbutton->Draw();
-        crossvalbutton->Draw();
-        traintestbutton->Draw();
+        controls.filterbutton->style = reordermode ? 2 : dispmode == 1 ? 0 : 1;
+        controls.reorderbutton->style = dispmode == 1 ? 2 : reordermode ? 0 : 1;
+        controls.crossvalbutton->style = controls.cancompute ? 1 : 2;
+        controls.traintestbutton->style = controls.cantrain ? 1 : 2;
+        controls.filterbutton->Draw();
+        controls.reorderbutton->Draw();
+        controls.crossvalbutton->Draw();
+        controls.traintestbutton->Draw();
     }
     grsetcolor(0);
     twicetext(63, 29, "Log2 activity scale:");
@@ -196,21 +196,21 @@ void Display3::DrawHeader() {
     grrectangle(508, 30, 522, 43);
     twicetext(475, 31, "N/A");
     const int32_t l = (layout.width - 200) >> 1;
-    for (KvSlider* s : {xslider.get(), yslider.get(), zoomslider.get()}) {
+    for (KvSlider* s : {controls.xslider.get(), controls.yslider.get(), controls.zoomslider.get()}) {
         s->width = l - 100;
         s->height = 16;
     }
-    yslider->x = l + 220;
-    yslider->y = 62;
-    for (KvSlider* s : {xslider.get(), yslider.get(), zoomslider.get()}) s->UpdateLayout();
+    controls.yslider->x = l + 220;
+    controls.yslider->y = 62;
+    for (KvSlider* s : {controls.xslider.get(), controls.yslider.get(), controls.zoomslider.get()}) s->UpdateLayout();
     grsetcolor(0);
     if (dispmode != 3 && dispmode != 4) twicetext(185, 64, "X");
     if (dispmode == 3) twicetext(165, 64, "Zoom");
     const bool showy = (dispmode == 0 || dispmode == 2) && (ID > 0 || !reordermode);
     if (showy) twicetext(l + 200, 64, "Y");
-    if (ID > 0 || !reordermode) yslider->Draw();
-    xslider->Draw();
-    zoomslider->Draw();
+    if (ID > 0 || !reordermode) controls.yslider->Draw();
+    controls.xslider->Draw();
+    controls.zoomslider->Draw();
 }
 
 void Display3::DrawSplitter() {
@@ -235,7 +235,8 @@ void Display3::DrawClassBar(int32_t px, int32_t py) {
         Draw3DHeader();
         return;
     }
-    if (classes.selclass >= 0 && classes.selclass < classes.nbrclass) usedcb->checked = classes.isused[classes.selclass];
+    if (classes.selclass >= 0 && classes.selclass < classes.nbrclass)
+        controls.usedcb->checked = classes.isused[classes.selclass];
     if (picture(*this)) {
         cmfillrect(0, 84, layout.width, layout.vframepos0 + 5, 0xFFFFFF);
     } else {
@@ -310,11 +311,11 @@ void Display3::DrawClassBar(int32_t px, int32_t py) {
     if (ID > 0) {
         DrawViewTabs();
         if (iscomputed) {
-            showassigned->Draw();
-            showunusedcb->Draw();
+            controls.showassigned->Draw();
+            controls.showunusedcb->Draw();
         }
     } else if (classes.selclass >= 0 && classes.selclass < classes.nbrclass) {
-        usedcb->Draw();
+        controls.usedcb->Draw();
         grbuttonface(75, 95, 16, "N", classes.curstate[classes.selclass] == 0 ? 0 : 1, 16, 0, 0);
         grbuttonface(95, 95, 16, "T", classes.curstate[classes.selclass] == 1 ? 0 : 1, 16, 0, 0);
         grbuttonface(200, 95, 75, "Remove Link", classes.islinked[classes.selclass] ? 1 : 2, 16, 0, 0);
@@ -337,7 +338,8 @@ void Display3::DrawClassBar(int32_t px, int32_t py) {
                         (layout.classx[classes.selclass + 1] - layout.classx[classes.selclass]) / 2);
     DrawLinkLines();
     if (!picture(*this) && hassel) {
-        const int32_t apex = layout.vframepos0 - 10 * run.hasvalidationtag - 8 * (showassigned->checked ? 1 : 0) - 1;
+        const int32_t apex =
+            layout.vframepos0 - 10 * run.hasvalidationtag - 8 * (controls.showassigned->checked ? 1 : 0) - 1;
         grfantriangleh(selax, apex, selax, apex - 8, 16, ID > 0 ? 0xFF0000 : 0x0000FF);
     }
     if (ID > 0 || !hassel) return;
@@ -370,7 +372,7 @@ void Display3::DrawValidationMarks() {
     const int32_t m = samplecount();
     for (int32_t g = 0; g < classes.nbrclass; ++g) {
         const int32_t cls = classes.classes2c[g];
-        if (showassigned->checked) {
+        if (controls.showassigned->checked) {
             if (!classes.isused[g]) continue;
             for (int32_t s = classes.begclass[g]; s < classes.begclass[g + 1] && s < m; ++s)
                 if (run.assignedclass[s] != -1 && run.assignedclass[s] != cls) {

@@ -42,7 +42,7 @@ void Display3::startin(int32_t task) {
 }
 
 void Display3::ToggleReorderMode() {
-    if (reordermode && canapplyorder)
+    if (reordermode && controls.canapplyorder)
         showmsghelp("Interface/CMReorder.htm",
                     "Your reordering has not been applied.\nTo apply it, return to the Reorder Mode\nand click Apply "
                     "Changes");
@@ -157,17 +157,17 @@ const char* Display3::MouseDown(int32_t x, int32_t y) {
             showmsg(-1, "%s", cmsorry);
             return nullptr;
         }
-        if (cancompute && !cmtaskrunning() && crossvalbutton->Click(x, y)) {
+        if (controls.cancompute && !cmtaskrunning() && controls.crossvalbutton->Click(x, y)) {
             askcrossvalidation();
             cmresetdevice();
             DrawHeader();
-        } else if (cantrain && !cmtaskrunning() && traintestbutton->Click(x, y)) {
+        } else if (controls.cantrain && !cmtaskrunning() && controls.traintestbutton->Click(x, y)) {
             StartTrainAndTest();
             cmresetdevice();
             DrawHeader();
-        } else if (dispmode == 0 && reorderbutton->Click(x, y)) {
+        } else if (dispmode == 0 && controls.reorderbutton->Click(x, y)) {
             ToggleReorderMode();
-        } else if (!reordermode && filterbutton->Click(x, y)) {
+        } else if (!reordermode && controls.filterbutton->Click(x, y)) {
             tablemode = 0;
             SetViewMode(dispmode == 1 ? 0 : 1, true);
             UpdateTaskButtons(false);
@@ -183,7 +183,7 @@ const char* Display3::MouseDown(int32_t x, int32_t y) {
     }
     if (owner && grbuttonpress(57, 32, 55, x, y, "  Close", 16, 0)) {
         iscomputed = 0;
-        showassigned->checked = 0;
+        controls.showassigned->checked = 0;
         markerrows = 0;
         owner->CloseResultTab(ID);
         owner->Draw(false);
@@ -245,16 +245,16 @@ int32_t Display3::KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) 
         int32_t g = key == 28 ? classes.selclass - 1 : classes.selclass + 1;
         if (g < 0) g = classes.nbrclass - 1;
         if (g >= classes.nbrclass) g = 0;
-        usedcb->checked = classes.isused[size_t(g)];
+        controls.usedcb->checked = classes.isused[size_t(g)];
         SelectClass(g);
         redrawclass();
         return 1;
     }
     if (ID > 0) {
         if (upper == 'A') {
-            const uint8_t before = showassigned->checked;
-            showassigned->Click(showassigned->x + 1, showassigned->y + 1);
-            if (showassigned->checked != before) {
+            const uint8_t before = controls.showassigned->checked;
+            controls.showassigned->Click(controls.showassigned->x + 1, controls.showassigned->y + 1);
+            if (controls.showassigned->checked != before) {
                 UpdateHeaderHeight();
                 redrawclass();
             }
@@ -269,7 +269,7 @@ int32_t Display3::KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) 
         }
     } else {
         const bool refused = (upper == 'C' || upper == 'R') && cmtaskrunning();
-        if (upper == 'C' && !refused && cancompute) {
+        if (upper == 'C' && !refused && controls.cancompute) {
             if (!anytestgroup() || askyesno(-1, "Training class(es) are defined,\nsuggesting a Train-and-Test task.\n"
                                                  "O.k. to cross-validate anyway?")) {
                 StartCrossValidation();
@@ -280,7 +280,7 @@ int32_t Display3::KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) 
             }
             return 1;
         }
-        if (upper == 'R' && !refused && cantrain) {
+        if (upper == 'R' && !refused && controls.cantrain) {
             StartTrainAndTest();
             return 1;
         }
@@ -301,7 +301,7 @@ int32_t Display3::KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) 
         }
         if (upper == 'U' && hassel) {
             classes.isused[size_t(classes.selclass)] = classes.isused[size_t(classes.selclass)] ? 0 : 1;
-            usedcb->checked = classes.isused[size_t(classes.selclass)];
+            controls.usedcb->checked = classes.isused[size_t(classes.selclass)];
             UpdateTaskButtons(true);
             SetGroupUsed(classes.selclass, 2, classes.isused[size_t(classes.selclass)]);
             const int32_t g = classes.selclass;
@@ -337,19 +337,23 @@ int32_t Display3::KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) 
 const char* Display3::HeaderHint(int32_t x, int32_t y) {
     if (505 <= x && x <= 525 && 27 <= y && y <= 46) return "N/A (missing value) heat map color";
     if (180 < x && x < 480 && 27 < y && y < 46) return "Heat map contrast\n(mouse wheel to adjust)";
-    if (yslider->visible && yslider->HitTest(x, y)) return "Change the y size of the heat map\nMouse wheel on control to adjust";
-    if (xslider->visible && xslider->HitTest(x, y)) return "Change the x size of the heat map\nmouse wheel on control to adjust";
-    if (zoomslider->visible && zoomslider->HitTest(x, y)) return "Adjust the zoom level\nMouse wheel to adjust";
+    if (controls.yslider->visible && controls.yslider->HitTest(x, y))
+        return "Change the y size of the heat map\nMouse wheel on control to adjust";
+    if (controls.xslider->visible && controls.xslider->HitTest(x, y))
+        return "Change the x size of the heat map\nmouse wheel on control to adjust";
+    if (controls.zoomslider->visible && controls.zoomslider->HitTest(x, y))
+        return "Adjust the zoom level\nMouse wheel to adjust";
     if (ID > 0) {
         if (64 <= y && y <= 78 && 3 <= x && x <= 126) return "Set this class as coloring scheme";
         if (28 <= y && y <= 42 && 3 <= x && x <= 56) return "Close this tab";
         return nullptr;
     }
-    for (KvButton* b : {filterbutton.get(), reorderbutton.get(), crossvalbutton.get(), traintestbutton.get()})
+    for (KvButton* b : {controls.filterbutton.get(), controls.reorderbutton.get(), controls.crossvalbutton.get(),
+                        controls.traintestbutton.get()})
         if (const char* h = b->HintAt(x, y)) return h;
     if (dispmode == 1 && !reordermode) {
-        if (const char* h = uselogcb->HintAt(x, y)) return h;
-        if (const char* h = rejectnacb->HintAt(x, y)) return h;
+        if (const char* h = controls.uselogcb->HintAt(x, y)) return h;
+        if (const char* h = controls.rejectnacb->HintAt(x, y)) return h;
         static const struct {
             int32_t x, dy;
             const char* hint;
@@ -372,8 +376,8 @@ const char* Display3::ClassBarHint(int32_t x, int32_t y) {
     if (!(67 < y && y <= layout.vframepos0)) return nullptr;
     if (ID > 0) {
         if (dispmode == 0 || dispmode == 1) {
-            if (const char* h = showassigned->HintAt(x, y)) return h;
-            if (const char* h = showunusedcb->HintAt(x, y)) return h;
+            if (const char* h = controls.showassigned->HintAt(x, y)) return h;
+            if (const char* h = controls.showunusedcb->HintAt(x, y)) return h;
         }
         if (!(91 <= y && y <= 105)) return nullptr;
         if (6 <= x && x < 50) return "Select Heat View";
@@ -382,7 +386,7 @@ const char* Display3::ClassBarHint(int32_t x, int32_t y) {
         if (156 <= x && x <= 199) return "Select Info View";
         return nullptr;
     }
-    if (const char* h = usedcb->HintAt(x, y)) return h;
+    if (const char* h = controls.usedcb->HintAt(x, y)) return h;
     if (!(91 <= y && y <= 105)) return nullptr;
     if (60 <= x && x < 75) return "Set Class to normal state";
     if (80 <= x && x < 95) return "Set Class to test state";
@@ -430,25 +434,25 @@ const char* Display3::MouseHint(int32_t x, int32_t y) {
 
 bool Display3::HeaderMouseWheel(int32_t x, int32_t y, int32_t delta) {
     if (!(24 < y && y < 84)) return false;
-    if (xslider->visible && xslider->MouseWheel(x, y, delta)) {
-        layout.cellsizex = xslider->value;
+    if (controls.xslider->visible && controls.xslider->MouseWheel(x, y, delta)) {
+        layout.cellsizex = controls.xslider->value;
         cmresetdevice();
         LayoutRows();
         UpdateHorizontalExtent();
         DrawHeader();
         DrawClassBar();
         DrawViewArea(0);
-    } else if (yslider->visible && yslider->MouseWheel(x, y, delta)) {
-        layout.heatsizey = int32_t(yslider->value);
+    } else if (controls.yslider->visible && controls.yslider->MouseWheel(x, y, delta)) {
+        layout.heatsizey = int32_t(controls.yslider->value);
         cmresetdevice();
         UpdateVerticalExtent();
         DrawHeader();
         if (dispmode != 1) DrawViewArea(0);
-    } else if (zoomslider->visible && zoomslider->MouseWheel(x, y, delta)) {
+    } else if (controls.zoomslider->visible && controls.zoomslider->MouseWheel(x, y, delta)) {
         cmresetdevice();
-        view3d.dscreen = zoomslider->value;
+        view3d.dscreen = controls.zoomslider->value;
         view3d.render->focal = view3d.dscreen;
-        zoomslider->Draw();
+        controls.zoomslider->Draw();
         DrawViewArea(0);
     } else if (170 < x && x < 480 && 27 < y && y < 46 && instance) {
         float c = instance->contrast;
@@ -468,7 +472,7 @@ bool Display3::ViewAreaMouseWheel(int32_t, int32_t y, int32_t delta) {
         if (view3d.dscreen <= 120.0f) view3d.dscreen = 120.0f;
         if (view3d.dscreen >= 3600.0f) view3d.dscreen = 3600.0f;
         view3d.render->focal = view3d.dscreen;
-        zoomslider->value = view3d.dscreen;
+        controls.zoomslider->value = view3d.dscreen;
         DrawViewArea(0);
         return true;
     }

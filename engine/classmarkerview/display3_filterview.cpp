@@ -51,9 +51,9 @@ void Display3::SetViewMode(int32_t mode, bool repaint) {
     UpdateHorizontalExtent();
     if (mode >= 0 && mode <= 4) {
         const bool heat = mode == 0 || mode == 2;
-        xslider->visible = heat || mode == 1;
-        yslider->visible = heat;
-        zoomslider->visible = mode == 3;
+        controls.xslider->visible = heat || mode == 1;
+        controls.yslider->visible = heat;
+        controls.zoomslider->visible = mode == 3;
         vscroll->visible = heat;
         hscroll->visible = mode <= 2;
     }
@@ -248,14 +248,14 @@ void Display3::DrawFilterView() {
     grgradientpanel(0, layout.vframepos1 - 44, layout.width, layout.vframepos1 + 16, 0);
     grsetcolor(0xB0B0B0);
     grline(0, layout.vframepos1 - 44, layout.width, layout.vframepos1 - 44);
-    uselogcb->x = 4;
-    uselogcb->y = layout.vframepos1 - 40 + 1;
-    uselogcb->checked = cmparams().logtransform ? 1 : 0;
-    rejectnacb->x = 4;
-    rejectnacb->y = layout.vframepos1 - 20 + 1;
-    rejectnacb->checked = cmparams().allownas ? 0 : 1;
-    uselogcb->Draw();
-    rejectnacb->Draw();
+    controls.uselogcb->x = 4;
+    controls.uselogcb->y = layout.vframepos1 - 40 + 1;
+    controls.uselogcb->checked = cmparams().logtransform ? 1 : 0;
+    controls.rejectnacb->x = 4;
+    controls.rejectnacb->y = layout.vframepos1 - 20 + 1;
+    controls.rejectnacb->checked = cmparams().allownas ? 0 : 1;
+    controls.uselogcb->Draw();
+    controls.rejectnacb->Draw();
     hostcb.fontstyle(1);
     grsetcolor(0x202020);
     grouttext(120, layout.vframepos1 - 39, "Threshold Max");

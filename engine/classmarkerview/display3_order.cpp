@@ -30,7 +30,7 @@ void Display3::UpdateOrderFlags() {
     bool identity = true;
     for (int32_t k = 0; k < classes.nbrclass && identity; ++k) identity = grouporder[k] == k;
     for (int32_t p = 0; p < samplecount() && identity; ++p) identity = sampleorder[p] == p;
-    canapplyorder = canresetorder = identity ? 0 : 1;
+    controls.canapplyorder = controls.canresetorder = identity ? 0 : 1;
 }
 
 bool Display3::IsGroupReordered(int32_t group) const {

@@ -43,7 +43,7 @@ bool readnumber(const char*& p, double* v) {
 bool Display3::PopupMenu(int32_t x, int32_t y, std::vector<std::string>& options) {
     popupkind = 0;
     options.clear();
-    const bool pca = showpcaaxiscb->checked != 0;
+    const bool pca = controls.showpcaaxiscb->checked != 0;
     if (layout.vframepos0 + 5 < y && y < layout.vframepos1 + 16) {
         // A result page: the 3D view's position entries and its picture;
         // the heat map and curves offer only their picture.
@@ -155,7 +155,7 @@ void Display3::PopupCommand(int32_t, int32_t, int32_t option) {
                 view3d.perspective = 1.0f;
                 view3d.centerx = view3d.centery = 0.0f;
                 view3d.dscreen = 600.0f;
-                zoomslider->value = view3d.dscreen;
+                controls.zoomslider->value = view3d.dscreen;
                 SetupRender();
                 if (view3d.hull) view3d.hull->Reset();
                 cmresetdevice();
@@ -197,7 +197,7 @@ bool Display3::PasteCubePosition(const char* text) {
     view3d.selectx = int32_t(v[4]), view3d.selecty = int32_t(v[5]), view3d.selectz = int32_t(v[6]);
     view3d.centerx = float(v[7]), view3d.centery = float(v[8]);
     view3d.perspective = float(v[9]);
-    zoomslider->value = view3d.dscreen;
+    controls.zoomslider->value = view3d.dscreen;
     SetupRender();
     return true;
 }

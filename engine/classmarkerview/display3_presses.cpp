@@ -74,10 +74,10 @@ int32_t Display3::HeaderMouseDown(int32_t x, int32_t y) {
     if (!(0 < y && y < 84)) return 0;
     char start[64];
     double v = 0.0;
-    if (xslider->visible && xslider->HitValueBox(x, y)) {
-        std::snprintf(start, sizeof start, "%.2f", double(xslider->value));
+    if (controls.xslider->visible && controls.xslider->HitValueBox(x, y)) {
+        std::snprintf(start, sizeof start, "%.2f", double(controls.xslider->value));
         if (askvalue("Nbr of pixels per cell :", start, 1.0, 50.0, &v)) {
-            xslider->value = float(v);
+            controls.xslider->value = float(v);
             layout.cellsizex = float(v);
             cmresetdevice();
             LayoutRows();
@@ -89,10 +89,10 @@ int32_t Display3::HeaderMouseDown(int32_t x, int32_t y) {
         }
         return 1;
     }
-    if (yslider->visible && yslider->HitValueBox(x, y)) {
-        std::snprintf(start, sizeof start, "%.2f", double(yslider->value));
+    if (controls.yslider->visible && controls.yslider->HitValueBox(x, y)) {
+        std::snprintf(start, sizeof start, "%.2f", double(controls.yslider->value));
         if (askvalue("Nbr of pixels per cell :", start, 1.0, 50.0, &v)) {
-            yslider->value = float(v);
+            controls.yslider->value = float(v);
             layout.heatsizey = int32_t(v);
             cmresetdevice();
             UpdateHorizontalExtent();
@@ -103,14 +103,14 @@ int32_t Display3::HeaderMouseDown(int32_t x, int32_t y) {
         }
         return 1;
     }
-    if (zoomslider->visible && zoomslider->HitValueBox(x, y)) {
-        std::snprintf(start, sizeof start, "%d", int(zoomslider->value));
+    if (controls.zoomslider->visible && controls.zoomslider->HitValueBox(x, y)) {
+        std::snprintf(start, sizeof start, "%d", int(controls.zoomslider->value));
         if (askvalue("Zoom Value :", start, 120.0, 3600.0, &v)) {
-            zoomslider->value = float(v);
+            controls.zoomslider->value = float(v);
             view3d.dscreen = float(v);
             view3d.render->focal = view3d.dscreen;
             cmresetdevice();
-            zoomslider->Draw();
+            controls.zoomslider->Draw();
             DrawViewArea(0);
             hostcb.repaint();
         }
@@ -287,7 +287,7 @@ const char* Display3::ViewAreaMouseDown(int32_t x, int32_t y) {
 
 const char* Display3::ReorderBandMouseDown(int32_t x, int32_t y) {
     const int32_t by = layout.vframepos1 - 13;
-    if (canresetorder && grbuttonpress(210, by, 90, x, y, "Reset Position", 16, 0)) {
+    if (controls.canresetorder && grbuttonpress(210, by, 90, x, y, "Reset Position", 16, 0)) {
         ResetOrder();
         UpdateOrderFlags();
         cmresetdevice();
@@ -300,7 +300,7 @@ const char* Display3::ReorderBandMouseDown(int32_t x, int32_t y) {
             showmsg(-1, "%s", cmsorry);
             return nullptr;
         }
-        if (canapplyorder && grbuttonpress(100, by, 90, x, y, " Apply Changes", 16, 0)) {
+        if (controls.canapplyorder && grbuttonpress(100, by, 90, x, y, " Apply Changes", 16, 0)) {
             ApplyReorder();
             UpdateOrderFlags();
             if (owner) owner->namesmeasured = 0;
@@ -372,20 +372,20 @@ const char* Display3::FilterViewMouseDown(int32_t x, int32_t y) {
         RefilterMaster();
         return nullptr;
     }
-    const bool onlog = uselogcb->HintAt(x, y) != nullptr, onna = rejectnacb->HintAt(x, y) != nullptr;
+    const bool onlog = controls.uselogcb->HintAt(x, y) != nullptr, onna = controls.rejectnacb->HintAt(x, y) != nullptr;
     if ((onlog || onna) && hostcb.ggastate() != 0) {
         showmsg(-1, "%s", cmsorry);
         return nullptr;
     }
-    if (uselogcb->Click(x, y)) {
-        cmparams().logtransform = uselogcb->checked;
+    if (controls.uselogcb->Click(x, y)) {
+        cmparams().logtransform = controls.uselogcb->checked;
         run.loghasbeenused = int8_t(cmparams().logtransform);
         RefilterMaster();
         return nullptr;
     }
-    if (rejectnacb->Click(x, y)) {
-        cmparams().allownas = rejectnacb->checked ? 0 : 1;
-        run.rejectNAData = int8_t(rejectnacb->checked);
+    if (controls.rejectnacb->Click(x, y)) {
+        cmparams().allownas = controls.rejectnacb->checked ? 0 : 1;
+        run.rejectNAData = int8_t(controls.rejectnacb->checked);
         RefilterMaster();
         return nullptr;
     }

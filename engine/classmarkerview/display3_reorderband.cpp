@@ -143,8 +143,10 @@ void Display3::DrawReorderBand(bool dragging, int32_t x, int32_t y) {
         grgradientpanel(0, v - 20, layout.width, v, 0);
         grsetcolor(0x404040);
         grline(0, v - 21, layout.width, v - 21);
-        grbuttonface(100, v - 13, 90, " Apply Changes", canapplyorder ? grbuttonnormal : grbuttondisabled, 16, 0, 0);
-        grbuttonface(210, v - 13, 90, "Reset Position", canresetorder ? grbuttonnormal : grbuttondisabled, 16, 0, 0);
+        grbuttonface(100, v - 13, 90, " Apply Changes", controls.canapplyorder ? grbuttonnormal : grbuttondisabled, 16,
+                     0, 0);
+        grbuttonface(210, v - 13, 90, "Reset Position", controls.canresetorder ? grbuttonnormal : grbuttondisabled, 16,
+                     0, 0);
         grsetcolor(0x303030);
         grgradientpanel(layout.width - 16, v, layout.width, v + 16, 0);
         grgradientpanel(0, v, 42, v + 16, 0);

@@ -40,7 +40,7 @@ int32_t Display3::UpdateVerticalExtent() {
 int32_t Display3::UpdateHorizontalExtent() {
     const int32_t m = samplecount();
     float d = float(m) * layout.cellsizex + 16.0f;
-    if (ID > 0 && showunusedcb && !showunusedcb->checked)
+    if (ID > 0 && controls.showunusedcb && !controls.showunusedcb->checked)
         for (int32_t g = 0; g < classes.nbrclass; ++g)
             if (!classes.isused[size_t(g)]) d -= layout.cellsizex * float(groupsize(g));
     const bool colouring = owner && owner->coloringtab > 0;

@@ -269,7 +269,7 @@ struct sceneworld : pcaworld {
         p.run.assignedclass[3] = 1;
         p.run.tcTask = 2;
         p.view3d.initpoints = p.view3d.inithulls = p.view3d.initlegend = 1;
-        p.showpointscb->checked = p.showhullscb->checked = p.showlegendcb->checked = 1;
+        p.controls.showpointscb->checked = p.controls.showhullscb->checked = p.controls.showlegendcb->checked = 1;
     }
     std::string scene(bool names = false) {
         KvString text;
@@ -344,7 +344,7 @@ TEST(Display3Scene, SwitchesNamesAndComponents) {
     EXPECT_EQ(text.find("P 0 "), std::string::npos);
     EXPECT_NE(text.find("NBRFACETS 2\nF 0 "), std::string::npos) << text;
     // Principal components: the component label in the axis line.
-    p.showpcaaxiscb->checked = 1;
+    p.controls.showpcaaxiscb->checked = 1;
     p.view3d.hull->Reset();
     text = w.scene();
     char expect[64];
@@ -516,7 +516,7 @@ TEST(Display3Controls, AxisArrowsWrapAndUsePcaResetsAxes) {
     p.view3d.selectx = 2, p.view3d.selecty = 0, p.view3d.selectz = 1;
     p.View3DHeaderMouseDown(110, 130);
     EXPECT_EQ(p.view3d.initpca, 1);
-    EXPECT_EQ(p.showpcaaxiscb->checked, 1);
+    EXPECT_EQ(p.controls.showpcaaxiscb->checked, 1);
     EXPECT_EQ(std::vector<int32_t>({p.view3d.selectx, p.view3d.selecty, p.view3d.selectz}), std::vector<int32_t>({0, 1, 2}));
     // The X row's left arrow from 0 gives the last component, the right
     // arrow from there 0 again.
@@ -607,9 +607,9 @@ TEST(Display3View, DemoDatasetThreeDPictures) {
     ASSERT_EQ(c.curnbroftab, 2);
     Display3& r = *c.page(1);
     r.SetViewMode(3, false);
-    r.view3d.inithulls = r.showhullscb->checked = 1;
+    r.view3d.inithulls = r.controls.showhullscb->checked = 1;
     for (int pca = 0; pca < 2; ++pca) {
-        r.showpcaaxiscb->checked = r.view3d.initpca = uint8_t(pca);
+        r.controls.showpcaaxiscb->checked = r.view3d.initpca = uint8_t(pca);
         if (r.view3d.hull) r.view3d.hull->Reset();
         c.redrawpending = 1;
         c.Draw(false);
@@ -680,7 +680,7 @@ TEST(Display3Controls, AxisChooserOffersTwentyComponents) {
     Display3& q = *many.page;
     q.Build3DData();
     ASSERT_EQ(q.view3d.pcadim, 35);
-    q.showpcaaxiscb->checked = 1;
+    q.controls.showpcaaxiscb->checked = 1;
     click(host, 460, 116);
     q.View3DHeaderMouseDown(460, 116);
     ASSERT_EQ(chooseritems.size(), 20u);
@@ -704,7 +704,7 @@ TEST(Display3View, HeaderBandAxesTabsAndBoxes) {
     p.layout.vframepos1 = 500;
     p.iscomputed = 1;
     p.dispmode = 3;
-    p.showpcaaxiscb->checked = false;
+    p.controls.showpcaaxiscb->checked = false;
     const uint32_t cls = uint32_t(p.markers.marks[size_t(p.view3d.selectx)].cls) % 15u;
     const uint32_t kept = grpalette[cls];
     grpalette[cls] = 0x3366CC;
@@ -719,7 +719,7 @@ TEST(Display3View, HeaderBandAxesTabsAndBoxes) {
     // A marker axis shows its class colour at (409, row + 3).
     EXPECT_EQ(dc.pixel(409, 98), px(0x3366CC));
     // With "Use PCA" the dot gives way to the button face.
-    p.showpcaaxiscb->checked = true;
+    p.controls.showpcaaxiscb->checked = true;
     p.DrawClassBar();
     EXPECT_NE(dc.pixel(409, 98), px(0x3366CC));
     grpalette[cls] = kept;

@@ -110,23 +110,23 @@ TEST(Display3Classes, TaskButtonsAndRunCodes) {
     Display3& m = w.master();
     ASSERT_GE(m.validgenes, 10);
     m.UpdateTaskButtons(false);
-    EXPECT_EQ(m.cancompute, 1);
-    EXPECT_EQ(m.cantrain, 0);
+    EXPECT_EQ(m.controls.cancompute, 1);
+    EXPECT_EQ(m.controls.cantrain, 0);
     // Two used groups linked: one class with the third.
     m.classes.islinked[0] = m.classes.islinked[1] = 1;
     m.classes.noflinklines = 1;
     m.UpdateTaskButtons(false);
-    EXPECT_EQ(m.cancompute, 1);
+    EXPECT_EQ(m.controls.cancompute, 1);
     m.classes.isused[2] = 0;
     m.UpdateTaskButtons(false);
-    EXPECT_EQ(m.cancompute, 0);
+    EXPECT_EQ(m.controls.cancompute, 0);
     m.classes.isused[2] = 1;
     m.classes.curstate[0] = m.classes.curstate[2] = 1;
     m.UpdateTaskButtons(false);
-    EXPECT_EQ(m.cantrain, 1);
+    EXPECT_EQ(m.controls.cantrain, 1);
     m.validgenes = 9;
     m.UpdateTaskButtons(false);
-    EXPECT_EQ(m.cancompute, 0);
+    EXPECT_EQ(m.controls.cancompute, 0);
 
     // Run codes: the linked groups share class 0; a hidden sample and an
     // unused group are left out (255).
@@ -155,7 +155,7 @@ TEST(Display3Classes, CrossValidationOpensAResultTab) {
     setrunthreadcallfunc(&runtaskthenresult);
     KvMainControl& c = *w.control();
     Display3& m = w.master();
-    ASSERT_EQ(m.cancompute, 1);
+    ASSERT_EQ(m.controls.cancompute, 1);
     ASSERT_EQ(m.KeyDown('C', 0, 0, 0), 1);
     ASSERT_EQ(c.curnbroftab, 2);
     Display3& r = *c.page(1);
@@ -193,7 +193,7 @@ TEST(Display3Classes, SplitThenFilterRunThenCrossValidation) {
     w.inst->cmparams.valceiling = top * 0.8f;
     m.RefilterMaster();
     zm_cmview_test::expectstatisticsfollowtheclasses(*w.inst, "a filter run");
-    ASSERT_EQ(m.cancompute, 1);
+    ASSERT_EQ(m.controls.cancompute, 1);
     ASSERT_EQ(m.KeyDown('C', 0, 0, 0), 1);
     ASSERT_EQ(c.curnbroftab, 2);
     EXPECT_EQ(c.page(1)->iscomputed, 1);
@@ -208,7 +208,7 @@ TEST(Display3Classes, RunsWithoutResultMakeNoTab) {
     Display3& m = w.master();
     // A single used class.
     m.classes.isused[1] = m.classes.isused[2] = 0;
-    m.cancompute = 1;  // as if the buttons were stale
+    m.controls.cancompute = 1;  // as if the buttons were stale
     m.StartCrossValidation();
     EXPECT_EQ(w.host.messages.back(), "Can't compute on a single class.");
     EXPECT_EQ(c.curnbroftab, 1);

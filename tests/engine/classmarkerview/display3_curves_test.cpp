@@ -76,7 +76,7 @@ TEST(Display3Curves, SegmentsTicksAndHits) {
     EXPECT_EQ(p.CurveHit(0, pp, cw.h(), cw.b(), true, 36, cw.at(-0.5f)), 0);
     // A hidden group's columns take no width and are skipped.
     p.classes.isused[0] = 0;
-    p.showunusedcb->checked = 0;
+    p.controls.showunusedcb->checked = 0;
     p.LayoutRows();
     EXPECT_EQ(p.CurveHit(0, pp, cw.h(), cw.b(), false, 36, cw.at(0.5f)), -1);
 }

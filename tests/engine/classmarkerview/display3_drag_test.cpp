@@ -156,7 +156,7 @@ TEST(Display3Drag, GroupReorderDropArithmetic) {
         m.MouseDrop(0, 0, 0, 0);
         EXPECT_EQ((std::vector<int32_t>(m.grouporder.begin(), m.grouporder.begin() + 3)), r.order)
             << r.selected << " to " << r.drop;
-        EXPECT_EQ(m.canapplyorder, r.order != std::vector<int32_t>({0, 1, 2}));
+        EXPECT_EQ(m.controls.canapplyorder, r.order != std::vector<int32_t>({0, 1, 2}));
     }
 }
 
@@ -231,7 +231,7 @@ TEST(Display3Keys, CtrlArrowsAndGroupKeys) {
     EXPECT_EQ(m.classes.curstate[0], 0);
     m.KeyDown('u', 0, 0, 0);
     EXPECT_EQ(m.classes.isused[0], 0);
-    EXPECT_EQ(m.usedcb->checked, 0);
+    EXPECT_EQ(m.controls.usedcb->checked, 0);
     // 'A' and 'M' do nothing in the master pane; 'T' nothing on a result.
     EXPECT_EQ(m.KeyDown('A', 0, 0, 0), 0);
     EXPECT_EQ(m.KeyDown('M', 0, 0, 0), 0);

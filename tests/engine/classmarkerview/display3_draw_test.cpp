@@ -155,7 +155,7 @@ TEST(Display3Draw, DemoDatasetMasterAndResultPictures) {
     c.ResizeAll(599, 799, false);
     Display3& m = w.master();
     EXPECT_EQ(m.classes.nbrclass, 3);
-    ASSERT_EQ(m.cancompute, 1);
+    ASSERT_EQ(m.controls.cancompute, 1);
     c.redrawpending = 1;
     c.Draw(false);
     host.dc(0).write_png(ZM_TEST_OUTPUT "/cm_master.png");

@@ -55,16 +55,16 @@ TEST(Display3FilterView, ModesShowTheirControls) {
     for (const auto& r : rows) {
         m.SetViewMode(r.mode, false);
         EXPECT_EQ(m.dispmode, r.mode);
-        EXPECT_EQ(m.xslider->visible != 0, r.x) << r.mode;
-        EXPECT_EQ(m.yslider->visible != 0, r.y) << r.mode;
-        EXPECT_EQ(m.zoomslider->visible != 0, r.zoom) << r.mode;
+        EXPECT_EQ(m.controls.xslider->visible != 0, r.x) << r.mode;
+        EXPECT_EQ(m.controls.yslider->visible != 0, r.y) << r.mode;
+        EXPECT_EQ(m.controls.zoomslider->visible != 0, r.zoom) << r.mode;
         EXPECT_EQ(m.vscroll->visible != 0, r.v) << r.mode;
         EXPECT_EQ(m.hscroll->visible != 0, r.h) << r.mode;
     }
     // Another value changes no visibility.
     m.SetViewMode(9, false);
-    EXPECT_EQ(m.zoomslider->visible, 0);
-    EXPECT_EQ(m.xslider->visible, 0);
+    EXPECT_EQ(m.controls.zoomslider->visible, 0);
+    EXPECT_EQ(m.controls.xslider->visible, 0);
 }
 
 struct filterworld {

@@ -24,18 +24,18 @@ TEST(Display3Order, FlagsFollowMovesWithinAGroup) {
     prepare8(w);
     Display3& m = w.master();
     m.UpdateOrderFlags();
-    EXPECT_EQ(m.canapplyorder, 0);
+    EXPECT_EQ(m.controls.canapplyorder, 0);
     m.classes.selclass = 1;
     ASSERT_TRUE(m.MoveSelectedSample(true, 2));  // b2 up
     EXPECT_EQ(m.reorderselected, 1);
     m.UpdateOrderFlags();
-    EXPECT_EQ(m.canapplyorder, 1);
-    EXPECT_EQ(m.canresetorder, 1);
+    EXPECT_EQ(m.controls.canapplyorder, 1);
+    EXPECT_EQ(m.controls.canresetorder, 1);
     EXPECT_TRUE(m.IsGroupReordered(1));
     EXPECT_FALSE(m.IsGroupReordered(0));
     ASSERT_TRUE(m.MoveSelectedSample(false, 1));  // and back down
     m.UpdateOrderFlags();
-    EXPECT_EQ(m.canapplyorder, 0);
+    EXPECT_EQ(m.controls.canapplyorder, 0);
     // A move never leaves the group.
     EXPECT_FALSE(m.MoveSelectedSample(true, 0));
     EXPECT_FALSE(m.MoveSelectedSample(false, 4));
@@ -87,7 +87,7 @@ TEST(Display3Order, ApplyingSwappedGroupsPermutesTheDataset) {
     zm_cmview_test::expectstatisticsfollowtheclasses(*w.inst, "an Apply reorder");
     ASSERT_TRUE(w.inst->instcmdta);
     EXPECT_EQ(w.inst->instcmdta->rows[0][1], curmatrix.objdata[1]->markerdata[0]);
-    EXPECT_EQ(m.canapplyorder, 0);
+    EXPECT_EQ(m.controls.canapplyorder, 0);
 }
 
 // A hidden sample stays hidden wherever the new order puts it.

@@ -130,7 +130,7 @@ TEST(Display3Popup, MasterSampleAndResultTables) {
     ASSERT_TRUE(r.PopupMenu(300, r.layout.vframepos0 + 50, options));
     EXPECT_EQ(options, std::vector<std::string>{"Save Image Area"});
     // With "Use PCA" only the copy.
-    r.showpcaaxiscb->checked = 1;
+    r.controls.showpcaaxiscb->checked = 1;
     ASSERT_TRUE(r.PopupMenu(100, rowy, options));
     EXPECT_EQ(options.size(), 1u);
 }
@@ -140,9 +140,9 @@ TEST(Display3Popup, ThreeDHeaderPressesReachTheControls) {
     popupworld p;
     Display3& r = *p.w.control()->page(1);
     r.SetViewMode(3, false);
-    const uint8_t before = r.showpcaaxiscb->checked;
+    const uint8_t before = r.controls.showpcaaxiscb->checked;
     r.MouseDown(110, 130);
-    EXPECT_NE(r.showpcaaxiscb->checked, before);
+    EXPECT_NE(r.controls.showpcaaxiscb->checked, before);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST(Display3Selection, VerticalAndHorizontalExtents) {
     EXPECT_EQ(r.UpdateHorizontalExtent(), 50 + 16 + 16);
     // Hidden unused group B leaves its two columns out.
     r.classes.isused[1] = 0;
-    r.showunusedcb->checked = 0;
+    r.controls.showunusedcb->checked = 0;
     EXPECT_EQ(r.UpdateHorizontalExtent(), 30 + 16 + 16);
     // The curves view adds 35; a colouring page widens the band to 28.
     r.dispmode = 1;
@@ -103,7 +103,7 @@ TEST(Display3Selection, TypedCellWidth) {
     selworld s;
     Display3& m = s.w.master();
     m.Draw(0);
-    const KvSlider& x = *m.xslider;
+    const KvSlider& x = *m.controls.xslider;
     const int32_t bx = x.x + x.width + 30, by = x.y + x.height / 2;
     const struct {
         const char* typed;

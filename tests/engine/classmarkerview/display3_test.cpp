@@ -83,7 +83,7 @@ TEST(Display3, HeaderHeights) {
     m.run.hasvalidationtag = 1;
     m.UpdateHeaderHeight();
     EXPECT_EQ(m.layout.headh, 59);
-    m.showassigned->checked = 1;
+    m.controls.showassigned->checked = 1;
     m.UpdateHeaderHeight();
     EXPECT_EQ(m.layout.headh, 67);
     EXPECT_EQ(m.layout.vframepos0, 159);
@@ -98,7 +98,7 @@ TEST(Display3, HiddenUnusedGroupsTakeNoWidth) {
     m.classes.isused[1] = 0;
     m.LayoutRows();
     EXPECT_EQ(m.layout.samplex[3], 46.0f);  // 16 + 3 columns
-    m.showunusedcb->checked = 0;
+    m.controls.showunusedcb->checked = 0;
     m.LayoutRows();
     EXPECT_EQ(m.layout.samplex[2], 36.0f);
     EXPECT_EQ(m.layout.samplex[3], 36.0f);  // group B shares the x of the next column
