@@ -34,14 +34,26 @@ void link(FILE* out, int32_t value) {
         std::fputs("No\t", out);
 }
 
+struct samplerow {
+    int32_t group;  // the experiment's class group, -1 for none
+    bool used;
+};
+
+// The experiment's first cells: its name, whether it is used, its link and
+// whether it trains.
+samplerow samplecells(FILE* out, const Display3& p, int32_t s) {
+    const int32_t g = groupof(p, s);
+    const bool used = g >= 0 && p.classes.isused[g] && p.ispersonvisible[s];
+    std::fprintf(out, "%s\t%s\t", samplename(p, s).c_str(), yesno(used));
+    link(out, g >= 0 ? p.classes.islinked[g] : 0);
+    std::fprintf(out, "%s\t", yesno(g >= 0 && p.classes.curstate[g] == 1));
+    return {g, used};
+}
+
 void masterattributes(FILE* out, const Display3& p) {
     std::fputs("Experiment\tUsed\tLink\tTrain\tClass\n", out);
     for (int32_t s = 0; s < p.samplecount() && s < kv_maxpagesamples; ++s) {
-        const int32_t g = groupof(p, s);
-        const bool used = g >= 0 && p.classes.isused[g] && p.ispersonvisible[s];
-        std::fprintf(out, "%s\t%s\t", samplename(p, s).c_str(), yesno(used));
-        link(out, g >= 0 ? p.classes.islinked[g] : 0);
-        std::fprintf(out, "%s\t", yesno(g >= 0 && p.classes.curstate[g] == 1));
+        const int32_t g = samplecells(out, p, s).group;
         if (g >= 0) std::fputs(flatcell(p.classes.classname[static_cast<size_t>(g)]).c_str(), out);
         std::fputc('\n', out);
     }
@@ -51,11 +63,7 @@ void resultattributes(FILE* out, Display3& p) {
     const bool prediction = p.ID != 0 && p.iscomputed;
     std::fputs("Experiment\tUsed\tLink\tTrain\tClass\tAssigned Class\tConfidence\tCrossVal\n", out);
     for (int32_t s = 0; s < p.samplecount() && s < kv_maxpagesamples; ++s) {
-        const int32_t g = groupof(p, s);
-        const bool used = g >= 0 && p.classes.isused[g] && p.ispersonvisible[s];
-        std::fprintf(out, "%s\t%s\t", samplename(p, s).c_str(), yesno(used));
-        link(out, g >= 0 ? p.classes.islinked[g] : 0);
-        std::fprintf(out, "%s\t", yesno(g >= 0 && p.classes.curstate[g] == 1));
+        const auto [g, used] = samplecells(out, p, s);
         // The class when the experiment took part in the result.
         if (g >= 0 && p.sampleused[s]) std::fputs(flatcell(p.classes.classname[static_cast<size_t>(g)]).c_str(), out);
         std::fputc('\t', out);

@@ -39,7 +39,7 @@ UpdateVersion::UpdateVersion(const char* title, int32_t width, int32_t height, c
 
 UpdateVersion::~UpdateVersion() = default;
 
-void UpdateVersion::drawall() {
+void UpdateVersion::DrawDialog() {
     grgradientpanel(0, 0, clientwidth, clientheight);
     grhalotext(10, 6, "There is a new version available", true);
     grsetcolor(0x000000);
@@ -54,13 +54,6 @@ void UpdateVersion::drawall() {
     cancel->Draw();
     weekly->Draw();
     monthly->Draw();
-}
-
-void UpdateVersion::FormCreate() {
-    BeginDraw();
-    drawall();
-    EndDraw();
-    Repaint();
 }
 
 void UpdateVersion::choose(bool weeklybox) {

@@ -24,13 +24,13 @@ public:
                   const std::string& latest, uint8_t weekly);
     ~UpdateVersion() override;
 
-    void FormCreate() override;
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
     void MouseDown(int32_t x, int32_t y, int32_t button, uint8_t modifiers) override;
 
     // 1 when "Check weekly" is checked.
     uint8_t weeklychecked() const { return weekly->checked ? 1 : 0; }
-    void drawall();
+    // The whole client area (inside the caller's bracket).
+    void DrawDialog() override;
     // Checks one box of the pair and clears the other.
     void choose(bool weeklybox);
 

@@ -171,6 +171,14 @@ void drawclusterpanels(chipindi* indi, int32_t x, int32_t top, int32_t mode) {
         const bool isselected = int32_t(gene) == selected;
         if (isselected) selectedrow = y;
         const int32_t* ids = scheme;
+        // The gene's colouring-scheme colour in a stripe at either end of the row.
+        auto schemestripes = [&](int32_t id, int32_t y0) {
+            const uint32_t c = grpalette[id & 15];
+            grsetcolor(c);
+            grsetfill(grfillsolid, c);
+            grrectangle(0, y0, 5, y0 + ch);
+            grrectangle(x + P - 5, y0, x + P, y0 + ch);
+        };
         if (mode == kv_panelsfast) {
             if (iscurrent) {
                 grsetcolor(0xA06060);
@@ -179,13 +187,7 @@ void drawclusterpanels(chipindi* indi, int32_t x, int32_t top, int32_t mode) {
                 grsetcolor(0xB0B0B0);
                 grsetfill(grfillsolid, 0xB0B0B0);
             }
-            if (ids) {
-                const uint32_t c = grpalette[ids[gene] & 15];
-                grsetcolor(c);
-                grsetfill(grfillsolid, c);
-                grrectangle(0, y, 5, y + ch);
-                grrectangle(x + P - 5, y, x + P, y + ch);
-            }
+            if (ids) schemestripes(ids[gene], y);
             const uint32_t plain = iscurrent ? 0xA06060 : 0xB0B0B0;
             grsetcolor(plain);
             grsetfill(grfillsolid, plain);
@@ -206,13 +208,7 @@ void drawclusterpanels(chipindi* indi, int32_t x, int32_t top, int32_t mode) {
                     grrectangle(x, y, x + P, y + ch);
                 }
             }
-            if (ids) {
-                const uint32_t c = grpalette[ids[gene] & 15];
-                grsetcolor(c);
-                grsetfill(grfillsolid, c);
-                grrectangle(0, y, 5, y + ch);
-                grrectangle(x + P - 5, y, x + P, y + ch);
-            }
+            if (ids) schemestripes(ids[gene], y);
             if (mode == kv_panelsselection) return;
         }
         const chipinfo* info = b.unclassified ? nullptr : indi->infoof(b.g->number);

@@ -116,14 +116,7 @@ void ChipDB::SetSize(int32_t w, int32_t h) {
 
 // ---- drawing ----------------------------------------------------------------------
 
-void ChipDB::DrawSplitter(int32_t y) {
-    grsetcolor(0x808080);
-    grsetfill(grfillsolid, 0x808080);
-    grrectangle(0, y, width, y + 5);
-    grsetcolor(0xC4B6AA);
-    grsetfill(grfillsolid, 0xC4B6AA);
-    grrectangle(0, y + 1, width, y + 4);
-}
+void ChipDB::DrawSplitter(int32_t y) { drawsplitbar(width, y); }
 
 void ChipDB::drawtitle(int32_t x, const char* label, const std::string& path) {
     grhalotext(10, 30, label, true);

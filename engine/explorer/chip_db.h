@@ -191,7 +191,8 @@ public:
     ~ChipDatabaseViewer() override;
 
     void Resize(int32_t width, int32_t height, uint8_t flag) override;
-    void FormCreate() override;
+    // The explorer (inside the caller's bracket).
+    void DrawDialog() override;
     // Ctrl or Alt with L shows the log; other keys go to the explorer.
     void KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
     const char* MouseHint(int32_t x, int32_t y) override;

@@ -288,11 +288,8 @@ ChipDatabaseViewer::~ChipDatabaseViewer() {
     if (ZMPreferences* p = currentpreferences()) p->SaveExpPrefs();
 }
 
-void ChipDatabaseViewer::FormCreate() {
-    BeginDraw();
+void ChipDatabaseViewer::DrawDialog() {
     if (db) db->Draw();
-    EndDraw();
-    Repaint();
 }
 
 void ChipDatabaseViewer::Resize(int32_t width, int32_t height, uint8_t) {

@@ -1,6 +1,7 @@
 #include "engine/graphics/dialog_toolkit.h"
 
 #include "engine/graphics/edit_field.h"
+#include "engine/graphics/grenv.h"
 #include "engine/graphics/kv_table.h"
 #include "engine/graphics/scroll_bar.h"
 
@@ -24,6 +25,15 @@ void buttonrow(std::initializer_list<KvButton*> buttons, int32_t right, int32_t 
         b->SetBounds(right - b->width, y, b->width, 16);
         right -= b->width + gap;
     }
+}
+
+void drawsplitbar(int32_t width, int32_t y) {
+    grsetcolor(0x808080);
+    grsetfill(grfillsolid, 0x808080);
+    grrectangle(0, y, width, y + 5);
+    grsetcolor(0xC4B6AA);
+    grsetfill(grfillsolid, 0xC4B6AA);
+    grrectangle(0, y + 1, width, y + 4);
 }
 
 bool KvDialog::Pressed(KvButton& button, int32_t x, int32_t y) {

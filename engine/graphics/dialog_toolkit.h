@@ -53,6 +53,11 @@ std::unique_ptr<KvButton> newbutton(int32_t x, int32_t y, int32_t width, const c
 // The hint of the first of `buttons` that has one at (x, y); null for none.
 const char* buttonhint(std::initializer_list<const KvButton*> buttons, int32_t x, int32_t y);
 
+// The bar of a splitter between two panes, 5 pixels high from the line y
+// across x 0 .. width: a grey edge around a light inside (on the current
+// device).
+void drawsplitbar(int32_t width, int32_t y);
+
 // Places `buttons` (each keeps its width, 16 pixels high) on the line y,
 // the first with its right edge at `right`, each next one `gap` pixels left
 // of the one before.

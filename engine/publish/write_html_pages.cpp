@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 
 #include "engine/clustering/chipindi.h"
 #include "engine/core/host_callbacks.h"
@@ -72,6 +73,19 @@ void headercell(GAHtml& h, const char* label, int32_t width, bool centred) {
     h.EndCell();
 }
 
+struct headerspec {
+    const char* label;
+    int32_t width;
+    bool centred;
+};
+
+// A table's title row: one header cell a column.
+void headerrow(GAHtml& h, std::initializer_list<headerspec> columns) {
+    h.BeginRow("004080", 0);
+    for (const headerspec& c : columns) headercell(h, c.label, c.width, c.centred);
+    h.EndRow();
+}
+
 void textcell(GAHtml& h, const char* text) {
     h.BeginCell(nullptr, 0);
     h.Text(text);
@@ -132,13 +146,7 @@ bool writeclusterspage(chipindi* c, const std::string& path) {
     h.BeginRow(nullptr, 0);
     h.BeginCell(nullptr, 0);
     h.BeginTable(600, 1, "center");
-    h.BeginRow("004080", 0);
-    headercell(h, "Num", 5, false);
-    headercell(h, "Name", 25, false);
-    headercell(h, "Size", 20, true);
-    headercell(h, "Variance", 20, true);
-    headercell(h, "Color", 10, true);
-    h.EndRow();
+    headerrow(h, {{"Num", 5, false}, {"Name", 25, false}, {"Size", 20, true}, {"Variance", 20, true}, {"Color", 10, true}});
     char number[32];
     for (uint32_t i = 0; i < c->groupcount; ++i) {
         const group* g = c->groupat(i);
@@ -185,15 +193,13 @@ bool writeorfpage(chipindi* c, const std::string& path) {
     titleblock(h, "Orf Data");
     h.Raw("<br>");
     h.BeginTable(800, 1, nullptr);
-    h.BeginRow("004080", 0);
-    headercell(h, "Num", 5, false);
-    headercell(h, "Name", 30, false);
-    headercell(h, "Description", 30, false);
-    headercell(h, "In", 10, true);
-    headercell(h, "Out", 10, true);
-    headercell(h, "Fit", 10, true);
-    headercell(h, "Clos.", 5, true);
-    h.EndRow();
+    headerrow(h, {{"Num", 5, false},
+                  {"Name", 30, false},
+                  {"Description", 30, false},
+                  {"In", 10, true},
+                  {"Out", 10, true},
+                  {"Fit", 10, true},
+                  {"Clos.", 5, true}});
     c->refreshobjectstats();
     char number[64];
     for (uint32_t i = 0; i < c->nbrobj; ++i) {

@@ -239,14 +239,7 @@ void ExpTreeWindow::DrawStatusLine() {
     publish->Draw();
 }
 
-void ExpTreeWindow::DrawSplitBar(int32_t y) {
-    grsetcolor(0x808080);
-    grsetfill(grfillsolid, 0x808080);
-    grrectangle(0, y, width, y + 5);
-    grsetcolor(0xC4B6AA);
-    grsetfill(grfillsolid, 0xC4B6AA);
-    grrectangle(0, y + 1, width, y + 4);
-}
+void ExpTreeWindow::DrawSplitBar(int32_t y) { drawsplitbar(width, y); }
 
 void ExpTreeWindow::Draw(bool fast) {
     grselectdevice(static_cast<uint8_t>(windownumber));
