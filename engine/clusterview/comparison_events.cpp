@@ -295,13 +295,22 @@ const char* GraphComperator::MouseDown(int32_t x, int32_t y, chipindi* solution)
         int32_t row = -1;
         const int32_t r = table->MouseDown(x, y, &row);
         if (r == 1) {
-            table->Draw();
-            hostcb.repaint();
+            tablechanged();
         } else if (r == 3) {
             hostcb.repaint();
         }
     }
     return nullptr;
+}
+
+void GraphComperator::filtermoved() {
+    lowfitfilter = slider->value;
+    Redraw();
+}
+
+void GraphComperator::tablechanged() {
+    table->Draw();
+    hostcb.repaint();
 }
 
 void GraphComperator::DragCluster(int32_t y, bool moving) {
@@ -343,17 +352,11 @@ bool GraphComperator::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
     grselectdevice(4);
     if (slider->dragging) {
         slider->MouseUp();
-        if (slider->value != lowfitfilter) {
-            lowfitfilter = slider->value;
-            Redraw();
-        }
+        if (slider->value != lowfitfilter) filtermoved();
         return true;
     }
     if (spreadsheet) {
-        if (table->MouseDrop(x0, y0, x, y)) {
-            table->Draw();
-            hostcb.repaint();
-        }
+        if (table->MouseDrop(x0, y0, x, y)) tablechanged();
         return true;
     }
     if (grabbed) DragCluster(y, false);
@@ -363,10 +366,7 @@ bool GraphComperator::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
 void GraphComperator::MouseWheel(int32_t x, int32_t y, int32_t delta) {
     grselectdevice(4);
     if (y < 65) {
-        if (slider->MouseWheel(x, y, delta)) {
-            lowfitfilter = slider->value;
-            Redraw();
-        }
+        if (slider->MouseWheel(x, y, delta)) filtermoved();
         return;
     }
     if (!spreadsheet) return;
@@ -377,17 +377,11 @@ void GraphComperator::MouseWheel(int32_t x, int32_t y, int32_t delta) {
 bool GraphComperator::KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) {
     grselectdevice(4);
     if (y < 64) {
-        if (slider->KeyDown(key, modifiers, x, y)) {
-            lowfitfilter = slider->value;
-            Redraw();
-        }
+        if (slider->KeyDown(key, modifiers, x, y)) filtermoved();
         return true;
     }
     if (spreadsheet) {
-        if (table->KeyDown(key, modifiers, x, y)) {
-            table->Draw();
-            hostcb.repaint();
-        }
+        if (table->KeyDown(key, modifiers, x, y)) tablechanged();
         return true;
     }
     if (key == 8) {
@@ -501,6 +495,20 @@ struct inspectlist {
         genes.swap(g);
         fits.swap(f);
     }
+    // Sorted, in the list inspector (its fits when all are known, in the
+    // cluster's colour) or, for `profiles`, as profiles in the curves
+    // inspector.
+    void show(bool profiles, const char* label, const comparecluster& cluster) {
+        sort();
+        if (!profiles) {
+            ListInspector inspector("Inspect Gene List", 500, 260, genes.data(), int32_t(genes.size()), label,
+                                    cluster.outlier ? 0x0000FF : cluster.colour, allknown ? fits.data() : nullptr);
+            inspector.Show();
+            return;
+        }
+        txtprintf(0x10000FF, "Inspect profiles\n");
+        opencurvesinspector("Profiles Inspector", genes.data(), int32_t(genes.size()), label);
+    }
 };
 
 }  // namespace
@@ -555,17 +563,8 @@ void GraphComperator::PopupCommand(int32_t choice, chipindi* solution) {
             list.genes.push_back(uint32_t(col->genes[size_t(r)].gene));
             list.fits.push_back(col->genes[size_t(r)].fit);
         }
-        list.sort();
         const std::string& name = col->clusternames[size_t(selectedcluster)];
-        const char* label = name.empty() ? nullptr : name.c_str();
-        if (c == "INSP") {
-            ListInspector inspector("Inspect Gene List", 500, 260, list.genes.data(), int32_t(list.genes.size()), label,
-                                    cl.outlier ? 0x0000FF : cl.colour, list.allknown ? list.fits.data() : nullptr);
-            inspector.Show();
-        } else {
-            txtprintf(0x10000FF, "Inspect profiles\n");
-            opencurvesinspector("Profiles Inspector", list.genes.data(), int32_t(list.genes.size()), label);
-        }
+        list.show(c == "PINS", name.empty() ? nullptr : name.c_str(), cl);
     } else if ((c == "LINK" || c == "CLIN") && std::strcmp(linkstate, "NORM") == 0 && linkleft >= 0 &&
                linkright < displayed) {
         const classstr& left = At(linkleft);
@@ -584,16 +583,7 @@ void GraphComperator::PopupCommand(int32_t choice, chipindi* solution) {
             list.genes.push_back(uint32_t(gene));
             list.fits.push_back(left.genes[left.positions[size_t(gene)]].fit);
         }
-        list.sort();
-        const char* label = "List created from a classification link";
-        if (c == "LINK") {
-            ListInspector inspector("Inspect Gene List", 500, 260, list.genes.data(), int32_t(list.genes.size()), label,
-                                    cl.outlier ? 0x0000FF : cl.colour, list.allknown ? list.fits.data() : nullptr);
-            inspector.Show();
-        } else {
-            txtprintf(0x10000FF, "Inspect profiles\n");
-            opencurvesinspector("Profiles Inspector", list.genes.data(), int32_t(list.genes.size()), label);
-        }
+        list.show(c == "CLIN", "List created from a classification link", cl);
     } else if (c == "DISP" && col && solution && solution->pop) {
         if (resultparts.header && resultparts.header->strip) resultparts.header->strip->position = 0;
         std::vector<uint32_t> classof(genecount, 0);

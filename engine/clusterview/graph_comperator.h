@@ -157,6 +157,10 @@ public:
                   bool outlier, bool heavy, bool selected);
     // Select device 4, Draw, DrawToolbar, repaint.
     void Redraw();
+    // The fit filter follows the slider; redrawn.
+    void filtermoved();
+    // The spreadsheet took an event: drawn again and repainted.
+    void tablechanged();
     int32_t HeightToUnits(int32_t h) const;
     int32_t ScreenToUnits(int32_t y) const;
     int32_t UnitsToScreen(int32_t u) const;

@@ -48,6 +48,22 @@ void setupcolumns(KvTable& t, const char* const* titles, const float* widths, in
     t.SetSortable(true);
 }
 
+// Each cell of a row of `table`: its background in `style`, the text colour
+// set, then `cell(column, left, width)` paints what it holds.
+template <class Cell>
+void eachcell(const KvTable& table, const tablerowstyle& style, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+              Cell cell) {
+    const float span = float(x1 - x0 - 1);
+    float x = float(x0);
+    for (int32_t c = 0; c < table.columncount; ++c) {
+        const float w = span * table.columnwidths[size_t(c)];
+        tablecellbackground(style, int32_t(x), y0, int32_t(x + w), y1);
+        grsetcolor(style.text);
+        cell(c, x, w);
+        x += w;
+    }
+}
+
 // The number cell: the text drawn twice, centred by (w - 15) / 2.
 void numbertext(float x, float w, int32_t y0, const char* text) {
     const int32_t o = (int32_t(w) - 15) >> 1;
@@ -213,15 +229,9 @@ void KvZMSearchTableTab0::SortByColumn(int32_t column, bool) {
 }
 
 void KvZMSearchTableTab0::DrawRow(int32_t row, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    const tablerowstyle style = tablerowstyleof(row, selectedrow, rowflags);
-    const float span = float(x1 - x0 - 1);
-    float x = float(x0);
     const int32_t g = row >= 0 && size_t(row) < rows.size() ? rows[size_t(row)] : -1;
     char text[32];
-    for (int32_t c = 0; c < columncount; ++c) {
-        const float w = span * columnwidths[size_t(c)];
-        tablecellbackground(style, int32_t(x), y0, int32_t(x + w), y1);
-        grsetcolor(style.text);
+    eachcell(*this, tablerowstyleof(row, selectedrow, rowflags), x0, y0, x1, y1, [&](int32_t c, float x, float w) {
         switch (c) {
         case 0:
             std::snprintf(text, sizeof text, "%2d", row + 1);
@@ -232,8 +242,7 @@ void KvZMSearchTableTab0::DrawRow(int32_t row, int32_t x0, int32_t y0, int32_t x
         case 3: clustercell(findsourceof(owner), g, x, w, y0, y1); break;
         default: break;
         }
-        x += w;
-    }
+    });
 }
 
 std::string KvZMSearchTableTab0::ResultsText() const {
@@ -301,16 +310,10 @@ void KvZMSearchTableTab1::SortByColumn(int32_t column, bool) {
 }
 
 void KvZMSearchTableTab1::DrawRow(int32_t row, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    const tablerowstyle style = tablerowstyleof(row, selectedrow, rowflags);
-    const float span = float(x1 - x0 - 1);
-    float x = float(x0);
     const bool valid = row >= 0 && size_t(row) < rows.size();
     const int32_t g = valid ? rows[size_t(row)].gene : -1;
     char text[32];
-    for (int32_t c = 0; c < columncount; ++c) {
-        const float w = span * columnwidths[size_t(c)];
-        tablecellbackground(style, int32_t(x), y0, int32_t(x + w), y1);
-        grsetcolor(style.text);
+    eachcell(*this, tablerowstyleof(row, selectedrow, rowflags), x0, y0, x1, y1, [&](int32_t c, float x, float w) {
         switch (c) {
         case 0:
             if (row == 0)
@@ -333,8 +336,7 @@ void KvZMSearchTableTab1::DrawRow(int32_t row, int32_t x0, int32_t y0, int32_t x
             break;
         default: break;
         }
-        x += w;
-    }
+    });
 }
 
 std::string KvZMSearchTableTab1::ResultsText() const {
