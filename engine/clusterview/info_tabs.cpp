@@ -88,6 +88,11 @@ void KvZMTabControl::DrawPage(int32_t tab, int32_t x0, int32_t y0, int32_t W, in
         pcabutton->Draw();
         copybutton->Draw();
         grhalotext(x0 + 156, y0 + 10, "Data information", true);
+        // A label in the right half and the box of its value beside it.
+        auto rightfield = [&](int32_t y, int32_t labelright, const char* label) {
+            labelcell(x0 + 210, y, x0 + labelright, y + 16, x0 + 216, label);
+            valuecell(x0 + 300, y, right - 10, y + 16);
+        };
         const uint8_t link = gslinkmode.load();
         // File and Path.
         labelcell(x0 + 10, y0 + 25, x0 + 100, y0 + 41, x0 + 14, "File");
@@ -115,8 +120,7 @@ void KvZMTabControl::DrawPage(int32_t tab, int32_t x0, int32_t y0, int32_t W, in
         valuecell(x0 + 100, y0 + 65, x0 + W / 2, y0 + 81);
         std::snprintf(text, sizeof text, "%d", inst ? int32_t(inst->nbrobj) : 0);
         valuetext(x0 + 136, y0 + 65, text);
-        labelcell(x0 + 210, y0 + 65, x0 + 300, y0 + 81, x0 + 216, "Rejected");
-        valuecell(x0 + 300, y0 + 65, right - 10, y0 + 81);
+        rightfield(y0 + 65, 300, "Rejected");
         const uint32_t rejected = inst ? inst->rejectedcount : 0;
         if (rejected != 0) {
             std::snprintf(text, sizeof text, "%u", rejected);
@@ -128,8 +132,7 @@ void KvZMTabControl::DrawPage(int32_t tab, int32_t x0, int32_t y0, int32_t W, in
         // Missing values and columns.
         labelcell(x0 + 10, y0 + 85, x0 + 100, y0 + 101, x0 + 16, "N/A values");
         DrawYesNoBadge(x0 + 130, y0 + 85, completedata == 0);
-        labelcell(x0 + 210, y0 + 85, x0 + 300, y0 + 101, x0 + 216, "Columns");
-        valuecell(x0 + 300, y0 + 85, right - 10, y0 + 101);
+        rightfield(y0 + 85, 300, "Columns");
         std::snprintf(text, sizeof text, "%u", curmatrix.nbrmeasures);
         valuetext(right - 70, y0 + 85, text);
 
@@ -138,8 +141,7 @@ void KvZMTabControl::DrawPage(int32_t tab, int32_t x0, int32_t y0, int32_t W, in
         if (classmarkermode.load()) {
             valuecell(x0 + 100, y0 + 125, x0 + W / 2, y0 + 141);
             valuetext(x0 + 106, y0 + 125, "Class Marker");
-            labelcell(x0 + 210, y0 + 125, x0 + 340, y0 + 141, x0 + 216, "File Vers.");
-            valuecell(x0 + 300, y0 + 125, right - 10, y0 + 141);
+            rightfield(y0 + 125, 340, "File Vers.");
             std::snprintf(text, sizeof text, "%.1f", double(clustertabscm.projectrevision()));
             valuetext(right - 70, y0 + 125, text);
             return;
@@ -156,8 +158,7 @@ void KvZMTabControl::DrawPage(int32_t tab, int32_t x0, int32_t y0, int32_t W, in
         paintedclusters = requestedclusters();
         std::snprintf(text, sizeof text, "%d", paintedclusters);
         valuetext(x0 + 126, y0 + 165, text);
-        labelcell(x0 + 210, y0 + 165, x0 + 340, y0 + 181, x0 + 216, "Max genes");
-        valuecell(x0 + 300, y0 + 165, right - 10, y0 + 181);
+        rightfield(y0 + 165, 340, "Max genes");
         std::snprintf(text, sizeof text, "%u", runsettings.maxprof);
         valuetext(right - 70, y0 + 165, text);
 
