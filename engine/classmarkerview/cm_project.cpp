@@ -112,8 +112,8 @@ void writetab(zmpout& out, const KvMainControl& ctl, int32_t i) {
     out.key("cancompute", "%d", int(p.controls.cancompute));
     out.key("iscomputed", "%d", int(p.iscomputed));
     out.key("dispmode", "%d", int(p.dispmode));
-    out.key("curshownclagrp", "%d", p.curshownclagrp);
-    out.key("curshownsubgroup", "%d", p.curshownsubgroup);
+    out.key("curshownclagrp", "%d", p.input.curshownclagrp);
+    out.key("curshownsubgroup", "%d", p.input.curshownsubgroup);
     out.key("maxminstate", "%d", int(p.layout.maxminstate));
     out.key("oldvertpos", "%d", p.layout.oldvertpos);
     out.key("heatsizey", "%d", p.layout.heatsizey);
@@ -627,8 +627,8 @@ void applytab(Display3& p, const tabfile& t, int32_t samples) {
     p.tablemode = uint8_t(t.tablemode);
     p.controls.cancompute = uint8_t(t.cancompute);
     p.controls.cantrain = uint8_t(t.cantrain);
-    p.curshownclagrp = t.curshownclagrp;
-    p.curshownsubgroup = t.curshownsubgroup;
+    p.input.curshownclagrp = t.curshownclagrp;
+    p.input.curshownsubgroup = t.curshownsubgroup;
     p.run.tcTask = t.tcTask;
     p.classes.selclass = t.selclass;
     p.classes.noflinklines = t.noflinklines;

@@ -194,8 +194,7 @@ void Display3::SelectClass(int32_t group) {
     if (group == classes.selclass) return;
     classes.selclass = group;
     if (ID == 0 && reordermode && group >= 0 && group < classes.nbrclass) {
-        reorderrows = groupsize(group);
-        reorderselected = reorderrows > 0 ? 0 : -1;
+        input.listgroup(groupsize(group));
     }
     if (controls.usedcb && group >= 0 && group < classes.nbrclass) controls.usedcb->checked = classes.isused[group];
 }

@@ -23,6 +23,7 @@
 // while the page is reserved for that run.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -160,6 +161,17 @@ struct cmsamplegroups {
     // Drops the link numbers that fewer than two groups carry and closes
     // the gaps they leave.
     void prunelinks();
+    // Group `to` joins the link of group `from`; when `from` carries none,
+    // both take a new link number, and the answer is true (one more link
+    // line).
+    bool link(int32_t from, int32_t to);
+    // Group g begins at `sample` (the group before it ends there); false,
+    // nothing changed, when it begins there already.
+    bool moveboundary(int32_t g, int32_t sample);
+    // The groups in the display order `order` (entry k: the group that
+    // becomes group k), each keeping its size, state, link, used flag and
+    // name; the result classes stay by position.  `samples` ends the last.
+    void reorder(const std::array<int32_t, kv_maxpagegroups>& order, int32_t samples);
     // The instance's class list and class per sample follow the groups, and
     // its class statistics are built again.
     void syncinstance(zm3instance& inst, int32_t samples) const;
@@ -253,6 +265,48 @@ struct cmpagecontrols {
     // Makes every control at its place; "Show add. markers" sits 119 pixels
     // above the splitter at `splitter`.  The zoom slider starts hidden.
     void create(int32_t splitter);
+};
+
+// What the user's presses, drags and menus leave on a page: the drag under
+// way, the popup menu's target, the class block shown in the curves view
+// and the reorder list of the selected group.
+struct cmpageinput {
+    // The drag under way (`Display3::MouseOk4Drag`), the splitter grab
+    // offset and the separator drop's sample (-1 none).
+    uint8_t dragkind = 0;
+    int32_t dragstart = 0, sepdropsample = -1;
+    // The group a group drag holds and the place it would drop at (-1 none).
+    int32_t draggroup = -1, dropgroup = -1;
+    // The link number a link drag creates or extends, the x of the selected
+    // group's centre and the group under a link drag (-1 none); written by
+    // the class bar painter.
+    int32_t draglink = 0, selax = 0, droptarget = -1;
+    // What the last popup was opened on: 0 nothing, 1 a sample of the
+    // master pane (popupparam0), 2 a result page's tables, 3 its upper area.
+    uint8_t popupkind = 0;
+    int32_t popupparam0 = -1;
+    // The class block of the curves view and its sub-block (-1 all).
+    int32_t curshownclagrp = 0, curshownsubgroup = -1;
+    // The reorder table's row count and selected row (the table itself is
+    // a later addition; the order operations need only these two).
+    int32_t reorderrows = 0, reorderselected = -1;
+
+    // The curves view shows class block b, all its sub-blocks.
+    void showblock(int32_t b) {
+        curshownclagrp = b;
+        curshownsubgroup = -1;
+    }
+    // The reorder list shows a group of `size` samples, its first selected
+    // (none when the group is empty).
+    void listgroup(int32_t size) {
+        reorderrows = size;
+        reorderselected = size > 0 ? 0 : -1;
+    }
+    // The listed group changed its size; the selection stays inside it.
+    void resizelist(int32_t size) {
+        reorderrows = size;
+        reorderselected = std::min(reorderselected, size - 1);
+    }
 };
 
 class Display3 {
@@ -482,7 +536,6 @@ public:
     // The band in the layout's footerheight pixels at the bottom of the page.
     std::unique_ptr<CMGraphFooter> footer;
     int32_t validgenes = -1;
-    int32_t draggroup = -1, dropgroup = -1;
     std::string algversion;
     std::array<uint8_t, kv_maxpagesamples> sampleused{};
     std::array<int32_t, kv_maxpagesamples> sampleorder{};
@@ -492,20 +545,7 @@ public:
     // The 3D view of a result tab.
     cm3dview view3d;
     uint8_t reordermode = 0, iscomputed = 0, dispmode = 0;
-    int32_t curshownclagrp = 0, curshownsubgroup = -1;
     int32_t ID;
-    // The link number a link drag creates or extends, the x of the selected
-    // group's centre and the group under a link drag (-1 none); written by
-    // the class bar painter.
-    int32_t draglink = 0, selax = 0, droptarget = -1;
-    // The drag under way (MouseOk4Drag), the splitter grab offset and the
-    // separator drop's sample (-1 none).
-    uint8_t dragkind = 0;
-    int32_t dragstart = 0, sepdropsample = -1;
-    // What the last popup was opened on: 0 nothing, 1 a sample of the
-    // master pane (popupparam0), 2 a result page's tables, 3 its upper area.
-    uint8_t popupkind = 0;
-    int32_t popupparam0 = -1;
     // The sample groups and their edits.
     cmsamplegroups classes;
     // The last run's settings and outcome.
@@ -516,6 +556,8 @@ public:
     cmpagelayout layout;
     // Its buttons, sliders and check boxes.
     cmpagecontrols controls;
+    // Its drag, popup and selection state.
+    cmpageinput input;
     std::array<uint8_t, kv_maxpagesamples> ispersonvisible{};
     std::array<int32_t, kv_maxpagesamples> runclass{};
     std::array<uint8_t, kv_maxpagesamples> sampletest{};
@@ -528,9 +570,6 @@ public:
     std::unique_ptr<KvWScrollBar> hscroll;
     std::unique_ptr<KvZMClassMarkerTable> marktable;
     std::unique_ptr<KvZMExpTable> exptable;
-    // The reorder table's row count and selected row (the table itself is
-    // a later addition; the order operations need only these two).
-    int32_t reorderrows = 0, reorderselected = -1;
     // The gene and marker tables' row counts.
     int32_t generows = 0, markerrows = 0;
     // The reorder, run-parameter and gene tables (cm_tables.h).

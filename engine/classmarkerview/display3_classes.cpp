@@ -124,6 +124,41 @@ void cmsamplegroups::prunelinks() {
     }
 }
 
+bool cmsamplegroups::link(int32_t from, int32_t to) {
+    if (islinked[size_t(from)]) {
+        islinked[size_t(to)] = islinked[size_t(from)];
+        return false;
+    }
+    islinked[size_t(from)] = islinked[size_t(to)] = noflinklines + 1;
+    ++noflinklines;
+    return true;
+}
+
+bool cmsamplegroups::moveboundary(int32_t g, int32_t sample) {
+    if (sample == begclass[size_t(g)]) return false;
+    begclass[size_t(g)] = sample;
+    return true;
+}
+
+void cmsamplegroups::reorder(const std::array<int32_t, kv_maxpagegroups>& order, int32_t samples) {
+    const auto oldbeg = begclass;
+    const auto oldstate = curstate;
+    const auto oldlinks = islinked;
+    const auto oldused = isused;
+    const auto oldnames = classname;
+    int32_t at = 0;
+    for (int32_t k = 0; k < nbrclass; ++k) {
+        const int32_t g = order[size_t(k)];
+        begclass[size_t(k)] = at;
+        at += oldbeg[size_t(g + 1)] - oldbeg[size_t(g)];
+        curstate[size_t(k)] = oldstate[size_t(g)];
+        islinked[size_t(k)] = oldlinks[size_t(g)];
+        isused[size_t(k)] = oldused[size_t(g)];
+        classname[size_t(k)] = oldnames[size_t(g)];
+    }
+    begclass[size_t(nbrclass)] = samples;
+}
+
 void Display3::syncclasslist() {
     if (instance) classes.syncinstance(*instance, samplecount());
 }
@@ -269,7 +304,7 @@ void Display3::CopySettingsFrom(const Display3& p) {
     controls.cantrain = p.controls.cantrain;
     dispmode = ID == 0 ? 0 : p.dispmode;
     tablemode = ID > 0 && p.tablemode > 1 ? 0 : p.tablemode;
-    curshownclagrp = p.curshownclagrp;
+    input.curshownclagrp = p.input.curshownclagrp;
     classes.noflinklines = p.classes.noflinklines;
     classes.nbrclass = p.classes.nbrclass;
     classes.selclass = p.classes.selclass;

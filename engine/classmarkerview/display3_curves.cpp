@@ -63,9 +63,9 @@ void curvesground(Display3& p, int32_t top, int32_t bottom) {
 
 // The sub-blocks shown: all of the block, or the chosen one.
 void shownsubs(const Display3& p, size_t* first, size_t* last) {
-    const cmclassblock& b = p.markers.clagrp[size_t(p.curshownclagrp)];
-    if (p.curshownsubgroup >= 0 && size_t(p.curshownsubgroup) < b.subs.size()) {
-        *first = *last = size_t(p.curshownsubgroup);
+    const cmclassblock& b = p.markers.clagrp[size_t(p.input.curshownclagrp)];
+    if (p.input.curshownsubgroup >= 0 && size_t(p.input.curshownsubgroup) < b.subs.size()) {
+        *first = *last = size_t(p.input.curshownsubgroup);
     } else {
         *first = 0;
         *last = b.subs.empty() ? 0 : b.subs.size() - 1;
@@ -73,13 +73,14 @@ void shownsubs(const Display3& p, size_t* first, size_t* last) {
 }
 
 bool hasblock(const Display3& p) {
-    return p.markers.nbrclassifs > 0 && p.curshownclagrp >= 0 && p.curshownclagrp < p.markers.nbrclassifs &&
-           size_t(p.curshownclagrp) < p.markers.clagrp.size() &&
-           !p.markers.clagrp[size_t(p.curshownclagrp)].subs.empty();
+    return p.markers.nbrclassifs > 0 && p.input.curshownclagrp >= 0 &&
+           p.input.curshownclagrp < p.markers.nbrclassifs &&
+           size_t(p.input.curshownclagrp) < p.markers.clagrp.size() &&
+           !p.markers.clagrp[size_t(p.input.curshownclagrp)].subs.empty();
 }
 
 float curvescale(const Display3& p) {
-    const size_t block = size_t(std::clamp(p.curshownclagrp, 0, kv_maxpagesamples - 1));
+    const size_t block = size_t(std::clamp(p.input.curshownclagrp, 0, kv_maxpagesamples - 1));
     const float s = p.curvemode == 1 ? p.markers.marksmax : p.markers.clagrpmax[block];
     return s > 0.0f ? s : 0.0f;
 }
@@ -87,7 +88,7 @@ float curvescale(const Display3& p) {
 // The arrows of the shown block's class and of its shown sub-blocks'
 // further classes, above the plot.
 void blockarrows(Display3& p, int32_t y, uint32_t colour) {
-    const cmclassblock& b = p.markers.clagrp[size_t(p.curshownclagrp)];
+    const cmclassblock& b = p.markers.clagrp[size_t(p.input.curshownclagrp)];
     p.DrawClassArrows(p.markers.marks[size_t(b.first)].cls, y, colour);
     size_t f = 0, l = 0;
     shownsubs(p, &f, &l);
@@ -222,7 +223,7 @@ void Display3::DrawCurves(int32_t fast) {
     const float scale = curvescale(*this);
     const float p = scale > 0.0f ? -float(b - h) / (2.0f * scale) : 0.0f;
     if (hasblock(*this) && b - h > 20) {
-        const cmclassblock& blk = markers.clagrp[size_t(curshownclagrp)];
+        const cmclassblock& blk = markers.clagrp[size_t(input.curshownclagrp)];
         blockarrows(*this, h - 10, grpalette[uint32_t(markers.marks[size_t(blk.first)].cls) % 15u]);
         size_t f = 0, l = 0;
         shownsubs(*this, &f, &l);
@@ -329,7 +330,7 @@ void Display3::DrawCurvesFooter() {
     grbuttonface(49, y, 45, "  Full", curvemode == 0 ? grbuttondefault : grbuttonnormal, 16, 0, 0);
     grbuttonface(99, y, 45, "Normal", curvemode == 1 ? grbuttondefault : grbuttonnormal, 16, 0, 0);
     if (hasblock(*this)) {
-        const cmclassblock& blk = markers.clagrp[size_t(curshownclagrp)];
+        const cmclassblock& blk = markers.clagrp[size_t(input.curshownclagrp)];
         arrowface(150, y, 1);
         textbox(252, y, 100, ClassLabel(markers.marks[size_t(blk.first)].cls));
         arrowface(274, y, 2);
@@ -339,9 +340,9 @@ void Display3::DrawCurvesFooter() {
             grouttext(291, y - 3, "Sub groups");
             arrowface(370, y, 1);
             char text[64];
-            if (curshownsubgroup >= 0 && size_t(curshownsubgroup) < blk.subs.size()) {
-                const cmsubblock& sb = blk.subs[size_t(curshownsubgroup)];
-                std::snprintf(text, sizeof text, "Sub %d Size %d", curshownsubgroup + 1, sb.last - sb.first + 1);
+            if (input.curshownsubgroup >= 0 && size_t(input.curshownsubgroup) < blk.subs.size()) {
+                const cmsubblock& sb = blk.subs[size_t(input.curshownsubgroup)];
+                std::snprintf(text, sizeof text, "Sub %d Size %d", input.curshownsubgroup + 1, sb.last - sb.first + 1);
             } else {
                 std::snprintf(text, sizeof text, "All");
             }
@@ -367,11 +368,11 @@ int32_t Display3::CurveAt(int32_t x, int32_t y) {
     grline(int32_t(layout.samplex[0]), h, int32_t(layout.samplex[size_t(m)]), h);
     grline(int32_t(layout.samplex[0]), b, int32_t(layout.samplex[size_t(m)]), b);
     if (!hasblock(*this)) return -1;
-    blockarrows(*this, h - 10, grpalette[uint32_t(curshownclagrp) % 15u]);
+    blockarrows(*this, h - 10, grpalette[uint32_t(input.curshownclagrp) % 15u]);
     if (b - h <= 20) return -1;
     const float scale = curvescale(*this);
     const float p = scale > 0.0f ? -float(b - h) / (2.0f * scale) : 0.0f;
-    const cmclassblock& blk = markers.clagrp[size_t(curshownclagrp)];
+    const cmclassblock& blk = markers.clagrp[size_t(input.curshownclagrp)];
     size_t f = 0, l = 0;
     shownsubs(*this, &f, &l);
     for (size_t i = f; i <= l && i < blk.subs.size(); ++i)
@@ -402,28 +403,26 @@ const char* Display3::CurvesMouseDown(int32_t x, int32_t y) {
     }
     if (markers.nbrclassifs > 0) {
         if (arrowpress(150, by, 1, x, y)) {
-            curshownsubgroup = -1;
-            curshownclagrp = curshownclagrp <= 0 ? markers.nbrclassifs - 1 : curshownclagrp - 1;
+            input.showblock(input.curshownclagrp <= 0 ? markers.nbrclassifs - 1 : input.curshownclagrp - 1);
             redraw();
             return nullptr;
         }
         if (arrowpress(274, by, 2, x, y)) {
-            curshownsubgroup = -1;
-            curshownclagrp = curshownclagrp + 1 >= markers.nbrclassifs ? 0 : curshownclagrp + 1;
+            input.showblock(input.curshownclagrp + 1 >= markers.nbrclassifs ? 0 : input.curshownclagrp + 1);
             redraw();
             return nullptr;
         }
     }
     if (hasblock(*this)) {
-        const int32_t subs = int32_t(markers.clagrp[size_t(curshownclagrp)].subs.size());
+        const int32_t subs = int32_t(markers.clagrp[size_t(input.curshownclagrp)].subs.size());
         if (subs > 1) {
             if (arrowpress(370, by, 1, x, y)) {
-                curshownsubgroup = curshownsubgroup - 1 < -1 ? subs - 1 : curshownsubgroup - 1;
+                input.curshownsubgroup = input.curshownsubgroup - 1 < -1 ? subs - 1 : input.curshownsubgroup - 1;
                 redraw();
                 return nullptr;
             }
             if (arrowpress(494, by, 2, x, y)) {
-                curshownsubgroup = curshownsubgroup + 1 >= subs ? -1 : curshownsubgroup + 1;
+                input.curshownsubgroup = input.curshownsubgroup + 1 >= subs ? -1 : input.curshownsubgroup + 1;
                 redraw();
                 return nullptr;
             }

@@ -98,51 +98,51 @@ bool Display3::MouseOk4Drag(int32_t x, int32_t y) {
         view3d.pressteta1 = view3d.teta1;
         view3d.pressteta2 = view3d.teta2;
         view3d.savedcenterx = view3d.centerx, view3d.savedcentery = view3d.centery, view3d.savedperspective = view3d.perspective;
-        dragkind = 10;
+        input.dragkind = 10;
         return true;
     }
     // 3. The splitter and the grip square.
     if ((layout.vframepos1 + 16 <= y && y <= layout.vframepos1 + 21) ||
         (layout.width - 16 < x && x < layout.width && layout.vframepos1 < y && y < layout.vframepos1 + 16)) {
-        dragstart = 0;
-        dragkind = 2;
+        input.dragstart = 0;
+        input.dragkind = 2;
         return true;
     }
     // 4. The header's sliders.
-    dragkind = 0;
+    input.dragkind = 0;
     if (y < 84) {
-        if (controls.yslider->visible && controls.yslider->HitTest(x, y)) dragkind = 4;
-        else if (controls.xslider->visible && controls.xslider->HitTest(x, y)) dragkind = 5;
-        else if (controls.zoomslider->visible && controls.zoomslider->HitTest(x, y)) dragkind = 12;
-        if (dragkind == 4) controls.yslider->MouseDown(x, y);
-        if (dragkind == 5) controls.xslider->MouseDown(x, y);
-        if (dragkind == 12) controls.zoomslider->MouseDown(x, y);
-        return dragkind != 0;
+        if (controls.yslider->visible && controls.yslider->HitTest(x, y)) input.dragkind = 4;
+        else if (controls.xslider->visible && controls.xslider->HitTest(x, y)) input.dragkind = 5;
+        else if (controls.zoomslider->visible && controls.zoomslider->HitTest(x, y)) input.dragkind = 12;
+        if (input.dragkind == 4) controls.yslider->MouseDown(x, y);
+        if (input.dragkind == 5) controls.xslider->MouseDown(x, y);
+        if (input.dragkind == 12) controls.zoomslider->MouseDown(x, y);
+        return input.dragkind != 0;
     }
     if (dispmode <= 3) {
         // 5.1 The class bar's handles.
         if (84 < y && y < layout.vframepos0 + 5) {
             if (ID > 0 || classes.selclass < 0 || classes.selclass >= classes.nbrclass) return false;
-            if (std::abs(x - selax) < 4) {
+            if (std::abs(x - input.selax) < 4) {
                 const int32_t k = classes.islinked[size_t(classes.selclass)];
                 if (!k && 110 + 6 * classes.noflinklines < y && y < 118 + 6 * classes.noflinklines) {
-                    draglink = classes.noflinklines;
-                    dragkind = 7;
+                    input.draglink = classes.noflinklines;
+                    input.dragkind = 7;
                     return true;
                 }
                 if (k && 104 + 6 * k < y && y < 112 + 6 * k) {
-                    draglink = k - 1;
-                    dragkind = 7;
+                    input.draglink = k - 1;
+                    input.dragkind = 7;
                     return true;
                 }
             }
             if (!reordermode && 111 < y && y < layout.vframepos0 + 2) {
                 const int32_t l = int32_t(layout.classx[size_t(classes.selclass)]),
                               r = int32_t(layout.classx[size_t(classes.selclass + 1)]);
-                if (classes.selclass > 0 && l - 7 < x && x < l + 1) dragkind = 8;
-                else if (classes.selclass + 1 < classes.nbrclass && r < x && x < r + 8) dragkind = 9;
-                if (dragkind) {
-                    sepdropsample = -1;
+                if (classes.selclass > 0 && l - 7 < x && x < l + 1) input.dragkind = 8;
+                else if (classes.selclass + 1 < classes.nbrclass && r < x && x < r + 8) input.dragkind = 9;
+                if (input.dragkind) {
+                    input.sepdropsample = -1;
                     return true;
                 }
             }
@@ -150,47 +150,47 @@ bool Display3::MouseOk4Drag(int32_t x, int32_t y) {
         }
         // 5.2 A group of the reorder band.
         if (ID == 0 && reordermode && layout.vframepos0 + 5 < y && y < layout.vframepos1) {
-            draggroup = -1;
+            input.draggroup = -1;
             int32_t g = -1;
             bool upper = false;
             if (!GroupBandAt(x, y, &g, &upper)) return false;
-            draggroup = g;
-            dropgroup = -1;
-            dragkind = 11;
+            input.draggroup = g;
+            input.dropgroup = -1;
+            input.dragkind = 11;
             return true;
         }
         // 5.3, 5.4 The scroll bars' thumbs.
         if (dispmode != 1 && vscroll->MouseDown(x, y)) {
-            dragkind = 1;
+            input.dragkind = 1;
             return true;
         }
         if (hscroll->MouseDown(x, y)) {
-            dragkind = 3;
+            input.dragkind = 3;
             return true;
         }
     } else if (dispmode == 4 && paramtable->MouseOk4Drag(x, y)) {
-        dragkind = 13;
+        input.dragkind = 13;
         return true;
     } else if (hscroll->MouseDown(x, y)) {
-        dragkind = 3;
+        input.dragkind = 3;
         return true;
     }
     // 7. The table shown.
     if (KvTable* t = ShownTable(); t && t->MouseOk4Drag(x, y)) {
-        dragkind = 6;
+        input.dragkind = 6;
         return true;
     }
     return false;
 }
 
 void Display3::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    switch (dragkind) {
+    switch (input.dragkind) {
         case 1:
             vscroll->MouseDrag(x, y);
             DrawViewArea(1);
             break;
         case 2:
-            layout.vframepos1 = y - dragstart - 16;
+            layout.vframepos1 = y - input.dragstart - 16;
             layout.maxminstate = 0;
             layout.clampsplitter();
             LayoutControls();
@@ -236,7 +236,7 @@ void Display3::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
             DrawClassBar();
             DrawViewArea(1);
             const int32_t at = y < 84 || y > layout.vframepos1 ? 0 : x;
-            if (dragkind == 8) DragLeftSeparator(at);
+            if (input.dragkind == 8) DragLeftSeparator(at);
             else DragRightSeparator(at);
             break;
         }
@@ -298,7 +298,7 @@ void Display3::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
 }
 
 void Display3::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
-    switch (dragkind) {
+    switch (input.dragkind) {
         case 1:
             vscroll->MouseUp();
             DrawViewArea(0);
@@ -333,15 +333,13 @@ void Display3::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
             if (KvTable* t = ShownTable()) t->MouseDrop(x0, y0, x, y);
             break;
         case 7:
-            if (droptarget >= 0 && droptarget < classes.nbrclass && classes.selclass >= 0 && classes.selclass < classes.nbrclass) {
+            if (input.droptarget >= 0 && input.droptarget < classes.nbrclass && classes.selclass >= 0 &&
+                classes.selclass < classes.nbrclass) {
                 if (cmtaskrunning()) {
                     showmsg(-1, "%s", cmsorry);
-                } else if (classes.islinked[size_t(classes.selclass)]) {
-                    classes.islinked[size_t(droptarget)] = classes.islinked[size_t(classes.selclass)];
+                } else if (!classes.link(classes.selclass, input.droptarget)) {
                     UpdateTaskButtons(true);
                 } else {
-                    classes.islinked[size_t(classes.selclass)] = classes.islinked[size_t(droptarget)] = classes.noflinklines + 1;
-                    ++classes.noflinklines;
                     UpdateHeaderHeight();
                     UpdateTaskButtons(true);
                     DrawViewArea(0);
@@ -350,18 +348,17 @@ void Display3::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
                 }
             }
             PruneClassLinks();
-            droptarget = -1;
+            input.droptarget = -1;
             cmresetdevice();
             Draw(0);
             break;
         case 8:
         case 9:
-            if (sepdropsample != -1 && classes.selclass >= 0 && classes.selclass < classes.nbrclass) {
-                const size_t at = size_t(dragkind == 8 ? classes.selclass : classes.selclass + 1);
+            if (input.sepdropsample != -1 && classes.selclass >= 0 && classes.selclass < classes.nbrclass) {
+                const size_t at = size_t(input.dragkind == 8 ? classes.selclass : classes.selclass + 1);
                 if (cmtaskrunning()) {
                     showmsg(-1, "%s", cmsorry);
-                } else if (sepdropsample != classes.begclass[at]) {
-                    classes.begclass[at] = sepdropsample;
+                } else if (classes.moveboundary(int32_t(at), input.sepdropsample)) {
                     LayoutRows();
                     syncclasslist();
                     UpdateTaskButtons(false);
@@ -372,8 +369,7 @@ void Display3::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
             DrawViewArea(0);
             DrawClassBar();
             if (tablemode == 2 && classes.selclass >= 0 && classes.selclass < classes.nbrclass) {
-                reorderrows = groupsize(classes.selclass);
-                reorderselected = std::min(reorderselected, reorderrows - 1);
+                input.resizelist(groupsize(classes.selclass));
             }
             if (tablemode == 1 || tablemode == 2) DrawTableTabs();
             break;
@@ -382,16 +378,17 @@ void Display3::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
             DrawViewArea(0);
             break;
         case 11:
-            if (dropgroup != -1) {
+            if (input.dropgroup != -1) {
                 int32_t i = 0;
                 for (int32_t k = 0; k < classes.nbrclass; ++k)
                     if (grouporder[size_t(k)] == classes.selclass) i = k;
-                if (dropgroup < i) {
-                    for (int32_t k = i; k > dropgroup; --k) grouporder[size_t(k)] = grouporder[size_t(k - 1)];
-                    grouporder[size_t(dropgroup)] = classes.selclass;
-                } else if (i + 1 < dropgroup) {
-                    for (int32_t k = i; k < dropgroup - 1; ++k) grouporder[size_t(k)] = grouporder[size_t(k + 1)];
-                    grouporder[size_t(dropgroup - 1)] = classes.selclass;
+                if (input.dropgroup < i) {
+                    for (int32_t k = i; k > input.dropgroup; --k) grouporder[size_t(k)] = grouporder[size_t(k - 1)];
+                    grouporder[size_t(input.dropgroup)] = classes.selclass;
+                } else if (i + 1 < input.dropgroup) {
+                    for (int32_t k = i; k < input.dropgroup - 1; ++k)
+                        grouporder[size_t(k)] = grouporder[size_t(k + 1)];
+                    grouporder[size_t(input.dropgroup - 1)] = classes.selclass;
                 }
                 UpdateOrderFlags();
             }
@@ -407,7 +404,7 @@ void Display3::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
             break;
         default: break;
     }
-    dragkind = 0;
+    input.dragkind = 0;
     hostcb.repaint();
 }
 
@@ -422,7 +419,7 @@ bool Display3::DragLeftSeparator(int32_t x) {
     }
     const int32_t groupend = int32_t(layout.classx[size_t(classes.selclass + 1)]);
     separatorfeedback(*this, s, X, X - 7, X + 1, X - 3, X, groupend, int32_t(layout.classx[size_t(classes.selclass)]));
-    sepdropsample = s;
+    input.sepdropsample = s;
     return true;
 }
 
@@ -434,6 +431,6 @@ bool Display3::DragRightSeparator(int32_t x) {
     const int32_t groupstart = int32_t(layout.classx[size_t(classes.selclass)]);
     separatorfeedback(*this, s, X, X, X + 8, X + 4, groupstart, X,
                       int32_t(layout.samplex[size_t(classes.begclass[size_t(classes.selclass + 1)])]));
-    sepdropsample = s;
+    input.sepdropsample = s;
     return true;
 }

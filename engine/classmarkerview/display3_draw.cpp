@@ -334,13 +334,13 @@ void Display3::DrawClassBar(int32_t px, int32_t py) {
     }
     const bool hassel = classes.selclass >= 0 && classes.selclass < classes.nbrclass;
     if (hassel)
-        selax = int32_t(layout.classx[classes.selclass] +
-                        (layout.classx[classes.selclass + 1] - layout.classx[classes.selclass]) / 2);
+        input.selax = int32_t(layout.classx[classes.selclass] +
+                              (layout.classx[classes.selclass + 1] - layout.classx[classes.selclass]) / 2);
     DrawLinkLines();
     if (!picture(*this) && hassel) {
         const int32_t apex =
             layout.vframepos0 - 10 * run.hasvalidationtag - 8 * (controls.showassigned->checked ? 1 : 0) - 1;
-        grfantriangleh(selax, apex, selax, apex - 8, 16, ID > 0 ? 0xFF0000 : 0x0000FF);
+        grfantriangleh(input.selax, apex, input.selax, apex - 8, 16, ID > 0 ? 0xFF0000 : 0x0000FF);
     }
     if (ID > 0 || !hassel) return;
     // The handle from which a new link is dragged (not part of a picture),
@@ -348,23 +348,23 @@ void Display3::DrawClassBar(int32_t px, int32_t py) {
     if (!classes.islinked[classes.selclass] && !picture(*this)) {
         grsetcolor(0x0000FF);
         grsetfill(grfillsolid, 0x0000FF);
-        grcircle(selax, 6 * classes.noflinklines + 114, 4);
+        grcircle(input.selax, 6 * classes.noflinklines + 114, 4);
     }
     if (px < 0 && py < 0) return;
     py = std::clamp(py, 86, layout.vframepos0 + 4);
-    droptarget = -1;
-    const int32_t ly = 6 * draglink + 114;
+    input.droptarget = -1;
+    const int32_t ly = 6 * input.draglink + 114;
     int32_t g = -1, s = -1;
     grsetcolor(0x0000FF);
     if (CellAt(px, py, &g, &s) && g != classes.selclass) {
         const int32_t cx = int32_t((layout.classx[g] + layout.classx[g + 1]) / 2);
-        grline(selax, ly, cx, ly);
-        grline(selax, ly - 1, cx, ly - 1);
+        grline(input.selax, ly, cx, ly);
+        grline(input.selax, ly - 1, cx, ly - 1);
         grsetfill(grfillsolid, 0x0000FF);
         grcircle(cx, ly, 4);
-        droptarget = g;
+        input.droptarget = g;
     } else {
-        grline(selax, ly, px, py);
+        grline(input.selax, ly, px, py);
     }
 }
 
@@ -723,8 +723,8 @@ void Display3::DrawTableTabs() {
             hostcb.fontstyle(0);
         }
     } else {
-        grbuttonface(82, y1 + 28, 80, "        Up", reorderselected == 0 ? 2 : 1, 16, 0, 0);
-        const bool last = classes.selclass >= 0 && reorderselected + 1 >= groupsize(classes.selclass);
+        grbuttonface(82, y1 + 28, 80, "        Up", input.reorderselected == 0 ? 2 : 1, 16, 0, 0);
+        const bool last = classes.selclass >= 0 && input.reorderselected + 1 >= groupsize(classes.selclass);
         grbuttonface(182, y1 + 28, 80, "      Down", last ? 2 : 1, 16, 0, 0);
     }
     // The master pane's gene list is the marker table showing gene rows
@@ -735,8 +735,8 @@ void Display3::DrawTableTabs() {
     } else if (tablemode == 1) {
         exptable->Draw();
     } else if (KvTable* t = ShownTable()) {
-        reordertable->SetRowCount(reorderrows);
-        if (reorderselected >= 0) reordertable->SelectRow(reorderselected);
+        reordertable->SetRowCount(input.reorderrows);
+        if (input.reorderselected >= 0) reordertable->SelectRow(input.reorderselected);
         t->Draw();
     }
     if (ID > 0) {

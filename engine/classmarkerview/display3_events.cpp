@@ -51,8 +51,7 @@ void Display3::ToggleReorderMode() {
     if (reordermode) {
         tablemode = 2;
         const int32_t g = classes.selclass >= 0 && classes.selclass < classes.nbrclass ? classes.selclass : 0;
-        reorderrows = groupsize(g);
-        reorderselected = reorderrows > 0 ? 0 : -1;
+        input.listgroup(groupsize(g));
     } else {
         tablemode = 0;
     }
@@ -81,7 +80,7 @@ const char* Display3::TablePaneMouseDown(int32_t x, int32_t y) {
             if (row >= 0) SelectSample(row, true);
         } else if (tablemode == 2) {
             if (row >= 0 && classes.selclass >= 0 && classes.selclass < classes.nbrclass) {
-                reorderselected = row;
+                input.reorderselected = row;
                 SelectSample(classes.begclass[size_t(classes.selclass)] + row, true);
             }
             DrawTableTabs();
@@ -99,12 +98,12 @@ const char* Display3::TablePaneMouseDown(int32_t x, int32_t y) {
             else if (grbuttonpress(147, by, 70, x, y, "Experiments", 16, 0)) tablemode = 1;
             else return nullptr;
         } else {
-            const bool last = reorderselected + 1 >= groupsize(classes.selclass);
+            const bool last = input.reorderselected + 1 >= groupsize(classes.selclass);
             bool moved = false;
-            if (reorderselected != 0 && grbuttonpress(82, by, 80, x, y, "        Up", 16, 0))
-                moved = MoveSelectedSample(true, reorderselected);
+            if (input.reorderselected != 0 && grbuttonpress(82, by, 80, x, y, "        Up", 16, 0))
+                moved = MoveSelectedSample(true, input.reorderselected);
             else if (!last && grbuttonpress(182, by, 80, x, y, "      Down", 16, 0))
-                moved = MoveSelectedSample(false, reorderselected);
+                moved = MoveSelectedSample(false, input.reorderselected);
             if (!moved) return nullptr;
             UpdateOrderFlags();
             DrawViewArea(0);
@@ -116,7 +115,7 @@ const char* Display3::TablePaneMouseDown(int32_t x, int32_t y) {
 }
 
 const char* Display3::MouseDown(int32_t x, int32_t y) {
-    dragkind = 0;
+    input.dragkind = 0;
     view3d.savedcenterx = view3d.centerx, view3d.savedcentery = view3d.centery, view3d.savedperspective = view3d.perspective;
     if (HeaderMouseDown(x, y)) return nullptr;
     if (y > footer->Top()) {

@@ -50,10 +50,10 @@ bool Display3::MoveSelectedSample(bool up, int32_t row) {
     if (up ? row == 0 : p + 1 >= classes.begclass[classes.selclass + 1]) return false;
     if (up) {
         std::swap(sampleorder[p - 1], sampleorder[p]);
-        reorderselected = row - 1;
+        input.reorderselected = row - 1;
     } else {
         std::swap(sampleorder[p], sampleorder[p + 1]);
-        reorderselected = row + 1;
+        input.reorderselected = row + 1;
     }
     return true;
 }
@@ -99,22 +99,7 @@ bool Display3::ApplyReorder() {
     }
     if (int32_t(order.size()) != m) return false;
     // 2., 3.
-    const auto oldbeg = classes.begclass;
-    const auto oldstate = classes.curstate;
-    const auto oldlinks = classes.islinked;
-    const auto oldused = classes.isused;
-    const auto oldnames = classes.classname;
-    int32_t at = 0;
-    for (int32_t k = 0; k < classes.nbrclass; ++k) {
-        const int32_t g = grouporder[k];
-        classes.begclass[k] = at;
-        at += oldbeg[g + 1] - oldbeg[g];
-        classes.curstate[k] = oldstate[g];
-        classes.islinked[k] = oldlinks[g];
-        classes.isused[k] = oldused[g];
-        classes.classname[k] = oldnames[g];
-    }
-    classes.begclass[classes.nbrclass] = m;
+    classes.reorder(grouporder, m);
     // 4. Per-sample data follow their sample.
     const auto oldvisible = ispersonvisible;
     for (int32_t i = 0; i < m; ++i) ispersonvisible[i] = oldvisible[order[i]];

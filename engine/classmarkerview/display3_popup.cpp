@@ -41,7 +41,7 @@ bool readnumber(const char*& p, double* v) {
 }  // namespace
 
 bool Display3::PopupMenu(int32_t x, int32_t y, std::vector<std::string>& options) {
-    popupkind = 0;
+    input.popupkind = 0;
     options.clear();
     const bool pca = controls.showpcaaxiscb->checked != 0;
     if (layout.vframepos0 + 5 < y && y < layout.vframepos1 + 16) {
@@ -53,7 +53,7 @@ bool Display3::PopupMenu(int32_t x, int32_t y, std::vector<std::string>& options
                            "Save Image Area"};
             else
                 options = {"Save Image Area"};
-            popupkind = 3;
+            input.popupkind = 3;
             return true;
         }
         if (ID > 0) return false;
@@ -65,8 +65,8 @@ bool Display3::PopupMenu(int32_t x, int32_t y, std::vector<std::string>& options
             std::snprintf(popupbuffer, sizeof popupbuffer, ispersonvisible[size_t(s)] ? "Set unused %s" : "Set used %s",
                           tabattribname[size_t(s)].c_str());
             options = {popupbuffer};
-            popupkind = 1;
-            popupparam0 = s;
+            input.popupkind = 1;
+            input.popupparam0 = s;
             return true;
         }
         return false;
@@ -76,7 +76,7 @@ bool Display3::PopupMenu(int32_t x, int32_t y, std::vector<std::string>& options
     if (!t || !t->HitTest(x, y)) return false;
     if (tablemode == 1) {
         options = {"Copy results to Clipboard"};
-        popupkind = 2;
+        input.popupkind = 2;
         return true;
     }
     const int32_t before = t->GetSelectedRow();
@@ -91,15 +91,15 @@ bool Display3::PopupMenu(int32_t x, int32_t y, std::vector<std::string>& options
     }
     options = {"Copy results to Clipboard"};
     if (!pca) options.insert(options.end(), {"-", "Set as green axis", "Set as blue axis", "Set as red axis"});
-    popupkind = 2;
+    input.popupkind = 2;
     return true;
 }
 
 void Display3::PopupCommand(int32_t, int32_t, int32_t option) {
-    switch (popupkind) {
+    switch (input.popupkind) {
         case 1:
-            if (option != 0 || popupparam0 < 0 || popupparam0 >= samplecount()) return;
-            ispersonvisible[size_t(popupparam0)] = ispersonvisible[size_t(popupparam0)] ? 0 : 1;
+            if (option != 0 || input.popupparam0 < 0 || input.popupparam0 >= samplecount()) return;
+            ispersonvisible[size_t(input.popupparam0)] = ispersonvisible[size_t(input.popupparam0)] ? 0 : 1;
             cmresetdevice();
             DrawViewArea(0);
             if (tablemode == 1) exptable->Draw();

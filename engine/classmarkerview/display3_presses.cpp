@@ -306,8 +306,7 @@ const char* Display3::ReorderBandMouseDown(int32_t x, int32_t y) {
             if (owner) owner->namesmeasured = 0;
             classes.selclass = -1;
             SelectClass(0);
-            reorderrows = groupsize(0);
-            reorderselected = reorderrows > 0 ? 0 : -1;
+            input.listgroup(groupsize(0));
             cmresetdevice();
             if (owner) {
                 owner->redrawpending = 1;

@@ -58,7 +58,7 @@ void Display3::DrawReorderBand(bool dragging, int32_t x, int32_t y) {
         const int32_t g = grouporder[size_t(k)];
         const int32_t n = groupsize(g);
         const int32_t x0 = int32_t(layout.samplex[size_t(s)]), x1 = int32_t(layout.samplex[size_t(s + n)]);
-        if (dragging && g == draggroup) {
+        if (dragging && g == input.draggroup) {
             c = (x1 - 3) - (x0 + 3);
             continue;
         }
@@ -89,7 +89,7 @@ void Display3::DrawReorderBand(bool dragging, int32_t x, int32_t y) {
     }
     // 5. The floating box and its landing slot.
     if (dragging && x != -1) {
-        dropgroup = -1;
+        input.dropgroup = -1;
         int32_t fy = y;
         if (v - 28 < y + 8) fy = v - 36;
         fy = std::max(fy, t + 20);
@@ -98,21 +98,21 @@ void Display3::DrawReorderBand(bool dragging, int32_t x, int32_t y) {
         s = 0;
         for (int32_t k = 0; k < classes.nbrclass; ++k) {
             const int32_t g = grouporder[size_t(k)];
-            if (g == draggroup) continue;
+            if (g == input.draggroup) continue;
             const int32_t n = groupsize(g);
             const float xs = layout.samplex[size_t(s)], xe = layout.samplex[size_t(s + n)];
             if (xs < float(x) && float(x) < xe) {
-                dropgroup = k;
+                input.dropgroup = k;
                 landing = int32_t(xs);
                 break;
             }
             s += n;
         }
-        if (dropgroup == -1 && float(x) > layout.samplex[size_t(s)]) {
-            dropgroup = classes.nbrclass;
+        if (input.dropgroup == -1 && float(x) > layout.samplex[size_t(s)]) {
+            input.dropgroup = classes.nbrclass;
             landing = int32_t(layout.samplex[size_t(s)]);
         }
-        if (dropgroup != -1) {
+        if (input.dropgroup != -1) {
             grsetcolor(0x0000FF);
             grline(landing - 1, v - 34, landing - 1, fy);
             grline(landing, v - 34, landing, fy);
@@ -131,7 +131,7 @@ void Display3::DrawReorderBand(bool dragging, int32_t x, int32_t y) {
         grsetcolor(0);
         grsetfill(grfillhalf, 0);
         grrectangle(e + 4, fy - 4, e + c + 4, fy + 12);
-        box(e, fy - 8, e + c, fy + 8, groupcolour(std::max(draggroup, 0)));
+        box(e, fy - 8, e + c, fy + 8, groupcolour(std::max(input.draggroup, 0)));
         if (c > 30 && classes.selclass >= 0 && classes.selclass < classes.nbrclass) {
             hostcb.setgrclipping(e + 2, fy - 8, e + c - 3, fy + 8);
             grhalotext(e + 3, fy - 4, classes.classname[size_t(classes.selclass)].c_str(), false);

@@ -119,8 +119,7 @@ void Display3::SelectRow(int32_t row, bool fromtable) {
         if (ID > 0 && tablemode == 0 && fromtable) {
             for (int32_t b = 0; b < markers.nbrclassifs; ++b)
                 if (markers.clagrp[size_t(b)].first <= row && row <= markers.clagrp[size_t(b)].last) {
-                    curshownclagrp = b;
-                    curshownsubgroup = -1;
+                    input.showblock(b);
                     break;
                 }
         }

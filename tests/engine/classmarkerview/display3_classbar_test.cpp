@@ -75,15 +75,15 @@ TEST(Display3ClassBar, HandlesAndLinkDotArePainted) {
     EXPECT_EQ(dc.pixel(33, dot), px(0x404040));
     EXPECT_EQ(dc.pixel(60, dot), px(0x404040));
     // The new-link handle of an unlinked group at its centre.
-    EXPECT_EQ(m.selax, 46);
+    EXPECT_EQ(m.input.selax, 46);
     EXPECT_EQ(dc.pixel(46, 114), px(0x0000FF));
     // A link drag over group C draws to its centre and marks it the target.
-    m.draglink = 1;
+    m.input.draglink = 1;
     m.DrawClassBar(65, 120);
-    EXPECT_EQ(m.droptarget, 2);
+    EXPECT_EQ(m.input.droptarget, 2);
     EXPECT_EQ(dc.pixel(61, 120), px(0x0000FF));
     m.DrawClassBar(500, 120);
-    EXPECT_EQ(m.droptarget, -1);
+    EXPECT_EQ(m.input.droptarget, -1);
 }
 
 TEST(Display3ClassBar, GroupControlsAndNameBox) {

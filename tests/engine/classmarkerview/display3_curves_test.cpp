@@ -57,7 +57,7 @@ TEST(Display3Curves, SegmentsTicksAndHits) {
     Display3& p = *cw.page;
     ASSERT_EQ(p.markers.nbrclassifs, 3);
     p.markers.marksdata[0] = {0.5f, 0.5f, kv_missing, -0.5f};
-    p.curshownclagrp = 0;
+    p.input.curshownclagrp = 0;
     p.Draw(0);
     auto& dc = cw.host->dc(0);
     const uint32_t colour = px(grpalette[1]);
@@ -90,20 +90,20 @@ TEST(Display3Curves, BlockAndSubBlockArrowsWrap) {
         cw.host->script_mouse({{0, x, y, true}, {20, x, y, false}});
         p.MouseDown(x, y);
     };
-    p.curshownclagrp = 0;
+    p.input.curshownclagrp = 0;
     press(140);
-    EXPECT_EQ(p.curshownclagrp, 2);
+    EXPECT_EQ(p.input.curshownclagrp, 2);
     press(264);
-    EXPECT_EQ(p.curshownclagrp, 0);
+    EXPECT_EQ(p.input.curshownclagrp, 0);
     press(264);
-    ASSERT_EQ(p.curshownclagrp, 1);
+    ASSERT_EQ(p.input.curshownclagrp, 1);
     ASSERT_EQ(p.markers.clagrp[1].subs.size(), 2u);
     const struct {
         int32_t x, sub;
     } steps[] = {{360, 1}, {360, 0}, {360, -1}, {484, 0}, {484, 1}, {484, -1}};
     for (const auto& s : steps) {
         press(s.x);
-        EXPECT_EQ(p.curshownsubgroup, s.sub) << s.x;
+        EXPECT_EQ(p.input.curshownsubgroup, s.sub) << s.x;
     }
     // "Normal" and "  Full" switch the scale.
     press(80);
@@ -141,7 +141,7 @@ TEST(Display3Curves, ConfidenceBarsAndSamplePress) {
     }
     // A press on a sample column off every curve names the sample.
     p.markers.marksdata[0] = {0.9f, 0.9f, 0.9f, 0.9f};
-    p.curshownclagrp = 0;
+    p.input.curshownclagrp = 0;
     const char* t = p.MouseDown(66, p.layout.vframepos1 - 60);
     ASSERT_NE(t, nullptr);
     EXPECT_STREQ(t, "Sample (3) c\n  Confidence 25.00%");

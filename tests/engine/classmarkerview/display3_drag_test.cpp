@@ -45,17 +45,17 @@ TEST(Display3Drag, KindsByPlace) {
     } rows[] = {
         {300, m.layout.vframepos1 + 18, true, 2},                // splitter bar
         {m.layout.width - 8, m.layout.vframepos1 + 8, true, 2},  // grip square
-        {m.selax, 114, true, 7},                                 // new-link handle
+        {m.input.selax, 114, true, 7},                           // new-link handle
         {50, sep, true, 8},                                      // B's left handle (x0 56)
         {100, sep, true, 9},                                     // B's right handle (x1 96)
         {300, 10, false, 0},                                     // the tab strip
     };
     for (const auto& r : rows) {
-        m.dragkind = 0;
+        m.input.dragkind = 0;
         EXPECT_EQ(m.MouseOk4Drag(r.x, r.y), r.starts) << r.x << "," << r.y;
-        EXPECT_EQ(m.dragkind, r.kind) << r.x << "," << r.y;
+        EXPECT_EQ(m.input.dragkind, r.kind) << r.x << "," << r.y;
         m.MouseDrop(r.x, r.y, r.x, r.y);
-        EXPECT_EQ(m.dragkind, 0);
+        EXPECT_EQ(m.input.dragkind, 0);
     }
     // The first group has no left handle, the last no right one.
     m.SelectClass(0);
@@ -99,42 +99,42 @@ TEST(Display3Drag, LinkDropsJoinGroups) {
     dragworld d;
     Display3& m = d.w.master();
     // A new link from B to C.
-    ASSERT_TRUE(m.MouseOk4Drag(m.selax, 114));
-    d.drag(m.selax, 114, 135, 120);
+    ASSERT_TRUE(m.MouseOk4Drag(m.input.selax, 114));
+    d.drag(m.input.selax, 114, 135, 120);
     EXPECT_EQ(m.classes.noflinklines, 1);
     EXPECT_EQ(m.classes.islinked[1], 1);
     EXPECT_EQ(m.classes.islinked[2], 1);
-    EXPECT_EQ(m.droptarget, -1);
+    EXPECT_EQ(m.input.droptarget, -1);
     // From linked B to A: A joins link 1 (B's dot is on link line 1).
     m.Draw(0);
-    ASSERT_TRUE(m.MouseOk4Drag(m.selax, 108 + 6));
-    EXPECT_EQ(m.draglink, 0);
-    d.drag(m.selax, 114, 30, 120);
+    ASSERT_TRUE(m.MouseOk4Drag(m.input.selax, 108 + 6));
+    EXPECT_EQ(m.input.draglink, 0);
+    d.drag(m.input.selax, 114, 30, 120);
     EXPECT_EQ(m.classes.islinked[0], 1);
     EXPECT_EQ(m.classes.noflinklines, 1);
     // The drag feedback over another group marks it the target.
     m.Draw(0);
-    ASSERT_TRUE(m.MouseOk4Drag(m.selax, 114));
-    m.MouseDrag(m.selax, 114, m.selax + 10, 118);
-    m.MouseDrag(m.selax, 114, 30, 121);
-    EXPECT_EQ(m.droptarget, 0);
-    m.MouseDrop(m.selax, 114, 500, 120);
+    ASSERT_TRUE(m.MouseOk4Drag(m.input.selax, 114));
+    m.MouseDrag(m.input.selax, 114, m.input.selax + 10, 118);
+    m.MouseDrag(m.input.selax, 114, 30, 121);
+    EXPECT_EQ(m.input.droptarget, 0);
+    m.MouseDrop(m.input.selax, 114, 500, 120);
     // A drop on no group changes nothing.
     m.Draw(0);
-    ASSERT_TRUE(m.MouseOk4Drag(m.selax, 114));
-    d.drag(m.selax, 114, 500, 120);
+    ASSERT_TRUE(m.MouseOk4Drag(m.input.selax, 114));
+    d.drag(m.input.selax, 114, 500, 120);
     EXPECT_EQ(m.classes.noflinklines, 1);
 }
 
 TEST(Display3Drag, LinkDragAfterThePress) {
     dragworld d;
     Display3& m = d.w.master();
-    const int32_t x = m.selax;
+    const int32_t x = m.input.selax;
     m.MouseDown(x, 114);
     ASSERT_TRUE(m.MouseOk4Drag(x, 114));
     m.MouseDrag(x, 114, x + 5, 118);
     m.MouseDrag(x, 114, 135, 121);
-    EXPECT_EQ(m.droptarget, 2) << m.classes.selclass << " " << m.layout.classx[2] << " " << m.layout.classx[3];
+    EXPECT_EQ(m.input.droptarget, 2) << m.classes.selclass << " " << m.layout.classx[2] << " " << m.layout.classx[3];
     m.MouseDrop(x, 114, 135, 121);
     EXPECT_EQ(m.classes.islinked[2], 1);
 }
@@ -151,8 +151,8 @@ TEST(Display3Drag, GroupReorderDropArithmetic) {
         Display3& m = d.w.master();
         m.reordermode = 1;
         m.SelectClass(r.selected);
-        m.dragkind = 11;
-        m.dropgroup = r.drop;
+        m.input.dragkind = 11;
+        m.input.dropgroup = r.drop;
         m.MouseDrop(0, 0, 0, 0);
         EXPECT_EQ((std::vector<int32_t>(m.grouporder.begin(), m.grouporder.begin() + 3)), r.order)
             << r.selected << " to " << r.drop;
@@ -168,14 +168,14 @@ TEST(Display3Drag, ReorderBandDragFindsTheSlot) {
     // Group A pressed in the top row; dragged right of the last pending box.
     const int32_t top = m.layout.vframepos0 + 15;
     ASSERT_TRUE(m.MouseOk4Drag(30, top));
-    EXPECT_EQ(m.dragkind, 11);
+    EXPECT_EQ(m.input.dragkind, 11);
     m.SelectClass(0);
     m.MouseDrag(30, top, 200, m.layout.vframepos1 - 40);
-    EXPECT_EQ(m.dropgroup, 3);
+    EXPECT_EQ(m.input.dropgroup, 3);
     // Over its own former place the slot is closed up: C (now at 56..96
     // with A taken out) is under x 60.
     m.MouseDrag(30, top, 60, m.layout.vframepos1 - 40);
-    EXPECT_EQ(m.dropgroup, 2);
+    EXPECT_EQ(m.input.dropgroup, 2);
     m.MouseDrop(30, top, 60, m.layout.vframepos1 - 40);
     EXPECT_EQ((std::vector<int32_t>(m.grouporder.begin(), m.grouporder.begin() + 3)), (std::vector<int32_t>{1, 0, 2}));
 }
@@ -187,7 +187,7 @@ TEST(Display3Drag, ThreeDDragsSnap) {
     r.dispmode = 3;
     const int32_t y = 300;
     ASSERT_TRUE(r.MouseOk4Drag(300, y));
-    EXPECT_EQ(r.dragkind, 10);
+    EXPECT_EQ(r.input.dragkind, 10);
     r.view3d.dragmode3d = 1;
     r.MouseDrag(300, y, 305, y + 30);
     EXPECT_EQ(r.view3d.centerx, 0.0f);
@@ -203,7 +203,7 @@ TEST(Display3Drag, ThreeDDragsSnap) {
     r.MouseDrag(300, y, 340, y);
     EXPECT_NEAR(r.view3d.teta2, r.view3d.pressteta2 + 40 * 0.008726646f, 1e-5f);
     r.MouseDrop(300, y, 340, y);
-    EXPECT_EQ(r.dragkind, 0);
+    EXPECT_EQ(r.input.dragkind, 0);
 }
 
 TEST(Display3Keys, CtrlArrowsAndGroupKeys) {

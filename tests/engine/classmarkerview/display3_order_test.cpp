@@ -27,7 +27,7 @@ TEST(Display3Order, FlagsFollowMovesWithinAGroup) {
     EXPECT_EQ(m.controls.canapplyorder, 0);
     m.classes.selclass = 1;
     ASSERT_TRUE(m.MoveSelectedSample(true, 2));  // b2 up
-    EXPECT_EQ(m.reorderselected, 1);
+    EXPECT_EQ(m.input.reorderselected, 1);
     m.UpdateOrderFlags();
     EXPECT_EQ(m.controls.canapplyorder, 1);
     EXPECT_EQ(m.controls.canresetorder, 1);
