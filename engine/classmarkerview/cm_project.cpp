@@ -266,9 +266,10 @@ struct tabfile {
     float maxvalidation = 0, slidex = 0, slidey = 0;
     // The validation summary the tab shows; a file without them keeps 0.
     float minvalidation = 0, avgvalidation = 0;
-    int32_t nbrclass = 0, curvemode = 0, tablemode = 0, cancompute = 0, cantrain = 0, curshownclagrp = 0,
-            curshownsubgroup = 0, tcTask = 0, selclass = -1, noflinklines = 0, vframepos0 = 0, vframepos1 = 0,
-            maxminstate = 0, dispmode = 0, oldvertpos = 0, iscomputed = 0, maxnbrsubgroups = 0, allownegs = 0;
+    cmsavedgroups groups;
+    int32_t curvemode = 0, tablemode = 0, cancompute = 0, cantrain = 0, curshownclagrp = 0, curshownsubgroup = 0,
+            tcTask = 0, vframepos0 = 0, vframepos1 = 0, maxminstate = 0, dispmode = 0, oldvertpos = 0, iscomputed = 0,
+            maxnbrsubgroups = 0, allownegs = 0;
     double quality = 0;
     uint32_t minmarks = 0, maxmarks = 0;
     bool hasknn = false;
@@ -281,10 +282,8 @@ struct tabfile {
     bool hasassigned = false, hasunused = false;
     int32_t showassigned = 0, showunused = 0;
     int32_t hasvalidationtag = 0;
-    std::vector<int32_t> validationtag, begclass, islinked, curstate, isused, ispersonvisible, assignedclass,
-        classes2c;
+    std::vector<int32_t> validationtag, ispersonvisible, assignedclass;
     std::vector<float> validationval, clagrpmax;
-    std::vector<std::string> classname;
     int32_t nbrclassifs = 0;
     std::vector<cmclassblock> clagrp;
     int32_t nbrmarks = 0;
@@ -397,7 +396,7 @@ void readtab(FILE* f, int32_t t, tabfile& tab, int32_t id, int32_t samples, int3
     if (r.has("avgvalidation")) tab.avgvalidation = float(r.real("avgvalidation"));
     tab.slidex = float(r.real("slidex"));
     tab.slidey = float(r.real("slidey"));
-    tab.nbrclass = r.int32("nbrclass");
+    tab.groups.nbrclass = r.int32("nbrclass");
     tab.curvemode = r.int32("curvemode");
     tab.tablemode = r.int32("tablemode");
     tab.cancompute = r.int32("cancompute");
@@ -405,8 +404,8 @@ void readtab(FILE* f, int32_t t, tabfile& tab, int32_t id, int32_t samples, int3
     tab.curshownclagrp = r.int32("curshownclagrp");
     tab.curshownsubgroup = r.int32("curshownsubgroup");
     tab.tcTask = r.int32("tcTask");
-    tab.selclass = r.int32("selclass");
-    tab.noflinklines = r.int32("noflinklines");
+    tab.groups.selclass = r.int32("selclass");
+    tab.groups.noflinklines = r.int32("noflinklines");
     tab.vframepos0 = r.int32("vframepos0");
     tab.vframepos1 = r.int32("vframepos1");
     tab.maxminstate = r.int32("maxminstate");
@@ -418,8 +417,8 @@ void readtab(FILE* f, int32_t t, tabfile& tab, int32_t id, int32_t samples, int3
     tab.maxmarks = uint32_t(r.integer("maxmarks"));
     tab.maxnbrsubgroups = r.int32("maxnbrsubgroups");
     tab.allownegs = r.int32("allownegs");
-    require(tab.nbrclass >= 1 && tab.nbrclass <= kv_maxpagegroups);
-    require(tab.selclass >= -1 && tab.selclass < tab.nbrclass);
+    require(tab.groups.nbrclass >= 1 && tab.groups.nbrclass <= kv_maxpagegroups);
+    require(tab.groups.selclass >= -1 && tab.groups.selclass < tab.groups.nbrclass);
     // The view's own ranges: the cell sliders run 1 .. 50 pixels, the frame
     // rows and the remembered splitter row lie within kmaxviewrow of the
     // pane's top (a window smaller than its panes puts the splitter above
@@ -433,7 +432,7 @@ void readtab(FILE* f, int32_t t, tabfile& tab, int32_t id, int32_t samples, int3
     require(tab.dispmode >= 0 && tab.dispmode <= 4);
     require(tab.tablemode >= 0 && tab.tablemode <= 2);
     require(tab.maxnbrsubgroups >= 0 && tab.maxnbrsubgroups < kv_maxpagesamples);
-    require(tab.noflinklines >= 0 && tab.noflinklines <= kv_maxpagegroups);
+    require(tab.groups.noflinklines >= 0 && tab.groups.noflinklines <= kv_maxpagegroups);
     // d., e.
     tab.hasknn = r.has("usekNN");
     if (tab.hasknn) tab.usekNN = r.int32("usekNN");
@@ -489,19 +488,20 @@ void readtab(FILE* f, int32_t t, tabfile& tab, int32_t id, int32_t samples, int3
     // k., l.
     tab.hasvalidationtag = r.int32("hasvalidationtag");
     if (tab.hasvalidationtag) tab.validationtag = r.ints(arrayname(t, "validationtag"), samples);
-    tab.begclass = r.ints(arrayname(t, "begclass"), tab.nbrclass + 1);
-    require(tab.begclass[0] == 0 && tab.begclass[size_t(tab.nbrclass)] == samples);
-    for (int32_t g = 0; g < tab.nbrclass; ++g) require(tab.begclass[size_t(g)] < tab.begclass[size_t(g) + 1]);
-    tab.islinked = r.ints(arrayname(t, "islinked"), tab.nbrclass);
-    tab.curstate = r.ints(arrayname(t, "curstate"), tab.nbrclass);
-    tab.isused = r.ints(arrayname(t, "isused"), tab.nbrclass);
+    tab.groups.begclass = r.ints(arrayname(t, "begclass"), tab.groups.nbrclass + 1);
+    require(tab.groups.begclass[0] == 0 && tab.groups.begclass[size_t(tab.groups.nbrclass)] == samples);
+    for (int32_t g = 0; g < tab.groups.nbrclass; ++g)
+        require(tab.groups.begclass[size_t(g)] < tab.groups.begclass[size_t(g) + 1]);
+    tab.groups.islinked = r.ints(arrayname(t, "islinked"), tab.groups.nbrclass);
+    tab.groups.curstate = r.ints(arrayname(t, "curstate"), tab.groups.nbrclass);
+    tab.groups.isused = r.ints(arrayname(t, "isused"), tab.groups.nbrclass);
     tab.ispersonvisible = r.ints(arrayname(t, "ispersonvisible"), samples);
     tab.validationval = r.floats(arrayname(t, "validationval"), samples);
     tab.assignedclass = r.ints(arrayname(t, "assignedclass"), samples);
-    for (int32_t g = 0; g < tab.nbrclass; ++g) {
+    for (int32_t g = 0; g < tab.groups.nbrclass; ++g) {
         const char* v = r.item(arrayname(t, "classname"), g);
         require(v != nullptr);
-        tab.classname.emplace_back(v);
+        tab.groups.classname.emplace_back(v);
     }
     // m.
     tab.nbrclassifs = r.int32("nbrclassifs");
@@ -534,8 +534,8 @@ void readtab(FILE* f, int32_t t, tabfile& tab, int32_t id, int32_t samples, int3
         }
     }
     // n.
-    tab.classes2c = r.ints(arrayname(t, "classes2c"), tab.nbrclass);
-    for (int32_t c : tab.classes2c) require(c >= -1 && c < kv_maxpagegroups);
+    tab.groups.classes2c = r.ints(arrayname(t, "classes2c"), tab.groups.nbrclass);
+    for (int32_t c : tab.groups.classes2c) require(c >= -1 && c < kv_maxpagegroups);
     tab.clagrpmax = r.floats(arrayname(t, "clagrpmax"), tab.nbrclassifs);
     // o.
     if (tab.nbrmarks) {
@@ -609,11 +609,6 @@ void readfile(FILE* f, projectfile& pf, int32_t samples, int32_t genes) {
     for (int32_t i = 0; i < pf.curnbroftab; ++i) readtab(f, i, pf.tabs[size_t(i)], i, samples, genes);
 }
 
-template <size_t N, typename T>
-void copyinto(std::array<T, N>& to, const std::vector<int32_t>& from) {
-    for (size_t i = 0; i < from.size() && i < N; ++i) to[i] = T(from[i]);
-}
-
 void applytab(Display3& p, const tabfile& t, int32_t samples) {
     if (t.hasalgversion) p.algversion = t.algversion;
     p.validgenes = t.validgenes;
@@ -622,7 +617,6 @@ void applytab(Display3& p, const tabfile& t, int32_t samples) {
     p.run.avgvalidation = t.avgvalidation;
     p.controls.xslider->value = t.slidex;
     p.controls.yslider->value = t.slidey;
-    p.classes.nbrclass = t.nbrclass;
     p.curvemode = uint8_t(t.curvemode);
     p.tablemode = uint8_t(t.tablemode);
     p.controls.cancompute = uint8_t(t.cancompute);
@@ -630,8 +624,6 @@ void applytab(Display3& p, const tabfile& t, int32_t samples) {
     p.input.curshownclagrp = t.curshownclagrp;
     p.input.curshownsubgroup = t.curshownsubgroup;
     p.run.tcTask = t.tcTask;
-    p.classes.selclass = t.selclass;
-    p.classes.noflinklines = t.noflinklines;
     p.layout.vframepos0 = t.vframepos0;
     p.layout.vframepos1 = t.vframepos1;
     p.layout.maxminstate = uint8_t(t.maxminstate);
@@ -668,20 +660,14 @@ void applytab(Display3& p, const tabfile& t, int32_t samples) {
     // k., l.
     p.run.hasvalidationtag = uint8_t(t.hasvalidationtag != 0);
     if (t.hasvalidationtag) copyinto(p.run.validationtag, t.validationtag);
-    copyinto(p.classes.begclass, t.begclass);
-    copyinto(p.classes.islinked, t.islinked);
-    copyinto(p.classes.curstate, t.curstate);
-    copyinto(p.classes.isused, t.isused);
+    p.classes.restore(t.groups);
     copyinto(p.ispersonvisible, t.ispersonvisible);
     for (size_t s = 0; s < t.validationval.size() && s < p.run.validationval.size(); ++s)
         p.run.validationval[s] = t.validationval[s];
     copyinto(p.run.assignedclass, t.assignedclass);
-    for (auto& n : p.classes.classname) n.clear();
-    for (size_t g = 0; g < t.classname.size(); ++g) p.classes.classname[g] = t.classname[g];
     // m., n.
     p.markers.nbrclassifs = t.nbrclassifs;
     p.markers.clagrp = t.clagrp;
-    copyinto(p.classes.classes2c, t.classes2c);
     // o.
     p.markers.marks = t.marks;
     p.markers.nbrmarks = t.nbrmarks;

@@ -131,6 +131,23 @@ struct cm3dview {
     std::vector<uint32_t> pcapoints;
 };
 
+// The first entries of `to` take those of `from`, as many as both hold; the
+// rest keep theirs.
+template <size_t N, typename T>
+void copyinto(std::array<T, N>& to, const std::vector<int32_t>& from) {
+    for (size_t i = 0; i < from.size() && i < N; ++i) to[i] = T(from[i]);
+}
+
+// The sample groups as a class-marker project file holds them: the count,
+// the selected group and the link lines, then per group its first sample
+// (nbrclass + 1 entries, the sample count last), link number, state, used
+// flag, class in the result and name.
+struct cmsavedgroups {
+    int32_t nbrclass = 0, selclass = -1, noflinklines = 0;
+    std::vector<int32_t> begclass, islinked, curstate, isused, classes2c;
+    std::vector<std::string> classname;
+};
+
 // The sample classification as a page sees it: the sample groups (runs of
 // consecutive samples), their names, links, used and test states and their
 // class numbers in the page's result, with the edits that change them.
@@ -172,6 +189,9 @@ struct cmsamplegroups {
     // becomes group k), each keeping its size, state, link, used flag and
     // name; the result classes stay by position.  `samples` ends the last.
     void reorder(const std::array<int32_t, kv_maxpagegroups>& order, int32_t samples);
+    // The groups a project file held; entries past the file's keep theirs,
+    // except the names, which are all replaced.
+    void restore(const cmsavedgroups& saved);
     // The instance's class list and class per sample follow the groups, and
     // its class statistics are built again.
     void syncinstance(zm3instance& inst, int32_t samples) const;

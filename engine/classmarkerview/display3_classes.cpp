@@ -159,6 +159,19 @@ void cmsamplegroups::reorder(const std::array<int32_t, kv_maxpagegroups>& order,
     begclass[size_t(nbrclass)] = samples;
 }
 
+void cmsamplegroups::restore(const cmsavedgroups& saved) {
+    nbrclass = saved.nbrclass;
+    selclass = saved.selclass;
+    noflinklines = saved.noflinklines;
+    copyinto(begclass, saved.begclass);
+    copyinto(islinked, saved.islinked);
+    copyinto(curstate, saved.curstate);
+    copyinto(isused, saved.isused);
+    copyinto(classes2c, saved.classes2c);
+    for (auto& n : classname) n.clear();
+    for (size_t g = 0; g < saved.classname.size() && g < classname.size(); ++g) classname[g] = saved.classname[g];
+}
+
 void Display3::syncclasslist() {
     if (instance) classes.syncinstance(*instance, samplecount());
 }
