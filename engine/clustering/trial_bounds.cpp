@@ -99,28 +99,21 @@ __attribute__((target("avx512f"))) uint32_t decidewide(const int32_t* firstgroup
     return o;
 }
 
-// The two smallest entries of the rows of the sixteen genes from `rows` (k
-// entries each) and the group of the smallest, as the gene-by-gene scan in
-// `take` finds them: strict comparisons, the earlier place on ties.  The
-// rows are read sixteen entries at a time and transposed in registers.
-__attribute__((target("avx512f"))) void toptwowide(const float* rows, uint32_t k, const uint32_t* numbers,
-                                                    float* firsts, float* seconds, int32_t* groups) {
+// The two smallest entries of the sixteen genes from `o` in the k lines
+// and the group of the smallest, as the gene-by-gene scan in `take` finds
+// them: strict comparisons, the earlier place on ties.
+__attribute__((target("avx512f"))) void toptwowide(const float* const* lines, uint32_t o, uint32_t k,
+                                                    const uint32_t* numbers, float* firsts, float* seconds,
+                                                    int32_t* groups) {
     __m512 a = _mm512_set1_ps(unreached), b = a;
     __m512i at = _mm512_set1_epi32(-1);
-    const float* genes[16];
-    for (uint32_t l = 0; l < 16; ++l) genes[l] = rows + size_t(l) * k;
-    for (uint32_t p0 = 0; p0 < k; p0 += 16) {
-        const uint32_t width = std::min<uint32_t>(16, k - p0);
-        __m512 r[16];
-        loadtransposed(r, genes, p0, width, _mm512_setzero_ps());
-        for (uint32_t p = 0; p < width; ++p) {
-            const __m512 d = r[p];
-            const __mmask16 belowfirst = _mm512_cmp_ps_mask(d, a, _CMP_LT_OQ);
-            const __mmask16 belowsecond = __mmask16(_mm512_cmp_ps_mask(d, b, _CMP_LT_OQ) & ~belowfirst);
-            b = _mm512_mask_blend_ps(belowsecond, _mm512_mask_blend_ps(belowfirst, b, a), d);
-            a = _mm512_mask_blend_ps(belowfirst, a, d);
-            at = _mm512_mask_blend_epi32(belowfirst, at, _mm512_set1_epi32(int32_t(numbers[p0 + p])));
-        }
+    for (uint32_t p = 0; p < k; ++p) {
+        const __m512 d = _mm512_loadu_ps(lines[p] + o);
+        const __mmask16 belowfirst = _mm512_cmp_ps_mask(d, a, _CMP_LT_OQ);
+        const __mmask16 belowsecond = __mmask16(_mm512_cmp_ps_mask(d, b, _CMP_LT_OQ) & ~belowfirst);
+        b = _mm512_mask_blend_ps(belowsecond, _mm512_mask_blend_ps(belowfirst, b, a), d);
+        a = _mm512_mask_blend_ps(belowfirst, a, d);
+        at = _mm512_mask_blend_epi32(belowfirst, at, _mm512_set1_epi32(int32_t(numbers[p])));
     }
     _mm512_storeu_ps(firsts, a);
     _mm512_storeu_ps(seconds, b);
@@ -129,6 +122,8 @@ __attribute__((target("avx512f"))) void toptwowide(const float* rows, uint32_t k
 #endif
 
 }  // namespace
+
+uint32_t trialbounds::allrows = 4096;
 
 bool trialbounds::profilefacts(const float* const* profiles, uint64_t profilekey, uint32_t n, uint32_t m) {
     if (factsof == profiles && factskey == profilekey && factsn == n && factsm == m && !profileslack.empty())
@@ -224,8 +219,7 @@ void trialbounds::take(metric kind, const float* const* lines, const uint32_t* n
                        uint32_t k, uint32_t n, uint32_t m, uint32_t capacity, const float* const* profiles,
                        uint64_t profilekey) {
     // The same groups in the same places as the last reference: only the
-    // lines whose centre changed are copied, and only the genes whose two
-    // first entries changed get new budgets.
+    // genes whose two first entries changed get new budgets.
     const bool sameframe = held && kind == refkind && k == refk && n == refn && m == refm &&
                            capacity == refcapacity && std::equal(numbers, numbers + k, refnumbers.begin()) &&
                            (kind == metric::euclidean || (profiles == factsof && profilekey == factskey));
@@ -241,8 +235,6 @@ void trialbounds::take(metric kind, const float* const* lines, const uint32_t* n
         refnumbers.assign(numbers, numbers + k);
         refposition.assign(capacity ? capacity : 1, -1);
         refcentres.assign(size_t(capacity ? capacity : 1) * (m ? m : 1), 0.0f);
-        // Every line is copied below: none is the same as before.
-        rows.resize(size_t(n) * k);
         first.assign(n ? n : 1, unreached);
         second.assign(n ? n : 1, unreached);
         firstgroup.assign(n ? n : 1, -1);
@@ -250,23 +242,11 @@ void trialbounds::take(metric kind, const float* const* lines, const uint32_t* n
         geneslack.assign(n ? n : 1, 0.0);
         geneleast.assign(n ? n : 1, -1.0);
     }
-    changedlines.clear();
     for (uint32_t p = 0; p < k; ++p) {
         const uint32_t g = numbers[p];
         refposition[g] = int32_t(p);
-        float* centre = refcentres.data() + size_t(g) * m;
-        if (sameframe && std::memcmp(centre, centres[p], sizeof(float) * m) == 0) continue;
-        std::memcpy(centre, centres[p], sizeof(float) * m);
-        changedlines.push_back(p);
+        std::memcpy(refcentres.data() + size_t(g) * m, centres[p], sizeof(float) * m);
     }
-    // Gene by gene, so that each gene's row is written once rather than
-    // once per changed line; shared with idle slaves.
-    forgeneranges(n, 256, uint64_t(n) * changedlines.size(), [&](uint32_t from, uint32_t to) {
-        for (uint32_t o = from; o < to; ++o) {
-            float* row = rows.data() + size_t(o) * k;
-            for (uint32_t p : changedlines) row[p] = lines[p][o];
-        }
-    });
     bool everygene = !sameframe;
     if (kind != metric::euclidean) {
         everygene |= profilefacts(profiles, profilekey, n, m);
@@ -293,16 +273,15 @@ void trialbounds::take(metric kind, const float* const* lines, const uint32_t* n
             for (; o + 16 <= to; o += 16) {
                 float a[16], b[16];
                 int32_t at[16];
-                toptwowide(rows.data() + size_t(o) * k, k, numbers, a, b, at);
+                toptwowide(lines, o, k, numbers, a, b, at);
                 for (uint32_t j = 0; j < 16; ++j) settle(o + j, a[j], b[j], at[j]);
             }
 #endif
         for (; o < to; ++o) {
-            const float* row = rows.data() + size_t(o) * k;
             float a = unreached, b = unreached;
             int32_t at = -1;
             for (uint32_t p = 0; p < k; ++p) {
-                const float d = row[p];
+                const float d = lines[p][o];
                 if (d < a) {
                     b = a;
                     a = d;
@@ -314,7 +293,38 @@ void trialbounds::take(metric kind, const float* const* lines, const uint32_t* n
             settle(o, a, b, at);
         }
     });
+    keeprows(lines, k, n);
     held = true;
+}
+
+void trialbounds::keeprows(const float* const* lines, uint32_t k, uint32_t n) {
+    // The genes least far from a tie are the ones a move leaves undecided:
+    // those without a budget first, then by budget.
+    const uint32_t r = n <= allrows ? n : std::max(allrows, n / kv_rowshare);
+    rowof.assign(n ? n : 1, -1);
+    rows.resize(size_t(r) * k);
+    if (r == n) {
+        for (uint32_t o = 0; o < n; ++o) rowof[o] = int32_t(o);
+    } else {
+        std::vector<uint32_t>& order = roworder;
+        order.resize(n);
+        for (uint32_t o = 0; o < n; ++o) order[o] = o;
+        auto key = [&](uint32_t o) { return budget[o] < 0.0 ? -1.0 : budget[o]; };
+        std::nth_element(order.begin(), order.begin() + r, order.end(), [&](uint32_t a, uint32_t b) {
+            const double x = key(a), y = key(b);
+            return x < y || (x == y && a < b);
+        });
+        std::sort(order.begin(), order.begin() + r);
+        for (uint32_t q = 0; q < r; ++q) rowof[order[q]] = int32_t(q);
+    }
+    // Row by row, each written once; shared with idle slaves.
+    forgeneranges(n, 256, uint64_t(r) * k, [&](uint32_t from, uint32_t to) {
+        for (uint32_t o = from; o < to; ++o) {
+            if (rowof[o] < 0) continue;
+            float* row = rows.data() + size_t(rowof[o]) * k;
+            for (uint32_t p = 0; p < k; ++p) row[p] = lines[p][o];
+        }
+    });
 }
 
 bool trialbounds::matches(metric kind, const uint32_t* numbers, const float* const* centres, uint32_t k, uint32_t n,
@@ -337,6 +347,7 @@ bool trialbounds::assign(const uint32_t* numbers, const float* const* centres, u
     currentshift.resize(k ? k : 1);
     currentref.resize(k ? k : 1);
     currentchanged.resize(k ? k : 1);
+    sameorder = k == refk;
     currentcentres.resize(k ? k : 1);
     // The two largest shifts and the group of the largest.
     double top = 0.0, next = 0.0;
@@ -356,6 +367,7 @@ bool trialbounds::assign(const uint32_t* numbers, const float* const* centres, u
         currentshift[p] = s;
         currentref[p] = refposition[g];
         currentchanged[p] = std::memcmp(c, r, sizeof(float) * m) != 0;
+        sameorder = sameorder && g == refnumbers[p];
         currentcentres[p] = c;
         if (s > top) {
             next = top;
@@ -422,38 +434,68 @@ bool trialbounds::beyond(uint32_t o, double moved, float reference, float best, 
     return product < bestproduct;
 }
 
-int32_t trialbounds::nearestof(uint32_t o, const float* x, float* best) {
+int32_t trialbounds::nearestof(uint32_t o, const float* x, float* best) const {
     const uint32_t k = currentk;
-    // The calling thread's: genes are compared on several threads at once.
-    thread_local std::vector<float> entries;
-    entries.resize(k ? k : 1);
-    const float* row = rows.data() + size_t(o) * refk;
-    // The unchanged groups' entries are the reference's, bit for bit.
-    float kept = unreached;
-    for (uint32_t p = 0; p < k; ++p)
-        if (!currentchanged[p]) kept = std::min(kept, row[currentref[p]]);
-    // What `beyond` compares with, the same for every changed group.
-    const double keptproduct = refkind != metric::euclidean && kept < 1.0f ? bestproductof(kept) : 0.0;
-    for (uint32_t p = 0; p < k; ++p) {
-        const float ref = row[currentref[p]];
-        if (!currentchanged[p]) {
-            entries[p] = ref;
-        } else if (beyond(o, currentshift[p], ref, kept, keptproduct)) {
-            // Above an entry that is taken: it cannot be the smallest.
-            entries[p] = unreached;
-        } else {
-            profiledistance(&entries[p], currentcentres[p], x);
+    if (o < refn && rowof[o] >= 0) {
+        // The calling thread's: genes are compared on several threads at once.
+        thread_local std::vector<float> entries;
+        entries.resize(k ? k : 1);
+        const float* row = rows.data() + size_t(rowof[o]) * refk;
+        // The unchanged groups' entries are the reference's, bit for bit.
+        float kept = unreached;
+        for (uint32_t p = 0; p < k; ++p)
+            if (!currentchanged[p]) kept = std::min(kept, row[currentref[p]]);
+        // What `beyond` compares with, the same for every changed group.
+        const double keptproduct = refkind != metric::euclidean && kept < 1.0f ? bestproductof(kept) : 0.0;
+        for (uint32_t p = 0; p < k; ++p) {
+            const float ref = row[currentref[p]];
+            if (!currentchanged[p]) {
+                entries[p] = ref;
+            } else if (beyond(o, currentshift[p], ref, kept, keptproduct)) {
+                // Above an entry that is taken: it cannot be the smallest.
+                entries[p] = unreached;
+            } else {
+                profiledistance(&entries[p], currentcentres[p], x);
+            }
         }
+        // The strictly smallest entry below +infinity, the first in group
+        // order on ties, as the lines compare.
+        float b = unreached;
+        int32_t at = -1;
+        for (uint32_t p = 0; p < k; ++p)
+            if (entries[p] < b) {
+                b = entries[p];
+                at = int32_t(p);
+            }
+        *best = b;
+        return at;
     }
-    // The strictly smallest entry below +infinity, the first in group order
-    // on ties, as the lines compare.
+    // A gene without a kept row: the unchanged groups' entries are what the
+    // reference's lines held, bit for bit (the same centres, and the
+    // single-pair distance is the lines' own).  When its nearest reference
+    // group is unchanged and the groups keep their order, that group's entry
+    // is the gene's first one and every other unchanged group lies at or
+    // above it and after it in group order: only the changed groups are
+    // compared with it.
+    const int32_t f = sameorder ? firstgroup[o] : -1;
+    const int32_t fp = f >= 0 ? refposition[f] : -1;
+    const bool fkept = fp >= 0 && uint32_t(fp) < k && !currentchanged[fp];
     float b = unreached;
     int32_t at = -1;
-    for (uint32_t p = 0; p < k; ++p)
-        if (entries[p] < b) {
-            b = entries[p];
+    for (uint32_t p = 0; p < k; ++p) {
+        float d;
+        if (fkept && int32_t(p) == fp) {
+            d = first[o];
+        } else if (fkept && !currentchanged[p]) {
+            continue;
+        } else {
+            profiledistance(&d, currentcentres[p], x);
+        }
+        if (d < b) {
+            b = d;
             at = int32_t(p);
         }
+    }
     *best = b;
     return at;
 }

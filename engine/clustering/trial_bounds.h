@@ -15,6 +15,14 @@
 // the bounds from its own reference entry place it above the best unchanged
 // one.  The results are those of whole lines, bit for bit.
 //
+// A copy of all k lines in every thread would take as much memory as the
+// distance cache itself, so the reference keeps the entries (a row) only of
+// the genes nearest to a tie - those a move leaves undecided - at most
+// `allrows` or 1 / kv_rowshare of them.  An undecided gene without a row is
+// compared with the changed groups when its nearest reference group is
+// unchanged (that group's entry is its smallest), else with every current
+// centre; the single-pair distance gives the lines' entries bit for bit.
+//
 // Euclidean distances sum over the experiments the gene has (a centre has
 // all of them), so for a fixed gene the distance is a Euclidean norm of
 // x - c restricted to those experiments, and the triangle inequality gives
@@ -34,7 +42,8 @@
 // centre and every centre has all its experiments (for correlations, also a
 // unit vector to within the reference's limits); otherwise `assign` declines
 // and the caller computes the lines.  A reference taken again after a kept
-// move copies only the lines whose centre changed.
+// move recomputes only the budgets of the genes whose two smallest entries
+// changed.
 //
 // Ownership: the bounds own copies of everything they keep, except the
 // current centres `assign` was given, which `nearestof` reads.  Threads: one
@@ -43,6 +52,9 @@
 
 #include <cstdint>
 #include <vector>
+
+// The share of the genes beyond `trialbounds::allrows` that keep a row.
+constexpr uint32_t kv_rowshare = 8;
 
 class trialbounds {
 public:
@@ -64,6 +76,9 @@ public:
     bool matches(metric kind, const uint32_t* numbers, const float* const* centres, uint32_t k, uint32_t n,
                  uint32_t m) const;
     void forget() { held = false; }
+    // Genes that keep their row in any case (4096; tests make it small to
+    // reach the genes without one).  Read by `take`.
+    static uint32_t allrows;
     bool holds() const { return held; }
 
     // The nearest group of every gene under the current centres (k groups in
@@ -74,10 +89,10 @@ public:
     // Genes the last `assign` left undecided.
     uint32_t undecided() const { return undecidedcount; }
     // After `assign` (on any number of threads at once, until the next
-    // `assign` or `take`): gene o (profile x) compared exactly with the current
-    // groups - the position in group order of the strictly smallest entry
-    // below +infinity, the first on ties (-1 none), its entry in *best.
-    int32_t nearestof(uint32_t o, const float* x, float* best);
+    // `assign` or `take`): gene o (profile x) compared exactly with the
+    // current groups - the position in group order of the strictly smallest
+    // entry below +infinity, the first on ties (-1 none), its entry in *best.
+    int32_t nearestof(uint32_t o, const float* x, float* best) const;
 
     // The relative error bound of a computed sum of m single-precision terms
     // (at most m + 2 units of 2^-24 of the sum of their magnitudes, with the
@@ -85,6 +100,9 @@ public:
     static double relativeerror(uint32_t m) { return double(m + 8) * 0x1p-23; }
 
 private:
+    // Sets the correlation limits from the reference centres, unless `keep`
+    // and the old ones still have room; whether they changed.
+    bool setlimits(const float* const* centres, uint32_t k, bool keep);
     // Whether a changed group's computed entry for gene o (reference entry
     // `reference`) is certainly above the computed distance `best`;
     // `bestproduct` is `bestproductof(best)` for correlations (any value
@@ -93,9 +111,9 @@ private:
     // Correlations: the largest scalar product that still gives a computed
     // distance no larger than `best`.
     double bestproductof(float best) const;
-    // Sets the correlation limits from the reference centres, unless `keep`
-    // and the old ones still have room; whether they changed.
-    bool setlimits(const float* const* centres, uint32_t k, bool keep);
+    // Chooses the genes that keep a row and copies their entries from the
+    // k lines.
+    void keeprows(const float* const* lines, uint32_t k, uint32_t n);
     // Whether the facts changed.
     bool profilefacts(const float* const* profiles, uint64_t profilekey, uint32_t n, uint32_t m);
     // Per gene from the facts and limits: `geneslack`, `geneleast`.
@@ -110,10 +128,14 @@ private:
     std::vector<uint32_t> refnumbers;    // per reference position
     std::vector<int32_t> refposition;    // per group number: its reference position, -1 none
     std::vector<float> refcentres;       // per group number, m floats
-    std::vector<float> rows;             // per gene its reference entries, by reference position
     std::vector<float> first, second;    // per gene: the two smallest entries
     std::vector<int32_t> firstgroup;     // per gene: the group number of the first, -1 none
     std::vector<double> budget;          // per gene, see `budgetof`
+    // The kept rows: per gene its place in `rows` (-1 none), and per kept
+    // gene its k reference entries, by reference position.
+    std::vector<int32_t> rowof;
+    std::vector<float> rows;
+    std::vector<uint32_t> roworder;      // scratch of `keeprows`
     // Correlations: what a centre may have while the budgets hold - per
     // experiment the largest square, and the largest | ||c||^2 - 1 | - and
     // the reference values they were set from.
@@ -133,13 +155,14 @@ private:
     std::vector<uint32_t> missingfrom, missing;
     // What `assign` found, for `nearestof`: per current position its
     // centre's move, its reference position, whether its centre changed,
-    // and its centre.
+    // and its centre; whether the groups are the reference's in the same
+    // order.
     std::vector<double> currentshift;
     std::vector<int32_t> currentref;
     std::vector<uint8_t> currentchanged;
     std::vector<const float*> currentcentres;
+    bool sameorder = false;
     std::vector<double> reach;           // scratch of `assign`
-    std::vector<uint32_t> changedlines;  // scratch of `take`
     uint32_t currentk = 0;
     uint32_t undecidedcount = 0;
 };

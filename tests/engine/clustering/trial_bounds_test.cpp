@@ -57,6 +57,7 @@ struct boundcase {
     double missing;
     uint32_t m;
     uint32_t k = 8;  // groups; over sixteen the wide scans take two blocks
+    uint32_t allrows = 0;  // genes that keep their entries at least; 0: the engine's count
 };
 
 class TrialBounds : public ::testing::TestWithParam<boundcase> {};
@@ -65,6 +66,13 @@ TEST_P(TrialBounds, DecidedAndExactGenesAgreeWithWholeLines) {
     const boundcase c = GetParam();
     datasettings keep;
     arccosmode = c.arccos;
+    // Few genes keeping their entries: most undecided genes are compared
+    // without them.
+    struct keeprows {
+        uint32_t saved = trialbounds::allrows;
+        ~keeprows() { trialbounds::allrows = saved; }
+    } keptrows;
+    if (c.allrows) trialbounds::allrows = c.allrows;
     const uint32_t n = 700, m = c.m, k = c.k;
     std::mt19937 rng(7);
     // Genes around k - 1 true centres, some of them copies of one another,
@@ -242,7 +250,11 @@ INSTANTIATE_TEST_SUITE_P(Measures, TrialBounds,
                                            boundcase{"arc cosine, complete", true, 1, 0.0, 12},
                                            boundcase{"arc cosine, 4 % missing", true, 1, 0.04, 20},
                                            boundcase{"linear correlation, 4 % missing", true, 0, 0.04, 20},
-                                           boundcase{"Euclidean, 4 % missing, 21 groups", false, 0, 0.04, 20, 21}),
+                                           boundcase{"Euclidean, 4 % missing, 21 groups", false, 0, 0.04, 20, 21},
+                                           boundcase{"Euclidean, 4 % missing, rows of 64 genes", false, 0, 0.04, 20, 8, 64},
+                                           boundcase{"arc cosine, 4 % missing, rows of 64 genes", true, 1, 0.04, 20, 8, 64},
+                                           boundcase{"linear correlation, complete, 21 groups, rows of 64 genes", true, 0,
+                                                     0.0, 12, 21, 64}),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(TrialBoundsReference, CentresWithMissingValuesOrUnknownGroupsAreDeclined) {
