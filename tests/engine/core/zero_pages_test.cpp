@@ -8,6 +8,14 @@
 #include <limits>
 #include <string>
 
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define ZM_SHADOWED_MEMORY 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+#define ZM_SHADOWED_MEMORY 1
+#endif
+#endif
+
 namespace {
 
 constexpr size_t kentries = 64 * 512;  // 64 pages of doubles
@@ -56,6 +64,11 @@ TEST(ZeroPages, ClearAndCopyGiveTheValuesBitForBit) {
 }
 
 TEST(ZeroPages, ATableThatStaysZeroTakesNoMemory) {
+#ifdef ZM_SHADOWED_MEMORY
+    // The sanitizer's shadow of every byte read counts in the process's
+    // memory: the process cannot tell the tables' own pages.
+    GTEST_SKIP() << "memory shadowed by the sanitizer";
+#endif
     // 16 MB each: a table that took its memory would show plainly.
     constexpr size_t n = size_t(2) << 20;
     double* a = allocatezeroes(n);
