@@ -215,11 +215,13 @@ void Display3::SetSampleClasses(const int32_t* numbers) {
     classes.begclass[0] = 0;
     classes.nbrclass = 1;
     for (int32_t s = 1; s < m; ++s)
-        if (numbers[s] != numbers[s - 1] && classes.nbrclass < kv_maxpagegroups) classes.begclass[classes.nbrclass++] = s;
+        if (numbers[s] != numbers[s - 1] && classes.nbrclass < kv_maxpagegroups)
+            classes.begclass[classes.nbrclass++] = s;
     classes.begclass[classes.nbrclass] = m;
     // 3.
     for (int32_t g = 0; g < classes.nbrclass; ++g)
-        classes.classname[g] = instance && size_t(g) < instance->classlist.size() ? instance->classlist[g].name : std::string();
+        classes.classname[g] =
+            instance && size_t(g) < instance->classlist.size() ? instance->classlist[g].name : std::string();
     // 4.
     LayoutRows();
     UpdateVerticalExtent();
@@ -293,7 +295,8 @@ void Display3::SetResult() {
     FindSeparatorMarkers();
     // 9.
     for (int32_t g = 0; g < classes.nbrclass; ++g)
-        for (int32_t s = classes.begclass[g]; s < classes.begclass[g + 1]; ++s) sampleused[s] = ispersonvisible[s] ? classes.isused[g] : 0;
+        for (int32_t s = classes.begclass[g]; s < classes.begclass[g + 1]; ++s)
+            sampleused[s] = ispersonvisible[s] ? classes.isused[g] : 0;
     // 10.
     view3d.dscreen = 600.0f;
     view3d.teta1 = 3.1415927f;

@@ -123,7 +123,8 @@ int32_t Display3::View3DHeaderMouseDown(int32_t x, int32_t y) {
                 for (int32_t i = 0; i < items; ++i) {
                     char text[600];
                     if (pca) {
-                        std::snprintf(text, sizeof text, "PCA %d [ %.1f %% ]", i, 100.0 * view3d.pcadata[size_t(i)].weight);
+                        std::snprintf(text, sizeof text, "PCA %d [ %.1f %% ]", i,
+                                      100.0 * view3d.pcadata[size_t(i)].weight);
                     } else {
                         const markertype& mk = markers.marks[size_t(i)];
                         std::snprintf(text, sizeof text, "%s %s", genenameof(mk.gene), ClassLabel(mk.cls));

@@ -78,7 +78,8 @@ void Display3::Build3DData() {
     }
     // 4.
     for (int32_t g = 0; g < classes.nbrclass; ++g)
-        for (int32_t s = classes.begclass[g]; s < classes.begclass[g + 1] && s < m; ++s) view3d.pcasamples[size_t(s)].cls = classes.classes2c[g];
+        for (int32_t s = classes.begclass[g]; s < classes.begclass[g + 1] && s < m; ++s)
+            view3d.pcasamples[size_t(s)].cls = classes.classes2c[g];
     // 5. Without any value the range is empty and the scale stays 1.
     if (view3d.normaxintensity < view3d.norminintensity) view3d.normaxintensity = view3d.norminintensity = 0.0f;
     view3d.norabsmaxintensity = std::max(std::fabs(view3d.normaxintensity), std::fabs(view3d.norminintensity));

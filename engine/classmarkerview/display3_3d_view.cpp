@@ -195,7 +195,8 @@ void Display3::Draw3DView(bool fast, bool exporting, KvString* scene, bool withn
         r.Project(tip.v[0], tip.v[1], tip.v[2], offset, &tx, &ty);
         const int32_t sel = axissel[a];
         char label[300];
-        if (pca) std::snprintf(label, sizeof label, "PCA %d [ %.1f %% ]", sel, 100.0 * view3d.pcadata[size_t(sel)].weight);
+        if (pca)
+            std::snprintf(label, sizeof label, "PCA %d [ %.1f %% ]", sel, 100.0 * view3d.pcadata[size_t(sel)].weight);
         else std::snprintf(label, sizeof label, "%s", genenameof(markers.marks[size_t(sel)]));
         if (exporting) {
             if (k == 0) scene->Printf("MIN -%.2f\n", double(t));
@@ -334,7 +335,8 @@ void Display3::Draw3DView(bool fast, bool exporting, KvString* scene, bool withn
                 bool added = false;
                 for (int32_t g = 0; g < classes.nbrclass; ++g) {
                     if (!classes.isused[size_t(g)] || classes.classes2c[size_t(g)] != c) continue;
-                    for (int32_t smp = classes.begclass[size_t(g)]; smp < classes.begclass[size_t(g) + 1] && smp < m; ++smp) {
+                    for (int32_t smp = classes.begclass[size_t(g)]; smp < classes.begclass[size_t(g) + 1] && smp < m;
+                         ++smp) {
                         if (!ispersonvisible[size_t(smp)]) continue;
                         float cc[3];
                         bool miss[3];

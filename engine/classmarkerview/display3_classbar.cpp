@@ -59,7 +59,8 @@ const char* Display3::ClassBarMouseDown(int32_t x, int32_t y) {
     // 1. Separator handles.
     if (ID == 0 && hassel && !reordermode && 111 < y && y < layout.vframepos0 + 2) {
         if (classes.selclass > 0 && x0 - 7 < x && x < x0 + 1) return "Drag to move class separator";
-        if (classes.selclass + 1 < classes.nbrclass && x0 + w < x && x < x0 + w + 8) return "Drag to move class separator";
+        if (classes.selclass + 1 < classes.nbrclass && x0 + w < x && x < x0 + w + 8)
+            return "Drag to move class separator";
     }
     // 2. The 3D view's header takes its own presses.
     if (ID > 0 && dispmode == 3) {

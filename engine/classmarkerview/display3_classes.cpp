@@ -342,7 +342,8 @@ void Display3::CopySettingsFrom(const Display3& p) {
     view3d.dscreen = p.view3d.dscreen;
     view3d.selectx = p.view3d.selectx, view3d.selecty = p.view3d.selecty, view3d.selectz = p.view3d.selectz;
     if (ID > 0) {
-        view3d.inithulls = p.view3d.inithulls, view3d.initpca = p.view3d.initpca, view3d.initlegend = p.view3d.initlegend, view3d.initpoints = p.view3d.initpoints;
+        view3d.inithulls = p.view3d.inithulls, view3d.initpca = p.view3d.initpca;
+        view3d.initlegend = p.view3d.initlegend, view3d.initpoints = p.view3d.initpoints;
         controls.showpcaaxiscb->checked = view3d.initpca;
         controls.showhullscb->checked = view3d.inithulls;
         controls.showpointscb->checked = view3d.initpoints;

@@ -97,7 +97,8 @@ bool Display3::MouseOk4Drag(int32_t x, int32_t y) {
         view3d.dragmode3d = mods == 2 ? 1 : mods == 4 ? 2 : 0;
         view3d.pressteta1 = view3d.teta1;
         view3d.pressteta2 = view3d.teta2;
-        view3d.savedcenterx = view3d.centerx, view3d.savedcentery = view3d.centery, view3d.savedperspective = view3d.perspective;
+        view3d.savedcenterx = view3d.centerx, view3d.savedcentery = view3d.centery;
+        view3d.savedperspective = view3d.perspective;
         input.dragkind = 10;
         return true;
     }
@@ -262,7 +263,8 @@ void Display3::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
                 if (std::fabs(view3d.centerx) < 10.0f) view3d.centerx = 0.0f;
                 if (std::fabs(view3d.centery) < 10.0f) view3d.centery = 0.0f;
                 colour = view3d.centerx != 0.0f || view3d.centery != 0.0f ? 0x00007F : 0x007F00;
-                std::snprintf(status, sizeof status, "Drag with Shift: move center, Alt: perspective. Center x=%.0f y=%.0f%s",
+                std::snprintf(status, sizeof status,
+                              "Drag with Shift: move center, Alt: perspective. Center x=%.0f y=%.0f%s",
                               double(view3d.centerx), double(view3d.centery), rate);
             } else {
                 view3d.perspective = dy * 0.01f + view3d.savedperspective;
@@ -270,7 +272,8 @@ void Display3::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
                 if (view3d.perspective > 1.7f) view3d.perspective = 1.7f;
                 if (std::fabs(view3d.perspective - 1.0f) < 0.05f) view3d.perspective = 1.0f;
                 colour = view3d.perspective != 1.0f ? 0x00007F : 0x007F00;
-                std::snprintf(status, sizeof status, "Drag with Shift: move center, Alt: perspective.  Perspective %.3f%s",
+                std::snprintf(status, sizeof status,
+                              "Drag with Shift: move center, Alt: perspective.  Perspective %.3f%s",
                               double(view3d.perspective), rate);
             }
             DrawViewArea(1);
@@ -411,7 +414,8 @@ void Display3::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
 bool Display3::DragLeftSeparator(int32_t x) {
     int32_t s = sampleat(*this, x);
     int32_t X;
-    if (classes.selclass > 0 && classes.begclass[size_t(classes.selclass - 1)] < s && s < classes.begclass[size_t(classes.selclass + 1)]) {
+    if (classes.selclass > 0 && classes.begclass[size_t(classes.selclass - 1)] < s &&
+        s < classes.begclass[size_t(classes.selclass + 1)]) {
         X = int32_t(layout.samplex[size_t(s)]);
     } else {
         s = classes.begclass[size_t(classes.selclass)];
@@ -425,7 +429,8 @@ bool Display3::DragLeftSeparator(int32_t x) {
 
 bool Display3::DragRightSeparator(int32_t x) {
     int32_t s = sampleat(*this, x);
-    const bool valid = classes.selclass + 2 <= classes.nbrclass && classes.begclass[size_t(classes.selclass)] < s && s < classes.begclass[size_t(classes.selclass + 2)];
+    const bool valid = classes.selclass + 2 <= classes.nbrclass && classes.begclass[size_t(classes.selclass)] < s &&
+                       s < classes.begclass[size_t(classes.selclass + 2)];
     if (!valid) s = classes.begclass[size_t(classes.selclass + 1)];
     const int32_t X = int32_t(layout.samplex[size_t(s)]);
     const int32_t groupstart = int32_t(layout.classx[size_t(classes.selclass)]);

@@ -188,7 +188,8 @@ void Display3::DrawHeader() {
     grouttext(150, 47, text);
     std::snprintf(text, sizeof text, "[%+.1f ... )", double(cmheat.contrast));
     grouttext(450, 47, text);
-    std::snprintf(text, sizeof text, "(-%.1f ... +%.1f)", double(cmheat.contrast / 7.0f), double(cmheat.contrast / 7.0f));
+    std::snprintf(text, sizeof text, "(-%.1f ... +%.1f)", double(cmheat.contrast / 7.0f),
+                  double(cmheat.contrast / 7.0f));
     grouttext(290, 47, text);
     grbevel(505, 27, 525, 46);
     grsetcolor(0);
@@ -417,7 +418,8 @@ void Display3::DrawLinkLines() {
             if (classes.islinked[j] != i) continue;
             const int32_t x = int32_t((layout.classx[j] + layout.classx[j + 1]) / 2);
             const uint32_t linkcolour = grpalette[uint32_t(i + 8) % 15u];
-            colour = ID > 0 && classes.classes2c[j] != -1 ? grpalette[uint32_t(classes.classes2c[j]) % 15u] : linkcolour;
+            colour =
+                ID > 0 && classes.classes2c[j] != -1 ? grpalette[uint32_t(classes.classes2c[j]) % 15u] : linkcolour;
             grsetcolor(colour);
             grsetfill(grfillsolid, colour);
             grcircle(x, y, 4);
@@ -614,7 +616,8 @@ void Display3::DrawMarkerHeatMap(int32_t fast) {
             cmfillrect(25, y + 4, 329, y + 22, colour);
             grbevel(25, y + 4, 329, y + 22);
             char title[400];
-            std::snprintf(title, sizeof title, "ID %d Size %d Classif %s", b, blk.last - blk.first + 1, ClassLabel(cls));
+            std::snprintf(title, sizeof title, "ID %d Size %d Classif %s", b, blk.last - blk.first + 1,
+                          ClassLabel(cls));
             grhalotext(30, y + 9, title, false);
         }
         y += 26;
@@ -683,7 +686,8 @@ void Display3::DrawMarkerHeatMap(int32_t fast) {
                         grsetcolor(!picture(*this) && selected ? 0x0000FF : 0);
                         const int32_t ty = rowtop + (layout.heatsizey - 10) / 2 - 2;
                         grouttext(end + 5 + shift, ty, text);
-                        const objdatatype* o = mk.gene < curmatrix.objdata.size() ? curmatrix.objdata[mk.gene] : nullptr;
+                        const objdatatype* o =
+                            mk.gene < curmatrix.objdata.size() ? curmatrix.objdata[mk.gene] : nullptr;
                         genelabel(o, end + 40 + shift, ty, labels, 3);
                     }
                     if (selected) arrowmid = rowtop + layout.heatsizey / 2;

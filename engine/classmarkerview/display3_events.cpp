@@ -65,7 +65,8 @@ void Display3::StartTrainAndTest() { startin(3); }
 
 void Display3::askcrossvalidation() {
     if (!anytestgroup() ||
-        askyesno(-1, "Training class(es) are defined,\nsuggesting a Train-and-Test task.\nO.k. to cross-validate anyway?"))
+        askyesno(-1,
+                 "Training class(es) are defined,\nsuggesting a Train-and-Test task.\nO.k. to cross-validate anyway?"))
         StartCrossValidation();
 }
 
@@ -116,7 +117,8 @@ const char* Display3::TablePaneMouseDown(int32_t x, int32_t y) {
 
 const char* Display3::MouseDown(int32_t x, int32_t y) {
     input.dragkind = 0;
-    view3d.savedcenterx = view3d.centerx, view3d.savedcentery = view3d.centery, view3d.savedperspective = view3d.perspective;
+    view3d.savedcenterx = view3d.centerx, view3d.savedcentery = view3d.centery;
+    view3d.savedperspective = view3d.perspective;
     if (HeaderMouseDown(x, y)) return nullptr;
     if (y > footer->Top()) {
         footer->MouseDown(x, y);
@@ -289,7 +291,9 @@ int32_t Display3::KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) 
         }
         if ((upper == 'N' || upper == 'T') && hassel) {
             const uint8_t state = upper == 'N' ? 0 : 1;
-            if (classes.curstate[size_t(classes.selclass)] == state || (state == 0 && classes.curstate[size_t(classes.selclass)] != 1)) return 0;
+            if (classes.curstate[size_t(classes.selclass)] == state ||
+                (state == 0 && classes.curstate[size_t(classes.selclass)] != 1))
+                return 0;
             classes.curstate[size_t(classes.selclass)] = state;
             const int32_t g = classes.selclass;
             classes.selclass = -1;

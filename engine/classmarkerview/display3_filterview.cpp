@@ -93,7 +93,9 @@ void Display3::DrawProfile(const float* v, float lo, float hi, int32_t top, int3
     const int32_t h = int32_t((layout.samplex[1] - layout.samplex[0]) * 0.5f);
     const float range = hi - lo;
     const float s = range > 0.0f ? float(bottom - top) / range : 0.0f;
-    const auto yof = [&](float value) { return range > 0.0f ? int32_t(float(bottom) - (value - lo) * s) : (top + bottom) / 2; };
+    const auto yof = [&](float value) {
+        return range > 0.0f ? int32_t(float(bottom) - (value - lo) * s) : (top + bottom) / 2;
+    };
     const auto xof = [&](int32_t i) { return int32_t(layout.samplex[size_t(i)]) + h; };
     const auto& included = instance ? instance->sampleincluded : std::vector<uint8_t>();
     const auto usable = [&](int32_t i) {
@@ -191,7 +193,8 @@ void Display3::DrawFilterView() {
     const int32_t x0 = int32_t(layout.samplex[0]), xn = int32_t(layout.samplex[size_t(n)]);
     grsetcolor(0);
     for (int32_t y : {top1, bottom1, top2, bottom2}) grline(x0, y, xn, y);
-    const objdatatype* o = gene >= 0 && size_t(gene) < curmatrix.objdata.size() ? curmatrix.objdata[size_t(gene)] : nullptr;
+    const objdatatype* o =
+        gene >= 0 && size_t(gene) < curmatrix.objdata.size() ? curmatrix.objdata[size_t(gene)] : nullptr;
     char text[160];
     if (o) {
         // 6. Before the filter: the raw readings.

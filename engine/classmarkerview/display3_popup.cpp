@@ -169,8 +169,9 @@ void Display3::PopupCommand(int32_t, int32_t, int32_t option) {
 
 const char* Display3::CubePositionText() const {
     std::snprintf(cubebuffer, sizeof cubebuffer, "ZM3DPOSITION %.16f %.16f %.16f %.16f %u %u %u %.2f %.2f %.3f",
-                  double(view3d.teta1), double(view3d.teta2), double(view3d.teta3), double(view3d.dscreen), unsigned(view3d.selectx), unsigned(view3d.selecty),
-                  unsigned(view3d.selectz), double(view3d.centerx), double(view3d.centery), double(view3d.perspective));
+                  double(view3d.teta1), double(view3d.teta2), double(view3d.teta3), double(view3d.dscreen),
+                  unsigned(view3d.selectx), unsigned(view3d.selecty), unsigned(view3d.selectz), double(view3d.centerx),
+                  double(view3d.centery), double(view3d.perspective));
     return cubebuffer;
 }
 

@@ -233,7 +233,8 @@ const char* Display3::ViewAreaMouseDown(int32_t x, int32_t y) {
                     if (c < top + layout.heatsizey) {
                         if (!oncell) return nullptr;
                         const markertype& mk = markers.marks[size_t(k)];
-                        const objdatatype* o = mk.gene < curmatrix.objdata.size() ? curmatrix.objdata[mk.gene] : nullptr;
+                        const objdatatype* o =
+                            mk.gene < curmatrix.objdata.size() ? curmatrix.objdata[mk.gene] : nullptr;
                         int n = std::snprintf(celltext, sizeof celltext,
                                               "Gene %.50s\n  Descr %.50s\n  Signal/noise %.3f%s\nSample (%d) %.50s",
                                               text(o ? o->name : nullptr), text(o ? o->description : nullptr),
@@ -247,8 +248,9 @@ const char* Display3::ViewAreaMouseDown(int32_t x, int32_t y) {
                             if (ok > 0 && ko > 0) r = (ok - ko) / (ok + ko);
                             else if (ok > 0) r = 1.0f;
                             else if (ko < 0) r = (ko - ok) / (ok + ko);
-                            std::snprintf(celltext + at, sizeof celltext - at, "\nMarker vote: %.1f%% (ok:%.3f  ko:%.3f)",
-                                          100.0 * double(r), double(ok), double(ko));
+                            std::snprintf(celltext + at, sizeof celltext - at,
+                                          "\nMarker vote: %.1f%% (ok:%.3f  ko:%.3f)", 100.0 * double(r), double(ok),
+                                          double(ko));
                         } else {
                             std::snprintf(celltext + at, sizeof celltext - at, "\n  Confidence %.2f%%",
                                           100.0 * run.validationval[size_t(s)]);
@@ -275,8 +277,9 @@ const char* Display3::ViewAreaMouseDown(int32_t x, int32_t y) {
         std::snprintf(celltext, sizeof celltext, "%s", text(o ? o->name : nullptr));
         return celltext;
     }
-    std::snprintf(celltext, sizeof celltext, "Gene %.50s\n  Descr %.50s\nSample (%d) %.50s", text(o ? o->name : nullptr),
-                  text(o ? o->description : nullptr), s + 1, tabattribname[size_t(s)].c_str());
+    std::snprintf(celltext, sizeof celltext, "Gene %.50s\n  Descr %.50s\nSample (%d) %.50s",
+                  text(o ? o->name : nullptr), text(o ? o->description : nullptr), s + 1,
+                  tabattribname[size_t(s)].c_str());
     SelectSample(s, true);
     SelectGene(row, false);
     cmresetdevice();
@@ -361,7 +364,8 @@ const char* Display3::FilterViewMouseDown(int32_t x, int32_t y) {
             showmsg(-1, "%s", cmsorry);
             return nullptr;
         }
-        const float initial[4] = {cmparams().valceiling, cmparams().valfloor, cmparams().valminratio, cmparams().valmindiff};
+        const float initial[4] = {cmparams().valceiling, cmparams().valfloor, cmparams().valminratio,
+                                  cmparams().valmindiff};
         ChooseFilterParam d("Filtering parameters", 260, 140, this, initial, i);
         if (d.Show() != 1) return nullptr;
         cmparams().valceiling = d.results[0];

@@ -75,8 +75,8 @@ const char* KvMainControl::TabHint(int32_t tab) {
                   p.run.tcTask == 2
                       ? "Result : %s\nAnalysis : Cross-Validation\nMarkers : [%d/%d]\nMultiClass : %s\nFitness : %.4f"
                       : "Result : %s\nAnalysis : Train/Test\nMarkers : [%d/%d]\nMultiClass : %s\nFitness : %.4f",
-                  names[size_t(tab)].c_str(), int(p.run.maxmarks), int(p.run.minmarks), p.run.allowmultis ? "Yes" : "No",
-                  p.run.quality);
+                  names[size_t(tab)].c_str(), int(p.run.maxmarks), int(p.run.minmarks),
+                  p.run.allowmultis ? "Yes" : "No", p.run.quality);
     return tabhintbuffer;
 }
 

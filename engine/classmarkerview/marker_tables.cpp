@@ -165,7 +165,8 @@ void KvZMClassMarkerTable::DrawRow(int32_t r, int32_t x0, int32_t y0, int32_t x1
 
 std::string KvZMClassMarkerTable::CopyToClipboard() {
     Display3& p = *display;
-    std::string out = "Nr.\tMarker gene\tDescription\tClass\tAdditional class\tSignal/Noise\tNegative\tMulti-class Separator\n";
+    std::string out =
+        "Nr.\tMarker gene\tDescription\tClass\tAdditional class\tSignal/Noise\tNegative\tMulti-class Separator\n";
     char number[64];
     for (int32_t i = 0; i < rowcount && i < int32_t(p.markers.marks.size()); ++i) {
         const markertype& m = p.markers.marks[size_t(i)];
@@ -238,8 +239,9 @@ void KvZMExpTable::DrawRow(int32_t s, int32_t x0, int32_t y0, int32_t x1, int32_
         case 1: grouttext(xi + 3, y0, p.tabattribname[size_t(s)].c_str()); break;
         case 2:
             if (p.classes.islinked[g] >= 1) {
-                const uint32_t colour = result && p.classes.classes2c[g] != -1 ? grpalette[uint32_t(p.classes.classes2c[g]) % 15u]
-                                                                       : grpalette[uint32_t(p.classes.islinked[g] + 8) % 15u];
+                const uint32_t colour = result && p.classes.classes2c[g] != -1
+                                            ? grpalette[uint32_t(p.classes.classes2c[g]) % 15u]
+                                            : grpalette[uint32_t(p.classes.islinked[g] + 8) % 15u];
                 grsetcolor(colour);
                 grsetfill(grfillsolid, colour);
                 grcircle(cx + 1, cy, 4);

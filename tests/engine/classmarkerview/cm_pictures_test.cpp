@@ -44,7 +44,9 @@ void installhost(picturehost& h) {
         *h = (ph->answerh < 0 ? *h : ph->answerh) - 1;
         return ph->accept ? 1 : 0;
     });
-    setsavegrwinareafunc([](int32_t w, int32_t l, int32_t t, int32_t r, int32_t b) { ph->saved.push_back({w, l, t, r, b}); });
+    setsavegrwinareafunc([](int32_t w, int32_t l, int32_t t, int32_t r, int32_t b) {
+        ph->saved.push_back({w, l, t, r, b});
+    });
     setGrOffScreenAllocfunc([](int32_t w, int32_t x, int32_t y) { ph->surfaces.push_back({w, x, y}); });
     setynfunc([](const char* text, const char*) -> uint8_t {
         ph->questions.emplace_back(text);
@@ -72,7 +74,8 @@ geometry geometryof(const Display3& p) {
 struct pictureworld {
     pictureworld() {
         std::vector<std::vector<float>> genes;
-        for (int g = 0; g < 40; ++g) genes.push_back({float(g % 7), float(g % 5), float(g % 3), float(g % 11), float(g % 4)});
+        for (int g = 0; g < 40; ++g)
+            genes.push_back({float(g % 7), float(g % 5), float(g % 3), float(g % 11), float(g % 4)});
         w.prepare(genes, {"A|a1", "A|a2", "B|b1", "C|c1", "C|c2"});
         installhost(h);
         KvMainControl& c = *w.control();

@@ -109,7 +109,9 @@ TEST(CmProject, BlocksMarkersAndFileParamAsWritten) {
     std::string row1 = tab1.substr(tab1.find("\r\n1=", data) + 2);
     row1 = row1.substr(0, row1.find("\r\n"));
     char values[5][16];
-    ASSERT_EQ(std::sscanf(row1.c_str(), "1=%15s %15s %15s %15s %15s", values[0], values[1], values[2], values[3], values[4]), 5);
+    ASSERT_EQ(
+        std::sscanf(row1.c_str(), "1=%15s %15s %15s %15s %15s", values[0], values[1], values[2], values[3], values[4]),
+        5);
     EXPECT_STREQ(values[3], "N");
     EXPECT_EQ(row1.back(), ' ');
     // The master pane holds no marker arrays, and its filter block is the
@@ -324,7 +326,8 @@ TEST(CmProject, DevicesAndPipesAreNotRead) {
     for (const std::string& path : {std::string("/dev/urandom"), std::string("/dev/null"), fifo}) {
         p.host.messages.clear();
         EXPECT_TRUE(p.w.control()->LoadProject(path.c_str())) << path;
-        EXPECT_EQ(p.host.messages, (std::vector<std::string>{"Can't open " + path + " for reading.", "Unable to open Project"}));
+        EXPECT_EQ(p.host.messages,
+                  (std::vector<std::string>{"Can't open " + path + " for reading.", "Unable to open Project"}));
         EXPECT_EQ(p.save("after.zmp"), good) << path;
     }
 }

@@ -32,7 +32,8 @@ uint32_t px(uint32_t colorref) {
 struct pcaworld {
     explicit pcaworld(int32_t samples) {
         std::vector<std::string> names;
-        for (int32_t s = 0; s < samples; ++s) names.push_back(std::string(s % 2 ? "B|" : "A|") + "s" + std::to_string(s));
+        for (int32_t s = 0; s < samples; ++s)
+            names.push_back(std::string(s % 2 ? "B|" : "A|") + "s" + std::to_string(s));
         start(names);
     }
     explicit pcaworld(const std::vector<std::string>& names) { start(names); }
@@ -41,7 +42,8 @@ struct pcaworld {
         for (size_t s = 0; s < names.size(); ++s) row.push_back(float(s * 3 % 7));
         w.prepare({row, row, row}, names);
         page = w.control()->NewResultTab();
-        for (int32_t g = 0; g < page->classes.nbrclass; ++g) page->classes.classname[size_t(g)] = w.master().classes.classname[size_t(g)];
+        for (int32_t g = 0; g < page->classes.nbrclass; ++g)
+            page->classes.classname[size_t(g)] = w.master().classes.classname[size_t(g)];
     }
     template <typename F>
     void setmarkers(const std::vector<int32_t>& blocks, F value) {
@@ -249,7 +251,8 @@ TEST(Display3Pca, RangesAndDegenerateInputs) {
         for (int32_t k = 0; k < p.view3d.pcadim; ++k) {
             EXPECT_FALSE(std::isnan(p.view3d.pcadata[size_t(k)].weight)) << r.what;
             EXPECT_EQ(p.view3d.pcadata[size_t(k)].weight, 0.0) << r.what;
-            for (const cm3dsample& s : p.view3d.pcasamples) EXPECT_FALSE(std::isnan(s.projections[size_t(k)])) << r.what;
+            for (const cm3dsample& s : p.view3d.pcasamples)
+                EXPECT_FALSE(std::isnan(s.projections[size_t(k)])) << r.what;
         }
     }
 }
@@ -348,7 +351,8 @@ TEST(Display3Scene, SwitchesNamesAndComponents) {
     p.view3d.hull->Reset();
     text = w.scene();
     char expect[64];
-    std::snprintf(expect, sizeof expect, "MIN -%.2f\nA 0 %.2f \"PCA 2 [ ", double(p.view3d.pcarange[3]), double(p.view3d.pcarange[3]));
+    std::snprintf(expect, sizeof expect, "MIN -%.2f\nA 0 %.2f \"PCA 2 [ ", double(p.view3d.pcarange[3]),
+                  double(p.view3d.pcarange[3]));
     EXPECT_EQ(text.substr(0, std::strlen(expect)), expect);
 }
 
@@ -382,7 +386,8 @@ TEST(Display3View, SpherePositionsFollowTheProjection) {
         Display3& p = *w.page;
         p.layout.width = r.width;
         p.layout.vframepos1 = r.vframepos1;
-        p.view3d.teta1 = r.t1, p.view3d.teta2 = r.t2, p.view3d.perspective = r.persp, p.view3d.dscreen = r.dscreen, p.view3d.centerx = r.centerx;
+        p.view3d.teta1 = r.t1, p.view3d.teta2 = r.t2, p.view3d.perspective = r.persp, p.view3d.dscreen = r.dscreen,
+        p.view3d.centerx = r.centerx;
         p.Draw3DView(false, false, nullptr, false);
         const float s = p.view3d.norhomot;
         static const float v[5][3] = {{1, 0, 0}, {0.5f, 0.5f, 0.5f}, {0, 2, 0}, {0, 0, 1}, {-1, -1, 2}};
@@ -441,7 +446,8 @@ TEST(Display3View, DefaultViewWallsAxesFlagsAndLegend) {
     // The misclassified sample a3 carries a flag in its assigned class's
     // colour; a0 carries none.
     for (int32_t smp : {3, 0}) {
-        const int32_t sx = int16_t(p.view3d.pcapoints[size_t(smp)] & 0xFFFF), sy = int16_t(p.view3d.pcapoints[size_t(smp)] >> 16);
+        const int32_t sx = int16_t(p.view3d.pcapoints[size_t(smp)] & 0xFFFF),
+                      sy = int16_t(p.view3d.pcapoints[size_t(smp)] >> 16);
         int32_t fx = 0, fy = 0;
         const float s = p.view3d.norhomot;
         project(p, smp == 3 ? 0 : s, 0, smp == 3 ? s + 800 : 800, &fx, &fy);
@@ -517,7 +523,8 @@ TEST(Display3Controls, AxisArrowsWrapAndUsePcaResetsAxes) {
     p.View3DHeaderMouseDown(110, 130);
     EXPECT_EQ(p.view3d.initpca, 1);
     EXPECT_EQ(p.controls.showpcaaxiscb->checked, 1);
-    EXPECT_EQ(std::vector<int32_t>({p.view3d.selectx, p.view3d.selecty, p.view3d.selectz}), std::vector<int32_t>({0, 1, 2}));
+    EXPECT_EQ(std::vector<int32_t>({p.view3d.selectx, p.view3d.selecty, p.view3d.selectz}),
+              std::vector<int32_t>({0, 1, 2}));
     // The X row's left arrow from 0 gives the last component, the right
     // arrow from there 0 again.
     click(host, 390, 98);
@@ -639,13 +646,14 @@ std::vector<uint32_t> choosercolours;
 // The host's dialog form for the axis chooser: records what it offers,
 // then applies rows 2, 0, 1.
 void installchooserhost() {
-    setCreateDialogWindowfunc([](intptr_t dialog, const char* title, int32_t w, int32_t h, intptr_t*, const char*) -> int32_t {
-        EXPECT_STREQ(title, "Choose graph axes");
-        EXPECT_EQ(w, 600);
-        EXPECT_EQ(h, 400);
-        shownchooser = reinterpret_cast<ChooseAxis*>(dialog);
-        return 5;
-    });
+    setCreateDialogWindowfunc(
+        [](intptr_t dialog, const char* title, int32_t w, int32_t h, intptr_t*, const char*) -> int32_t {
+            EXPECT_STREQ(title, "Choose graph axes");
+            EXPECT_EQ(w, 600);
+            EXPECT_EQ(h, 400);
+            shownchooser = reinterpret_cast<ChooseAxis*>(dialog);
+            return 5;
+        });
     setShowDialogWindowfunc([](int32_t) -> int32_t {
         ChooseAxis& d = *shownchooser;
         chooseritems = d.itemnames;
@@ -667,7 +675,8 @@ TEST(Display3Controls, AxisChooserOffersMarkersOrComponents) {
     p.View3DHeaderMouseDown(460, 98);
     EXPECT_EQ(chooseritems, (std::vector<std::string>{"G0 A", "G1 A", "G2 B"}));
     EXPECT_EQ(choosercolours, (std::vector<uint32_t>{grpalette[0], grpalette[0], grpalette[1]}));
-    EXPECT_EQ(std::vector<int32_t>({p.view3d.selectx, p.view3d.selecty, p.view3d.selectz}), std::vector<int32_t>({2, 0, 1}));
+    EXPECT_EQ(std::vector<int32_t>({p.view3d.selectx, p.view3d.selecty, p.view3d.selectz}),
+              std::vector<int32_t>({2, 0, 1}));
     hostcb.CreateDialogWindow.reset();
     hostcb.ShowDialogWindow.reset();
 }

@@ -144,7 +144,8 @@ TEST(Display3Drag, GroupReorderDropArithmetic) {
         int32_t selected, drop;
         std::vector<int32_t> order;
     } rows[] = {
-        {2, 0, {2, 0, 1}}, {0, 3, {1, 2, 0}}, {0, 2, {1, 0, 2}}, {1, 1, {0, 1, 2}}, {1, 2, {0, 1, 2}}, {1, -1, {0, 1, 2}},
+        {2, 0, {2, 0, 1}}, {0, 3, {1, 2, 0}}, {0, 2, {1, 0, 2}},
+        {1, 1, {0, 1, 2}}, {1, 2, {0, 1, 2}}, {1, -1, {0, 1, 2}},
     };
     for (const auto& r : rows) {
         dragworld d;

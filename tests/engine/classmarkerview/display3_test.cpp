@@ -25,7 +25,8 @@ TEST(Display3, GroupsAreRunsOfClassNumbers) {
     Display3& m = w.master();
     // A, A, B, A, NoClass: four runs although A occurs twice.
     ASSERT_EQ(m.classes.nbrclass, 4);
-    EXPECT_EQ((std::vector<int32_t>(m.classes.begclass.begin(), m.classes.begclass.begin() + 5)), (std::vector<int32_t>{0, 2, 3, 4, 5}));
+    EXPECT_EQ((std::vector<int32_t>(m.classes.begclass.begin(), m.classes.begclass.begin() + 5)),
+              (std::vector<int32_t>{0, 2, 3, 4, 5}));
     EXPECT_EQ(m.classes.classname[0], "A");
     EXPECT_EQ(m.classes.classname[1], "B");
     EXPECT_EQ(m.classes.classname[3], "NoClass");

@@ -91,8 +91,9 @@ TEST(MainCtrl, TabHints) {
     p.run.minmarks = 10;
     p.run.allowmultis = 1;
     p.run.quality = 0.5;
-    EXPECT_STREQ(c.TabHint(1),
-                 "Result : Result 1\nAnalysis : Cross-Validation\nMarkers : [40/10]\nMultiClass : Yes\nFitness : 0.5000");
+    EXPECT_STREQ(
+        c.TabHint(1),
+        "Result : Result 1\nAnalysis : Cross-Validation\nMarkers : [40/10]\nMultiClass : Yes\nFitness : 0.5000");
     p.run.tcTask = 3;
     p.run.allowmultis = 0;
     EXPECT_STREQ(c.TabHint(1),

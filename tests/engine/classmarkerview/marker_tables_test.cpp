@@ -50,8 +50,9 @@ TEST(MarkerTable, CopyIsExact) {
     EXPECT_EQ(w.host.messages.back(), "Clipboard filled.");
     // No rows: the header alone, still reported.
     r.marktable->SetRowCount(0);
-    EXPECT_EQ(r.marktable->CopyToClipboard(),
-              "Nr.\tMarker gene\tDescription\tClass\tAdditional class\tSignal/Noise\tNegative\tMulti-class Separator\n");
+    EXPECT_EQ(
+        r.marktable->CopyToClipboard(),
+        "Nr.\tMarker gene\tDescription\tClass\tAdditional class\tSignal/Noise\tNegative\tMulti-class Separator\n");
     EXPECT_EQ(w.host.messages.back(), "Clipboard filled.");
 }
 
