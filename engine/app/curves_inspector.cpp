@@ -7,6 +7,7 @@
 
 #include "engine/app/application_seams.h"
 #include "engine/app/chip_application.h"
+#include "engine/app/gene_texts.h"
 #include "engine/app/zm_preferences.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/data/gene_matrix.h"
@@ -23,11 +24,6 @@ constexpr const char* imagehelp = "HowTo/HowToSaveImagesPC.htm";
 constexpr int32_t offscreenside = 2050;
 
 int32_t trunc(float v) { return static_cast<int32_t>(v); }
-
-const objdatatype* generecord(uint32_t g) {
-    return g < curmatrix.objdata.size() ? curmatrix.objdata[g] : nullptr;
-}
-
 
 void accumulate(const uint32_t* genes, int32_t count, uint32_t m, const float* (*pick)(const objdatatype*),
                 curvekindstats& s) {

@@ -6,6 +6,7 @@
 
 #include "engine/app/chip_application.h"
 #include "engine/app/curves_inspector.h"
+#include "engine/app/gene_texts.h"
 #include "engine/app/zm_preferences.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/core/kvstring.h"
@@ -18,21 +19,6 @@
 #include "engine/graphics/table_cells.h"
 
 namespace {
-
-// The gene record of a list entry, or null when the index names none.
-const objdatatype* generecord(uint32_t g) {
-    return g < curmatrix.objdata.size() ? curmatrix.objdata[g] : nullptr;
-}
-
-const char* genename(uint32_t g) {
-    const objdatatype* r = generecord(g);
-    return r && r->name ? r->name : "";
-}
-
-const char* genedescription(uint32_t g) {
-    const objdatatype* r = generecord(g);
-    return r && r->description ? r->description : "";
-}
 
 void filledrect(int32_t l, int32_t t, int32_t r, int32_t b, uint32_t colour) {
     grsetcolor(colour);

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "engine/app/gene_texts.h"
 #include "engine/clustering/chipindi.h"
 #include "engine/core/text_cells.h"
 #include "engine/data/gene_matrix.h"
@@ -10,15 +11,6 @@
 
 namespace {
 
-const objdatatype* geneat(uint32_t o) { return o < curmatrix.objdata.size() ? curmatrix.objdata[o] : nullptr; }
-const char* genename(uint32_t o) {
-    const objdatatype* g = geneat(o);
-    return g && g->name ? g->name : "";
-}
-const char* genedescription(uint32_t o) {
-    const objdatatype* g = geneat(o);
-    return g && g->description ? g->description : "";
-}
 const std::string& experimentname(uint32_t j) {
     static const std::string none;
     return j < curmatrix.expnames.size() ? curmatrix.expnames[j] : none;
@@ -164,7 +156,7 @@ std::string resulttabletext(chipindi* c, const resulttableoptions& o) {
             s += position >= 0 && clusterselected(c, p) ? '1' : '0';
             s += sep;
         }
-        const objdatatype* g = geneat(gene);
+        const objdatatype* g = generecord(gene);
         for (int pass = 0; pass < 2; ++pass) {
             if (!(pass == 0 ? o.used : o.raw)) continue;
             const float* values = g ? (pass == 0 ? g->data : g->origdata) : nullptr;
@@ -194,7 +186,7 @@ std::string selecteddatasettext(const chipindi* c, bool includeunclassified, uin
         s += csvcell(genename(gene));
         s += ',';
         s += csvcell(genedescription(gene));
-        const objdatatype* g = geneat(gene);
+        const objdatatype* g = generecord(gene);
         for (uint32_t j = 0; j < m; ++j) {
             s += ',';
             s += datasetvaluetext(g && g->origdata ? g->origdata[j] : kv_missing);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/app/curves_inspector.h"
+#include "engine/app/gene_texts.h"
 #include "engine/app/list_inspector.h"
 #include "engine/clustering/chipindi.h"
 #include "engine/clusterview/graph_comperator.h"
@@ -26,12 +27,6 @@ bool busy() {
     if (hostcb.ggastate() == 0) return false;
     showmsg(-1, "%s", busymessage);
     return true;
-}
-
-const char* genename(uint32_t g) {
-    return g < curmatrix.objdata.size() && curmatrix.objdata[g] && curmatrix.objdata[g]->name
-               ? curmatrix.objdata[g]->name
-               : "";
 }
 
 struct popupentry {

@@ -10,6 +10,7 @@
 
 #include "engine/app/choice_dialogs.h"
 #include "engine/app/col_scheme_to_clip.h"
+#include "engine/app/gene_texts.h"
 #include "engine/clustering/chipindi.h"
 #include "engine/clusterview/graph_comperator.h"
 #include "engine/core/host_callbacks.h"
@@ -31,12 +32,6 @@ constexpr int32_t clipboardcapacity = 1000000;
 constexpr long zmcmaxgroupnumber = 200000;
 constexpr size_t promptsize = 256;
 constexpr size_t pathsize = 1024;
-
-const char* genename(uint32_t g) {
-    return g < curmatrix.objdata.size() && curmatrix.objdata[g] && curmatrix.objdata[g]->name
-               ? curmatrix.objdata[g]->name
-               : "";
-}
 
 // Name -> the first gene of that name among the first n genes.
 std::unordered_map<std::string, int32_t> genesbyname(uint32_t n) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/gene_texts.h"
 #include "engine/clustering/chipindi.h"
 #include "engine/clusterview/cluster_display.h"
 #include "engine/clusterview/search_tables.h"
@@ -37,10 +38,6 @@ std::string fold(const char* text) {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     return s;
-}
-
-const objdatatype* generecord(uint32_t g) {
-    return g < curmatrix.objdata.size() ? curmatrix.objdata[g] : nullptr;
 }
 
 }  // namespace

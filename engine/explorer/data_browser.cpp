@@ -44,16 +44,7 @@ void OrganismTableBrowser::DrawRow(int32_t row, int32_t x0, int32_t y0, int32_t 
     const DirRootMember* m = browser && browser->organismexplorer ? browser->organismexplorer->GetOrganism(row) : nullptr;
     const bool chosen = browser && row == browser->chosenorganism;
     const uint32_t pen = chosen ? green : grey, fill = chosen ? green : row % 2 == 1 ? white : 0xE0E0E0;
-    const uint32_t text = chosen ? white : black;
-    columnspan c = columnat(*this, 0, x0, x1);
-    drawcell(c.x, y0, c.w, y1, pen, fill);
-    if (m) drawtext(c.x + 2, y0, m->name, text, true);
-    c = columnat(*this, 1, x0, x1);
-    drawcell(c.x, y0, c.w - 1, y1, pen, fill);
-    if (m && m->hascomment) {
-        drawcolourdot(c.x + 9, y0 + 7, m->colour);
-        drawtext(c.x + 18, y0, m->comment, text);
-    }
+    draworganismcells(*this, 0, m, x0, y0, x1, y1, pen, fill, chosen ? white : black);
 }
 
 // ---- ProjectsTableBrowser ---------------------------------------------------------

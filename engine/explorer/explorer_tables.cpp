@@ -17,6 +17,19 @@ columnspan columnat(const KvTable& table, int32_t column, int32_t x0, int32_t x1
     return {static_cast<int32_t>(x), static_cast<int32_t>(w * table.columnwidths[static_cast<size_t>(column)])};
 }
 
+void draworganismcells(const KvTable& table, int32_t first, const DirRootMember* m, int32_t x0, int32_t y0,
+                       int32_t x1, int32_t y1, uint32_t pen, uint32_t fill, uint32_t text) {
+    columnspan c = columnat(table, first, x0, x1);
+    drawcell(c.x, y0, c.w, y1, pen, fill);
+    if (m) drawtext(c.x + 2, y0, m->name, text, true);
+    c = columnat(table, first + 1, x0, x1);
+    drawcell(c.x, y0, c.w - 1, y1, pen, fill);
+    if (m && m->hascomment) {
+        drawcolourdot(c.x + 9, y0 + 7, m->colour);
+        drawtext(c.x + 18, y0, m->comment, text);
+    }
+}
+
 // ---- OrganismTable ----------------------------------------------------------------
 
 OrganismTable::OrganismTable(int32_t left_, int32_t top_, int32_t width_, int32_t height_, ChipDB* db_)
@@ -44,15 +57,7 @@ void OrganismTable::DrawRow(int32_t row, int32_t x0, int32_t y0, int32_t x1, int
     columnspan c = columnat(*this, 0, x0, x1);
     drawcell(c.x, y0, c.w, y1, pen0, fill0);
     drawrownumber(c.x, y0, row, text);
-    c = columnat(*this, 1, x0, x1);
-    drawcell(c.x, y0, c.w, y1, pen, fill);
-    if (m) drawtext(c.x + 2, y0, m->name, text, true);
-    c = columnat(*this, 2, x0, x1);
-    drawcell(c.x, y0, c.w - 1, y1, pen, fill);
-    if (m && m->hascomment) {
-        drawcolourdot(c.x + 9, y0 + 7, m->colour);
-        drawtext(c.x + 18, y0, m->comment, text);
-    }
+    draworganismcells(*this, 1, m, x0, y0, x1, y1, pen, fill, text);
 }
 
 // ---- ProjectsTable ----------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "engine/graphics/kv_table.h"
 
 class ChipDB;
+class DirRootMember;
 
 class OrganismTable : public KvTable {
 public:
@@ -45,3 +46,10 @@ struct columnspan {
     int32_t x, w;
 };
 columnspan columnat(const KvTable& table, int32_t column, int32_t x0, int32_t x1);
+
+// An organism's cells in columns `first` (its name, bold) and `first + 1`
+// (its comment after a dot of the comment's colour) of a row of `table`,
+// drawn in `pen` and `fill` with the text in `text`; `m` null: the empty
+// cells.
+void draworganismcells(const KvTable& table, int32_t first, const DirRootMember* m, int32_t x0, int32_t y0,
+                       int32_t x1, int32_t y1, uint32_t pen, uint32_t fill, uint32_t text);
