@@ -5,6 +5,7 @@
 
 #include "engine/app/chip_application.h"
 #include "engine/app/classmarker_view_seam.h"
+#include "engine/app/preference_boxes.h"
 #include "engine/app/save_result_writer.h"
 #include "engine/app/zm_preferences.h"
 #include "engine/core/engine_flags.h"
@@ -70,10 +71,10 @@ ChooseCMSave::~ChooseCMSave() = default;
 void ChooseCMSave::StoreChoices() {
     ZMPreferences* prefs = currentpreferences();
     if (!prefs) return;
-    prefs->scmdcsvincludeused = onlyenabled->checked;
-    prefs->scmdcsvusenormalized = normalised->checked;
-    prefs->scmdcsvincluderejected = rejected->checked;
-    prefs->scmdincludeaddmarkers = addmarkers->checked;
+    storeboxes(*prefs, {{&ZMPreferences::scmdcsvincludeused, onlyenabled.get()},
+                        {&ZMPreferences::scmdcsvusenormalized, normalised.get()},
+                        {&ZMPreferences::scmdcsvincluderejected, rejected.get()},
+                        {&ZMPreferences::scmdincludeaddmarkers, addmarkers.get()}});
 }
 
 void ChooseCMSave::drawcontents() {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/app/chip_application.h"
+#include "engine/app/preference_boxes.h"
 #include "engine/app/save_result_writer.h"
 #include "engine/app/zm_preferences.h"
 #include "engine/clustering/chipindi.h"
@@ -204,12 +205,12 @@ void ChooseSave::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
 void ChooseSave::StoreBoxes() {
     ZMPreferences* p = currentpreferences();
     if (!p) return;
-    p->scdunasscb = unclassified->checked;
-    p->scdusetab = tab->checked;
-    p->scdusecomma = comma->checked;
-    p->scdcbresults = columns->checked;
-    p->scdcbused = used->checked;
-    p->scdcbraw = raw->checked;
+    storeboxes(*p, {{&ZMPreferences::scdunasscb, unclassified.get()},
+                    {&ZMPreferences::scdusetab, tab.get()},
+                    {&ZMPreferences::scdusecomma, comma.get()},
+                    {&ZMPreferences::scdcbresults, columns.get()},
+                    {&ZMPreferences::scdcbused, used.get()},
+                    {&ZMPreferences::scdcbraw, raw.get()}});
 }
 
 bool ChooseSave::writefile(const char* path, const std::string& text) {

@@ -8,6 +8,7 @@
 #include "engine/app/application_seams.h"
 #include "engine/app/chip_application.h"
 #include "engine/app/gene_texts.h"
+#include "engine/app/preference_boxes.h"
 #include "engine/app/zm_preferences.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/data/gene_matrix.h"
@@ -223,11 +224,11 @@ std::string CurvesInspector::Heading() const {
 void CurvesInspector::StoreChoices() {
     ZMPreferences* prefs = currentpreferences();
     if (!prefs) return;
-    prefs->profinuseorgdatacb = original->checked;
-    prefs->profinshowaveragecb = average->checked;
-    prefs->profinshowkeepcb = kept->checked;
-    prefs->profinshowminmaxcb = minmax->checked;
-    prefs->profinshowprofilescb = profiles->checked;
+    storeboxes(*prefs, {{&ZMPreferences::profinuseorgdatacb, original.get()},
+                        {&ZMPreferences::profinshowaveragecb, average.get()},
+                        {&ZMPreferences::profinshowkeepcb, kept.get()},
+                        {&ZMPreferences::profinshowminmaxcb, minmax.get()},
+                        {&ZMPreferences::profinshowprofilescb, profiles.get()}});
 }
 
 // ---- drawing -------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/app/chip_application.h"
+#include "engine/app/preference_boxes.h"
 #include "engine/app/zm_preferences.h"
 #include "engine/clustering/chipindi.h"
 #include "engine/clusterview/cluster_scene.h"
@@ -129,9 +130,9 @@ void PublishHTML3D::StorePreferences() {
     prefs->sh3ddatafilename = datafile->text;
     int32_t size = 0;
     if (edits.Number(3, &size)) prefs->sh3dappletsize = size;
-    prefs->sh3dincludegeneID = geneids->checked;
-    prefs->sh3dincludeannot = annotations->checked;
-    prefs->sh3dautorotate = animate->checked;
+    storeboxes(*prefs, {{&ZMPreferences::sh3dincludegeneID, geneids.get()},
+                        {&ZMPreferences::sh3dincludeannot, annotations.get()},
+                        {&ZMPreferences::sh3dautorotate, animate.get()}});
 }
 
 std::string PublishHTML3D::PreviewPagePath() const {

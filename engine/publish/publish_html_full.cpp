@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/app/chip_application.h"
+#include "engine/app/preference_boxes.h"
 #include "engine/app/zm_preferences.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/graphics/grenv.h"
@@ -163,10 +164,10 @@ void PublishHTMLFull::StorePreferences() {
             break;
         }
     }
-    prefs->sfhtmlincludepict = pictures->checked;
-    prefs->sfhtmlincludepictindex = indexpictures->checked;
-    prefs->sfhtmlinclude3dview = view3d->checked;
-    prefs->sfhtmlincludenotes = notes->checked;
+    storeboxes(*prefs, {{&ZMPreferences::sfhtmlincludepict, pictures.get()},
+                        {&ZMPreferences::sfhtmlincludepictindex, indexpictures.get()},
+                        {&ZMPreferences::sfhtmlinclude3dview, view3d.get()},
+                        {&ZMPreferences::sfhtmlincludenotes, notes.get()}});
 }
 
 void PublishHTMLFull::DrawContents() {
