@@ -158,10 +158,7 @@ void BaryGraph::KeyDown(uint8_t key, uint8_t, int32_t, int32_t) {
 
 void BaryGraph::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     BeginDraw();
-    if (Pressed(*close, x, y)) {
-        Close(0);
-        return;
-    }
+    if (PressedClose(*close, x, y, 0)) return;
     EndDraw();
 }
 

@@ -50,10 +50,7 @@ void ChooseCMPublish::KeyDown(uint8_t key, uint8_t, int32_t, int32_t) {
 
 void ChooseCMPublish::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     BeginDraw();
-    if (Pressed(*close, x, y)) {
-        Close(1);
-        return;
-    }
+    if (PressedClose(*close, x, y, 1)) return;
     KvButton* hit = Pressed({picture.get(), experiments.get(), table.get()}, x, y);
     if (!hit) {
         EndDraw();

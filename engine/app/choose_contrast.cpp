@@ -94,10 +94,7 @@ void ChooseContrast::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
         Close(1);
         return;
     }
-    if (Pressed(*cancel, x, y)) {
-        Close(0);
-        return;
-    }
+    if (PressedClose(*cancel, x, y, 0)) return;
     EndDraw();
     // The prompt is a host dialog: outside the drawing bracket.
     if (slider->HitValueBox(x, y)) asktypedvalue();

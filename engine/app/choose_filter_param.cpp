@@ -144,10 +144,7 @@ void ChooseFilterParam::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
         hostcb.showhelp(helptopic);
         return;
     }
-    if (Pressed(*cancel, x, y)) {
-        Close(0);
-        return;
-    }
+    if (PressedClose(*cancel, x, y, 0)) return;
     bool changed = false;
     for (int32_t i = 0; i < fieldcount && !changed; ++i) {
         if (!fields[i]->HitWithoutFocus(x, y)) continue;

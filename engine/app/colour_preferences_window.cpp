@@ -311,10 +311,7 @@ void ZMClPreferenceWindow::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
         Close(1);
         return;
     }
-    if (Pressed(*cancel, x, y)) {
-        Close(0);
-        return;
-    }
+    if (PressedClose(*cancel, x, y, 0)) return;
     KvSlider* prompted = nullptr;
     if (tabs->current == 0) {
         if (resetcolours->Click(x, y)) {

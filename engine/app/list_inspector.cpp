@@ -215,10 +215,7 @@ void ListInspector::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
         if (!copyhandler) Close(1);
         return;
     }
-    if (Pressed(*close, x, y)) {
-        Close(0);
-        return;
-    }
+    if (PressedClose(*close, x, y, 0)) return;
     if (Pressed(*curves, x, y)) {
         int32_t w = 600, h = 400;
         if (const ZMPreferences* prefs = currentpreferences()) {

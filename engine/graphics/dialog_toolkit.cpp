@@ -44,6 +44,12 @@ bool KvDialog::Pressed(KvButton& button, int32_t x, int32_t y) {
     return true;
 }
 
+bool KvDialog::PressedClose(KvButton& button, int32_t x, int32_t y, uint8_t code) {
+    if (!Pressed(button, x, y)) return false;
+    Close(code);
+    return true;
+}
+
 KvButton* KvDialog::Pressed(std::initializer_list<KvButton*> buttons, int32_t x, int32_t y) {
     for (KvButton* b : buttons)
         if (Pressed(*b, x, y)) return b;

@@ -93,6 +93,8 @@ public:
     bool Pressed(KvButton& button, int32_t x, int32_t y);
     // The same over `buttons` in their order: the one clicked, or null.
     KvButton* Pressed(std::initializer_list<KvButton*> buttons, int32_t x, int32_t y);
+    // `Pressed`, and then the dialog closes with `code`.
+    bool PressedClose(KvButton& button, int32_t x, int32_t y, uint8_t code);
 
     // Paints the whole dialog (`DrawDialog`) in its own drawing bracket and
     // repaints.

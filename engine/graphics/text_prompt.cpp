@@ -62,10 +62,7 @@ void KvGetText::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
         if (Validate(true)) Close(1);
         return;
     }
-    if (Pressed(*cancel, x, y)) {
-        Close(0);
-        return;
-    }
+    if (PressedClose(*cancel, x, y, 0)) return;
     const bool hit = field->MouseDown(x, y);
     if (hit) field->Draw();
     EndDraw();

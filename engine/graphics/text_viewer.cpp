@@ -187,10 +187,7 @@ void KvStringViewer::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
         CopyFullText();
         return;
     }
-    if (Pressed(*close, x, y)) {
-        Close(1);
-        return;
-    }
+    if (PressedClose(*close, x, y, 1)) return;
     int32_t row = -1;
     const bool hit = table->MouseDown(x, y, &row) != kvtablemissed;
     if (hit) table->Draw();

@@ -52,10 +52,7 @@ void ChooseColorScheme::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
         Close(1);
         return;
     }
-    if (Pressed(*cancel, x, y)) {
-        Close(0);
-        return;
-    }
+    if (PressedClose(*cancel, x, y, 0)) return;
     for (auto& b : boxes) {
         if (!b->Click(x, y)) continue;
         b->Draw();

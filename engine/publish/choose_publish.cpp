@@ -48,10 +48,7 @@ void ChoosePublish::KeyDown(uint8_t key, uint8_t, int32_t, int32_t) {
 
 void ChoosePublish::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     BeginDraw();
-    if (Pressed(*close, x, y)) {
-        Close(1);
-        return;
-    }
+    if (PressedClose(*close, x, y, 1)) return;
     int32_t hit = -1;
     for (int32_t i = 0; i < actioncount && hit < 0; ++i)
         if (Pressed(*actions[size_t(i)], x, y)) hit = i;

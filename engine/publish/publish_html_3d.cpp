@@ -351,18 +351,12 @@ void PublishHTML3D::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
         hostcb.showhelp(helptopic);
         return;
     }
-    if (Pressed(*picturesave, x, y)) {
-        Close(1);
-        return;
-    }
+    if (PressedClose(*picturesave, x, y, 1)) return;
     if (Pressed(*preview, x, y)) {
         WriteFiles(false, std::string(), std::string());
         return;
     }
-    if (Pressed(*cancel, x, y)) {
-        Close(0);
-        return;
-    }
+    if (PressedClose(*cancel, x, y, 0)) return;
     bool redraw = false;
     if (geneids->Click(x, y)) {
         annotations->enabled = geneids->checked;

@@ -222,10 +222,7 @@ void PublishHTMLFull::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
         Close(1);
         return;
     }
-    if (Pressed(*cancel, x, y)) {
-        Close(0);
-        return;
-    }
+    if (PressedClose(*cancel, x, y, 0)) return;
     if (Pressed(*help, x, y)) {
         hostcb.showhelp(helptopic);
         return;

@@ -220,10 +220,7 @@ void ZMSaveHeatMap::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
         if (SaveImage()) Close(1);
         return;
     }
-    if (Pressed(*cancel, x, y)) {
-        Close(0);
-        return;
-    }
+    if (PressedClose(*cancel, x, y, 0)) return;
     if (Pressed(*colorprefs, x, y)) {
         if (openpreferencewindow(-1, nullptr) == 1) colourschanged();
         return;

@@ -196,6 +196,34 @@ TEST_F(Toolkit, PressedDrawsClosesTheBracketAndRepaintsOnlyOnAClick) {
     EXPECT_EQ(repaints(), 2u);
 }
 
+TEST_F(Toolkit, PressedCloseClosesWithItsCodeOnlyOnAClickAndTheFirstImageIsTheWholeDialog) {
+    static std::vector<int32_t> closes;
+    closes.clear();
+    const auto before = setCloseDialogWindowfunc([](int32_t, int32_t code) { closes.push_back(code); });
+    Hinted d;
+    const auto t = static_cast<int32_t>(host.now_ms());
+    d.BeginDraw();
+    EXPECT_FALSE(d.PressedClose(d.ok, 200, 80, 0));
+    EXPECT_TRUE(closes.empty()) << "a miss closes nothing";
+    d.EndDraw();
+    host.script_mouse({{t, 30, 18, true}, {t + 50, 30, 18, false}});
+    d.BeginDraw();
+    EXPECT_TRUE(d.PressedClose(d.ok, 30, 18, 1));
+    EXPECT_EQ(closes, std::vector<int32_t>{1});
+    EXPECT_EQ(host.current_window(), 0) << "the bracket was closed";
+    EXPECT_EQ(repaints(), 1u);
+    setCloseDialogWindowfunc(before);
+
+    Forwarder f;
+    f.FormCreate();
+    EXPECT_EQ(f.wholedraws, 1);
+    EXPECT_EQ(repaints(), 2u);
+    f.Redraw();
+    EXPECT_EQ(f.wholedraws, 2);
+    EXPECT_EQ(repaints(), 3u);
+    EXPECT_EQ(host.current_window(), 0);
+}
+
 TEST_F(Toolkit, WithoutAChildTheDragEventsDoNothing) {
     Forwarder d;
     EXPECT_EQ(d.MouseOk4Drag(220, 60, 0), 0);
