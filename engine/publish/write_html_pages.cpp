@@ -41,12 +41,25 @@ bool makeimages(const std::string& path) {
 
 uint32_t clustercolour(const group* g) { return grpalette[g->count > 1 ? g->number % 15 : 15]; }
 
-// The title block of the cluster and gene pages.
-void titleblock(GAHtml& h, const char* title) {
+// A table `width` wide with `border`, centred in a frame table as wide as
+// the page; `endframed` closes both.
+void beginframed(GAHtml& h, int32_t width, int32_t border) {
     h.BeginTable(800, 0, nullptr);
     h.BeginRow(nullptr, 0);
     h.BeginCell(nullptr, 0);
-    h.BeginTable(200, 0, "center");
+    h.BeginTable(width, border, "center");
+}
+
+void endframed(GAHtml& h) {
+    h.EndTable();
+    h.EndCell();
+    h.EndRow();
+    h.EndTable();
+}
+
+// The title block of the cluster and gene pages.
+void titleblock(GAHtml& h, const char* title) {
+    beginframed(h, 200, 0);
     h.BeginRow(nullptr, 0);
     h.BeginCell(nullptr, 0);
     h.BeginFont(5, "000000");
@@ -56,10 +69,7 @@ void titleblock(GAHtml& h, const char* title) {
     h.EndFont();
     h.EndCell();
     h.EndRow();
-    h.EndTable();
-    h.EndCell();
-    h.EndRow();
-    h.EndTable();
+    endframed(h);
 }
 
 // A header cell of background 004080 in white, size +1; centred with a division.
@@ -142,10 +152,7 @@ bool writeclusterspage(chipindi* c, const std::string& path) {
     std::snprintf(title, sizeof title, "Clusters [%u]", c->groupcount);
     titleblock(h, title);
     h.Raw("<br>");
-    h.BeginTable(800, 0, nullptr);
-    h.BeginRow(nullptr, 0);
-    h.BeginCell(nullptr, 0);
-    h.BeginTable(600, 1, "center");
+    beginframed(h, 600, 1);
     headerrow(h, {{"Num", 5, false}, {"Name", 25, false}, {"Size", 20, true}, {"Variance", 20, true}, {"Color", 10, true}});
     char number[32];
     for (uint32_t i = 0; i < c->groupcount; ++i) {
@@ -177,10 +184,7 @@ bool writeclusterspage(chipindi* c, const std::string& path) {
         h.EndCell();
         h.EndRow();
     }
-    h.EndTable();
-    h.EndCell();
-    h.EndRow();
-    h.EndTable();
+    endframed(h);
     h.EndPage();
     return writepage(h, path, "Unable to save clusters.html\n");
 }
