@@ -113,35 +113,6 @@ float parsereal(const char* text) { return float(std::strtod(text, nullptr)); }
 
 constexpr uint32_t maxmarkers = 200000;
 
-char errortext[128];
-
-const char* fail(const char* fmt, ...) KV_PRINTF(1, 2);
-const char* fail(const char* fmt, ...) {
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(errortext, sizeof errortext, fmt, ap);
-    va_end(ap);
-    return errortext;
-}
-
-bool put(char** cursor, const char* limit, const char* fmt, ...) KV_PRINTF(3, 4);
-bool put(char** cursor, const char* limit, const char* fmt, ...) {
-    if (!cursor || !*cursor || *cursor >= limit) return false;
-    const size_t room = size_t(limit - *cursor);
-    va_list ap;
-    va_start(ap, fmt);
-    const int n = std::vsnprintf(*cursor, room, fmt, ap);
-    va_end(ap);
-    if (n < 0 || size_t(n) >= room) {
-        **cursor = '\0';
-        return false;
-    }
-    *cursor += n;
-    return true;
-}
-
-const char* yesno(uint8_t v) { return v ? "Yes" : "No"; }
-
 cmparamrow* findrow(uint32_t code) {
     for (cmparamrow* t : {zm3generaltable, zm3markertable})
         for (cmparamrow* r = t; r->key; ++r)
@@ -189,16 +160,16 @@ void zm3instance::setparamvalue(uint32_t id, const char* text) {
 const char* zm3instance::cmentryinput(uint32_t code, const char* text, bool unchecked) {
     if (!text) text = "";
     if (isyesno(code)) {
-        if (!text[0] || !std::strchr("YyNn", text[0])) return fail("Must start with Y,y,N or n.");
+        if (!text[0] || !std::strchr("YyNn", text[0])) return paramrefusal("Must start with Y,y,N or n.");
     } else if (code == 30 || code == 31 || code == 32) {
         const uint32_t v = parsecount(text);
         if (!unchecked) {
-            if (code == 30 && v < 1) return fail("Minimum is 1.");
-            if (v > maxmarkers) return fail("Maximum is %u.", maxmarkers);
+            if (code == 30 && v < 1) return paramrefusal("Minimum is 1.");
+            if (v > maxmarkers) return paramrefusal("Maximum is %u.", maxmarkers);
         }
     } else if (code == 37) {
         const float v = parsereal(text);
-        if (!(v >= 0.0f && v <= 100.0f)) return fail("Must be between 0 and 100.");
+        if (!(v >= 0.0f && v <= 100.0f)) return paramrefusal("Must be between 0 and 100.");
     }
     if (code < 64) cmtexts[code] = text;
     setparamvalue(code, text);
@@ -232,7 +203,7 @@ const char* zm3instance::paramfullcheck(int32_t flag) {
 }
 
 bool zm3instance::paramstotext(char** cursor, const char* limit) {
-    bool ok = put(cursor, limit, ";Type of data analysis\nPARanalysistype %s\n",
+    bool ok = paramput(cursor, limit, ";Type of data analysis\nPARanalysistype %s\n",
                   classmarkermode ? "ClassMarker" : "Clustering");
     ok = ok && zm2instance::paramstotext(cursor, limit);
     if (!ok) return false;
@@ -244,31 +215,31 @@ bool zm3instance::paramstotext(char** cursor, const char* limit) {
             if (!r->shown) continue;
             const char* k = r->key;
             switch (r->code) {
-                case 21: ok = ok && put(cursor, limit, ";Log CM values\n%s %s\n", k, yesno(p.logtransform)); break;
-                case 24: ok = ok && put(cursor, limit, ";Forbid N/As\n%s %s\n", k, yesno(!p.allownas)); break;
-                case 25: ok = ok && put(cursor, limit, ";Reading ceiling\n%s %.2f\n", k, double(p.valceiling)); break;
+                case 21: ok = ok && paramput(cursor, limit, ";Log CM values\n%s %s\n", k, paramyesno(p.logtransform)); break;
+                case 24: ok = ok && paramput(cursor, limit, ";Forbid N/As\n%s %s\n", k, paramyesno(!p.allownas)); break;
+                case 25: ok = ok && paramput(cursor, limit, ";Reading ceiling\n%s %.2f\n", k, double(p.valceiling)); break;
                 case 26:
                     if (std::fabs(p.valfloor) < 0.01f)
-                        ok = ok && put(cursor, limit, ";Reading floor\n%s %.2g\n", k, double(p.valfloor));
+                        ok = ok && paramput(cursor, limit, ";Reading floor\n%s %.2g\n", k, double(p.valfloor));
                     else
-                        ok = ok && put(cursor, limit, ";Reading floor\n%s %.2f\n", k, double(p.valfloor));
+                        ok = ok && paramput(cursor, limit, ";Reading floor\n%s %.2f\n", k, double(p.valfloor));
                     break;
-                case 27: ok = ok && put(cursor, limit, ";Reading min diff\n%s %.2f\n", k, double(p.valmindiff)); break;
-                case 28: ok = ok && put(cursor, limit, ";Reading min ratio\n%s %.2f\n", k, double(p.valminratio)); break;
-                case 29: ok = ok && put(cursor, limit, ";Normalize for view\n%s %s\n", k, yesno(p.norm4view)); break;
-                case 30: ok = ok && put(cursor, limit, ";Max markers per class\n%s %u\n", k, p.marksperclass); break;
-                case 31: ok = ok && put(cursor, limit, ";Min markers per class\n%s %u\n", k, p.markspercouple); break;
-                case 32: ok = ok && put(cursor, limit, ";Total markers\n%s %u\n", k, p.min2ord); break;
-                case 33: ok = ok && put(cursor, limit, ";Stop refine on ok\n%s %s\n", k, yesno(p.stoprefineonok)); break;
-                case 34: ok = ok && put(cursor, limit, ";Allow negatives\n%s %s\n", k, yesno(p.allownegs)); break;
+                case 27: ok = ok && paramput(cursor, limit, ";Reading min diff\n%s %.2f\n", k, double(p.valmindiff)); break;
+                case 28: ok = ok && paramput(cursor, limit, ";Reading min ratio\n%s %.2f\n", k, double(p.valminratio)); break;
+                case 29: ok = ok && paramput(cursor, limit, ";Normalize for view\n%s %s\n", k, paramyesno(p.norm4view)); break;
+                case 30: ok = ok && paramput(cursor, limit, ";Max markers per class\n%s %u\n", k, p.marksperclass); break;
+                case 31: ok = ok && paramput(cursor, limit, ";Min markers per class\n%s %u\n", k, p.markspercouple); break;
+                case 32: ok = ok && paramput(cursor, limit, ";Total markers\n%s %u\n", k, p.min2ord); break;
+                case 33: ok = ok && paramput(cursor, limit, ";Stop refine on ok\n%s %s\n", k, paramyesno(p.stoprefineonok)); break;
+                case 34: ok = ok && paramput(cursor, limit, ";Allow negatives\n%s %s\n", k, paramyesno(p.allownegs)); break;
                 case 35:
-                    ok = ok && put(cursor, limit, ";Allow multi-class markers\n%s %s\n", k, yesno(p.multiclass));
+                    ok = ok && paramput(cursor, limit, ";Allow multi-class markers\n%s %s\n", k, paramyesno(p.multiclass));
                     break;
-                case 36: ok = ok && put(cursor, limit, ";Normalized vote\n%s %s\n", k, yesno(p.normvote)); break;
-                case 37: ok = ok && put(cursor, limit, ";Norm cutoff\n%s %.2f\n", k, double(p.normcut)); break;
-                case 38: ok = ok && put(cursor, limit, ";Recreate markers\n%s %s\n", k, yesno(p.recreatemarkers)); break;
-                case 39: ok = ok && put(cursor, limit, ";Competition choice\n%s %s\n", k, yesno(p.imposeok)); break;
-                case 40: ok = ok && put(cursor, limit, ";k-NN classification\n%s %s\n", k, yesno(p.knn)); break;
+                case 36: ok = ok && paramput(cursor, limit, ";Normalized vote\n%s %s\n", k, paramyesno(p.normvote)); break;
+                case 37: ok = ok && paramput(cursor, limit, ";Norm cutoff\n%s %.2f\n", k, double(p.normcut)); break;
+                case 38: ok = ok && paramput(cursor, limit, ";Recreate markers\n%s %s\n", k, paramyesno(p.recreatemarkers)); break;
+                case 39: ok = ok && paramput(cursor, limit, ";Competition choice\n%s %s\n", k, paramyesno(p.imposeok)); break;
+                case 40: ok = ok && paramput(cursor, limit, ";k-NN classification\n%s %s\n", k, paramyesno(p.knn)); break;
                 default: break;
             }
         }
@@ -281,7 +252,7 @@ void zm3instance::storeparams() {
     for (const cmparamrow* r = zm3markertable; r->key; ++r) {
         if (!r->shown) continue;
         if (const uint8_t* flag = yesnosetting(cmparams, r->code))
-            std::snprintf(text, sizeof text, "%s", yesno(*flag));
+            std::snprintf(text, sizeof text, "%s", paramyesno(*flag));
         else if (r->code == 37)
             std::snprintf(text, sizeof text, "%.1f", double(cmparams.normcut));
         else if (r->code == 30)

@@ -156,6 +156,18 @@ void cmpagelayout::clampsplitter() {
     if (height - vframepos1 < 142) vframepos1 = height - 142;
 }
 
+void cmpagelayout::togglemaximised(uint8_t state) {
+    if (maxminstate == state) {
+        maxminstate = 0;
+        vframepos1 = oldvertpos;
+    } else {
+        if (maxminstate == 0) oldvertpos = vframepos1;
+        maxminstate = state;
+        vframepos1 = state == 1 ? height : 0;
+    }
+    clampsplitter();
+}
+
 void cmpagelayout::resize(int32_t w, int32_t h) {
     width = w;
     height = h;
@@ -197,6 +209,23 @@ void Display3::SelectClass(int32_t group) {
         input.listgroup(groupsize(group));
     }
     if (controls.usedcb && group >= 0 && group < classes.nbrclass) controls.usedcb->checked = classes.isused[group];
+}
+
+bool Display3::SelectClassShown(int32_t group) {
+    if (group == classes.selclass) return false;
+    SelectClass(group);
+    cmresetdevice();
+    DrawClassBar();
+    DrawViewArea(0);
+    return true;
+}
+
+void Display3::TakeCellWidth() {
+    layout.cellsizex = controls.xslider->value;
+    cmresetdevice();
+    LayoutRows();
+    UpdateHorizontalExtent();
+    DrawHeader();
 }
 
 void Display3::LayoutRows() {

@@ -264,6 +264,12 @@ struct cmpagelayout {
     void setheaderheight(int32_t headerheight);
     // Keeps the splitter 186 pixels below vframepos0 and 142 above the bottom.
     void clampsplitter();
+    // The splitter to an extreme and back: state 1 maximises the heat map
+    // (the splitter at the bottom), 2 the tables (at the top); the state
+    // already held returns to the resting position.  Only the resting
+    // position is kept: going from one extreme to the other keeps the
+    // position held before the first.  The splitter is clamped after.
+    void togglemaximised(uint8_t state);
     // A new page size; the splitter is kept inside it.
     void resize(int32_t w, int32_t h);
     // The columns from the left edge 16 - offset: each sample cellsizex
@@ -344,6 +350,13 @@ public:
     void SetResult();
     void UpdateHeaderHeight();
     void SelectClass(int32_t group);
+    // A press chose group g: when it is not the selected group yet, it
+    // becomes it and the class bar and heat-map area are redrawn.  True when
+    // it changed (the caller repaints).
+    bool SelectClassShown(int32_t group);
+    // The cell-width slider's value becomes the cell width: the columns, the
+    // horizontal extent and the header follow (the caller draws the rest).
+    void TakeCellWidth();
 
     // ---- layout --------------------------------------------------------------------
     // The layout's columns from the horizontal offset and "Show unused".

@@ -192,17 +192,7 @@ const char* Display3::View3DMouseDown(int32_t x, int32_t y) {
         if (grbuttonpress(17, top, 16, x, y, " ", 16, 0)) state = 1;
         else if (grbuttonpress(32, top, 16, x, y, " ", 16, 0)) state = 2;
         if (state) {
-            if (layout.maxminstate == state) {
-                layout.maxminstate = 0;
-                layout.vframepos1 = layout.oldvertpos;
-            } else {
-                // Only the resting position is kept: going from one extreme
-                // to the other keeps the position held before the first.
-                if (layout.maxminstate == 0) layout.oldvertpos = layout.vframepos1;
-                layout.maxminstate = state;
-                layout.vframepos1 = state == 1 ? layout.height : 0;
-            }
-            layout.clampsplitter();
+            layout.togglemaximised(state);
             LayoutControls();
             DrawClassBar();
             DrawViewArea(0);

@@ -444,12 +444,7 @@ const char* Display3::CurvesMouseDown(int32_t x, int32_t y) {
             std::snprintf(curveshint, sizeof curveshint, "Sample (%d) %.50s\n  Confidence %.2f%%", s + 1,
                           tabattribname[size_t(s)].c_str(), 100.0 * run.validationval[size_t(s)]);
             SelectSample(s, true);
-            if (g != classes.selclass) {
-                SelectClass(g);
-                cmresetdevice();
-                DrawClassBar();
-                DrawViewArea(0);
-            }
+            SelectClassShown(g);
             hostcb.repaint();
             return curveshint;
         }

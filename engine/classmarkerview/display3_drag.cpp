@@ -218,11 +218,7 @@ void Display3::MouseDrag(int32_t x0, int32_t y0, int32_t x, int32_t y) {
             break;
         case 5:
             controls.xslider->MouseDrag(x0, y0, x, y);
-            layout.cellsizex = controls.xslider->value;
-            cmresetdevice();
-            LayoutRows();
-            UpdateHorizontalExtent();
-            DrawHeader();
+            TakeCellWidth();
             DrawViewArea(1);
             DrawClassBar();
             break;
@@ -324,11 +320,7 @@ void Display3::MouseDrop(int32_t x0, int32_t y0, int32_t x, int32_t y) {
             break;
         case 5:
             controls.xslider->MouseUp();
-            layout.cellsizex = controls.xslider->value;
-            cmresetdevice();
-            LayoutRows();
-            UpdateHorizontalExtent();
-            DrawHeader();
+            TakeCellWidth();
             DrawViewArea(0);
             DrawClassBar();
             break;

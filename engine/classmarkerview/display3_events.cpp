@@ -205,16 +205,7 @@ int32_t Display3::KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) 
     const bool command = (modifiers & 0x18) != 0, shift = (modifiers & 2) != 0;
     // 1. Ctrl+Up / Ctrl+Down maximise the tables or the heat map.
     if (command && !shift && (key == 30 || key == 31)) {
-        const uint8_t state = key == 30 ? 2 : 1;
-        if (layout.maxminstate == state) {
-            layout.maxminstate = 0;
-            layout.vframepos1 = layout.oldvertpos;
-        } else {
-            if (layout.maxminstate == 0) layout.oldvertpos = layout.vframepos1;
-            layout.maxminstate = state;
-            layout.vframepos1 = state == 2 ? 0 : layout.height;
-        }
-        layout.clampsplitter();
+        layout.togglemaximised(key == 30 ? 2 : 1);
         LayoutControls();
         cmresetdevice();
         if (dispmode == 3) DrawClassBar();
@@ -438,11 +429,7 @@ const char* Display3::MouseHint(int32_t x, int32_t y) {
 bool Display3::HeaderMouseWheel(int32_t x, int32_t y, int32_t delta) {
     if (!(24 < y && y < 84)) return false;
     if (controls.xslider->visible && controls.xslider->MouseWheel(x, y, delta)) {
-        layout.cellsizex = controls.xslider->value;
-        cmresetdevice();
-        LayoutRows();
-        UpdateHorizontalExtent();
-        DrawHeader();
+        TakeCellWidth();
         DrawClassBar();
         DrawViewArea(0);
     } else if (controls.yslider->visible && controls.yslider->MouseWheel(x, y, delta)) {

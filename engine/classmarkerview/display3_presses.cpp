@@ -78,11 +78,7 @@ int32_t Display3::HeaderMouseDown(int32_t x, int32_t y) {
         std::snprintf(start, sizeof start, "%.2f", double(controls.xslider->value));
         if (askvalue("Nbr of pixels per cell :", start, 1.0, 50.0, &v)) {
             controls.xslider->value = float(v);
-            layout.cellsizex = float(v);
-            cmresetdevice();
-            LayoutRows();
-            UpdateHorizontalExtent();
-            DrawHeader();
+            TakeCellWidth();
             DrawClassBar();
             DrawViewArea(0);
             hostcb.repaint();
@@ -189,12 +185,7 @@ const char* Display3::ViewAreaMouseDown(int32_t x, int32_t y) {
     int32_t g = -1, s = -1;
     const bool oncell = CellAt(x, y, &g, &s);
     const auto selectgroup = [&] {
-        if (g == classes.selclass) return;
-        SelectClass(g);
-        cmresetdevice();
-        DrawClassBar();
-        DrawViewArea(0);
-        hostcb.repaint();
+        if (SelectClassShown(g)) hostcb.repaint();
     };
     if (ID > 0) {
         if (dispmode != 0 && dispmode != 2) return nullptr;
@@ -329,13 +320,7 @@ const char* Display3::ReorderBandMouseDown(int32_t x, int32_t y) {
     int32_t g = -1;
     bool upper = false;
     if (!GroupBandAt(x, y, &g, &upper)) return nullptr;
-    if (g != classes.selclass) {
-        SelectClass(g);
-        cmresetdevice();
-        DrawClassBar();
-        DrawViewArea(0);
-        hostcb.repaint();
-    }
+    if (SelectClassShown(g)) hostcb.repaint();
     std::snprintf(celltext, sizeof celltext, "%s", classes.classname[size_t(g)].c_str());
     return celltext;
 }

@@ -12,6 +12,7 @@
 #include "engine/core/startup_settings.h"
 #include "engine/data/chipinstance.h"
 #include "engine/data/gene_matrix.h"
+#include "engine/data/parameter_file.h"
 #include "engine/data/run_settings.h"
 
 char* paramvaluetexts[kv_paramslots] = {};
@@ -126,17 +127,6 @@ float parsereal(const char* text) { return static_cast<float>(std::strtod(text, 
 // whatever path the value takes (editor unchecked, parameter file).
 uint32_t boundmaxprof(uint32_t v) { return v > kv_maxgenes ? kv_maxgenes : v; }
 
-char errortext[320];
-
-const char* fail(const char* fmt, ...) KV_PRINTF(1, 2);
-const char* fail(const char* fmt, ...) {
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(errortext, sizeof errortext, fmt, ap);
-    va_end(ap);
-    return errortext;
-}
-
 }  // namespace
 
 paramrow* chipinstance::shownrow(uint32_t n) {
@@ -171,16 +161,16 @@ intptr_t chipinstance::paramentryinput(intptr_t n, intptr_t textword, int32_t un
     if (id == 0) {
         const uint32_t v = parsecount(text);
         if (v < 2)
-            error = fail("Minimum is 2.");
+            error = paramrefusal("Minimum is 2.");
         else if (v > maxclusters)
-            error = fail("Maximum is %d.", static_cast<int>(maxclusters));
+            error = paramrefusal("Maximum is %d.", static_cast<int>(maxclusters));
         else
             // Stored at once: the editor's answer is what the file is written
             // from and what the next run uses.
             runsettings.nbrclusters = v;
     } else if (isyesnorow(id)) {
         if (!text[0] || !std::strchr("YyNn", text[0])) {
-            error = fail("Must start with Y,y,N or n.");
+            error = paramrefusal("Must start with Y,y,N or n.");
         } else if (id == 8) {
             runsettings.acceptmissing = startsyes(text) ? 0 : 1;
         } else if (id == 1 || id == 3 || id == 9 || id == 16) {
@@ -190,7 +180,7 @@ intptr_t chipinstance::paramentryinput(intptr_t n, intptr_t textword, int32_t un
     } else if (id == 2) {
         const int32_t t = lookup(distancenames, text);
         if (t < 0) {
-            error = fail("Unknown distance measure '%s'.", text);
+            error = paramrefusal("Unknown distance measure '%s'.", text);
         } else {
             runsettings.disttype = static_cast<uint8_t>(t);
             setdisttype(static_cast<uint32_t>(t));
@@ -198,7 +188,7 @@ intptr_t chipinstance::paramentryinput(intptr_t n, intptr_t textword, int32_t un
     } else if (id == 10) {
         const uint32_t v = parsecount(text);
         if (!unchecked && (v < minmaxprof || v > kv_maxgenes))
-            error = fail("Must be between 500 and %u.", kv_maxgenes);
+            error = paramrefusal("Must be between 500 and %u.", kv_maxgenes);
         else
             runsettings.maxprof = boundmaxprof(v);
     } else if (id == 11 || id == 12) {
@@ -207,28 +197,28 @@ intptr_t chipinstance::paramentryinput(intptr_t n, intptr_t textword, int32_t un
         if (!unchecked && !(v >= 0.0f && v <= top)) {
             const bool go = id == 11 ? askyesno(-1, "Should be within [0.0,0.5]. Proceed anyway?")
                                      : askyesno(-1, "Should be within [0.0,1.0]. Proceed anyway?");
-            if (!go) error = fail("Out of bounds.");
+            if (!go) error = paramrefusal("Out of bounds.");
         }
         if (!error) (id == 11 ? runsettings.mindiff : runsettings.maxsimil) = v;
     } else if (id == 13) {
         const uint32_t v = parsecount(text);
         if (v < 100)
-            error = fail("Minimum is 100.");
+            error = paramrefusal("Minimum is 100.");
         else
             runsettings.g2obuffsize = v;
     } else if (id == 14) {
         const uint32_t v = parsecount(text);
         if (!unchecked && v > 0)
-            error = fail("Maximum is %u trials.", 0u);
+            error = paramrefusal("Maximum is %u trials.", 0u);
         else
             runsettings.kmeantrials = v;
     } else if (id == 15) {
         if (std::strlen(text) > maxkmeanfile)
-            error = fail("Length is limited to 255 chars.");
+            error = paramrefusal("Length is limited to 255 chars.");
         else
             runsettings.kmeanfile = text;
     } else if (id == 17) {
-        if (lookup(grpassignnames, text) < 0) error = fail("Unknown group assignment type '%s'.", text);
+        if (lookup(grpassignnames, text) < 0) error = paramrefusal("Unknown group assignment type '%s'.", text);
     }
     return reinterpret_cast<intptr_t>(error);
 }

@@ -26,12 +26,7 @@ const char* const paramfileheader =
     ";  Written by Zelmarinth to keep the run parameters between sessions.\n"
     ";\n";
 
-namespace {
-
-// Formats at *cursor; false (cursor unchanged) when the text does not fit
-// before `limit` with its terminator.
-bool put(char** cursor, const char* limit, const char* fmt, ...) KV_PRINTF(3, 4);
-bool put(char** cursor, const char* limit, const char* fmt, ...) {
+bool paramput(char** cursor, const char* limit, const char* fmt, ...) {
     if (!cursor || !*cursor || *cursor >= limit) return false;
     const size_t room = static_cast<size_t>(limit - *cursor);
     va_list ap;
@@ -46,7 +41,18 @@ bool put(char** cursor, const char* limit, const char* fmt, ...) {
     return true;
 }
 
-const char* yesno(uint8_t v) { return v ? "Yes" : "No"; }
+const char* paramyesno(uint8_t v) { return v ? "Yes" : "No"; }
+
+const char* paramrefusal(const char* fmt, ...) {
+    static char text[320];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    return text;
+}
+
+namespace {
 
 }  // namespace
 
@@ -63,27 +69,27 @@ bool chipinstance::paramstotext(char** cursor, const char* limit) {
         if (!r->shown || r->slot != r->id) continue;
         const char* k = r->key;
         switch (r->id) {
-            case 10: ok = ok && put(cursor, limit, ";Max number of profiles\n%s %u\n", k, runsettings.maxprof); break;
+            case 10: ok = ok && paramput(cursor, limit, ";Max number of profiles\n%s %u\n", k, runsettings.maxprof); break;
             case 1:
-                ok = ok && put(cursor, limit, ";Log-transform data first\n%s %s\n", k, yesno(runsettings.logfirst));
+                ok = ok && paramput(cursor, limit, ";Log-transform data first\n%s %s\n", k, paramyesno(runsettings.logfirst));
                 break;
             case 3:
-                ok = ok && put(cursor, limit, ";Cluster seeds by farthest points\n%s %s\n", k,
-                               yesno(runsettings.farthestseeds));
+                ok = ok && paramput(cursor, limit, ";Cluster seeds by farthest points\n%s %s\n", k,
+                               paramyesno(runsettings.farthestseeds));
                 break;
             case 11:
-                ok = ok && put(cursor, limit, ";Min distance for group difference\n%s %g\n", k,
+                ok = ok && paramput(cursor, limit, ";Min distance for group difference\n%s %g\n", k,
                                static_cast<double>(runsettings.mindiff));
                 break;
             case 12:
-                ok = ok && put(cursor, limit, ";Max distance for membership\n%s %g\n", k,
+                ok = ok && paramput(cursor, limit, ";Max distance for membership\n%s %g\n", k,
                                static_cast<double>(runsettings.maxsimil));
                 break;
             case 4:
-                ok = ok && put(cursor, limit, ";Zero-mean normalization\n%s %s\n", k, yesno(runsettings.zeromean));
+                ok = ok && paramput(cursor, limit, ";Zero-mean normalization\n%s %s\n", k, paramyesno(runsettings.zeromean));
                 break;
-            case 13: ok = ok && put(cursor, limit, ";Size of G2O buffer\n%s %u\n", k, runsettings.g2obuffsize); break;
-            case 9: ok = ok && put(cursor, limit, ";Compute Eisen\n%s %s\n", k, yesno(runsettings.doeisen)); break;
+            case 13: ok = ok && paramput(cursor, limit, ";Size of G2O buffer\n%s %u\n", k, runsettings.g2obuffsize); break;
+            case 9: ok = ok && paramput(cursor, limit, ";Compute Eisen\n%s %s\n", k, paramyesno(runsettings.doeisen)); break;
             case 0: {
                 // An analysis without clusters (class marking) leaves 0 here:
                 // the file keeps a number its editor accepts, the one it was
@@ -93,27 +99,27 @@ bool chipinstance::paramstotext(char** cursor, const char* limit) {
                 const uint32_t n = validclustercount(runsettings.nbrclusters) ? runsettings.nbrclusters
                                    : validclustercount(readback)             ? readback
                                                                               : static_cast<uint32_t>(std::atoi(r->defaultval));
-                ok = ok && put(cursor, limit, ";Number of Clusters\n%s %u\n", k, n);
+                ok = ok && paramput(cursor, limit, ";Number of Clusters\n%s %u\n", k, n);
                 break;
             }
             case 5:
-                ok = ok && put(cursor, limit, ";Norm-1 normalization\n%s %s\n", k, yesno(runsettings.unitnorm));
+                ok = ok && paramput(cursor, limit, ";Norm-1 normalization\n%s %s\n", k, paramyesno(runsettings.unitnorm));
                 break;
             case 6:
-                ok = ok && put(cursor, limit, ";Euclidean Distance\n%s %s\n", k, yesno(runsettings.forceeuclid));
+                ok = ok && paramput(cursor, limit, ";Euclidean Distance\n%s %s\n", k, paramyesno(runsettings.forceeuclid));
                 break;
-            case 7: ok = ok && put(cursor, limit, ";ArcCos Pearson\n%s %s\n", k, yesno(arccosmode)); break;
-            case 8: ok = ok && put(cursor, limit, ";Reject N/As\n%s %s\n", k, yesno(!runsettings.acceptmissing)); break;
-            case 16: ok = ok && put(cursor, limit, ";Column mean zero\n%s %s\n", k, yesno(runsettings.colmean0)); break;
+            case 7: ok = ok && paramput(cursor, limit, ";ArcCos Pearson\n%s %s\n", k, paramyesno(arccosmode)); break;
+            case 8: ok = ok && paramput(cursor, limit, ";Reject N/As\n%s %s\n", k, paramyesno(!runsettings.acceptmissing)); break;
+            case 16: ok = ok && paramput(cursor, limit, ";Column mean zero\n%s %s\n", k, paramyesno(runsettings.colmean0)); break;
             case 15:
-                ok = ok && put(cursor, limit, ";k-Means results to load\n%s %s\n", k, runsettings.kmeanfile.c_str());
+                ok = ok && paramput(cursor, limit, ";k-Means results to load\n%s %s\n", k, runsettings.kmeanfile.c_str());
                 break;
             case 14:
-                ok = ok && put(cursor, limit, ";Number of k-Means trials\n%s %u\n", k, runsettings.kmeantrials);
+                ok = ok && paramput(cursor, limit, ";Number of k-Means trials\n%s %u\n", k, runsettings.kmeantrials);
                 break;
             case 2: {
                 const uint32_t t = runsettings.disttype < kv_nbrdisttypes ? runsettings.disttype : 2;
-                ok = ok && put(cursor, limit, ";Distance measure\n%s %s\n", k, distancenames[t]);
+                ok = ok && paramput(cursor, limit, ";Distance measure\n%s %s\n", k, distancenames[t]);
                 break;
             }
             default: break;
@@ -135,7 +141,7 @@ bool chipinstance::writeparamfile() {
     const char* limit = buffer.data() + buffer.size();
     // A text that does not fit would be written cut: the file keeps what it
     // held instead.
-    if (!put(&cursor, limit, "%s", paramfileheader) || !paramstotext(&cursor, limit)) {
+    if (!paramput(&cursor, limit, "%s", paramfileheader) || !paramstotext(&cursor, limit)) {
         txtprintf(0x17F007F, "Can't write parameters file '%s', values not saved.\n", path.c_str());
         return false;
     }

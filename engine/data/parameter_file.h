@@ -27,6 +27,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+
+#include "engine/core/messages.h"
 
 constexpr const char* kv_paramfilename = "zelprm.txt";
 // Bytes of the file the reader takes and the writer may produce.  Files of
@@ -37,3 +40,13 @@ constexpr size_t kv_paramlinemax = 255;
 
 // The four header lines, each ended by "\n".
 extern const char* const paramfileheader;
+
+// Helpers of the layers' parameter texts and editors.
+// Formats at *cursor; false, with the text cut back to where it started,
+// when it does not fit before `limit` with its terminator.
+bool paramput(char** cursor, const char* limit, const char* fmt, ...) KV_PRINTF(3, 4);
+// "Yes" or "No", as the file and the editor write a switch.
+const char* paramyesno(uint8_t v);
+// The editor's answer to a refused value, formatted into one buffer that
+// the next refusal overwrites (the editor shows it at once).
+const char* paramrefusal(const char* fmt, ...) KV_PRINTF(1, 2);

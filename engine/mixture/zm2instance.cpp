@@ -15,6 +15,7 @@
 #include "engine/core/startup_settings.h"
 #include "engine/clustering/project_reader.h"
 #include "engine/data/gene_matrix.h"
+#include "engine/data/parameter_file.h"
 #include "engine/data/run_settings.h"
 
 paramrow zm2paramtable[] = {
@@ -79,21 +80,6 @@ int32_t grouptypeof(const char* text) {
     return -1;
 }
 constexpr uint32_t labelcolour = 0x1FF0000;
-
-const char* yesno(uint8_t v) { return v ? "Yes" : "No"; }
-
-bool put(char** cursor, const char* limit, const char* fmt, ...) KV_PRINTF(3, 4);
-bool put(char** cursor, const char* limit, const char* fmt, ...) {
-    if (!cursor || !*cursor || *cursor >= limit) return false;
-    const size_t room = size_t(limit - *cursor);
-    va_list ap;
-    va_start(ap, fmt);
-    const int n = std::vsnprintf(*cursor, room, fmt, ap);
-    va_end(ap);
-    if (n < 0 || size_t(n) >= room) return false;
-    *cursor += n;
-    return true;
-}
 
 }  // namespace
 
@@ -235,9 +221,9 @@ bool zm2instance::paramstotext(char** cursor, const char* limit) {
     bool ok = chipinstance::paramstotext(cursor, limit);
     for (const paramrow* r = paramtable; r && r->key; ++r) {
         if (!r->shown) continue;
-        if (r->id == fastgaussid) ok = ok && put(cursor, limit, ";Fast Gauss\n%s %s\n", r->key, yesno(gmixfast));
+        if (r->id == fastgaussid) ok = ok && paramput(cursor, limit, ";Fast Gauss\n%s %s\n", r->key, paramyesno(gmixfast));
         if (r->id == grouptypeid)
-            ok = ok && put(cursor, limit, ";Group assignment criterion\n%s %s\n", r->key,
+            ok = ok && paramput(cursor, limit, ";Group assignment criterion\n%s %s\n", r->key,
                            groupassignnames[projectparams.clusteringtype != 0 ? 1 : 0]);
     }
     return ok;
