@@ -260,6 +260,12 @@ int32_t KvTextEditComponent::KeyDown(uint8_t key, uint8_t modifiers) {
     }
 
     bool scroll = true;
+    // Right and Down without Shift end a selection at its far end.
+    const auto collapsetoend = [this] {
+        selactive = 0;
+        caretcol = endcol;
+        caretrow = endrow;
+    };
     switch (key) {
         case kvkeyhome:
             if (shift && !selactive) {
@@ -328,9 +334,7 @@ int32_t KvTextEditComponent::KeyDown(uint8_t key, uint8_t modifiers) {
         case kvkeyright:
             if (!shift) {
                 if (selactive) {
-                    selactive = 0;
-                    caretcol = endcol;
-                    caretrow = endrow;
+                    collapsetoend();
                 } else {
                     const int32_t at = OffsetOf(caretcol, caretrow);
                     PositionOf(word ? WordRight(at) : std::min(at + 1, last), &caretcol, &caretrow);
@@ -363,9 +367,7 @@ int32_t KvTextEditComponent::KeyDown(uint8_t key, uint8_t modifiers) {
         case kvkeydown:
             if (!shift) {
                 if (selactive) {
-                    selactive = 0;
-                    caretcol = endcol;
-                    caretrow = endrow;
+                    collapsetoend();
                 } else {
                     ++caretrow;
                 }
