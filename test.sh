@@ -10,7 +10,15 @@ cd "$(dirname "$0")"
 
 source tools/ensure_packages.sh
 
-export jobs=${ZM_JOBS:-$(nproc)}
+# Tests run one per core; compiles too, but no more at once than the free
+# memory holds (a sanitizer build of a large test file takes over a gigabyte).
+cores=$(nproc)
+memgb=$(awk '/MemAvailable/ {print int($2 / 1048576)}' /proc/meminfo)
+buildjobs=$((memgb * 2 / 3))
+[ "$buildjobs" -lt 2 ] && buildjobs=2
+[ "$buildjobs" -gt "$cores" ] && buildjobs=$cores
+export jobs=${ZM_JOBS:-$cores}
+export buildjobs=${ZM_JOBS:-$buildjobs}
 mode=${1:-all}
 
 build_and_test() {
@@ -18,7 +26,7 @@ build_and_test() {
   shift 3
   echo "=== build $dir (sanitizers: ${sanitize:-none}) ==="
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZM_SANITIZE="$sanitize" "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
+  cmake --build "$dir" -j "$buildjobs"
   local args=(--test-dir "$dir" --output-on-failure -j "$jobs")
   [ -n "$label" ] && args+=(-L "$label")
   ctest "${args[@]}"
