@@ -27,6 +27,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QLabel>
@@ -237,6 +238,15 @@ inline void choosefile(QWidget* w, const QString& path) {
     if (!d) return;
     if (auto* name = d->findChild<QLineEdit*>("fileNameEdit")) name->setText(path);
     QMetaObject::invokeMethod(d, "accept");
+}
+
+// Writes the demonstration data's run parameters, as run.sh gives them (six
+// clusters of log-transformed values, classic criterion), to `path`.
+inline bool writedemoparameters(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) &&
+           f.write("PARnbrgroups 6\nPARlogfirst Yes\nPARdisttype Pearson Coefficient\n"
+                   "PARgrptype Closest (minimal total variance)\n") > 0;
 }
 
 // The screen colour of an engine colour word (0x00BBGGRR).

@@ -42,11 +42,7 @@ void journey_reopened_project_engine_test::initTestCase() {
     // The first program: six clusters of the demonstration data, saved as a
     // project when the run ends.
     const QString params = dir.filePath("demo_zelprm.txt");
-    QFile p(params);
-    QVERIFY(p.open(QIODevice::WriteOnly));
-    p.write("PARnbrgroups 6\nPARlogfirst Yes\nPARdisttype Pearson Coefficient\n"
-            "PARgrptype Closest (minimal total variance)\n");
-    p.close();
+    QVERIFY(journey::writedemoparameters(params));
     const QString project = dir.filePath("demo.zmg");
     QProcess first;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

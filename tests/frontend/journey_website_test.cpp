@@ -105,11 +105,7 @@ void journey_website_test::initTestCase() {
     static QTemporaryDir params;
     QVERIFY(params.isValid());
     const QString file = params.filePath("demo_zelprm.txt");
-    QFile p(file);
-    QVERIFY(p.open(QIODevice::WriteOnly));
-    p.write("PARnbrgroups 6\nPARlogfirst Yes\nPARdisttype Pearson Coefficient\n"
-            "PARgrptype Closest (minimal total variance)\n");
-    p.close();
+    QVERIFY(journey::writedemoparameters(file));
     const std::string demo = std::string(ZM_DEMO_DATA) + "/demo.csv";
     m = new TForm1(parsecommandline({"zelmarinth", "-p8", "-r", "-l" + demo, "@", "-f" + file.toStdString()}));
     QVERIFY(runstartup(*m));
