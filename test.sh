@@ -35,14 +35,22 @@ build_and_test() {
 export QT_QPA_PLATFORM=offscreen
 build_and_test build "" ""
 if [ "$mode" = all ]; then
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
+  # The address sanitizer runtimes of this compiler generation (GCC 12, clang
+  # 14) mistake a dynamic TLS block that happens to start 16 bytes into a page
+  # for an old glibc's block with a header, and read the words before it as
+  # a range to scan: the leak check at exit then dies in its tracer ("Tracer
+  # caught signal 11") about once in a few hundred runs, with nothing leaked.
+  # Without the interception the leak check still scans every thread's
+  # stack and static TLS.
+  asanoptions="detect_leaks=1:intercept_tls_get_addr=0"
+  ASAN_OPTIONS="$asanoptions" UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
     build_and_test build-asan "address,undefined" ""
   # ThreadSanitizer needs a fixed address layout; run it without ASLR.
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     setarch "$(uname -m)" -R bash -c "$(declare -f build_and_test); build_and_test build-tsan thread threads"
   # The second compiler: the engine and its tests with clang, and the fuzz
   # harnesses of the readers, each run once over its corpus.
-  CC=clang CXX=clang++ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  CC=clang CXX=clang++ ASAN_OPTIONS="$asanoptions" UBSAN_OPTIONS=print_stacktrace=1 \
     LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
     build_and_test build-fuzz "address,undefined" "" -DZM_FUZZ=ON
 fi
