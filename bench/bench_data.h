@@ -35,6 +35,9 @@ constexpr shape kmissing{20000, 100, 30, 0.02};
 constexpr shape krun{2000, 20, 8};
 // Shapes of the data-preparation figures.
 constexpr shape kwide{20000, 511, 30}, ktall{200000, 20, 30}, knarrow{12, 511, 3};
+// The tall whole-run shape: 200,000 genes x 20 experiments in 20 clusters,
+// 2 % of the values missing.
+constexpr shape ktallrun{200000, 20, 20, 0.02};
 
 // The file name of a shape, e.g. "2000x20_k8.csv" or "20000x100_k30_na20.csv"
 // (missing values in per mille).

@@ -356,6 +356,8 @@ BENCHMARK_CAPTURE(wholerun, large_classic, zm_bench::kmissing, false, 60.0)
     ->Arg(0)->Arg(32)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(wholerun, large_gaussian, zm_bench::kmissing, true, 60.0)
     ->Arg(32)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(wholerun, tall_classic, zm_bench::ktallrun, false, 900.0)
+    ->Arg(32)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

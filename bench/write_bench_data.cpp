@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     using zm_bench::shape;
     static const shape shapes[] = {
         zm_bench::krun,  zm_bench::kmissing, zm_bench::klarge,
-        zm_bench::kwide, zm_bench::ktall,    zm_bench::knarrow,
+        zm_bench::kwide, zm_bench::ktall,    zm_bench::knarrow, zm_bench::ktallrun,
     };
     std::set<uint32_t> clusters;
     for (const shape& sh : shapes) {
