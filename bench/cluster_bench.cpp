@@ -14,13 +14,19 @@
 //   - a whole run of 50 generations with 0, 8 and 32 slave threads, on
 //     2,000 genes x 20 experiments in 10 clusters (each local search of a
 //     run refines by k-means after every tried move, so the large dataset
-//     would take hours).
+//     would take hours);
+//   - the assignment scan's incremental merge on 200,000 genes x 20 lines
+//     when two centres change (a local-search move or its revert).
 // The datasets are written once into a private temporary folder.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 
+#include <random>
+#include <vector>
+
 #include "bench_world.h"
+#include "engine/clustering/nearest_line_scan.h"
 #include "engine/stats/profile_distance.h"
 
 namespace {
@@ -194,5 +200,37 @@ void run50generations(benchmark::State& state) { zm_bench::rungenerations(state,
 BENCHMARK(run50generations)->Arg(0)->Arg(8)->Arg(32)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
+
+// Two lines change places with their alternatives at every scan, as a tried
+// move and its revert change two centres; the others are kept.
+void linescanmerge(benchmark::State& state) {
+    constexpr uint32_t n = 200000, k = 20;
+    std::mt19937 rng(7u);
+    std::uniform_real_distribution<float> draw(0.0f, 100.0f);
+    std::vector<std::vector<float>> lines(k + 2, std::vector<float>(n));
+    for (auto& l : lines)
+        for (float& v : l) v = draw(rng);
+    std::vector<float> centre(k + 2);
+    for (uint32_t p = 0; p < k + 2; ++p) centre[p] = float(p);
+    std::vector<const float*> in(k), centres(k);
+    for (uint32_t p = 0; p < k; ++p) in[p] = lines[p].data(), centres[p] = &centre[p];
+    nearestlinescan scanner;
+    scanner.scan(in.data(), centres.data(), k, n, 1, linescancontext{});
+    bool swapped = false;
+    uint64_t compared = 0;
+    for (auto _ : state) {
+        swapped = !swapped;
+        for (uint32_t j = 0; j < 2; ++j) {
+            const uint32_t p = 3 + 7 * j, alt = k + j;
+            in[p] = swapped ? lines[alt].data() : lines[p].data();
+            centres[p] = swapped ? &centre[alt] : &centre[p];
+        }
+        scanner.scan(in.data(), centres.data(), k, n, 1, linescancontext{});
+        compared += scanner.comparisons();
+        benchmark::DoNotOptimize(scanner.position(n / 2));
+    }
+    state.counters["compared_per_gene"] = double(compared) / double(n) / double(state.iterations());
+}
+BENCHMARK(linescanmerge)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

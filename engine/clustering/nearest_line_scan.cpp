@@ -94,9 +94,61 @@ void nearestlinescan::fullscanrange(const float* const* lines, uint32_t k, uint3
     }
 }
 
-// Genes [from, to) of the incremental merge: the changed lines' entries
-// into what the unchanged ones kept; the genes that need every line go to
-// `pending`.  The entries compared.
+// Gene o of the incremental merge: the changed lines' entries into what the
+// unchanged ones kept.  False when nothing is known of the unchanged lines'
+// order there: the gene then needs every line.
+bool nearestlinescan::mergegene(const float* const* lines, uint32_t o) {
+    const uint32_t* cp = changed.data();
+    const uint32_t nchanged = uint32_t(changed.size());
+    const uint8_t* moved = ischanged.data();
+    const ranked r = load(o);
+    // The kept entries on unchanged lines are the first ones of those
+    // lines, in order; a `none` after them says there are no more.
+    float u[2];
+    int32_t uat[2];
+    int kn = 0;
+    bool complete = false;
+    if (r.at == none) {
+        complete = true;
+    } else {
+        if (!moved[r.at]) {
+            u[kn] = r.best;
+            uat[kn++] = r.at;
+        }
+        if (r.secondat == none) {
+            complete = true;
+        } else if (r.secondat != unknown && !moved[r.secondat]) {
+            u[kn] = r.second;
+            uat[kn++] = r.secondat;
+        }
+    }
+    if (kn == 0 && !complete) return false;
+    ranked t = {unreached, none, unreached, none};
+    if (kn > 0) t.best = u[0], t.at = uat[0];
+    if (kn > 1) t.second = u[1], t.secondat = uat[1];
+    for (uint32_t j = 0; j < nchanged; ++j) {
+        const int32_t p = int32_t(cp[j]);
+        const float d = lines[p][o];
+        if (!(d < unreached)) continue;
+        if (before(d, p, t.best, t.at)) {
+            t.second = t.best;
+            t.secondat = t.at;
+            t.best = d;
+            t.at = p;
+        } else if (before(d, p, t.second, t.secondat)) {
+            t.second = d;
+            t.secondat = p;
+        }
+    }
+    // An unchanged line not kept comes after the last kept one: the second
+    // is certain only when it is not after that one.
+    if (!complete && kn == 1 && t.secondat != uat[0]) t.secondat = unknown;
+    store(o, t);
+    return true;
+}
+
+// Genes [from, to) of the incremental merge; the genes that need every line
+// go to `pending`.  The entries compared.
 uint64_t nearestlinescan::mergerange(const float* const* lines, uint32_t from, uint32_t to,
                                      std::vector<uint32_t>& pending) {
     const uint32_t* cp = changed.data();
@@ -104,57 +156,79 @@ uint64_t nearestlinescan::mergerange(const float* const* lines, uint32_t from, u
     const uint8_t* moved = ischanged.data();
     pending.clear();
     uint64_t work = 0;
-    for (uint32_t o = from; o < to; ++o) {
-        const ranked r = load(o);
-        // The kept entries on unchanged lines are the first ones of
-        // those lines, in order; a `none` after them says there are no
-        // more.
-        float u[2];
-        int32_t uat[2];
-        int kn = 0;
-        bool complete = false;
-        if (r.at == none) {
-            complete = true;
-        } else {
-            if (!moved[r.at]) {
-                u[kn] = r.best;
-                uat[kn++] = r.at;
-            }
-            if (r.secondat == none) {
-                complete = true;
-            } else if (r.secondat != unknown && !moved[r.secondat]) {
-                u[kn] = r.second;
-                uat[kn++] = r.secondat;
-            }
+    // Four genes at a time, without a branch per entry, as `mergegene`
+    // takes them one by one (the same comparisons, so the same answers
+    // bit for bit).  A lane's answer is stored whatever it is; a gene that
+    // needs every line is scanned again after the merge, which overwrites
+    // it.
+    typedef float four __attribute__((vector_size(4 * sizeof(float))));
+    typedef int32_t fourint __attribute__((vector_size(4 * sizeof(int32_t))));
+    const four unreachedfour = four{} + unreached;
+    const fourint nonefour = fourint{} + none;
+    uint32_t o0 = from;
+    for (; o0 + 4 <= to; o0 += 4) {
+        four rb, rs;
+        fourint ra, rsa;
+        std::memcpy(&rb, &firstvalue[o0], sizeof rb);
+        std::memcpy(&ra, &firstat[o0], sizeof ra);
+        std::memcpy(&rs, &secondvalue[o0], sizeof rs);
+        std::memcpy(&rsa, &secondat[o0], sizeof rsa);
+        // Whether each kept position's line is unchanged (a lane without a
+        // line there reads as changed).
+        fourint firststays, secondstays;
+        for (int i = 0; i < 4; ++i) {
+            firststays[i] = ra[i] >= 0 && !moved[ra[i]] ? -1 : 0;
+            secondstays[i] = rsa[i] >= 0 && !moved[rsa[i]] ? -1 : 0;
         }
-        if (kn == 0 && !complete) {
-            // Nothing is known of the unchanged lines' order here: the
-            // gene is scanned over all lines below.
-            pending.push_back(o);
-            continue;
-        }
-        ranked t = {unreached, none, unreached, none};
-        if (kn > 0) t.best = u[0], t.at = uat[0];
-        if (kn > 1) t.second = u[1], t.secondat = uat[1];
+        const fourint firstnone = ra == none;
+        const fourint keepfirst = firststays;
+        const fourint keepsecond = ~firstnone & secondstays;
+        const fourint complete = firstnone | (~firstnone & (rsa == none));
+        // The kept entries, the first kept one in front.
+        four tb = keepfirst ? rb : (keepsecond ? rs : unreachedfour);
+        fourint ta = keepfirst ? ra : (keepsecond ? rsa : nonefour);
+        const fourint both = keepfirst & keepsecond;
+        four ts = both ? rs : unreachedfour;
+        fourint tsa = both ? rsa : nonefour;
+        const fourint firstkept = ta;
         for (uint32_t j = 0; j < nchanged; ++j) {
             const int32_t p = int32_t(cp[j]);
-            const float d = lines[p][o];
-            if (!(d < unreached)) continue;
-            if (before(d, p, t.best, t.at)) {
-                t.second = t.best;
-                t.secondat = t.at;
-                t.best = d;
-                t.at = p;
-            } else if (before(d, p, t.second, t.secondat)) {
-                t.second = d;
-                t.secondat = p;
+            const fourint here = fourint{} + p;
+            four d;
+            std::memcpy(&d, lines[p] + o0, sizeof d);
+            const fourint valid = d < unreachedfour;
+            const fourint first = valid & ((d < tb) | ((d == tb) & (here < ta)));
+            const fourint second = valid & ~first & ((d < ts) | ((d == ts) & (here < tsa)));
+            ts = first ? tb : (second ? d : ts);
+            tsa = first ? ta : (second ? here : tsa);
+            tb = first ? d : tb;
+            ta = first ? here : ta;
+        }
+        const fourint one = (keepfirst | keepsecond) & ~both;
+        tsa = (~complete & one & (tsa != firstkept)) ? fourint{} + unknown : tsa;
+        std::memcpy(&firstvalue[o0], &tb, sizeof tb);
+        std::memcpy(&firstat[o0], &ta, sizeof ta);
+        std::memcpy(&secondvalue[o0], &ts, sizeof ts);
+        std::memcpy(&secondat[o0], &tsa, sizeof tsa);
+        const fourint needsall = ~(keepfirst | keepsecond | complete);
+        if (!(needsall[0] | needsall[1] | needsall[2] | needsall[3])) {
+            work += 4 * uint64_t(nchanged);
+            continue;
+        }
+        for (int i = 0; i < 4; ++i) {
+            if (needsall[i]) {
+                pending.push_back(o0 + uint32_t(i));
+            } else {
+                work += nchanged;
             }
         }
-        // An unchanged line not kept comes after the last kept one:
-        // the second is certain only when it is not after that one.
-        if (!complete && kn == 1 && t.secondat != uat[0]) t.secondat = unknown;
-        store(o, t);
-        work += nchanged;
+    }
+    for (uint32_t o = o0; o < to; ++o) {
+        if (mergegene(lines, o)) {
+            work += nchanged;
+        } else {
+            pending.push_back(o);
+        }
     }
     return work;
 }

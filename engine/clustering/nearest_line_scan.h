@@ -77,6 +77,7 @@ private:
     template <bool withsecond>
     void fullscanrange(const float* const* lines, uint32_t k, uint32_t from, uint32_t to);
     uint64_t mergerange(const float* const* lines, uint32_t from, uint32_t to, std::vector<uint32_t>& pending);
+    bool mergegene(const float* const* lines, uint32_t o);
     ranked load(uint32_t o) const { return {firstvalue[o], firstat[o], secondvalue[o], secondat[o]}; }
     void store(uint32_t o, const ranked& r) {
         firstvalue[o] = r.best;
