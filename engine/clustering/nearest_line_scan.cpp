@@ -14,6 +14,10 @@ constexpr int32_t unknown = -2;  // the second line is not known
 // Genes per block of the incremental merge.
 constexpr uint32_t kv_scanblock = 256;
 
+// Four entries side by side: the width every x86-64 processor has.
+typedef float four __attribute__((vector_size(4 * sizeof(float))));
+typedef int32_t fourint __attribute__((vector_size(4 * sizeof(int32_t))));
+
 // Whether entry (d, p) comes before entry (v, q): smaller, or equal and
 // earlier in group order.  Only entries below +infinity are ranked; the
 // slot (+infinity, none) comes after all of them.
@@ -46,11 +50,9 @@ void nearestlinescan::fullscan(const float* const* lines, uint32_t k, uint32_t n
 
 template <bool withsecond>
 void nearestlinescan::fullscanrange(const float* const* lines, uint32_t k, uint32_t from, uint32_t to) {
-    // Eight genes at a time, in two vectors of four (the width every x86-64
-    // processor has), without a branch per entry.  A strict "smaller" keeps
-    // the first line of equal entries in front, for both ranks.
-    typedef float four __attribute__((vector_size(4 * sizeof(float))));
-    typedef int32_t fourint __attribute__((vector_size(4 * sizeof(int32_t))));
+    // Eight genes at a time, in two vectors of four, without a branch per
+    // entry.  A strict "smaller" keeps the first line of equal entries in
+    // front, for both ranks.
     uint32_t o0 = from;
     for (; o0 + 8 <= to; o0 += 8) {
         four b[2], s[2];
@@ -161,8 +163,6 @@ uint64_t nearestlinescan::mergerange(const float* const* lines, uint32_t from, u
     // bit for bit).  A lane's answer is stored whatever it is; a gene that
     // needs every line is scanned again after the merge, which overwrites
     // it.
-    typedef float four __attribute__((vector_size(4 * sizeof(float))));
-    typedef int32_t fourint __attribute__((vector_size(4 * sizeof(int32_t))));
     const four unreachedfour = four{} + unreached;
     const fourint nonefour = fourint{} + none;
     uint32_t o0 = from;
@@ -175,15 +175,14 @@ uint64_t nearestlinescan::mergerange(const float* const* lines, uint32_t from, u
         std::memcpy(&rsa, &secondat[o0], sizeof rsa);
         // Whether each kept position's line is unchanged (a lane without a
         // line there reads as changed).
-        fourint firststays, secondstays;
+        fourint keepfirst, secondstays;
         for (int i = 0; i < 4; ++i) {
-            firststays[i] = ra[i] >= 0 && !moved[ra[i]] ? -1 : 0;
+            keepfirst[i] = ra[i] >= 0 && !moved[ra[i]] ? -1 : 0;
             secondstays[i] = rsa[i] >= 0 && !moved[rsa[i]] ? -1 : 0;
         }
         const fourint firstnone = ra == none;
-        const fourint keepfirst = firststays;
         const fourint keepsecond = ~firstnone & secondstays;
-        const fourint complete = firstnone | (~firstnone & (rsa == none));
+        const fourint complete = firstnone | (rsa == none);
         // The kept entries, the first kept one in front.
         four tb = keepfirst ? rb : (keepsecond ? rs : unreachedfour);
         fourint ta = keepfirst ? ra : (keepsecond ? rsa : nonefour);
