@@ -25,6 +25,7 @@
 #include "frontend/main_window.h"
 #include "frontend/message_forms.h"
 #include "frontend/run_forms.h"
+#include "frontend/save_file.h"
 #include "frontend/text_log.h"
 
 namespace zm {
@@ -214,8 +215,8 @@ int32_t EngineReadLocalFile(const char* path, char* buffer, int32_t capacity) {
 int32_t EngineWriteLocalFile(const char* path, const char* buffer, int32_t length) {
     guiinvoker::passgate();
     if (!path || length < 0 || (!buffer && length > 0)) return 0;
-    QSaveFile file(QFile::decodeName(path));
-    if (!file.open(QIODevice::WriteOnly)) return 0;
+    QSaveFile file;
+    if (!opensavefile(file, QFile::decodeName(path))) return 0;
     if (length > 0 && file.write(buffer, length) != length) {
         file.cancelWriting();
         return 0;

@@ -3,13 +3,15 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include "frontend/save_file.h"
+
 
 namespace zm {
 
 bool writeimagefile(const QImage& image, const QString& path, const char* format, int quality) {
     if (image.isNull() || path.isEmpty()) return false;
-    QSaveFile file(path);  // a temporary file beside the target, renamed at commit
-    if (!file.open(QIODevice::WriteOnly)) return false;
+    QSaveFile file;  // a temporary file beside the target, renamed at commit
+    if (!opensavefile(file, path)) return false;
     if (!image.save(&file, format, quality)) {
         file.cancelWriting();
         return false;

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include "frontend/save_file.h"
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -297,9 +299,10 @@ std::string settingsfolder() {
 }
 
 bool savefilewhole(const std::string& path, const std::string& content, std::string& error, bool privatefile) {
-    QSaveFile f(QString::fromLocal8Bit(path.c_str()));
-    if (!f.open(QIODevice::WriteOnly)) {
-        error = f.errorString().toStdString();
+    QSaveFile f;
+    QString why;
+    if (!opensavefile(f, QString::fromLocal8Bit(path.c_str()), &why)) {
+        error = why.toStdString();
         return false;
     }
     // The temporary file, before anything is written to it.

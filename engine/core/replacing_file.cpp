@@ -1,5 +1,7 @@
 #include "engine/core/replacing_file.h"
 
+#include "platform/files/save_target.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,8 +12,9 @@
 
 namespace {
 
-// Creates a new file of a random name beside `target` and returns its
-// descriptor (-1 when it cannot).  Mode 0666 as for any file a program
+// Creates a new file of a random name beside `target` (in its folder, the
+// name within the name limit) and returns its descriptor (-1 when it
+// cannot).  Mode 0666 as for any file a program
 // makes, so that the umask (or the folder's default ACL) decides what the
 // saved file allows, as it does for the user's other files; mkstemp would
 // make every saved file private.
@@ -20,7 +23,7 @@ int createbeside(const std::string& target, std::string& temp) {
     for (int attempt = 0; attempt < 64; ++attempt) {
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, ".%08x%04x", random(), random() & 0xFFFFu);
-        temp = target + suffix;
+        temp = plat::files::tempbeside(target, suffix);
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
@@ -34,7 +37,13 @@ replacingfile::~replacingfile() { abandon(); }
 bool replacingfile::open(const char* path) {
     abandon();
     if (!path || !*path) return false;
-    target_ = path;
+    // Through a link the file it names is replaced, and the link stays; a
+    // file the user may not write is refused before anything is made.
+    target_ = plat::files::savetarget(path);
+    if (target_.empty() || !plat::files::mayreplace(target_)) {
+        target_.clear();
+        return false;
+    }
     const int fd = createbeside(target_, temp_);
     if (fd < 0) {
         temp_.clear();
@@ -42,7 +51,7 @@ bool replacingfile::open(const char* path) {
     }
     // A replaced file keeps its permission bits.
     struct stat st {};
-    if (stat(path, &st) == 0) fchmod(fd, st.st_mode & 07777);
+    if (stat(target_.c_str(), &st) == 0) fchmod(fd, st.st_mode & 07777);
     file_ = fdopen(fd, "wb");
     if (!file_) {
         close(fd);

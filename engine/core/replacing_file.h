@@ -3,7 +3,10 @@
 // complete file is renamed over the target.  A failed save leaves the old
 // file (or no file) exactly as it was.  A file that existed keeps its
 // permission bits; a new one gets 0666 less the umask, as every other file
-// of the user.
+// of the user.  Through a symbolic link the file the link names is replaced
+// (the link stays a link); an existing file the user may not write is
+// refused (`open` false, errno EACCES or EROFS) and stays as it was
+// (platform/files/save_target.h holds the rule every writer shares).
 //
 // Threads: an object belongs to one thread.
 #pragma once
@@ -20,7 +23,8 @@ public:
     replacingfile(const replacingfile&) = delete;
     replacingfile& operator=(const replacingfile&) = delete;
 
-    // Creates the temporary file beside `path`; false when it cannot.
+    // Creates the temporary file beside the file `path` names; false (errno
+    // saying why) when it cannot or may not.
     bool open(const char* path);
     // The temporary file's stream (null when not open).
     FILE* file() const { return file_; }
