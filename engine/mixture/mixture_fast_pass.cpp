@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/bound_once.h"
 #include "engine/data/run_settings.h"
 #include "engine/stats/distance_cache.h"
 #include "engine/stats/profile_distance.h"
@@ -240,6 +241,21 @@ __attribute__((target("avx512f"))) void rankstepwide(const column& col, const do
 }
 #endif
 
+// The fast pass's scratch of the calling thread: its clusters (and copies
+// of lines the cache lent as its scratch line), the clusters' running sums,
+// the responsibilities kept beside each gene, a block's log
+// responsibilities, and the weights' rescaling.
+struct passscratch {
+    std::vector<column> columns;
+    std::vector<std::vector<float>> copies;
+    std::vector<runningsum> sums;
+    std::vector<keptpair> kept;
+    std::vector<double> blockterms;
+    std::vector<double> scales, logscales;
+    std::vector<uint8_t> cleared;
+};
+thread_local passscratch threadpass;
+
 }  // namespace
 
 void zm2indi::bindfitvectors() {
@@ -266,8 +282,11 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
     // lines may need their statistics refreshed, in this order).  A line the
     // cache could only give as its scratch line is copied: the next request
     // would overwrite it.
-    thread_local std::vector<column> columns;
-    thread_local std::vector<std::vector<float>> copies;
+    // The pass's scratch, looked up once: per gene, the loader's accessor
+    // cost a twentieth of the pass.
+    passscratch& scratch = boundonce(threadpass);
+    std::vector<column>& columns = scratch.columns;
+    std::vector<std::vector<float>>& copies = scratch.copies;
     columns.clear();
     size_t copied = 0;
     for (uint32_t p = 0; p < groupcount; ++p) {
@@ -311,9 +330,9 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
     // (`kept`), so that its best and second rarely take an exponential
     // again.  The posterior vectors are not written.
     const double far = farrescale(uint32_t(C) + 1);
-    thread_local std::vector<runningsum> sums;
+    std::vector<runningsum>& sums = scratch.sums;
     sums.assign(C, runningsum{});
-    thread_local std::vector<keptpair> kept;
+    std::vector<keptpair>& kept = scratch.kept;
     kept.resize(n);
 
     // Genes go in blocks, every cluster over a block before the next block,
@@ -324,7 +343,7 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
     // whole-line passes.
     constexpr uint32_t kv_block = 256;
     double* logtotal = totaldensities;
-    thread_local std::vector<double> blockterms;
+    std::vector<double>& blockterms = scratch.blockterms;
     blockterms.resize(C * kv_block);
     runningsum rnoise;
     for (uint32_t b0 = 0; b0 < n; b0 += kv_block) {
@@ -381,8 +400,9 @@ void zm2indi::fastpass(fitrecord* rec, uint32_t, bool refine) {
     // cluster of no weight gets none: its responsibilities count as 0).
     noiseweight = s * rnoise.sum;
     change = std::fabs(noiseweight - old);
-    thread_local std::vector<double> scales, logscales;
-    thread_local std::vector<uint8_t> cleared;
+    std::vector<double>& scales = scratch.scales;
+    std::vector<double>& logscales = scratch.logscales;
+    std::vector<uint8_t>& cleared = scratch.cleared;
     scales.assign(C, 1.0);
     logscales.assign(C, 0.0);
     cleared.assign(C, 0);

@@ -14,6 +14,7 @@
 #include "engine/stats/distance_cache.h"
 #include "engine/stats/profile_distance.h"
 #include "engine/data/run_settings.h"
+#include "engine/core/bound_once.h"
 #include "engine/mixture/mixture_fit_common.h"
 #include "engine/mixture/wide_exp.h"
 #include "engine/mixture/zm2indi.h"
@@ -155,7 +156,9 @@ uint32_t zm2indi::kmeans(uint32_t presetcount, bool firstinit, bool saveseeds, b
             constexpr double ln2 = 0.69314718055994530942;
             // The exponentials at once where the wide ones serve: each is
             // the value the gene would take, whether or not it takes it.
-            thread_local std::vector<double> noiseterms, noiseexps;
+            thread_local std::vector<double> threadnoiseterms, threadnoiseexps;
+            std::vector<double>& noiseterms = boundonce(threadnoiseterms);
+            std::vector<double>& noiseexps = boundonce(threadnoiseexps);
             bool exps = false;
 #ifdef ZM_WIDEEXP
             if (lq != neginf && profilewidekernelson() && wideexpready()) {

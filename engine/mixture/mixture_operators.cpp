@@ -17,6 +17,7 @@
 #include "engine/data/chipinstance.h"
 #include "engine/stats/distance_cache.h"
 #include "engine/data/gene_matrix.h"
+#include "engine/core/bound_once.h"
 #include "engine/mixture/mixture_moves.h"
 #include "engine/data/run_settings.h"
 #include "engine/mixture/zm2indi.h"
@@ -93,8 +94,10 @@ void sortmoves(mixmoverecord* records, uint32_t n, bool byown) {
     // The clusters are few: the records are placed by cluster, then each
     // cluster's run is sorted on its own (no comparison of clusters).
     const uint32_t slots = top + 2;  // the last one: no cluster
-    thread_local std::vector<uint32_t> starts;
-    thread_local std::vector<mixmoverecord> placed;
+    thread_local std::vector<uint32_t> threadstarts;
+    thread_local std::vector<mixmoverecord> threadplaced;
+    std::vector<uint32_t>& starts = boundonce(threadstarts);
+    std::vector<mixmoverecord>& placed = boundonce(threadplaced);
     starts.assign(size_t(slots) + 1, 0);
     auto slotof = [&](const mixmoverecord& r) {
         const uint32_t c = sortcluster(r, byown);
@@ -191,9 +194,12 @@ void runleaders(std::vector<mixmoverecord>& records, bool byown, double toleranc
         const uint32_t c = sortcluster(r, byown);
         return c == uint32_t(-1) ? slots - 1 : c;
     };
-    thread_local std::vector<double> least;
-    thread_local std::vector<int64_t> best;      // index of the leader, -1 none
-    thread_local std::vector<uint8_t> waiting;   // eligible records, none within the tolerance
+    thread_local std::vector<double> threadleast;
+    thread_local std::vector<int64_t> threadbest;
+    thread_local std::vector<uint8_t> threadwaiting;
+    std::vector<double>& least = boundonce(threadleast);
+    std::vector<int64_t>& best = boundonce(threadbest);       // index of the leader, -1 none
+    std::vector<uint8_t>& waiting = boundonce(threadwaiting);  // eligible records, none within the tolerance
     least.assign(slots, std::numeric_limits<double>::infinity());
     best.assign(slots, -1);
     waiting.assign(slots, 0);
@@ -211,7 +217,8 @@ void runleaders(std::vector<mixmoverecord>& records, bool byown, double toleranc
         }
         if (best[s] < 0 || records[size_t(best[s])].key < r.key) best[s] = int64_t(i);
     }
-    thread_local std::vector<mixmoverecord> alone;
+    thread_local std::vector<mixmoverecord> threadalone;
+    std::vector<mixmoverecord>& alone = boundonce(threadalone);
     for (uint32_t s = 0; s < slots; ++s) {
         if (best[s] >= 0) {
             lead(records[size_t(best[s])]);

@@ -13,6 +13,7 @@
 #include "engine/data/gene_matrix.h"
 #include "engine/stats/profile_distance.h"
 #include "engine/data/run_settings.h"
+#include "engine/core/bound_once.h"
 #include "engine/mixture/log_sums.h"
 #include "engine/mixture/zm2indi.h"
 #include "engine/mixture/zm2info.h"
@@ -54,7 +55,8 @@ bool gaussianlogdensityline(chipindidata* indi, chipinfo* info, float* line, uin
     if (!z->valid) z->recompute();
     const float* centre = indi->arcsinevalues ? z->mean.asinmean : z->mean.mean;
     if (!centre || (indi->correlated && z->cov && z->invcov) || !z->variances) return false;
-    thread_local std::vector<uint32_t> genes;
+    thread_local std::vector<uint32_t> threadgenes;
+    std::vector<uint32_t>& genes = boundonce(threadgenes);
     genes.clear();
     for (uint32_t i = 0; i < n; ++i)
         if (!refill || ismissing(line[i])) genes.push_back(i);
@@ -124,7 +126,10 @@ FITTYPE* zm2indi::evaluate() {
     if (owndensities) std::fill(owndensities, owndensities + n, 0.0);
     // Per gene the log-sum of its weighted densities over the clusters in
     // group order, then the noise.
-    thread_local std::vector<double> tops, sums, terms;
+    thread_local std::vector<double> threadtops, threadsums, threadterms;
+    std::vector<double>& tops = boundonce(threadtops);
+    std::vector<double>& sums = boundonce(threadsums);
+    std::vector<double>& terms = boundonce(threadterms);
     tops.assign(n, neginf);
     sums.assign(n, 0.0);
     terms.resize(n);
@@ -137,12 +142,14 @@ FITTYPE* zm2indi::evaluate() {
     // nearer or outside that range on the densities themselves; the
     // density is taken once at the end.  Below -600 a density counts as 0,
     // which never beats the cleared record.
-    thread_local std::vector<double> otherlog;
+    thread_local std::vector<double> threadotherlog;
+    std::vector<double>& otherlog = boundonce(threadotherlog);
     if (bestother) otherlog.assign(n, neginf);
     // The weighted log-density of the gene's own component (its cluster, or
     // the noise for an unassigned gene): against the gene's log-sum it gives
     // the membership probability the result table writes.
-    thread_local std::vector<double> ownlog;
+    thread_local std::vector<double> threadownlog;
+    std::vector<double>& ownlog = boundonce(threadownlog);
     if (nonborobjworth) ownlog.assign(n, neginf);
     auto offerother = [&](uint32_t i, double e, int32_t k) {
         const double b = otherlog[i];

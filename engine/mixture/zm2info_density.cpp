@@ -1,5 +1,6 @@
 // Density functions of the mixture model and the unit-sphere area (the
 // `zm2info` class itself is in zm2info.cpp).
+#include "engine/core/bound_once.h"
 #include "engine/mixture/zm2info.h"
 
 #include <algorithm>
@@ -450,7 +451,8 @@ void diagonallogdensities(float* out, const uint32_t* genes, uint32_t count, flo
         uint32_t last = 0;
         for (uint32_t q = 0; q < count; ++q) last = std::max(last, genes[q]);
         profiletiles laid;
-        thread_local std::vector<uint32_t> rest;
+        thread_local std::vector<uint32_t> threadrest;
+        std::vector<uint32_t>& rest = boundonce(threadrest);
         rest.clear();
         const uint32_t* left = genes;
         uint32_t leftcount = count;
