@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds zelmarinth and runs it on the demonstration dataset data/demo.csv.
+# Builds the programs and runs zelmarinth on the demonstration dataset
+# data/demo.csv.
 #   It asks for the data's six clusters (parameter file below).
 #   With a display: opens the main window, loads the dataset and starts the
 #   clustering.
@@ -15,13 +16,20 @@ cd "$(dirname "$0")"
 
 source tools/ensure_packages.sh
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target zelmarinth -j "$(nproc)"
+source tools/build_jobs.sh
 
+# The demonstration data ship with the program: made before the build.
 data="$PWD/data/demo.csv"
 if [ ! -f "$data" ] || [ ! -f "$PWD/data/demo_classes.csv" ]; then
   python3 data/make_demo.py "$data"
 fi
+
+# The programs: zelmarinth (with its help browser, help pages, web-site
+# content, documentation and demonstration data) and the setup program, so
+# that `cmake --install build --prefix DIR` finds everything it installs.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build --target zelmarinth pellisto -j "$buildjobs"
+
 case "${1:-}" in
   *.csv | *.txt)
     [ -f "$1" ] || { echo "no such dataset: $1" >&2; exit 1; }

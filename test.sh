@@ -10,15 +10,10 @@ cd "$(dirname "$0")"
 
 source tools/ensure_packages.sh
 
-# Tests run one per core; compiles too, but no more at once than the free
-# memory holds (a sanitizer build of a large test file takes over a gigabyte).
-cores=$(nproc)
-memgb=$(awk '/MemAvailable/ {print int($2 / 1048576)}' /proc/meminfo)
-buildjobs=$((memgb * 2 / 3))
-[ "$buildjobs" -lt 2 ] && buildjobs=2
-[ "$buildjobs" -gt "$cores" ] && buildjobs=$cores
+# Tests run one per core; compiles as many as the free memory holds.
+source tools/build_jobs.sh
 export jobs=${ZM_JOBS:-$cores}
-export buildjobs=${ZM_JOBS:-$buildjobs}
+export buildjobs
 mode=${1:-all}
 
 build_and_test() {

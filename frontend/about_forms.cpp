@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -26,10 +28,6 @@
 #include "frontend/message_forms.h"
 #include "frontend/preferences_file.h"
 #include "frontend/wizard_state.h"
-
-#ifndef ZM_SOURCE_DATA
-#define ZM_SOURCE_DATA ""
-#endif
 
 namespace zm {
 namespace {
@@ -331,10 +329,19 @@ void waitforsplash() {
 // ---- welcome window -----------------------------------------------------------------------------------
 
 std::string demofile(const char* name) {
-    const QString installed = QDir(QCoreApplication::applicationDirPath()).filePath(QString("../share/zelmarinth/data/") + name);
-    if (QFileInfo::exists(installed)) return pathtoengine(QFileInfo(installed).canonicalFilePath());
-    const QString source = QString(ZM_SOURCE_DATA) + "/" + name;
-    if (!QString(ZM_SOURCE_DATA).isEmpty() && QFileInfo::exists(source)) return pathtoengine(source);
+    // Where the engine finds its shipped content: beside its library, else
+    // beside the program (the build tree has the same layout as an install).
+    // The source tree is never looked at: an installed program shows what
+    // it was installed with, or offers no demonstration.
+    QStringList bases;
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(&softwarename), &info) != 0 && info.dli_fname)
+        bases << QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+    bases << QCoreApplication::applicationDirPath();
+    for (const QString& base : bases) {
+        const QString shipped = QDir(base).filePath(QString("../share/zelmarinth/data/") + name);
+        if (QFileInfo(shipped).isFile()) return pathtoengine(QFileInfo(shipped).canonicalFilePath());
+    }
     return std::string();
 }
 

@@ -115,8 +115,9 @@ private:
     std::string demo_;
 };
 
-// The demonstration dataset of the clustering demo: installed beside the
-// program (share/zelmarinth/data), else the build's source tree.
+// The demonstration dataset of the clustering demo: shipped in
+// share/zelmarinth/data beside the engine's library or the program, as
+// installed or built; empty when it is not there.
 std::string demodataset();
 // The class-marker demonstration project, found the same way.
 std::string democlassmarkerproject();

@@ -82,6 +82,10 @@ struct frontstate {
     std::atomic<int32_t> LoopLimit{0};
     std::atomic<int32_t> LoopCount{0};
     std::atomic<bool> SaveAndQuit{false};
+    // The save of a save-and-quit is under way: with no user to ask, every
+    // question it asks (such as "Save HTML?") is answered No, so that it
+    // writes the file it was given and nothing else.
+    std::atomic<bool> UnattendedSave{false};
     // A run without a user says once that its optimisation is under way
     // (its first generation done): from then on a stop saves a result.
     std::atomic<bool> RunStartReported{false};

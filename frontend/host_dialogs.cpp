@@ -167,8 +167,9 @@ void ShowMsgDialog(const QString& text, const std::string& helppage) {
 bool ShowYesNoDialog(const QString& text, const std::string& helppage) {
     if (headlessanswers()) {
         ++fs.DialogsShown;
-        reportheadlessanswer("Question: \"" + oneline(text) + "\" - answered Yes.");
-        return true;
+        const bool yes = !fs.UnattendedSave.load();
+        reportheadlessanswer("Question: \"" + oneline(text) + "\" - answered " + (yes ? "Yes." : "No."));
+        return yes;
     }
     ++fs.DialogsShown;
     TYnHelpDialog d(askerwindow());

@@ -225,7 +225,9 @@ void GArun::run() {
             fs.ExitCode = 1;
             logline(0xFF, std::string("Save and quit: ") + why + " Nothing was saved.");
         } else if (!fs.SavePath.empty()) {
+            fs.UnattendedSave = true;
             fs.TaskResult = static_cast<int8_t>(savesolution(fs.SavePath.c_str()));
+            fs.UnattendedSave = false;
             if (fs.TaskResult.load() != 0) {
                 const char* how = interruptsignal() == 0 ? "the result" : "the run was interrupted; the best result so far";
                 logline(0x7F00, std::string("Save and quit: ") + how + " was saved to " + fs.SavePath + ".");

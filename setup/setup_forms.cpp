@@ -229,7 +229,7 @@ void TMForm::afterinstall(bool failed) {
         ShowMessageDial("Error", "Zelmarinth did not install properly. Check all the previous steps.");
         return;
     }
-    ShowMessageDial("Sucess", "Zelmarinth install success.\r\nQuit GeneSpring if it is currently running to use Zelmarinth.");
+    ShowMessageDial("Success", "Zelmarinth install success.\r\nQuit GeneSpring if it is currently running to use Zelmarinth.");
     for (int i = 0; i < 3; ++i) MainCtrl->setTabVisible(i, false);
 }
 

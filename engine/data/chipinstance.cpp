@@ -165,11 +165,18 @@ bool chipinstance::MMIreset(int32_t flag, population*) {
 void chipinstance::runhelp(int32_t n) {
     // Entries above 0 belong to the layers after this one.
     if (n != 0) return;
+    // The folder ships with the program (share/zelmarinth/Doc, installed or
+    // built); a Yes that could open nothing would only seem to fail.
+    const std::string folder = shippedfolder("Doc");
+    if (folder.empty()) {
+        showmsg(-1, "The Zelmarinth Documentation folder (share/zelmarinth/Doc) was not installed with the program.");
+        return;
+    }
     if (!askyesno(-1,
                   "This will open the Zelmarinth Documentation folder.\n\nNote: You may need to install the "
                   "appropriate third-\nparty software to view the documentation files.\nO.k. to continue?"))
         return;
-    chipservices.openfolder((programfolder() + "Doc").c_str());
+    if (chipservices.openfolder(folder.c_str()) < 0) showmsg(-1, "Can't open %s", folder.c_str());
 }
 
 bool chipinstance::bindpopulation(population*) { return true; }

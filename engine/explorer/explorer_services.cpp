@@ -34,13 +34,9 @@ bool runexplorer(const std::string& root, std::string* chosen) {
 }  // namespace
 
 std::string demodatasetpath() {
-    const std::string program = programfolder();
-    if (program.empty()) return std::string();
-    for (const char* relative : {"../share/zelmarinth/demo.csv", "../../data/demo.csv"}) {
-        const std::string candidate = program + relative;
-        if (exists(candidate)) return candidate;
-    }
-    return std::string();
+    const std::string shipped = shippedfolder("data");
+    if (shipped.empty() || !exists(shipped + "demo.csv")) return std::string();
+    return shipped + "demo.csv";
 }
 
 std::string defaultdataroot() {

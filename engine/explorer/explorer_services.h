@@ -14,9 +14,9 @@
 // folder can be made.
 std::string defaultdataroot();
 
-// Where the shipped demonstration dataset lies, or empty: beside an
-// installed program (../share/zelmarinth/demo.csv) or in the source tree
-// of a build (data/demo.csv two levels above the program).
+// Where the shipped demonstration dataset lies, or empty: demo.csv in the
+// shipped folder "data" (share/zelmarinth/data beside the engine's library
+// or the program, installed or built; `shippedfolder`).
 std::string demodatasetpath();
 
 // Installs the project explorer (the application's explorer command) and

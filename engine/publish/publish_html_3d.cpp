@@ -259,6 +259,7 @@ bool PublishHTML3D::WriteFiles(bool tofolder, const std::string& given, const st
 }
 
 int32_t PublishHTML3D::SaveToFolder() {
+    if (!previewmode && !previewwhole(previewdir, false, true)) return 1;
     std::string page = pagepath;
     if (page.empty()) {
         char path[1024];
@@ -353,7 +354,7 @@ void PublishHTML3D::MouseDown(int32_t x, int32_t y, int32_t, uint8_t) {
     }
     if (PressedClose(*picturesave, x, y, 1)) return;
     if (Pressed(*preview, x, y)) {
-        WriteFiles(false, std::string(), std::string());
+        if (previewwhole(previewdir, false, true)) WriteFiles(false, std::string(), std::string());
         return;
     }
     if (PressedClose(*cancel, x, y, 0)) return;

@@ -145,6 +145,32 @@ std::string previewfolder() {
     return folder;
 }
 
+std::vector<std::string> previewpieces(bool site, bool viewer) {
+    static const char* const sitefiles[] = {"Images/background.gif",  "Images/ZM5.gif",         "Images/ButHelpUp.gif",
+                                            "Images/ButHelpDown.gif", "Images/ButBackUp.gif",   "Images/ButBackDown.gif",
+                                            "Images/IndexHelp.html",  "Images/ClusterHelp.html"};
+    static const char* const viewerfiles[] = {
+        "Java Classes/ZMJava3DViewer/zm3dviewer.js", "Java Classes/ZMJava3DViewer/background.gif",
+        "Java Classes/ZMJava3DViewer/ZM5.gif", "Java Classes/ZMJava3DViewer/KvLit.gif"};
+    std::vector<std::string> pieces;
+    if (site) pieces.insert(pieces.end(), std::begin(sitefiles), std::end(sitefiles));
+    if (viewer) pieces.insert(pieces.end(), std::begin(viewerfiles), std::end(viewerfiles));
+    return pieces;
+}
+
+bool previewwhole(const std::string& preview, bool site, bool viewer) {
+    std::error_code ec;
+    for (const std::string& f : previewpieces(site, viewer)) {
+        if (!preview.empty() && std::filesystem::is_regular_file(preview + f, ec)) continue;
+        const std::string shipped = shippedpreview();
+        showmsg(0, "The web-site content shipped with the program is incomplete: \"%s\" is missing from %s.\n"
+                   "Nothing was written.",
+                f.c_str(), shipped.empty() ? "share/zelmarinth/PreviewHTML (not installed)" : shipped.c_str());
+        return false;
+    }
+    return true;
+}
+
 int comparecellname(const void* a, const void* b) { return comparetexts(cellof(a).name, cellof(b).name); }
 int comparecelldescription(const void* a, const void* b) {
     return comparetexts(cellof(a).description, cellof(b).description);
@@ -586,6 +612,14 @@ void PublishHTMLclusters::run() {
         include3d = dialog.view3d->checked;
     }
     const std::string preview = previewfolder();
+    // Without a preview folder (a data folder that cannot be written) a
+    // site in a folder takes its pictures from the installation itself.
+    const std::string content = preview.empty() && tofolder ? shippedpreview() : preview;
+    if (!tofolder && preview.empty()) {
+        showmsg(0, "Can't create %s", "PreviewHTML");
+        return;
+    }
+    if (!previewwhole(content, true, include3d)) return;
     std::string base;
     if (tofolder) {
         const std::string images = folder + "/Images/";
@@ -593,13 +627,9 @@ void PublishHTMLclusters::run() {
             showmsg(0, "Can't create %s", images.c_str());
             return;
         }
-        copydirfiles(images, preview + "Images/");
+        copydirfiles(images, content + "Images/");
         base = folder + "/";
     } else {
-        if (preview.empty()) {
-            showmsg(0, "Can't create %s", "PreviewHTML");
-            return;
-        }
         base = preview;
     }
     if (include3d) {

@@ -37,6 +37,15 @@ extern std::string previewsourcefolder;
 // The user's preview folder (ending in '/'), every shipped file that is
 // missing there or differs copied in; empty when it cannot be made.
 std::string previewfolder();
+// Whether the preview folder `preview` holds every shipped file the pages
+// name: with `site` the pictures and help pages of the site's pages
+// ("Images/"), with `viewer` the 3D page's viewer and pictures ("Java
+// Classes/ZMJava3DViewer/").  A missing one (a partial build or
+// installation) is said and gives false; the caller then writes nothing,
+// since its pages would link to nothing.
+bool previewwhole(const std::string& preview, bool site, bool viewer);
+// Those files, relative to the preview folder.
+std::vector<std::string> previewpieces(bool site, bool viewer);
 
 // One gene row of a cluster page.
 struct TableCell {

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "engine/clustering/chipindi.h"
+#include "engine/clustering/developer_menu.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/core/messages.h"
 #include "engine/core/user_paths.h"
@@ -16,7 +17,7 @@
 #include "engine/stats/cluster_statistics.h"
 
 std::string htmlpagesfolder;
-std::string htmlpagesoutsidepage = "../index.html";
+std::string htmlpagesoutsidepage = kv_productwebpage;
 
 namespace {
 
@@ -254,17 +255,27 @@ bool writehtmlpages(chipindi* c) {
         showmsg(0, "Can't create %s", "HTMLPages");
         return false;
     }
-    const std::string data = folder + "Data0/";
     std::error_code ec;
+    // The pages' background lies in the folder's "Images", as on the site;
+    // the pages are not written without it.
+    if (!std::filesystem::is_regular_file(folder + "Images/background.gif", ec)) {
+        const std::string preview = previewfolder();
+        if (preview.empty()) {
+            showmsg(0, "Can't create %s", "PreviewHTML");
+            return false;
+        }
+        if (!previewwhole(preview, true, false)) return false;
+        if (!makeimages(folder + "Images/")) {
+            showmsg(0, "Can't create %s", (folder + "Images/").c_str());
+            return false;
+        }
+        copydirfiles(folder + "Images/", preview + "Images/");
+    }
+    const std::string data = folder + "Data0/";
     std::filesystem::create_directories(data, ec);
     if (!std::filesystem::is_directory(data, ec)) {
         showmsg(0, "Can't create %s", data.c_str());
         return false;
-    }
-    // The pages' background lies in the folder's "Images", as on the site.
-    if (!std::filesystem::is_directory(folder + "Images", ec)) {
-        const std::string preview = previewfolder();
-        if (!preview.empty() && makeimages(folder + "Images/")) copydirfiles(folder + "Images/", preview + "Images/");
     }
     bool failed = writeclusterspage(c, data + "Cluster.html");
     failed |= writeorfpage(c, data + "DataOrf.html");

@@ -12,7 +12,9 @@
 // number mod 15), entry 15 for a cluster of one gene.  A missing name is
 // "No Orf", a missing description an empty cell.  Pages refer to
 // "../Images/background.gif" for their background; the folder's "Images" is
-// filled from the preview folder when missing.  Each page is written
+// filled from the preview folder when that picture is missing (and nothing
+// is written when the preview folder lacks it).  Home, Raw and Help lead to
+// the outside page, by default the product's web page.  Each page is written
 // whole or not at all; a page that cannot be written shows its message and
 // the others are still written; the text log names every file written.
 //

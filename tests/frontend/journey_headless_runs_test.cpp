@@ -4,6 +4,7 @@
 // nothing saves nothing and fails; SIGINT and SIGTERM stop a long run and
 // keep its best result so far.
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -107,6 +108,8 @@ private slots:
     void EachRunTakesTheAnalysisOfItsParameterFile();
     void ASavedClusteringProjectReopensWithItsClusters();
     void ARunThatAnalysedNothingSavesNothing();
+    void AHeadlessSaveWritesItsTableAndNothingElse_data();
+    void AHeadlessSaveWritesItsTableAndNothingElse();
     void ASignalStopsALongRunAndKeepsItsBestResult_data();
     void ASignalStopsALongRunAndKeepsItsBestResult();
 };
@@ -224,6 +227,53 @@ void journey_headless_runs_test::ARunThatAnalysedNothingSavesNothing() {
     QVERIFY(!r.errors.contains("the result was saved"));
     QVERIFY(!QFile::exists(out));
     QVERIFY(!readfile(paramfile).contains("PARnbrgroups 0\n"));
+}
+
+void journey_headless_runs_test::AHeadlessSaveWritesItsTableAndNothingElse_data() {
+    QTest::addColumn<bool>("writable");  // whether the user's data and settings folders can be written
+    QTest::newRow("the user's folders writable") << true;
+    QTest::newRow("the user's folders cannot be written") << false;
+}
+
+// The save's "Save HTML?" has no one to answer it: the run writes the table
+// it was given and no information pages into the user's data folder; with
+// a data folder that cannot be written (a read-only home) the table is
+// still written and the run succeeds.
+void journey_headless_runs_test::AHeadlessSaveWritesItsTableAndNothingElse() {
+    QFETCH(bool, writable);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString paramfile = dir.filePath("run.txt");
+    QVERIFY(writefile(paramfile, classic));
+    const QString out = dir.filePath("out/result.csv");
+    QVERIFY(QDir().mkpath(dir.filePath("out")));
+    QProcessEnvironment env = environment(dir.path());
+    if (!writable) {
+        // Below a plain file no folder can be made, whoever runs the test.
+        QVERIFY(writefile(dir.filePath("home-file"), "x"));
+        env.insert("XDG_DATA_HOME", dir.filePath("home-file/data"));
+        env.insert("XDG_CONFIG_HOME", dir.filePath("home-file/config"));
+    }
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(dir.path());
+    p.start(ZM_PROGRAM, {"-r", "-b", "-s3", "-q" + out, "-l" + QString(ZM_TEST_DATA) + "/two_clusters_two_outliers.csv",
+                         "@", "-r1", "-f" + paramfile});
+    QVERIFY(p.waitForFinished(120000));
+    const QString errors = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY2(errors.contains("Question: \"Save HTML?\" - answered No."), qPrintable(errors));
+    QVERIFY2(errors.contains("Save and quit: the result was saved to " + out + "."), qPrintable(errors));
+    QStringList unassigned;
+    QSet<int> ranks;
+    readclusters(readfile(out), unassigned, ranks);
+    QCOMPARE(ranks, (QSet<int>{0, 1}));
+    // Nothing but the table: no file at all in the user's data folder.
+    QStringList written;
+    for (QDirIterator it(dir.filePath("data"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+        written << it.next();
+    QVERIFY2(written.isEmpty(), qPrintable(written.join(", ")));
+    QCOMPARE(QDir(dir.filePath("out")).entryList(QDir::Files), QStringList{"result.csv"});
 }
 
 void journey_headless_runs_test::ASignalStopsALongRunAndKeepsItsBestResult_data() {

@@ -30,6 +30,7 @@
 #include "frontend/startup.h"
 #include "frontend/wizard_panel.h"
 #include "tests/frontend/journey_kit.h"
+#include "tests/support/site_links.h"
 
 using namespace zm;
 using journey::choosefile;
@@ -61,28 +62,6 @@ void click(QWidget* w, int x, int y) {
     QTimer::singleShot(0, [target, x, y] {
         if (target) pressnow(target, x, y);
     });
-}
-
-// The relative links of a page that name no written file.
-QStringList brokenlinks(const QString& site) {
-    QStringList broken;
-    const QRegularExpression link("(?:href|src|background)\\s*=\\s*\"([^\"]*)\"",
-                                  QRegularExpression::CaseInsensitiveOption);
-    QDirIterator it(site, {"*.html", "*.htm"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString page = it.next();
-        QFile f(page);
-        if (!f.open(QIODevice::ReadOnly)) continue;
-        const QString text = QString::fromUtf8(f.readAll());
-        for (auto m = link.globalMatch(text); m.hasNext();) {
-            QString target = m.next().captured(1);
-            if (target.contains(':') || target.startsWith('#')) continue;  // an outside address
-            target = target.section('#', 0, 0).replace("%20", " ");
-            if (!QFileInfo::exists(QFileInfo(page).dir().filePath(target)))
-                broken << QDir(site).relativeFilePath(page) + " -> " + target;
-        }
-    }
-    return broken;
 }
 
 }  // namespace
@@ -203,8 +182,8 @@ void journey_website_test::SaveHtmlWritesASiteWhoseLinksResolve() {
         QVERIFY2(QFileInfo(QDir(site).filePath(name)).size() > 0, name);
     QVERIFY(!QFileInfo::exists(QDir(site).filePath("cluster6.html")) ||
             QFileInfo::exists(QDir(site).filePath("GRPPictures/Grp6.jpg")));
-    const QStringList broken = brokenlinks(site);
-    QVERIFY2(broken.isEmpty(), qPrintable(broken.join("\n")));
+    const std::vector<std::string> broken = zm_site_test::brokenlinks(site.toStdString());
+    QVERIFY2(broken.empty(), broken.empty() ? "" : broken.front().c_str());
     // The 3D page holds the scene its viewer shows.
     QFile page(QDir(site).filePath("index3D.html"));
     QVERIFY(page.open(QIODevice::ReadOnly));

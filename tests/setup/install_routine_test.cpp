@@ -67,7 +67,8 @@ TEST(InstallRoutine, SkipInstallsTheProgramAndItsEntries) {
         expected += "- Copy ZM File : " + m + "/" + file + "->" + target.substr(0, target.rfind('/')) + " [Ok]\r\n";
     }
     expected += "\r\n";
-    for (const char* dir : {"share/zelmarinth/help", "share/zelmarinth/PreviewHTML", "share/zelmarinth/Data"})
+    for (const char* dir : {"share/zelmarinth/help", "share/zelmarinth/PreviewHTML", "share/zelmarinth/Data",
+                            "share/zelmarinth/data", "share/zelmarinth/Doc"})
         expected += std::string("- Copying dir : ") + m + "/" + dir + "\r\n- Target  dir : " + f + "/" + dir +
                     "\r\n- Folder Creation [Ok]. \r\n -Command [Ok]\r\n";
     expected += "\r\n- Generating File : [Skipped]\r\n\r\n";
@@ -80,6 +81,11 @@ TEST(InstallRoutine, SkipInstallsTheProgramAndItsEntries) {
     // The tree, with the program's permissions; nothing for GeneSpring.
     EXPECT_TRUE(fs::is_regular_file(f + "/share/zelmarinth/help/index.htm"));
     EXPECT_TRUE(fs::is_regular_file(f + "/share/zelmarinth/Data/demo.csv"));
+    // The welcome window's demonstrations and the documentation folder.
+    EXPECT_TRUE(fs::is_regular_file(f + "/share/zelmarinth/data/demo.csv"));
+    EXPECT_TRUE(fs::is_regular_file(f + "/share/zelmarinth/data/demo_classes.zmp"));
+    EXPECT_TRUE(fs::is_regular_file(f + "/share/zelmarinth/Doc/guide.md"));
+    EXPECT_TRUE(fs::is_regular_file(f + "/share/zelmarinth/Doc/images/result_window.png"));
     // The web sites' pictures and the 3D pages' viewer.
     EXPECT_TRUE(fs::is_regular_file(f + "/share/zelmarinth/PreviewHTML/Images/ZM5.gif"));
     EXPECT_TRUE(fs::is_regular_file(f + "/share/zelmarinth/PreviewHTML/Java Classes/ZMJava3DViewer/zm3dviewer.js"));

@@ -71,7 +71,7 @@ void setup_forms_qtest::StepsChecksAndSkip() {
     QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
     QVERIFY(w.GSPathEdit->text().isEmpty());
     QCOMPARE(w.messages.size(), size_t(3));
-    QCOMPARE(w.messages[2].first, QString("Sucess"));
+    QCOMPARE(w.messages[2].first, QString("Success"));
     QCOMPARE(w.MainCtrl->currentWidget(), w.Step4);
     for (int i = 0; i < 3; ++i) QVERIFY(!w.MainCtrl->isTabVisible(i));
     QVERIFY(w.MemoLog->toPlainText().contains("- Check GeneSpring Folder [Skipped]\n"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -371,20 +372,41 @@ TEST_F(ChipInstance, FreeDataReleasesEverythingInOrderAndTwiceIsHarmless) {
     EXPECT_EQ(inst.nbrobj, 0u);
 }
 
-TEST_F(ChipInstance, TheHelpEntryOpensTheDocumentationFolderWhenConfirmed) {
+TEST_F(ChipInstance, TheHelpEntryOpensTheShippedDocumentationFolderWhenConfirmed) {
     static std::vector<std::string> opened;
+    static int32_t status = 0;
     opened.clear();
     chipservices.openfolder = [](const char* p) {
         opened.emplace_back(p);
-        return int32_t(0);
+        return status;
     };
-    host.answers = {false, true};
+    // A program in <tree>/bin whose tree holds no documentation: said at
+    // once, nothing asked or opened.
+    zm_model_test::tempfolder t;
+    const std::string tree = t.path() + "/tree";
+    std::filesystem::create_directories(tree + "/bin");
+    startdirectory = tree + "/bin/zelmarinth";
+    inst.runhelp(0);
+    EXPECT_TRUE(host.questions.empty());
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(host.messages, (std::vector<std::string>{
+                                 "The Zelmarinth Documentation folder (share/zelmarinth/Doc) was not installed with "
+                                 "the program."}));
+    // Shipped: No opens nothing, Yes the folder; a file manager that does
+    // not start is said.
+    std::filesystem::create_directories(tree + "/share/zelmarinth/Doc");
+    host.answers = {false, true, true};
     inst.runhelp(0);
     EXPECT_TRUE(opened.empty());
     inst.runhelp(0);
-    EXPECT_EQ(opened, (std::vector<std::string>{"/opt/zelmarinth/bin/Doc"}));
+    const std::string doc = tree + "/bin/../share/zelmarinth/Doc/";
+    EXPECT_EQ(opened, (std::vector<std::string>{doc}));
+    status = -1;
+    inst.runhelp(0);
+    EXPECT_EQ(host.messages.back(), "Can't open " + doc);
+    status = 0;
     inst.runhelp(1);
-    EXPECT_EQ(host.questions.size(), 2u);
+    EXPECT_EQ(host.questions.size(), 3u);
 }
 
 TEST_F(ChipInstance, MMIresetPaintsTheFiveBackgroundsOnlyWithItsFlag) {

@@ -18,8 +18,9 @@ using zm_explorer_test::explorerhost;
 using zm_model_test::readwhole;
 using zm_model_test::tempfolder;
 
-// A program installed in <tree>/build/frontend/ beside a source tree's
-// data/demo.csv, with the user's data folder inside the same tree.
+// A program in <tree>/build/frontend/ with its shipped demonstration data
+// in <tree>/build/share/zelmarinth/data, beside a source tree's data/demo.csv
+// that it must not take, and the user's data folder inside the same tree.
 struct Installed : ::testing::Test {
     tempfolder tree;
     std::string olddata, oldstart;
@@ -27,7 +28,9 @@ struct Installed : ::testing::Test {
     Installed() {
         std::filesystem::create_directories(tree.path() + "/build/frontend");
         std::filesystem::create_directories(tree.path() + "/data");
-        tree.write("data/demo.csv", "Name,Description,t0\r\ng,d,1\r\n");
+        tree.write("data/demo.csv", "Name,Description,t0\r\nsource,d,1\r\n");
+        std::filesystem::create_directories(tree.path() + "/build/share/zelmarinth/data");
+        tree.write("build/share/zelmarinth/data/demo.csv", "Name,Description,t0\r\ng,d,1\r\n");
         if (const char* v = std::getenv("XDG_DATA_HOME")) hadxdg = true, olddata = v;
         setenv("XDG_DATA_HOME", (tree.path() + "/share").c_str(), 1);
         oldstart = startdirectory;
@@ -46,7 +49,7 @@ struct Installed : ::testing::Test {
 };
 
 TEST_F(Installed, TheDefaultRootIsMadeOnceWithTheDemonstrationOrganism) {
-    EXPECT_EQ(demodatasetpath(), tree.path() + "/build/frontend/../../data/demo.csv");
+    EXPECT_EQ(demodatasetpath(), tree.path() + "/build/frontend/../share/zelmarinth/data/demo.csv");
     EXPECT_EQ(defaultdataroot(), root());
     EXPECT_EQ(readwhole(root() + "Demo/demo.csv"), "Name,Description,t0\r\ng,d,1\r\n");
     EXPECT_EQ(readwhole(root() + "Demo/ZMComments.txt"),

@@ -55,8 +55,7 @@ public:
         const std::string shipped = folder.path() + "/shipped/";
         std::filesystem::create_directories(shipped + "Images");
         std::filesystem::create_directories(shipped + "Java Classes/ZMJava3DViewer");
-        std::ofstream(shipped + "Images/background.gif") << "gif";
-        std::ofstream(shipped + "Java Classes/ZMJava3DViewer/ZM5.gif") << "gif";
+        for (const std::string& f : previewpieces(true, true)) std::ofstream(shipped + f) << "shipped";
         previewsourcefolder = shipped;
         setbrowserspawner([](const char*, const char* address) -> int32_t {
             opened().emplace_back(address);

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 #include "engine/data/internet_query.h"
 #include "engine/publish/publish_entry.h"
@@ -14,6 +13,7 @@
 #include "engine/stats/chipindi_hooks.h"
 #include "tests/engine/app/engine_dialog_host.h"
 #include "tests/engine/publish/publish_fixture.h"
+#include "tests/support/site_links.h"
 
 namespace {
 
@@ -73,23 +73,7 @@ struct runworld {
     std::string olddata;
 };
 
-// Every relative href and src of every page names a file of the site.
-std::vector<std::string> brokenlinks(const std::string& base) {
-    std::vector<std::string> broken;
-    const std::regex link("(?:href|src|background)=\"([^\"#:]+)\"", std::regex::icase);
-    for (const auto& e : fs::recursive_directory_iterator(base)) {
-        const std::string name = e.path().filename().string();
-        if (!e.is_regular_file() || (name.find(".htm") == std::string::npos)) continue;
-        const std::string page = zm_chip_test::readfile(e.path().string());
-        for (std::sregex_iterator m(page.begin(), page.end(), link), end; m != end; ++m) {
-            std::string target = (*m)[1];
-            for (size_t p; (p = target.find("%20")) != std::string::npos;) target.replace(p, 3, " ");
-            if (!fs::exists(e.path().parent_path() / target))
-                broken.push_back(fs::relative(e.path(), base).string() + " -> " + target);
-        }
-    }
-    return broken;
-}
+using zm_site_test::brokenlinks;
 
 TEST(PublishWebSite, SavingToAFolderWritesAWholeSiteWhoseLinksResolve) {
     runworld r;
@@ -161,6 +145,33 @@ TEST(PublishWebSite, CancellingThe3DPageCancelsTheSite) {
     EXPECT_FALSE(fs::exists(runworld::chosen() + "/index.html"));
     EXPECT_FALSE(fs::exists(runworld::chosen() + "/cluster0.html"));
     EXPECT_TRUE(runworld::opened().empty());
+}
+
+// A partial build or installation: the shipped content lacks a file the
+// pages would name.  The save says which one and writes nothing, neither
+// in the chosen folder nor in the preview folder.
+TEST(PublishWebSite, AMissingShippedPieceIsSaidAndNothingIsWritten) {
+    const struct {
+        const char* piece;
+        bool view3d;
+    } cases[] = {{"Java Classes/ZMJava3DViewer/zm3dviewer.js", true}, {"Images/ButHelpUp.gif", false}};
+    for (const auto& c : cases) {
+        runworld r;
+        ASSERT_TRUE(r.w.loaded && r.w.grouped);
+        r.prefs.prefs().sfhtmlinclude3dview = c.view3d ? 1 : 0;
+        const std::string partial = r.w.world.dir.file("partial/");
+        fs::copy(ZM_PREVIEW_CONTENT, partial, fs::copy_options::recursive);
+        fs::remove(partial + c.piece);
+        previewsourcefolder = partial;
+        EXPECT_FALSE(publishclusterwebsite(r.w.grouping()));
+        const std::string expected = std::string("The web-site content shipped with the program is incomplete: \"") +
+                                     c.piece + "\" is missing from " + partial + ".\nNothing was written.";
+        EXPECT_EQ(r.ui.host.messages, std::vector<std::string>{expected}) << c.piece;
+        EXPECT_TRUE(fs::is_empty(runworld::chosen())) << c.piece;
+        const std::string previews = r.w.world.dir.file("share") + "/zelmarinth/PreviewHTML/";
+        EXPECT_FALSE(fs::exists(previews + "index.html")) << c.piece;
+        EXPECT_TRUE(runworld::opened().empty());
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/graphics/table_cells.h"
 #include "engine/publish/gahtml.h"
 #include "tests/engine/publish/publish_fixture.h"
+#include "tests/support/site_links.h"
 
 namespace {
 
@@ -42,6 +43,31 @@ TEST(InformationPages, WriteTheThreePagesIntoData0WithTheDataAsText) {
     EXPECT_TRUE(std::filesystem::is_regular_file(w.world.dir.file("site/Images/background.gif")));
     for (const char* name : {"Cluster.html", "DataOrf.html", "Info.html"})
         EXPECT_TRUE(w.world.host.printed("File '" + data + name + "' written.\n")) << name;
+}
+
+// Whatever folder they go to, the pages link only to files there or to the
+// outside page (the product's web page).
+TEST(InformationPages, EveryLinkLeadsToAWrittenFileOrTheOutsidePage) {
+    zm_publish_test::publishworld w;
+    ASSERT_TRUE(w.loaded && w.grouped);
+    pagesfolder folder(w.world.dir.file("pages"));
+    ASSERT_TRUE(writehtmlpages(w.grouping()));
+    EXPECT_EQ(zm_site_test::brokenlinks(w.world.dir.file("pages")), std::vector<std::string>{});
+    const std::string bar = readfile(w.world.dir.file("pages/Data0/Info.html"));
+    EXPECT_NE(bar.find("<a href=\"https://zelmarinth.invalid\">"), std::string::npos);
+}
+
+TEST(InformationPages, WithoutTheShippedBackgroundNothingIsWritten) {
+    zm_publish_test::publishworld w;
+    ASSERT_TRUE(w.loaded && w.grouped);
+    pagesfolder folder(w.world.dir.file("pages"));
+    std::filesystem::remove(previewsourcefolder + "Images/background.gif");
+    EXPECT_FALSE(writehtmlpages(w.grouping()));
+    EXPECT_FALSE(std::filesystem::exists(w.world.dir.file("pages/Data0")));
+    ASSERT_EQ(w.world.host.messages.size(), 1u);
+    EXPECT_EQ(w.world.host.messages[0].find("The web-site content shipped with the program is incomplete: "
+                                                "\"Images/background.gif\" is missing"),
+              0u);
 }
 
 TEST(InformationPages, ClusterColoursFollowThePaletteRule) {
