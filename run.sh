@@ -15,8 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 source tools/ensure_packages.sh
-
-source tools/build_jobs.sh
+source tools/build_settings.sh
 
 # The demonstration data ship with the program: made before the build.
 data="$PWD/data/demo.csv"
@@ -28,7 +27,8 @@ fi
 # content, documentation and demonstration data) and the setup program, so
 # that `cmake --install build --prefix DIR` finds everything it installs.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target zelmarinth pellisto -j "$buildjobs"
+# shellcheck disable=SC2086  # the targets are words
+cmake --build build --target $programtargets -j "$buildjobs"
 
 case "${1:-}" in
   *.csv | *.txt)

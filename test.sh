@@ -11,7 +11,7 @@ cd "$(dirname "$0")"
 source tools/ensure_packages.sh
 
 # Tests run one per core; compiles as many as the free memory holds.
-source tools/build_jobs.sh
+source tools/build_settings.sh
 export jobs=${ZM_JOBS:-$cores}
 export buildjobs
 mode=${1:-all}
