@@ -259,7 +259,8 @@ bool PublishHTML3D::WriteFiles(bool tofolder, const std::string& given, const st
 }
 
 int32_t PublishHTML3D::SaveToFolder() {
-    if (!previewmode && !previewwhole(previewdir, false, true)) return 1;
+    const std::string content = previewdir.empty() ? previewsource() : previewdir;
+    if (!previewmode && !previewwhole(content, false, true)) return 1;
     std::string page = pagepath;
     if (page.empty()) {
         char path[1024];
@@ -286,7 +287,7 @@ int32_t PublishHTML3D::SaveToFolder() {
             return 1;
         }
     }
-    if (!previewmode) copydirfiles(viewer, previewdir + viewerfolder);
+    if (!previewmode) copydirfiles(viewer, content + viewerfolder);
     return WriteFiles(true, page, classes) ? 1 : 2;
 }
 

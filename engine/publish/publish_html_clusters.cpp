@@ -145,6 +145,11 @@ std::string previewfolder() {
     return folder;
 }
 
+std::string previewsource() {
+    const std::string preview = previewfolder();
+    return preview.empty() ? shippedpreview() : preview;
+}
+
 std::vector<std::string> previewpieces(bool site, bool viewer) {
     static const char* const sitefiles[] = {"Images/background.gif",  "Images/ZM5.gif",         "Images/ButHelpUp.gif",
                                             "Images/ButHelpDown.gif", "Images/ButBackUp.gif",   "Images/ButBackDown.gif",
@@ -612,9 +617,7 @@ void PublishHTMLclusters::run() {
         include3d = dialog.view3d->checked;
     }
     const std::string preview = previewfolder();
-    // Without a preview folder (a data folder that cannot be written) a
-    // site in a folder takes its pictures from the installation itself.
-    const std::string content = preview.empty() && tofolder ? shippedpreview() : preview;
+    const std::string content = tofolder ? previewsource() : preview;
     if (!tofolder && preview.empty()) {
         showmsg(0, "Can't create %s", "PreviewHTML");
         return;

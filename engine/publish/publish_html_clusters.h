@@ -37,6 +37,10 @@ extern std::string previewsourcefolder;
 // The user's preview folder (ending in '/'), every shipped file that is
 // missing there or differs copied in; empty when it cannot be made.
 std::string previewfolder();
+// Where the shipped files of a site in a folder come from: the user's
+// preview folder, else (a data folder that cannot be written) the
+// installation's own content; empty when neither is there.
+std::string previewsource();
 // Whether the preview folder `preview` holds every shipped file the pages
 // name: with `site` the pictures and help pages of the site's pages
 // ("Images/"), with `viewer` the 3D page's viewer and pictures ("Java

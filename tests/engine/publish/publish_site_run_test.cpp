@@ -147,6 +147,21 @@ TEST(PublishWebSite, CancellingThe3DPageCancelsTheSite) {
     EXPECT_TRUE(runworld::opened().empty());
 }
 
+// A read-only home: no preview folder can be made.  A site in a folder the
+// user can write still gets every shipped file, from the installation.
+TEST(PublishWebSite, ASiteInAFolderNeedsNoWritableDataFolder) {
+    runworld r;
+    ASSERT_TRUE(r.w.loaded && r.w.grouped);
+    std::ofstream(r.w.world.dir.file("plainfile")) << "x";
+    setenv("XDG_DATA_HOME", r.w.world.dir.file("plainfile/share").c_str(), 1);
+    EXPECT_FALSE(publishclusterwebsite(r.w.grouping()));
+    const std::string base = runworld::chosen() + "/";
+    for (const char* name : {"index.html", "index3D.html", "Images/ZM5.gif", "Java Classes/ZMJava3DViewer/zm3dviewer.js"})
+        EXPECT_TRUE(fs::is_regular_file(base + name)) << name;
+    EXPECT_EQ(brokenlinks(base), std::vector<std::string>{});
+    EXPECT_EQ(r.ui.host.messages, std::vector<std::string>{});
+}
+
 // A partial build or installation: the shipped content lacks a file the
 // pages would name.  The save says which one and writes nothing, neither
 // in the chosen folder nor in the preview folder.
