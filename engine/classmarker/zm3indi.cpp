@@ -42,11 +42,11 @@ bool zm3indi::initialize(int32_t argument) {
     zm3instance& in = *cminstance(*this);
     accepted = 1;
     hostcb.setcursor(-11);
-    hostcb.grsynchronize(reinterpret_cast<intptr_t>(this), 0, reinterpret_cast<intptr_t>(in.sampleclass.data()));
-    if (!in.classmarkerprojectpath.empty() &&
-        hostcb.grsynchronize(reinterpret_cast<intptr_t>(this), 1,
-                             reinterpret_cast<intptr_t>(in.classmarkerprojectpath.c_str())) == 0)
-        showmsg(-1, "Error while decoding project");
+    // A project's tabs were read whole when it was opened (a project that
+    // could not be was refused there); they hold its own classes, which the
+    // dataset's must not replace.
+    if (!in.projecttabsread)
+        hostcb.grsynchronize(reinterpret_cast<intptr_t>(this), 0, reinterpret_cast<intptr_t>(in.sampleclass.data()));
     setvalue(criterion, 1.0);
     hostcb.setcursor(0);
     static const uint8_t flags[6] = {1, 0, 0, 1, 1, 1};

@@ -75,7 +75,7 @@ bool zm3instance::readfile(const char* path, int32_t flag, population* pop, int3
             autoinitpop = 1;
             return true;
         }
-        showmsg(-1, "Invalid data format.");
+        // The reader has said why.
         freedata();
         return false;
     }

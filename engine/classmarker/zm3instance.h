@@ -87,6 +87,7 @@ struct zm3viewhooks {
 extern zm3viewhooks zm3views;
 
 struct cmtaskpage;
+class individual;
 
 class zm3instance : public zm2instance {
 public:
@@ -131,10 +132,18 @@ public:
 
     // Frees the class-marker data of the loaded dataset.
     void releaseclassmarkerdata();
+    // With a class-marker project path: reads the project's tabs into the
+    // view made by the preparation, on the GUI thread through the
+    // synchronisation of `owner` (the population's master individual).  A project that cannot be read whole is
+    // refused: false after the reader's one message, with the path
+    // forgotten and the class-marker data freed.  True without a path or
+    // without a view layer (nothing to read into).
+    bool readprojecttabs(individual* owner);
 
     // ---- state ----------------------------------------------------------------
     cmsettings cmparams;
     bool loadfailed = false;
+    bool projecttabsread = false;  // the view holds the tabs of `classmarkerprojectpath`
     bool cmpage = false;        // the class-marker parameter dialog is running
     bool heldoutscoring = true;
     int32_t chosensample = -1;  // sample whose markers are kept for display

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "engine/classmarker/zm3instance.h"
 #include "engine/app/chip_application.h"
@@ -13,6 +14,7 @@
 #include "engine/core/fitness.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/core/messages.h"
+#include "engine/core/population.h"
 #include "engine/data/gene_matrix.h"
 
 namespace {
@@ -167,9 +169,29 @@ void zm3instance::preparedata(population* pop, int32_t mode) {
     zm2instance::preparedata(pop, mode);
     // 3.
     takepreferences();
-    // 4.
+    // 4.  A failed class-marker preparation, or a project whose tabs
+    // cannot be read whole, ends the load: nothing of it is shown as ready.
     if (!classmarkermode) return;
-    prepareclassmarker(pop);
+    if (!prepareclassmarker(pop) || !readprojecttabs(pop ? pop->master : nullptr)) preparefailed = 1;
+}
+
+bool zm3instance::readprojecttabs(individual* owner) {
+    projecttabsread = false;
+    if (classmarkerprojectpath.empty() || !zm3views.loadproject) return true;
+    // The tabs go into the view on the GUI thread, through the individual's
+    // synchronisation (zm3indi::grsynchronize, kind 1).
+    const std::string path = classmarkerprojectpath;
+    if (owner && hostcb.grsynchronize(reinterpret_cast<intptr_t>(owner), 1,
+                                      reinterpret_cast<intptr_t>(path.c_str())) != 0) {
+        projecttabsread = true;
+        return true;
+    }
+    // Refused whole: the path is forgotten, so that no save writes the
+    // dataset part alone over the project the user has.
+    classmarkerprojectpath.clear();
+    releaseclassmarkerdata();
+    loadfailed = true;
+    return false;
 }
 
 void zm3instance::rebuildclassstats() {

@@ -9,14 +9,17 @@
 // Reading is all or nothing: the whole file is read and checked into
 // scratch records first (counts, indexes and lengths against the limits of
 // a page), and only a file without fault is copied into the pages.  A fault
-// gives "Unable to open Project" and leaves every page as it was.
+// gives one message, "Unable to open Project" with the path and the first
+// fault found (section, key or item, why), and leaves every page as it was.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/classmarker/zm3instance.h"
@@ -301,11 +304,22 @@ struct projectfile {
     std::vector<tabfile> tabs;
 };
 
-// A fault in the file: reading stops, nothing is applied.
-struct zmpfault {};
+// A fault in the file: reading stops, nothing is applied.  `reason` names
+// the place and the fault ("Tab1: marker 0 (gene) is out of range"), so that
+// the one message of the refusal says why.
+struct zmpfault {
+    std::string reason;
+};
 
-int32_t fitint32(long v) {
-    if (v < INT32_MIN || v > INT32_MAX) throw zmpfault{};
+[[noreturn]] void fault(std::string reason) { throw zmpfault{std::move(reason)}; }
+
+// `what` names the key or item checked.
+void require(bool condition, const char* what) {
+    if (!condition) fault(std::string(what) + " is out of range");
+}
+
+int32_t fitint32(long v, const char* what) {
+    if (v < INT32_MIN || v > INT32_MAX) fault(std::string(what) + " is out of range");
     return static_cast<int32_t>(v);
 }
 
@@ -313,60 +327,67 @@ class sectionreader {
 public:
     sectionreader(const KvString& text) : text_(text) { secindexarrays(index_, text_); }
     bool has(const char* key) const { return secgetkey(key, text_) != nullptr; }
-    long integer(const char* key) const {
-        const char* v = secgetkey(key, text_);
-        if (!v) throw zmpfault{};
-        return std::strtol(v, nullptr, 10);
-    }
+    long integer(const char* key) const { return std::strtol(value(key), nullptr, 10); }
     // A value held in 32 bits: one beyond them is a fault, not wrapped.
-    int32_t int32(const char* key) const { return fitint32(integer(key)); }
-    double real(const char* key) const {
-        const char* v = secgetkey(key, text_);
-        if (!v) throw zmpfault{};
-        return std::strtod(v, nullptr);
-    }
+    int32_t int32(const char* key) const { return fitint32(integer(key), key); }
+    double real(const char* key) const { return std::strtod(value(key), nullptr); }
     // The value up to its line end.
     std::string line(const char* key) const {
-        const char* v = secgetkey(key, text_);
-        if (!v) throw zmpfault{};
+        const char* v = value(key);
         return std::string(v, std::strcspn(v, "\r\n"));
     }
     const char* item(const std::string& array, int32_t i) {
         if (cache_.name != array) cache_ = {};
         return secgetarrayitem(array.c_str(), i, text_, &index_, &cache_, false);
     }
+    // An item that must be there.
+    const char* needitem(const std::string& array, int32_t i) {
+        const char* v = item(array, i);
+        if (!v) missingitem(array, i);
+        return v;
+    }
     // An item found by its number alone, whatever the declared size (the
     // class-block array holds more items than it declares).
     const char* looseitem(const std::string& array, int32_t i) {
-        return secgetarrayitem(array.c_str(), i, text_, &index_, nullptr, false);
+        const char* v = secgetarrayitem(array.c_str(), i, text_, &index_, nullptr, false);
+        if (!v) missingitem(array, i);
+        return v;
     }
     std::vector<int32_t> ints(const std::string& array, int32_t n) {
         std::vector<int32_t> r(size_t(std::max(n, 0)));
-        for (int32_t i = 0; i < n; ++i) {
-            const char* v = item(array, i);
-            if (!v) throw zmpfault{};
-            r[size_t(i)] = fitint32(std::strtol(v, nullptr, 10));
-        }
+        for (int32_t i = 0; i < n; ++i) r[size_t(i)] = fitint32(std::strtol(needitem(array, i), nullptr, 10), array.c_str());
         return r;
     }
     std::vector<float> floats(const std::string& array, int32_t n) {
         std::vector<float> r(size_t(std::max(n, 0)));
-        for (int32_t i = 0; i < n; ++i) {
-            const char* v = item(array, i);
-            if (!v) throw zmpfault{};
-            r[size_t(i)] = float(std::strtod(v, nullptr));
-        }
+        for (int32_t i = 0; i < n; ++i) r[size_t(i)] = float(std::strtod(needitem(array, i), nullptr));
         return r;
     }
 
 private:
+    const char* value(const char* key) const {
+        const char* v = secgetkey(key, text_);
+        if (!v) fault(std::string("the key ") + key + " is missing");
+        return v;
+    }
+    [[noreturn]] static void missingitem(const std::string& array, int32_t i) {
+        fault("item " + std::to_string(i) + " of the array " + array + " is missing");
+    }
+
     const KvString& text_;
     secindextype index_;
     seccachetype cache_;
 };
 
-void require(bool condition) {
-    if (!condition) throw zmpfault{};
+// Runs `body`, naming the section in the reason of a fault it finds.
+template <typename F>
+void insection(const std::string& name, F body) {
+    try {
+        body();
+    } catch (zmpfault& e) {
+        e.reason = name + ": " + e.reason;
+        throw;
+    }
 }
 
 // How far from the pane's top a frame row or the remembered splitter row may
@@ -380,13 +401,13 @@ bool inrange(double v, double lo, double hi) { return v >= lo && v <= hi; }
 void readtab(FILE* f, int32_t t, tabfile& tab, int32_t id, int32_t samples, int32_t genes) {
     KvString text;
     const std::string section = "Tab" + std::to_string(t);
-    require(secread(f, section.c_str(), text, true, false) == 0);
+    if (secread(f, section.c_str(), text, false, false) != 0) fault("the section is missing or not closed");
     sectionreader r(text);
     // a., b.
     if (r.has("algversion")) {
         tab.hasalgversion = true;
         tab.algversion = r.line("algversion");
-        require(tab.algversion.size() <= kmaxalgversion);
+        require(tab.algversion.size() <= kmaxalgversion, "algversion is too long");
     }
     if (r.has("validgenes")) tab.validgenes = r.int32("validgenes");
     else txtprintf(0, "*** Warning : validgenes not accessible Tab %d\n", t);
@@ -417,22 +438,24 @@ void readtab(FILE* f, int32_t t, tabfile& tab, int32_t id, int32_t samples, int3
     tab.maxmarks = uint32_t(r.integer("maxmarks"));
     tab.maxnbrsubgroups = r.int32("maxnbrsubgroups");
     tab.allownegs = r.int32("allownegs");
-    require(tab.groups.nbrclass >= 1 && tab.groups.nbrclass <= kv_maxpagegroups);
-    require(tab.groups.selclass >= -1 && tab.groups.selclass < tab.groups.nbrclass);
+    require(tab.groups.nbrclass >= 1 && tab.groups.nbrclass <= kv_maxpagegroups, "nbrclass");
+    require(tab.groups.selclass >= -1 && tab.groups.selclass < tab.groups.nbrclass, "selclass");
     // The view's own ranges: the cell sliders run 1 .. 50 pixels, the frame
     // rows and the remembered splitter row lie within kmaxviewrow of the
     // pane's top (a window smaller than its panes puts the splitter above
     // it), the curve and max/min states are the view's few modes.
-    require(inrange(tab.slidex, 1.0, 50.0) && inrange(tab.slidey, 1.0, 50.0));
-    require(std::isfinite(tab.maxvalidation));
-    for (int32_t row : {tab.vframepos0, tab.vframepos1, tab.oldvertpos})
-        require(row >= -kmaxviewrow && row <= kmaxviewrow);
-    require(tab.maxminstate >= 0 && tab.maxminstate <= 2);
-    require(tab.curvemode >= 0 && tab.curvemode <= 1);
-    require(tab.dispmode >= 0 && tab.dispmode <= 4);
-    require(tab.tablemode >= 0 && tab.tablemode <= 2);
-    require(tab.maxnbrsubgroups >= 0 && tab.maxnbrsubgroups < kv_maxpagesamples);
-    require(tab.groups.noflinklines >= 0 && tab.groups.noflinklines <= kv_maxpagegroups);
+    require(inrange(tab.slidex, 1.0, 50.0), "slidex");
+    require(inrange(tab.slidey, 1.0, 50.0), "slidey");
+    require(std::isfinite(tab.maxvalidation), "maxvalidation");
+    for (const auto& [key, row] : {std::pair<const char*, int32_t>{"vframepos0", tab.vframepos0},
+                                   {"vframepos1", tab.vframepos1}, {"oldvertpos", tab.oldvertpos}})
+        require(row >= -kmaxviewrow && row <= kmaxviewrow, key);
+    require(tab.maxminstate >= 0 && tab.maxminstate <= 2, "maxminstate");
+    require(tab.curvemode >= 0 && tab.curvemode <= 1, "curvemode");
+    require(tab.dispmode >= 0 && tab.dispmode <= 4, "dispmode");
+    require(tab.tablemode >= 0 && tab.tablemode <= 2, "tablemode");
+    require(tab.maxnbrsubgroups >= 0 && tab.maxnbrsubgroups < kv_maxpagesamples, "maxnbrsubgroups");
+    require(tab.groups.noflinklines >= 0 && tab.groups.noflinklines <= kv_maxpagegroups, "noflinklines");
     // d., e.
     tab.hasknn = r.has("usekNN");
     if (tab.hasknn) tab.usekNN = r.int32("usekNN");
@@ -469,9 +492,12 @@ void readtab(FILE* f, int32_t t, tabfile& tab, int32_t id, int32_t samples, int3
     tab.norhomot = float(r.real("norhomot"));
     tab.norabsmax = float(r.real("norabsmaxintensity"));
     // The zoom slider runs 120 .. 3600; angles and intensities are finite.
-    require(inrange(tab.dscreen, 120.0, 3600.0));
-    for (float v : {tab.teta1, tab.teta2, tab.teta3, tab.normax, tab.normin, tab.norhomot, tab.norabsmax})
-        require(std::isfinite(v));
+    require(inrange(tab.dscreen, 120.0, 3600.0), "dscreen");
+    for (const auto& [key, v] : {std::pair<const char*, float>{"teta1", tab.teta1}, {"teta2", tab.teta2},
+                                 {"teta3", tab.teta3}, {"normaxintensity", tab.normax},
+                                 {"norminintensity", tab.normin}, {"norhomot", tab.norhomot},
+                                 {"norabsmaxintensity", tab.norabsmax}})
+        require(std::isfinite(v), key);
     tab.selectx = r.int32("selectx");
     tab.selecty = r.int32("selecty");
     tab.selectz = r.int32("selectz");
@@ -489,9 +515,10 @@ void readtab(FILE* f, int32_t t, tabfile& tab, int32_t id, int32_t samples, int3
     tab.hasvalidationtag = r.int32("hasvalidationtag");
     if (tab.hasvalidationtag) tab.validationtag = r.ints(arrayname(t, "validationtag"), samples);
     tab.groups.begclass = r.ints(arrayname(t, "begclass"), tab.groups.nbrclass + 1);
-    require(tab.groups.begclass[0] == 0 && tab.groups.begclass[size_t(tab.groups.nbrclass)] == samples);
+    require(tab.groups.begclass[0] == 0 && tab.groups.begclass[size_t(tab.groups.nbrclass)] == samples,
+            "begclass");
     for (int32_t g = 0; g < tab.groups.nbrclass; ++g)
-        require(tab.groups.begclass[size_t(g)] < tab.groups.begclass[size_t(g) + 1]);
+        require(tab.groups.begclass[size_t(g)] < tab.groups.begclass[size_t(g) + 1], "begclass");
     tab.groups.islinked = r.ints(arrayname(t, "islinked"), tab.groups.nbrclass);
     tab.groups.curstate = r.ints(arrayname(t, "curstate"), tab.groups.nbrclass);
     tab.groups.isused = r.ints(arrayname(t, "isused"), tab.groups.nbrclass);
@@ -499,53 +526,51 @@ void readtab(FILE* f, int32_t t, tabfile& tab, int32_t id, int32_t samples, int3
     tab.validationval = r.floats(arrayname(t, "validationval"), samples);
     tab.assignedclass = r.ints(arrayname(t, "assignedclass"), samples);
     for (int32_t g = 0; g < tab.groups.nbrclass; ++g) {
-        const char* v = r.item(arrayname(t, "classname"), g);
-        require(v != nullptr);
-        tab.groups.classname.emplace_back(v);
+        tab.groups.classname.emplace_back(r.needitem(arrayname(t, "classname"), g));
     }
     // m.
     tab.nbrclassifs = r.int32("nbrclassifs");
-    require(tab.nbrclassifs >= 0 && tab.nbrclassifs <= kv_maxpagegroups);
+    require(tab.nbrclassifs >= 0 && tab.nbrclassifs <= kv_maxpagegroups, "nbrclassifs");
     tab.nbrmarks = r.int32("nbrmarks");
-    require(tab.nbrmarks >= 0);
+    require(tab.nbrmarks >= 0, "nbrmarks");
     {
         const std::string name = arrayname(t, "clagrp");
         int32_t n = 0;
         for (int32_t b = 0; b < tab.nbrclassifs; ++b) {
             const char* v = r.looseitem(name, n++);
-            require(v != nullptr);
             int32_t head[3] = {0, 0, 0};
-            require(std::sscanf(v, "%d %d %d", &head[0], &head[1], &head[2]) == 3);
-            require(head[2] >= 0 && head[2] <= tab.maxnbrsubgroups + 1);
+            require(std::sscanf(v, "%d %d %d", &head[0], &head[1], &head[2]) == 3, "clagrp");
+            require(head[2] >= 0 && head[2] <= tab.maxnbrsubgroups + 1, "clagrp");
             cmclassblock blk{head[0], head[1], {}, 0};
             for (int32_t k = 0; k < head[2]; ++k) {
                 const char* sv = r.looseitem(name, n++);
-                require(sv != nullptr);
                 int32_t sub[2] = {0, 0};
-                require(std::sscanf(sv, "%d %d", &sub[0], &sub[1]) == 2);
+                require(std::sscanf(sv, "%d %d", &sub[0], &sub[1]) == 2, "clagrp");
                 blk.subs.push_back(cmsubblock{sub[0], sub[1], -1, 0});
             }
             tab.clagrp.push_back(blk);
         }
         for (const cmclassblock& b : tab.clagrp) {
-            require(0 <= b.first && b.first <= b.last && b.last < tab.nbrmarks);
+            require(0 <= b.first && b.first <= b.last && b.last < tab.nbrmarks, "clagrp");
             for (const cmsubblock& sb : b.subs)
-                require(b.first <= sb.first && sb.first <= sb.last && sb.last <= b.last);
+                require(b.first <= sb.first && sb.first <= sb.last && sb.last <= b.last, "clagrp");
         }
     }
     // n.
     tab.groups.classes2c = r.ints(arrayname(t, "classes2c"), tab.groups.nbrclass);
-    for (int32_t c : tab.groups.classes2c) require(c >= -1 && c < kv_maxpagegroups);
+    for (int32_t c : tab.groups.classes2c) require(c >= -1 && c < kv_maxpagegroups, "classes2c");
     tab.clagrpmax = r.floats(arrayname(t, "clagrpmax"), tab.nbrclassifs);
     // o.
     if (tab.nbrmarks) {
         for (int32_t k = 0; k < tab.nbrmarks; ++k) {
-            const char* v = r.item(arrayname(t, "marks"), k);
-            require(v != nullptr);
+            const char* v = r.needitem(arrayname(t, "marks"), k);
             markertype mk;
             KvMainControl::ReadMarkerLine(mk, v);
-            require(mk.gene < uint32_t(genes));
-            for (int32_t c : {mk.cls, mk.cls2, mk.cls3, mk.cls4}) require(c >= -1 && c < kv_maxpagegroups);
+            bool sound = mk.gene < uint32_t(genes);
+            for (int32_t c : {mk.cls, mk.cls2, mk.cls3, mk.cls4}) sound = sound && c >= -1 && c < kv_maxpagegroups;
+            if (!sound)
+                fault("item " + std::to_string(k) + " of the array " + arrayname(t, "marks") +
+                      " names a gene or class out of range");
             tab.marks.push_back(std::move(mk));
         }
         for (int32_t k = 0; k < tab.nbrmarks; ++k) {
@@ -571,42 +596,57 @@ void readtab(FILE* f, int32_t t, tabfile& tab, int32_t id, int32_t samples, int3
     }
     // Axes: a marker index, or a component number (at most one per marker).
     const int32_t axes = std::max(tab.nbrmarks, 3);
-    for (int32_t a : {tab.selectx, tab.selecty, tab.selectz}) require(a >= 0 && a < axes);
+    for (const auto& [key, a] : {std::pair<const char*, int32_t>{"selectx", tab.selectx},
+                                 {"selecty", tab.selecty}, {"selectz", tab.selectz}})
+        require(a >= 0 && a < axes, key);
 }
 
 void readfile(FILE* f, projectfile& pf, int32_t samples, int32_t genes) {
-    KvString text;
-    require(secread(f, "FileParam", text, true, false) == 0);
-    txtprintf(0, "\n");
-    sectionreader r(text);
-    pf.hasfileversion = r.has("fileversion");
-    if (pf.hasfileversion) {
-        pf.fileversion = float(r.real("fileversion"));
-        txtprintf(0x1FF0000, "File version %.2f\n", double(pf.fileversion));
-    } else {
-        txtprintf(0, "*** Warning : File version not accessible\n");
-    }
-    pf.computecounter = r.int32("computecounter");
-    pf.curnbroftab = r.int32("curnbroftab");
-    pf.seltab = r.int32("seltab");
-    pf.grminval = float(r.real("grminval"));
-    pf.grmaxval = float(r.real("grmaxval"));
-    pf.selectedcol = r.int32("selectedcol");
-    require(pf.curnbroftab >= 1 && pf.curnbroftab <= KvMainControl::pagecount);
-    require(pf.seltab >= 0 && pf.seltab < pf.curnbroftab);
-    require(pf.selectedcol >= 0 && pf.selectedcol < std::max(samples, 1));
-    require(pf.computecounter >= 0);
-    if (!pf.hasfileversion) txtprintf(0, "*** Warning : ZMFileVersion not accessible\n");
-    pf.haspersonalversion = r.has("personalversion");
-    if (pf.haspersonalversion) pf.personalversion = float(r.real("personalversion"));
-    else txtprintf(0, "*** Warning : personalversion not accessible\n");
-    for (int32_t i = 0; i < pf.curnbroftab; ++i) {
-        const char* v = r.item("TabName", i);
-        require(v != nullptr && std::strlen(v) <= kmaxtitle);
-        pf.titles.emplace_back(v);
-    }
+    insection("FileParam", [&] {
+        KvString text;
+        if (secread(f, "FileParam", text, false, false) != 0) fault("the section is missing or not closed");
+        txtprintf(0, "\n");
+        sectionreader r(text);
+        pf.hasfileversion = r.has("fileversion");
+        if (pf.hasfileversion) {
+            pf.fileversion = float(r.real("fileversion"));
+            txtprintf(0x1FF0000, "File version %.2f\n", double(pf.fileversion));
+        } else {
+            txtprintf(0, "*** Warning : File version not accessible\n");
+        }
+        pf.computecounter = r.int32("computecounter");
+        pf.curnbroftab = r.int32("curnbroftab");
+        pf.seltab = r.int32("seltab");
+        pf.grminval = float(r.real("grminval"));
+        pf.grmaxval = float(r.real("grmaxval"));
+        pf.selectedcol = r.int32("selectedcol");
+        require(pf.curnbroftab >= 1 && pf.curnbroftab <= KvMainControl::pagecount, "curnbroftab");
+        require(pf.seltab >= 0 && pf.seltab < pf.curnbroftab, "seltab");
+        require(pf.selectedcol >= 0 && pf.selectedcol < std::max(samples, 1), "selectedcol");
+        require(pf.computecounter >= 0, "computecounter");
+        // The data part runs to the end of the file without an end line: a
+        // file cut there reads as a smaller dataset, which only the counts
+        // the file was written with show (older files have none).
+        if (r.has("NBROBJ") && r.integer("NBROBJ") != genes)
+            fault("NBROBJ says " + r.line("NBROBJ") + " genes, the data part holds " + std::to_string(genes) +
+                  " (a cut file?)");
+        if (r.has("nbrmeasures") && r.integer("nbrmeasures") != samples)
+            fault("nbrmeasures says " + r.line("nbrmeasures") + " samples, the data part holds " +
+                  std::to_string(samples));
+        if (!pf.hasfileversion) txtprintf(0, "*** Warning : ZMFileVersion not accessible\n");
+        pf.haspersonalversion = r.has("personalversion");
+        if (pf.haspersonalversion) pf.personalversion = float(r.real("personalversion"));
+        else txtprintf(0, "*** Warning : personalversion not accessible\n");
+        for (int32_t i = 0; i < pf.curnbroftab; ++i) {
+            const char* v = r.needitem("TabName", i);
+            if (std::strlen(v) > kmaxtitle)
+                fault("tab name " + std::to_string(i) + " is longer than " + std::to_string(kmaxtitle) + " characters");
+            pf.titles.emplace_back(v);
+        }
+    });
     pf.tabs.resize(size_t(pf.curnbroftab));
-    for (int32_t i = 0; i < pf.curnbroftab; ++i) readtab(f, i, pf.tabs[size_t(i)], i, samples, genes);
+    for (int32_t i = 0; i < pf.curnbroftab; ++i)
+        insection("Tab" + std::to_string(i), [&] { readtab(f, i, pf.tabs[size_t(i)], i, samples, genes); });
 }
 
 void applytab(Display3& p, const tabfile& t, int32_t samples) {
@@ -820,8 +860,8 @@ bool KvMainControl::LoadProject(const char* path) {
     int64_t start = sixtieths();
     FILE* f = openinputfile(path);
     if (!f) {
-        showmsg(-1, "Can't open %s for reading.", path ? path : "");
-        showmsg(-1, "Unable to open Project");
+        const char* why = errno == EINVAL ? "not a regular file" : std::strerror(errno);
+        showmsg(-1, "Unable to open Project\nCan't open %s for reading: %s.", path ? path : "", why);
         return true;
     }
     std::unique_ptr<FILE, int (*)(FILE*)> closer(f, &std::fclose);
@@ -833,8 +873,8 @@ bool KvMainControl::LoadProject(const char* path) {
     projectfile pf;
     try {
         readfile(f, pf, samples, genes);
-    } catch (const zmpfault&) {
-        showmsg(-1, "Unable to open Project");
+    } catch (const zmpfault& e) {
+        showmsg(-1, "Unable to open Project\n%s\n%s.", path, e.reason.c_str());
         return true;
     }
     closer.reset();

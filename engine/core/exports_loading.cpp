@@ -74,8 +74,9 @@ uint8_t optimizerecord(intptr_t d) {
     if (inst->preparefailed) return 0;
     pop->state = 1;
     if (!pop->reprepareall("nbrauxindi")) return 0;
+    const uint32_t said = messagesshown();
     if (!pop->prepare(false)) {
-        if (!abortpending()) inst->loadfailed(pop);
+        if (!abortpending() && messagesshown() == said) inst->loadfailed(pop);
         return 0;
     }
     pop->state = 2;

@@ -59,10 +59,13 @@ struct dialogmark {
     ~dialogmark() { dialogrunningflag.fetch_sub(1); }
 };
 
+std::atomic<uint32_t> shown{0};
+
 void vshow(const char* helppage, const char* fmt, va_list ap) {
     thread_local char buf[kv_msgmax + 1];
     formatmessage(buf, sizeof buf, fmt, ap);
     dialogmark mark;
+    shown.fetch_add(1, std::memory_order_relaxed);
     hostcb.msg(buf, helppage);
 }
 
@@ -82,6 +85,8 @@ char* duptext(const char* text) {
 }
 
 }  // namespace
+
+uint32_t messagesshown() { return shown.load(std::memory_order_relaxed); }
 
 void showmsg(int32_t, const char* fmt, ...) {
     va_list ap;

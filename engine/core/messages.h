@@ -34,6 +34,10 @@ constexpr char kv_emphasis = static_cast<char>(0xE6);
 
 void showmsg(int32_t ignored, const char* fmt, ...) KV_PRINTF(2, 3);
 void showmsghelp(const char* helppage, const char* fmt, ...) KV_PRINTF(2, 3);
+// How many messages `showmsg` and `showmsghelp` have shown since start-up.
+// A step that failed after saying why is not followed by a second, general
+// message: its caller compares the count from before the step.
+uint32_t messagesshown();
 bool askyesno(int32_t ignored, const char* fmt, ...) KV_PRINTF(2, 3);
 bool askyesnohelp(const char* helppage, const char* fmt, ...) KV_PRINTF(2, 3);
 void txtprintf(uint32_t colour, const char* fmt, ...) KV_PRINTF(2, 3);

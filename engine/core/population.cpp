@@ -301,13 +301,16 @@ int32_t population::failedload() {
 }
 
 int32_t population::preparenewdata() {
+    const uint32_t said = messagesshown();
     int32_t r = prepare(false);
     if (r) {
         state = 2;
         return r;
     }
     if (abortpending()) return 1;
-    inst->loadfailed(this);
+    // One fault, one message: a preparation that said why is not followed
+    // by the general one.
+    if (messagesshown() == said) inst->loadfailed(this);
     return 0;
 }
 

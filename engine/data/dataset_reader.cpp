@@ -749,7 +749,8 @@ bool readexprdata(const char* path, int32_t kind, const datareadsettings& settin
             }
         if (got < 0) return linefault(got);
         if (!found) {
-            showmsg(-1, "Can't find data in the project.");
+            // A file cut before its data, or another kind of file.
+            showmsg(-1, "Can't find data in the project.\n%s has no <RawData> section.", path);
             result.reported = true;
             return false;
         }

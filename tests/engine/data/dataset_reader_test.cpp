@@ -631,7 +631,8 @@ TEST_F(DatasetReader, ProjectsKeepTheirDatasetBehindRawData) {
 
     host.messages.clear();
     EXPECT_FALSE(read(fixture("lineend_lf.csv"), datasetproject));
-    EXPECT_EQ(host.messages, (std::vector<std::string>{"Can't find data in the project."}));
+    EXPECT_EQ(host.messages, (std::vector<std::string>{"Can't find data in the project.\n" + fixture("lineend_lf.csv") +
+                                                       " has no <RawData> section."}));
 }
 
 TEST_F(DatasetReader, AttributeTablesArePaddedToOneCount) {
