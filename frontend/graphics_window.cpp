@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QThread>
-#include <QWindow>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -26,6 +25,7 @@
 #include "frontend/image_files.h"
 #include "frontend/image_save_form.h"
 #include "frontend/main_window.h"
+#include "frontend/window_placement.h"
 
 namespace zm {
 namespace {
@@ -215,7 +215,9 @@ QPoint firstrunmainposition(const QRect& screen) {
 
 QPoint firstrunposition(const QRect& screen, const QRect& mainframe, int32_t window) {
     if (window == 0) return screen.topLeft();
-    const int32_t step = 30 * std::max(0, window - 2);
+    // Each window its own place: Raw Data opened beside Closest Clusters
+    // does not cover it exactly.
+    const int32_t step = 30 * std::max(0, window - 1);
     // The main window grows with its wizard texts once a dataset is loaded:
     // the windows below keep clear of its full height.
     const int32_t below = mainframe.top() + std::max(mainframe.height(), kMainWindowFirstRunHeight) + 10;
@@ -706,12 +708,7 @@ void showbehindprompt(QWidget* w) {
         w->show();
         return;
     }
-    w->setAttribute(Qt::WA_ShowWithoutActivating, true);
-    w->show();
-    w->setAttribute(Qt::WA_ShowWithoutActivating, false);
-    // The platform window keeps the request; a later show by the user
-    // (the Window menu) activates the window again.
-    if (QWindow* h = w->windowHandle()) h->setProperty("_q_showWithoutActivating", QVariant());
+    showunasked(w);
     prompt->raise();
 }
 

@@ -81,9 +81,9 @@ inline constexpr int32_t kMainDesignHeight = 730;
 // that no window hides another's controls on a screen of 1600 x 1000: the
 // main graphics window in the top-left corner of the screen's free area
 // `screen`, the main window right of it, and every other window below the
-// main window (`mainframe`, its frame on the screen) -- windows 1 and 2,
-// which the analyses open at the start, at the same place, each later one
-// 30 pixels further right and down.
+// main window (`mainframe`, its frame on the screen), window 1 first, each
+// later one 30 pixels further right and down.  Where that runs off the
+// screen, the window is drawn back onto it as it opens (`keeponscreen`).
 QPoint firstrunmainposition(const QRect& screen);
 // The main window's frame height with a dataset loaded (its wizard panel
 // with three lines of text).

@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QShowEvent>
 #include <QWheelEvent>
 
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "frontend/input_state.h"
 #include "frontend/key_translation.h"
 #include "frontend/main_window.h"
+#include "frontend/window_placement.h"
 #include "frontend/run_pref_forms.h"
 
 namespace zm {
@@ -428,6 +430,7 @@ void Tgraphwin::resizetimer() {
 // ---- show and close ------------------------------------------------------------------------
 
 void Tgraphwin::showEvent(QShowEvent* e) {
+    if (!e->spontaneous()) keeponscreen(this);
     QWidget::showEvent(e);
     TForm1* m = TForm1::instance();
     if (dialog) {
@@ -453,8 +456,13 @@ void Tgraphwin::showEvent(QShowEvent* e) {
         if (w && w != this && !w->dialog && !w->searchwindow && !w->infowindow && w->isVisible()) othershown = true;
     }
     if (!othershown && !(m && m->showhideall)) {
-        for (int32_t i = 1; i <= kSlotCount; ++i)
-            if (i != index_ && static_cast<size_t>(i) < windowstatestring().size()) setwindowstatechar(i, '0');
+        // The first window shown alone: the others were not open with it,
+        // and the next start opens them only when the user does.
+        for (int32_t i = 1; i <= kSlotCount; ++i) {
+            if (i == index_) continue;
+            if (Tgraphwin* w = graphwindow(i); w && !w->dialog) w->savedstate = '0';
+            if (static_cast<size_t>(i) < windowstatestring().size()) setwindowstatechar(i, '0');
+        }
     }
     if (m) m->SecondaryWindowsOpen = true;
 }

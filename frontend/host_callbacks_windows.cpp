@@ -18,6 +18,7 @@
 #include "frontend/image_save_form.h"
 #include "frontend/main_window.h"
 #include "frontend/text_log.h"
+#include "frontend/window_placement.h"
 #include "frontend/wizard_panel.h"
 
 namespace zm {
@@ -397,7 +398,10 @@ void EngineShowGrWinsNow() {
                 if (windowstatechar(i) == '1' && offgui) {
                     w->showMinimized();
                 } else {
-                    showbehindprompt(w);
+                    // The engine opens them, not the user: the focus stays
+                    // in the window the user is in.
+                    showunasked(w);
+                    raisebehindprompt(w);
                 }
             }
         }

@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
+#include <QShowEvent>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -14,6 +17,7 @@
 #include "frontend/engine_text.h"
 #include "frontend/front_state.h"
 #include "frontend/main_window.h"
+#include "frontend/window_placement.h"
 
 namespace zm {
 
@@ -132,6 +136,16 @@ TTxtLogForm::TTxtLogForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
     resize(689, 199);
+}
+
+void TTxtLogForm::showEvent(QShowEvent* e) {
+    if (!e->spontaneous()) {
+        if (!testAttribute(Qt::WA_Moved))
+            if (const QScreen* s = QGuiApplication::primaryScreen())
+                move(firstrunlogposition(s->availableGeometry(), size().grownBy(framemargins(this))));
+        keeponscreen(this);
+    }
+    QWidget::showEvent(e);
 }
 
 void TTxtLogForm::keyPressEvent(QKeyEvent* e) {

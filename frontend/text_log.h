@@ -86,6 +86,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    // A log not placed by the stored bounds opens in the screen's bottom-left
+    // corner; either way it opens wholly on the screen.
+    void showEvent(QShowEvent* e) override;
 
 private:
     void apply(const textlogmodel::edit& e);

@@ -8,6 +8,7 @@
 #include "engine/korvexa.h"
 #include "frontend/front_state.h"
 #include "frontend/graphics_window.h"
+#include "frontend/window_placement.h"
 #include "frontend/gui_invoker.h"
 #include "frontend/host_callbacks.h"
 
@@ -44,6 +45,7 @@ private slots:
     void PopupWithoutEngineItems();
     void JpegOfAnArea();
     void FirstRunWindowsLeaveEachOtherFree();
+    void FramesAreDrawnBackOntoTheScreen();
 };
 
 void graphics_window_test::PixelFormulas_data() {
@@ -308,6 +310,21 @@ void graphics_window_test::FirstRunWindowsLeaveEachOtherFree() {
     QVERIFY(firstrunposition(screen, shortmain, 1).y() >= shortmain.top() + kMainWindowFirstRunHeight);
     // Later windows step aside from the ones before them.
     QCOMPARE(firstrunposition(screen, mainframe, 4) - firstrunposition(screen, mainframe, 3), QPoint(30, 30));
+}
+
+void graphics_window_test::FramesAreDrawnBackOntoTheScreen() {
+    const QRect screen(0, 0, 1600, 1000);
+    struct shift {
+        const char* what;
+        QRect frame, fitted;
+    } cases[] = {
+        {"inside", {100, 100, 600, 600}, {100, 100, 600, 600}},
+        {"below the foot", {800, 450, 604, 626}, {800, 374, 604, 626}},
+        {"right of the edge", {1400, 20, 300, 200}, {1300, 20, 300, 200}},
+        {"above and left", {-30, -10, 200, 100}, {0, 0, 200, 100}},
+        {"taller than the screen", {0, 300, 400, 1200}, {0, 0, 400, 1000}},
+    };
+    for (const shift& c : cases) QVERIFY2(fitwithin(c.frame, screen) == c.fitted, c.what);
 }
 
 QTEST_MAIN(graphics_window_test)
