@@ -20,6 +20,32 @@ namespace {
 // the source tree (a user namespace where the system allows one).
 bool canhide() { return run({"unshare", "-rm", "--", "true"}) == 0; }
 
+// A sanitizer's suppressions file named in its options may lie in the
+// source tree, which the covered program cannot read: the options name a
+// copy in `folder` for the test's time.
+struct suppressionscopy {
+    explicit suppressionscopy(const std::string& folder) {
+        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
+            const char* value = std::getenv(name);
+            if (!value) continue;
+            std::string options = value;
+            const size_t at = options.find("suppressions=");
+            if (at == std::string::npos) continue;
+            const size_t start = at + 13, end = options.find(':', start);
+            const std::string path = options.substr(start, end == std::string::npos ? end : end - start);
+            const std::string copy = folder + "/" + name + ".supp";
+            std::error_code ec;
+            if (!fs::copy_file(path, copy, fs::copy_options::overwrite_existing, ec)) continue;
+            saved.emplace_back(name, options);
+            setenv(name, options.replace(start, path.size(), copy).c_str(), 1);
+        }
+    }
+    ~suppressionscopy() {
+        for (const auto& [name, options] : saved) setenv(name.c_str(), options.c_str(), 1);
+    }
+    std::vector<std::pair<std::string, std::string>> saved;
+};
+
 }  // namespace
 
 TEST(InstalledTree, BothDemonstrationsOpenFromTheInstallAndFromTheSetupsCopy) {
@@ -36,6 +62,7 @@ TEST(InstalledTree, BothDemonstrationsOpenFromTheInstallAndFromTheSetupsCopy) {
     const bool hide = canhide();
     if (!hide) std::printf("no user namespace here: the source tree stays in reach, the paths are checked\n");
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const suppressionscopy suppressions(t.str());
     for (const std::string& prefix : {installed, copied}) {
         for (const char* f : {"share/zelmarinth/help/index.htm", "share/zelmarinth/PreviewHTML/Images/ZM5.gif",
                               "share/zelmarinth/PreviewHTML/Java Classes/ZMJava3DViewer/zm3dviewer.js",
