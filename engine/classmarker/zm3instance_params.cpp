@@ -267,6 +267,10 @@ void zm3instance::storeparams() {
 }
 
 int32_t zm3instance::readparamfile(int32_t flag) {
+    // A class-marking analysis has no number of clusters to refuse; the
+    // clustering reader below sets the fault of its own rows again.
+    paramfault.clear();
+    paramfaultrow = kv_paramend;
     // 1.-3. The class-marker rows of the file, defaults for the others.
     for (cmparamrow* t : {zm3generaltable, zm3markertable})
         for (cmparamrow* r = t; r->key; ++r) r->read = 0;

@@ -244,12 +244,15 @@ bool readrunparams(chipinstance*, const char* path) {
         return true;
     }
     KvString text;
-    auto fail = [&]() {
-        showmsg(-1, "Missing run parameters");
+    // One message for the first fault: what is missing, or which value is
+    // out of its range, and where.
+    auto fail = [&](const char* fmt, auto... args) {
+        showmsg(-1, fmt, path, args...);
         std::fclose(f);
         return true;
     };
-    if (secread(f, "KvGGAParam", text, true, false) != 0) return fail();
+    if (secread(f, "KvGGAParam", text, false, false) != 0)
+        return fail("Missing run parameters\n%s has no <KvGGAParam> section.");
     long v;
     double r;
     gmixnoisemode = keyint(text, "usenoise", &v) ? (v != 0 ? 1 : 0) : 1;
@@ -261,14 +264,28 @@ bool readrunparams(chipinstance*, const char* path) {
         projectparams.singletonp = r;
     else
         txtprintf(0, "No singletonp found, recomputing.\n");
+    // A key that is there with a value outside its range is no missing key.
+    struct ranged {
+        const char* key;
+        long lo, hi;
+        long* out;
+    };
     long maxitems, clusters, disttype, logfirst;
-    if (!keyint(text, "maxitems2read", &maxitems) || !inrange(maxitems, 0, kv_maxnbrobj)) return fail();
-    if (!keyint(text, "nbrofkmeans", &clusters) || !inrange(clusters, 2, kv_maxgroups)) return fail();
-    if (!keyint(text, "disttype", &disttype) || !inrange(disttype, 0, kv_nbrdisttypes - 1)) return fail();
+    for (const ranged& k : {ranged{"maxitems2read", 0, long(kv_maxnbrobj), &maxitems},
+                            ranged{"nbrofkmeans", 2, long(kv_maxgroups), &clusters},
+                            ranged{"disttype", 0, long(kv_nbrdisttypes - 1), &disttype}}) {
+        const char* value = secgetkey(k.key, text);
+        if (!value) return fail("Missing run parameters\n%s: no %s.", k.key);
+        if (!wholeint(value, k.out) || !inrange(*k.out, k.lo, k.hi)) {
+            const std::string shown(value, std::strcspn(value, "\r\n"));
+            return fail("Run parameter out of range\n%s: %s=%s is not from %ld to %ld.", k.key, shown.c_str(), k.lo,
+                        k.hi);
+        }
+    }
     long corr;
     const bool hascorr = keyint(text, "instgmixcorr", &corr);
     if (!hascorr) txtprintf(0, "*** Warning instgmixcorr not found\n");
-    if (!keyint(text, "logfirst", &logfirst)) return fail();
+    if (!keyint(text, "logfirst", &logfirst)) return fail("Missing run parameters\n%s: no %s.", "logfirst");
     long variants = 0;
     if (!keyint(text, "nbrvariants", &variants) || variants < 0) variants = 0;
     if (variants > long(kv_maxvariants)) {
@@ -288,7 +305,9 @@ bool readrunparams(chipinstance*, const char* path) {
     // Without the clustering type the project cannot be set up; asking
     // until something is typed would never end in a batch run.
     long type;
-    if (!keyint(text, "clusteringtype", &type) || !inrange(type, 0, 2)) return fail();
+    if (!keyint(text, "clusteringtype", &type)) return fail("Missing run parameters\n%s: no %s.", "clusteringtype");
+    if (!inrange(type, 0, 2))
+        return fail("Run parameter out of range\n%s: %s=%ld is not from %ld to %ld.", "clusteringtype", type, 0L, 2L);
     read.clusteringtype = int32_t(type);
 
     projectparams = read;

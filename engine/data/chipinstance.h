@@ -169,6 +169,9 @@ public:
     virtual void setdisttype(uint32_t t);
     // Applies a value without checks (parameter file).
     virtual void setparamvalue(uint32_t id, const char* text);
+    // The editor's check of a value of row `id` alone, storing nothing: its
+    // refusal text ("Minimum is 2."), or null when the editor accepts it.
+    const char* checkparamvalue(uint32_t id, const char* text) const;
     // The parameter-file body of the shown rows, appended at *cursor (which
     // runs up to `limit`).  True when it fitted.
     virtual bool paramstotext(char** cursor, const char* limit);
@@ -213,6 +216,12 @@ public:
     // The host's question before the next dataset load (`confirmdiscard`)
     // has read the parameter file for it; the load itself then does not.
     uint8_t paramsreadforload = 0;
+    // The first value of the last parameter file read that the editor's
+    // checks refuse and that the editor left in place ("<file>: PARnbrgroups
+    // 0. Minimum is 2."); empty when every value passed.  A load refuses
+    // with it before any run.
+    std::string paramfault;
+    uint32_t paramfaultrow = 0xFFFFFFFFu;  // the row of `paramfault`
     paramrow* paramtable = chipparamtable;
     char runcode[16] = "";  // "Pa", "Ca", "E", "2Pa" + number of clusters
     const char* const* grpassignnames = groupassignnames;

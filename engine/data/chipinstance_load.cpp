@@ -57,20 +57,31 @@ bool chipinstance::readexprdata(const char* path, extdatatype** ext, int32_t kin
     // 2. The run parameters: those of the project being loaded, else the
     // parameter file's.
     if (!clusteringprojectpath.empty()) {
+        // A project whose run parameters are missing or out of range is
+        // refused with the reader's one message: no parameter editor or
+        // analysis question follows it.
+        const uint32_t said = messagesshown();
         if (!chipservices.readprojectparams(this, clusteringprojectpath.c_str())) {
-            readparamfile(0);
-        } else {
-            classmarkermode = 0;
-            hostcb.winprop(4, -1, -1, -1, -1, 0, 16, "Interface/ClassCompWin.htm");
-            hostcb.winprop(1, -1, -1, -1, -1, 0, 24, "Interface/InterClosestClusterWin.htm");
-            hostcb.winprop(3, -1, -1, -1, -1, 0, 0, "Interface/ProgressWin.htm");
-            hostcb.winprop(7, 399, 279, 399, 279, 0, 0, "Interface/InterInfoWinGeneral.htm");
-            setdisttype(runsettings.disttype);
+            if (messagesshown() == said) showmsg(-1, "Missing run parameters\n%s", clusteringprojectpath.c_str());
+            return false;
         }
+        classmarkermode = 0;
+        hostcb.winprop(4, -1, -1, -1, -1, 0, 16, "Interface/ClassCompWin.htm");
+        hostcb.winprop(1, -1, -1, -1, -1, 0, 24, "Interface/InterClosestClusterWin.htm");
+        hostcb.winprop(3, -1, -1, -1, -1, 0, 0, "Interface/ProgressWin.htm");
+        hostcb.winprop(7, 399, 279, 399, 279, 0, 0, "Interface/InterInfoWinGeneral.htm");
+        setdisttype(runsettings.disttype);
     } else if (kind == datasetfile) {
         autoinitpop = (classmarkermode || gslinkmode == 1) ? 1 : 0;
     } else {
         readparamfile(0);
+    }
+
+    // A value of the parameter file that the editor's checks refuse, still
+    // in place after the editor, ends the load before any run.
+    if (clusteringprojectpath.empty() && !paramfault.empty()) {
+        showmsg(-1, "%s", paramfault.c_str());
+        return false;
     }
 
     datareadresult result;

@@ -159,15 +159,17 @@ intptr_t chipinstance::paramentryinput(intptr_t n, intptr_t textword, int32_t un
     const char* error = nullptr;
     const uint32_t id = row->id;
     if (id == 0) {
-        const uint32_t v = parsecount(text);
-        if (v < 2)
-            error = paramrefusal("Minimum is 2.");
-        else if (v > maxclusters)
-            error = paramrefusal("Maximum is %d.", static_cast<int>(maxclusters));
-        else
+        error = checkparamvalue(id, text);
+        if (!error) {
             // Stored at once: the editor's answer is what the file is written
             // from and what the next run uses.
-            runsettings.nbrclusters = v;
+            runsettings.nbrclusters = parsecount(text);
+            // The user has mended the value the parameter file gave.
+            if (paramfaultrow == id) {
+                paramfault.clear();
+                paramfaultrow = kv_paramend;
+            }
+        }
     } else if (isyesnorow(id)) {
         if (!text[0] || !std::strchr("YyNn", text[0])) {
             error = paramrefusal("Must start with Y,y,N or n.");
@@ -221,6 +223,23 @@ intptr_t chipinstance::paramentryinput(intptr_t n, intptr_t textword, int32_t un
         if (lookup(grpassignnames, text) < 0) error = paramrefusal("Unknown group assignment type '%s'.", text);
     }
     return reinterpret_cast<intptr_t>(error);
+}
+
+const char* chipinstance::checkparamvalue(uint32_t id, const char* text) const {
+    if (!text) text = "";
+    if (id == 0) {
+        // A count as the editor reads it; "nan", "-3" or "2147483648" are
+        // no counts from 2 to 255.
+        char* end = nullptr;
+        errno = 0;
+        const long long v = std::strtoll(text, &end, 10);
+        if (end == text || v < 2) return paramrefusal("Minimum is 2.");
+        if (errno == ERANGE || v > static_cast<long long>(maxclusters))
+            return paramrefusal("Maximum is %d.", static_cast<int>(maxclusters));
+        return nullptr;
+    }
+    if (id == 2 && lookup(distancenames, text) < 0) return paramrefusal("Unknown distance measure '%s'.", text);
+    return nullptr;
 }
 
 void chipinstance::setparamvalue(uint32_t id, const char* text) {
@@ -288,6 +307,8 @@ void chipinstance::setdisttype(uint32_t t) {
 }
 
 const char* chipinstance::paramfullcheck(int32_t) {
+    // A value of the parameter file the editor's checks refuse, not mended.
+    if (!paramfault.empty()) return paramfault.c_str();
     if (gslinkmode == 3 && curmatrix.nbrgsclasses != runsettings.nbrclusters) {
         if (!askyesno(-1,
                       "Requested number of clusters (%u) is\ndifferent in imported classification (%u).\nContinue "

@@ -160,6 +160,8 @@ int32_t chipinstance::readparamfile(int32_t flag) {
 
 int32_t chipinstance::readparamfilestyled(int32_t flag, paramdialogstyle& style) {
     // 1. Nothing read yet.
+    paramfault.clear();
+    paramfaultrow = kv_paramend;
     freeparamvaluetexts();
     for (paramrow* r = paramtable; r && r->key; ++r) r->read = 0;
 
@@ -190,6 +192,19 @@ int32_t chipinstance::readparamfilestyled(int32_t flag, paramdialogstyle& style)
                 paramvaluetexts[r->slot] = copytext(value);
             }
             setparamvalue(r->id, value);
+            // The editor's own checks: a number of clusters it refuses is
+            // refused here too (the editor shows it to be mended; a run
+            // without a user ends before the load); an unknown distance
+            // takes the first one, said here and written back.
+            if (!r->shown) continue;
+            if (const char* why = checkparamvalue(r->id, value)) {
+                if (r->id == 0 && paramfault.empty()) {
+                    paramfault = path + ": " + r->key + " " + value + ". " + why;
+                    paramfaultrow = r->id;
+                } else if (r->id == 2) {
+                    showmsg(-1, "%s: %s %s. %s\n%s is taken.", path.c_str(), r->key, value, why, distancenames[0]);
+                }
+            }
         }
     }
 
@@ -236,7 +251,9 @@ int32_t chipinstance::readparamfilestyled(int32_t flag, paramdialogstyle& style)
             if (result != 3) break;
             if (!style.confirmquit || askyesno(-1, "Sure to abort and quit now?")) fatalexit(-3);
         }
-        if (result != 2) writeparamfile();
+        // A refused value is not written over the user's file: the load
+        // ends before any run.
+        if (result != 2 && paramfault.empty()) writeparamfile();
         timerclock::resumeall();
     }
 

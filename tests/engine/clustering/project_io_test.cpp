@@ -371,27 +371,39 @@ TEST(ProjectReader, RunParameters) {
     EXPECT_EQ(projectparams.noisep, 0.25);
     EXPECT_EQ(projectparams.singletonp, 0.5);
 
+    // Each refused with one message: a key missing, or present with a value
+    // out of its range (said so, not "missing"), and the file.
     const struct {
         const char* what;
         const char* from;
         const char* to;
+        const char* message;  // after the path
     } failures[] = {
-        {"no clustering type", "clusteringtype=0\n", ""},  // would be asked for ever
-        {"unknown clustering type", "clusteringtype=0\n", "clusteringtype=5\n"},
-        {"no cluster count", "nbrofkmeans=7\n", ""},
-        {"one cluster", "nbrofkmeans=7\n", "nbrofkmeans=1\n"},
-        {"distance type", "disttype=1\n", "disttype=3\n"},
-        {"no log setting", "logfirst=1\n", ""},
-        {"no section", "<KvGGAParam>", "<Other>"},
+        {"no clustering type", "clusteringtype=0\n", "", "Missing run parameters\n<path>: no clusteringtype."},
+        {"unknown clustering type", "clusteringtype=0\n", "clusteringtype=5\n",
+         "Run parameter out of range\n<path>: clusteringtype=5 is not from 0 to 2."},
+        {"no cluster count", "nbrofkmeans=7\n", "", "Missing run parameters\n<path>: no nbrofkmeans."},
+        {"one cluster", "nbrofkmeans=7\n", "nbrofkmeans=1\n",
+         "Run parameter out of range\n<path>: nbrofkmeans=1 is not from 2 to 255."},
+        {"no cluster", "nbrofkmeans=7\n", "nbrofkmeans=0\n",
+         "Run parameter out of range\n<path>: nbrofkmeans=0 is not from 2 to 255."},
+        {"2^31 - 1 clusters", "nbrofkmeans=7\n", "nbrofkmeans=2147483647\n",
+         "Run parameter out of range\n<path>: nbrofkmeans=2147483647 is not from 2 to 255."},
+        {"distance type", "disttype=1\n", "disttype=3\n",
+         "Run parameter out of range\n<path>: disttype=3 is not from 0 to 2."},
+        {"no log setting", "logfirst=1\n", "", "Missing run parameters\n<path>: no logfirst."},
+        {"no section", "<KvGGAParam>", "<Other>", "Missing run parameters\n<path> has no <KvGGAParam> section."},
     };
     for (const auto& f : failures) {
         std::string text = base;
         text.replace(text.find(f.from), std::strlen(f.from), f.to);
         host.clear();
         runsettings.nbrclusters = 3;
-        EXPECT_TRUE(readrunparams(nullptr, dir.write("bad.zmg", text).c_str())) << f.what;
-        ASSERT_FALSE(host.messages.empty()) << f.what;
-        EXPECT_EQ(host.messages.back(), "Missing run parameters") << f.what;
+        const std::string path = dir.write("bad.zmg", text);
+        EXPECT_TRUE(readrunparams(nullptr, path.c_str())) << f.what;
+        std::string message = f.message;
+        message.replace(message.find("<path>"), 6, path);
+        EXPECT_EQ(host.messages, std::vector<std::string>{message}) << f.what;
         EXPECT_EQ(runsettings.nbrclusters, 3u) << f.what;
     }
     // Optional keys take their defaults and say so.

@@ -164,18 +164,30 @@ TEST_F(ChipLoad, AProjectIsReadFromItsRawDataWithItsOwnParameters) {
     EXPECT_TRUE(host.editors.empty());
 }
 
-TEST_F(ChipLoad, AProjectWithoutParametersFallsBackToTheParameterFile) {
+// A project whose run parameters are missing or out of range is refused
+// with the one message that says so: no editor or question follows it.
+TEST_F(ChipLoad, AProjectWhoseRunParametersAreRefusedIsNotLoaded) {
     const std::string zmg = dir.write("run.zmg", readwhole(fixture("project_rawdata.zmg")));
     host.files[host.paramfile()] = "PARdisttype Euclidean distance\n";
-    ASSERT_TRUE(inst.readfile(zmg.c_str(), 0, nullptr, 1));
-    EXPECT_EQ(host.editors.size(), 1u);
-    EXPECT_EQ(runsettings.disttype, 2);
-    EXPECT_EQ(curmatrix.unitnormactive, 0);
+    // Without a project reader nothing can read them.
+    EXPECT_FALSE(inst.readfile(zmg.c_str(), 0, nullptr, 1));
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Missing run parameters\n" + zmg});
+    // The reader's own refusal is the only message.
+    host.messages.clear();
+    chipservices.readprojectparams = [](chipinstance*, const char*) {
+        showmsg(-1, "Run parameter out of range");
+        return false;
+    };
+    EXPECT_FALSE(inst.readfile(zmg.c_str(), 0, nullptr, 1));
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Run parameter out of range"});
+    EXPECT_TRUE(host.editors.empty());
+    EXPECT_EQ(inst.nbrobj, 0u);
 }
 
 TEST_F(ChipLoad, AProjectLoadIsMarkedOnThePopulation) {
     zm_model_test::testpopulation p;
     const std::string zmg = dir.write("run.zmg", readwhole(fixture("project_rawdata.zmg")));
+    chipservices.readprojectparams = [](chipinstance*, const char*) { return true; };
     ASSERT_TRUE(inst.readfile(zmg.c_str(), 0, p.pop.get(), 1));
     EXPECT_EQ(p.pop->restorepending, 2);
 }

@@ -2,7 +2,9 @@
 // whether the population initialises at once afterwards.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "tests/support/chip_host.h"
 #include "engine/core/fitness.h"
@@ -53,6 +55,42 @@ TEST_F(MixtureParameterDialog, ImmediateInitialisationFollowsTheModeAfterAnAccep
         autoinitpop = c.before;
         EXPECT_EQ(inst.readparamfile(0), c.answer);
         EXPECT_EQ(autoinitpop.load(), c.after);
+    }
+}
+
+// A number of clusters the editor refuses ("Minimum is 2." / "Maximum is
+// 255.") is refused from the parameter file too, before any run: one
+// message naming the file, the key and the value, and the file is not
+// written over.  A value it accepts is the run's and the file's.
+TEST_F(MixtureParameterDialog, AnOutOfRangeNumberOfClustersInTheParameterFileIsRefused) {
+    const struct {
+        const char* value;
+        const char* why;  // empty: accepted
+    } cases[] = {
+        {"0", "Minimum is 2."},          {"1", "Minimum is 2."},           {"-3", "Minimum is 2."},
+        {"256", "Maximum is 255."},      {"100000", "Maximum is 255."},    {"2147483648", "Maximum is 255."},
+        {"nan", "Minimum is 2."},        {"2", ""},                        {"3", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string file = std::string("PARnbrgroups ") + c.value + "\nPARdisttype Pearson Coefficient\n";
+        host.files[host.paramfile()] = file;
+        host.messages.clear();
+        runsettings.nbrclusters = 0;
+        const bool loaded = inst.readfile(ZM_TEST_DATA "/lineend_lf.csv", 0, nullptr, 1);
+        if (c.why[0]) {
+            EXPECT_FALSE(loaded) << c.value;
+            EXPECT_EQ(host.messages, std::vector<std::string>{host.paramfile() + ": PARnbrgroups " + c.value + ". " +
+                                                              c.why})
+                << c.value;
+            EXPECT_EQ(host.files[host.paramfile()], file) << c.value;
+        } else {
+            EXPECT_TRUE(loaded) << c.value;
+            EXPECT_TRUE(host.messages.empty()) << c.value;
+            EXPECT_EQ(runsettings.nbrclusters, std::strtoul(c.value, nullptr, 10)) << c.value;
+            EXPECT_NE(host.files[host.paramfile()].find(std::string("PARnbrgroups ") + c.value + "\n"),
+                      std::string::npos)
+                << c.value;
+        }
     }
 }
 
