@@ -215,13 +215,16 @@ std::vector<numbered> readnumbered(FILE* f, const char* section, const char* arr
     return table;
 }
 
-// The failure exit of both readers' callers.
-bool unabletoopen(FILE* f) {
+// The failure exit of the project reader: one message, with the file and
+// the first fault found.
+bool unabletoopen(FILE* f, const char* path, const std::string& why) {
     hostcb.setcursor(0);
-    showmsg(-1, "Unable to open Project");
+    showmsg(-1, "Unable to open Project\n%s\n%s", path ? path : "", why.c_str());
     if (f) std::fclose(f);
     return true;
 }
+
+std::string inmember(uint32_t i, const char* what) { return "IndiCluster" + std::to_string(i) + ": " + what; }
 
 }  // namespace
 
@@ -349,20 +352,22 @@ bool readproject(chipinstance* inst, const char* path, population* pop) {
         showmsg(-1, "Can't open %s for reading.", path ? path : "");
         return endstep();
     }
-    if (!pop || !inst || pop->nbrindis == 0) return unabletoopen(f);
+    if (!pop || !inst || pop->nbrindis == 0) return unabletoopen(f, path, "No population to read it into.");
     KvString text;
     readprojectnotes(f);
 
     // View settings, applied only once the population size is known to fit.
-    if (secread(f, "FileParam", text, true, false) != 0) return unabletoopen(f);
+    if (secread(f, "FileParam", text, false, false) != 0)
+        return unabletoopen(f, path, "FileParam: the section is missing or not closed.");
     fileparams fp;
-    if (!readfileparams(text, fp)) return unabletoopen(f);
+    if (!readfileparams(text, fp)) return unabletoopen(f, path, "FileParam: a key is missing or out of range.");
     if (uint32_t(fp.popsize) != pop->nbrindis) {
-        showmsg(-1,
-                "The file's population size %u\ndiffers from the current %u.\n\nPlease call Zelmarinth with "
-                "the\nparameter -p%u to load this file.",
-                unsigned(fp.popsize), pop->nbrindis, unsigned(fp.popsize));
-        return unabletoopen(f);
+        char why[240];
+        std::snprintf(why, sizeof why,
+                      "The file's population size %u\ndiffers from the current %u.\n\nPlease call Zelmarinth with "
+                      "the\nparameter -p%u to load this file.",
+                      unsigned(fp.popsize), pop->nbrindis, unsigned(fp.popsize));
+        return unabletoopen(f, path, why);
     }
     chipview = fp.view;
     pop->age = uint32_t(fp.bestcopyage < 0 ? 0 : fp.bestcopyage);
@@ -384,14 +389,16 @@ bool readproject(chipinstance* inst, const char* path, population* pop) {
     for (uint32_t i = 0; i < pop->nbrindis; ++i) {
         if (abortflag.load() || fastabortflag.load()) break;
         auto* m = dynamic_cast<chipindi*>(pop->member(i));
-        if (!m || m->nbrobj != N || !m->grouporder) return unabletoopen(f);
+        if (!m || m->nbrobj != N || !m->grouporder) return unabletoopen(f, path, inmember(i, "no member to read it into."));
         const uint32_t G = m->groupcapacity;
         m->claimthreaddata();
         char section[40], array[48];
         std::snprintf(section, sizeof section, "IndiCluster%u", i);
         std::snprintf(array, sizeof array, "%stable", section);
-        if (secread(f, section, text, true, false) != 0) return unabletoopen(f);
-        if (secgetarraysize(array, text) != int32_t(N)) return unabletoopen(f);
+        if (secread(f, section, text, false, false) != 0)
+            return unabletoopen(f, path, inmember(i, "the section is missing or not closed."));
+        if (secgetarraysize(array, text) != int32_t(N))
+            return unabletoopen(f, path, inmember(i, ("the table does not hold the " + std::to_string(N) + " genes.").c_str()));
         // Every object of the dataset exactly once, each group -1 or a
         // group number of the grouping.
         std::fill(seen.begin(), seen.end(), 0);
@@ -400,9 +407,12 @@ bool readproject(chipinstance* inst, const char* path, population* pop) {
         for (uint32_t pos = 0; pos < N; ++pos) {
             long values[3] = {0, 0, 0};
             if (!parseitem(secgetarrayitem(array, int32_t(pos), text, nullptr, &cache, false), fields, values))
-                return unabletoopen(f);
-            if (!inrange(values[0], 0, long(N) - 1) || seen[size_t(values[0])]) return unabletoopen(f);
-            if (!inrange(values[1], -1, long(G) - 1)) return unabletoopen(f);
+                return unabletoopen(f, path, inmember(i, ("item " + std::to_string(pos) + " is damaged.").c_str()));
+            if (!inrange(values[0], 0, long(N) - 1) || seen[size_t(values[0])])
+                return unabletoopen(f, path,
+                                    inmember(i, ("item " + std::to_string(pos) + ": gene out of range or twice.").c_str()));
+            if (!inrange(values[1], -1, long(G) - 1))
+                return unabletoopen(f, path, inmember(i, ("item " + std::to_string(pos) + ": group out of range.").c_str()));
             seen[size_t(values[0])] = 1;
             positionrecord& r = recs[pos];
             r.object = uint32_t(values[0]);
@@ -429,8 +439,7 @@ bool readproject(chipinstance* inst, const char* path, population* pop) {
                 for (uint32_t s = stop; s < N; ++s) recs[s].group = G;
         }
         if (projectparams.variants) {
-            showmsg(-1, "Attempted to read Zelmarinth5 output.");
-            return unabletoopen(f);
+            return unabletoopen(f, path, "Attempted to read Zelmarinth5 output.");
         }
         m->reset();
         group* target = nullptr;

@@ -3,6 +3,9 @@
 // A solution file is written into a temporary file beside the target and
 // renamed over it only when every write succeeded: a failed save leaves the
 // old file as it was, says so, and leaves no partial file behind.
+#include <cerrno>
+#include <cstring>
+
 #include "engine/core/engine_flags.h"
 #include "engine/core/export_guard.h"
 #include "engine/core/individual.h"
@@ -15,7 +18,9 @@
 
 namespace {
 
-// Writes `indi`'s solution to `path`; true when the file is complete.
+// Writes `indi`'s solution to `path`; true when the file is complete.  A
+// failure says which file and why (the system's reason: a full disk, a
+// folder in the file's place, no right to write).
 bool writesolution(individual* indi, const char* path) {
     if (!path || !*path) {
         showmsg(-1, "Can't open \"%s\" for writing.", path ? path : "");
@@ -23,12 +28,17 @@ bool writesolution(individual* indi, const char* path) {
     }
     replacingfile file;
     if (!file.open(path)) {
-        showmsg(-1, "Can't open \"%s\" for writing.", path);
+        showmsg(-1, "Can't open \"%s\" for writing: %s.", path, std::strerror(errno));
         return false;
     }
-    if (!indi->savesolution(file.file()) || !file.commit()) {
+    errno = 0;
+    const bool written = indi->savesolution(file.file());
+    int why = errno;
+    if (!written || !file.commit()) {
+        if (written) why = errno;
         file.abandon();
-        showmsg(-1, EM "Can't write" EM " the solution. ");
+        showmsg(-1, EM "Can't write" EM " the solution to\n%s:\n%s.", path,
+                why ? std::strerror(why) : "the result could not be written");
         return false;
     }
     return true;

@@ -118,8 +118,10 @@ bool zm2instance::usetrace() {
 int32_t zm2instance::restoresolution(population* pop, const char*) {
     if (classmarkermode) return -1;
     if (clusteringprojectpath.empty()) return 1;
+    const uint32_t said = messagesshown();
     if (!readproject(this, clusteringprojectpath.c_str(), pop)) return 1;
-    showmsg(-1, "Error while decoding project");
+    // The reader's message says what and why; this one only stands in for it.
+    if (messagesshown() == said) showmsg(-1, "Error while decoding project");
     return 0;
 }
 

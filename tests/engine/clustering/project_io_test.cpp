@@ -241,24 +241,27 @@ TEST(ProjectReader, DamagedProjectsAreRefusedAndChangeNoGrouping) {
     smallproject s;
     ASSERT_FALSE(saveclusteringproject(s.w.master, s.path.c_str()));
     const std::string good = readfile(s.path);
+    // Each refused with one message: the file and the first fault.
     const struct {
         const char* what;
         const char* from;
         const char* to;
+        const char* why;
     } cases[] = {
-        {"object twice", "1=1 0\r\n", "1=0 0\r\n"},
-        {"object out of range", "1=1 0\r\n", "1=3 0\r\n"},
-        {"negative object", "1=1 0\r\n", "1=-1 0\r\n"},
-        {"group out of range", "1=1 0\r\n", "1=1 3\r\n"},
-        {"group below -1", "1=1 0\r\n", "1=1 -2\r\n"},
-        {"not a number", "1=1 0\r\n", "1=1 zero\r\n"},
-        {"trailing text", "1=1 0\r\n", "1=1 0 7\r\n"},
-        {"item missing", "2=2 -1\r\n", ""},
-        {"array size", "IndiCluster0table size=3", "IndiCluster0table size=4"},
-        {"required key", "showpoints=1\r\n", ""},
-        {"required value", "nbrinit=3\r\n", "nbrinit=three\r\n"},
-        {"grouping section", "<IndiCluster0>", "<IndiClusterX>"},
-        {"view section", "<FileParam>", "<FileParamX>"},
+        {"object twice", "1=1 0\r\n", "1=0 0\r\n", "IndiCluster0: item 1: gene out of range or twice."},
+        {"object out of range", "1=1 0\r\n", "1=3 0\r\n", "IndiCluster0: item 1: gene out of range or twice."},
+        {"negative object", "1=1 0\r\n", "1=-1 0\r\n", "IndiCluster0: item 1: gene out of range or twice."},
+        {"group out of range", "1=1 0\r\n", "1=1 3\r\n", "IndiCluster0: item 1: group out of range."},
+        {"group below -1", "1=1 0\r\n", "1=1 -2\r\n", "IndiCluster0: item 1: group out of range."},
+        {"not a number", "1=1 0\r\n", "1=1 zero\r\n", "IndiCluster0: item 1 is damaged."},
+        {"trailing text", "1=1 0\r\n", "1=1 0 7\r\n", "IndiCluster0: item 1 is damaged."},
+        {"item missing", "2=2 -1\r\n", "", "IndiCluster0: item 0 is damaged."},
+        {"array size", "IndiCluster0table size=3", "IndiCluster0table size=4",
+         "IndiCluster0: the table does not hold the 3 genes."},
+        {"required key", "showpoints=1\r\n", "", "FileParam: a key is missing or out of range."},
+        {"required value", "nbrinit=3\r\n", "nbrinit=three\r\n", "FileParam: a key is missing or out of range."},
+        {"grouping section", "<IndiCluster0>", "<IndiClusterX>", "IndiCluster0: the section is missing or not closed."},
+        {"view section", "<FileParam>", "<FileParamX>", "FileParam: the section is missing or not closed."},
     };
     for (const auto& c : cases) {
         std::string text = good;
@@ -269,8 +272,8 @@ TEST(ProjectReader, DamagedProjectsAreRefusedAndChangeNoGrouping) {
         ASSERT_TRUE(chipworld::setgroups(s.c, {0, 1, 1}));
         s.w.host.clear();
         EXPECT_TRUE(readproject(s.w.inst, damaged.c_str(), s.w.pop)) << c.what;
-        ASSERT_FALSE(s.w.host.messages.empty()) << c.what;
-        EXPECT_EQ(s.w.host.messages.back(), "Unable to open Project") << c.what;
+        EXPECT_EQ(s.w.host.messages, std::vector<std::string>{"Unable to open Project\n" + damaged + "\n" + c.why})
+            << c.what;
         EXPECT_TRUE(samepartition(partition(s.c), {0, 1, 1})) << c.what;
     }
     // The undamaged file reads.
@@ -289,11 +292,11 @@ TEST(ProjectReader, APopulationSizeOtherThanTheFilesIsRefused) {
     ASSERT_TRUE(chipworld::setgroups(s.c, {0, 1, 1}));
     s.w.pop->generation = 5;
     EXPECT_TRUE(readproject(s.w.inst, other.c_str(), s.w.pop));
-    ASSERT_EQ(s.w.host.messages.size(), 2u);
-    EXPECT_EQ(s.w.host.messages[0],
-              "The file's population size 4\ndiffers from the current 1.\n\nPlease call Zelmarinth with the\n"
-              "parameter -p4 to load this file.");
-    EXPECT_EQ(s.w.host.messages[1], "Unable to open Project");
+    // One message: what, where and why.
+    EXPECT_EQ(s.w.host.messages,
+              std::vector<std::string>{"Unable to open Project\n" + other +
+                                       "\nThe file's population size 4\ndiffers from the current 1.\n\nPlease call "
+                                       "Zelmarinth with the\nparameter -p4 to load this file."});
     // Nothing was taken from it.
     EXPECT_EQ(s.w.pop->generation, 5);
     EXPECT_TRUE(samepartition(partition(s.c), {0, 1, 1}));

@@ -84,7 +84,8 @@ TEST_F(SavingExports, AFailedWriterLeavesTheOldFileAndNoOtherBehind) {
     EXPECT_EQ(savesolution(path.c_str()), 0);
     EXPECT_EQ(content(path), "old project\n");
     EXPECT_EQ(filecount(), 1u);
-    EXPECT_EQ(host.messages, std::vector<std::string>{"Can't write the solution. "});
+    EXPECT_EQ(host.messages,
+              std::vector<std::string>{"Can't write the solution to\n" + path.string() + ":\nthe result could not be written."});
     EXPECT_EQ(pop->gensaved, -1);
     EXPECT_TRUE(savingindi::after.empty());
 
@@ -96,7 +97,15 @@ TEST_F(SavingExports, AFailedWriterLeavesTheOldFileAndNoOtherBehind) {
 TEST_F(SavingExports, AnUnwritableFolderIsReported) {
     const std::string path = (dir / "missing" / "best.txt").string();
     EXPECT_EQ(savesolution(path.c_str()), 0);
-    EXPECT_EQ(host.messages, std::vector<std::string>{"Can't open \"" + path + "\" for writing."});
+    EXPECT_EQ(host.messages,
+              std::vector<std::string>{"Can't open \"" + path + "\" for writing: No such file or directory."});
+    // A folder where the file should be: the path and the system's reason.
+    host.messages.clear();
+    fs::create_directories(dir / "folder");
+    const std::string folder = (dir / "folder").string();
+    EXPECT_EQ(savesolution(folder.c_str()), 0);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Can't open \"" + folder + "\" for writing: Is a directory."});
+    EXPECT_TRUE(fs::is_directory(dir / "folder"));
     EXPECT_EQ(savesolution(nullptr), 0);
     EXPECT_EQ(host.messages.back(), "Can't open \"\" for writing.");
 }
