@@ -163,12 +163,16 @@ int32_t EngineGetText(const char* prompt, char* value) {
 void EngineTxtWrite(uint32_t colour, const char* text) {
     guiinvoker::passgate();
     if (!text || fs.ShutdownUnderway.load()) return;
-    const std::string piece(text);
-    ongui([&] {
-        if (TForm1* m = mainwin())
-            if (TTxtLogForm* log = m->textlog()) log->TxtLogWrite(colour, piece.c_str());
-        PushCurrentGrEnv();
-    });
+    // A line the log has no memory for is lost, and only that line.
+    try {
+        const std::string piece(text);
+        ongui([&] {
+            if (TForm1* m = mainwin())
+                if (TTxtLogForm* log = m->textlog()) log->TxtLogWrite(colour, piece.c_str());
+            PushCurrentGrEnv();
+        });
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 void EngineWorkWrite(const char* text) {

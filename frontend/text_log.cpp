@@ -162,8 +162,23 @@ void TTxtLogForm::keyPressEvent(QKeyEvent* e) {
 
 void TTxtLogForm::TxtLogWrite(uint32_t colour, const char* text) {
     if (fs.ShutdownUnderway.load() || !text) return;
-    for (const textlogmodel::edit& e : model_.write(colour, text)) apply(e);
-    view_->moveCursor(QTextCursor::End);
+    try {
+        for (const textlogmodel::edit& e : model_.write(colour, text)) apply(e);
+        view_->moveCursor(QTextCursor::End);
+    } catch (const std::bad_alloc&) {
+        forget();
+    }
+}
+
+void TTxtLogForm::forget() {
+    try {
+        if (editing_) QTextCursor(view_->document()).endEditBlock();
+        editing_ = false;
+        model_ = textlogmodel();
+        view_->document()->clear();
+    } catch (const std::bad_alloc&) {
+        // Not even that: the next piece tries again.
+    }
 }
 
 // Repeats one line's edit on the document, whose blocks are the model's
@@ -172,6 +187,7 @@ void TTxtLogForm::apply(const textlogmodel::edit& e) {
     QTextDocument* doc = view_->document();
     QTextCursor c(doc);
     c.beginEditBlock();
+    editing_ = true;
     const bool onlyline = e.what == textlogmodel::edit::newline && e.linecount == 1;
     if (onlyline) {
         // Every earlier line went (or there was none): the document keeps
@@ -211,6 +227,7 @@ void TTxtLogForm::apply(const textlogmodel::edit& e) {
         }
     }
     c.endEditBlock();
+    editing_ = false;
 }
 
 QString TTxtLogForm::plaintext() const { return view_->toPlainText(); }

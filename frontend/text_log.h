@@ -77,7 +77,10 @@ class TTxtLogForm : public QWidget {
 public:
     explicit TTxtLogForm(QWidget* parent = nullptr);
 
-    // `TxtLogWrite`: one piece from the engine or the front end.
+    // `TxtLogWrite`: one piece from the engine or the front end.  When
+    // memory runs out on the way (an analysis took it), the log lets go of
+    // what it holds and goes on with the next piece: the log never ends the
+    // program.
     void TxtLogWrite(uint32_t colour, const char* text);
     const textlogmodel& model() const { return model_; }
     // The shown text (lines joined by '\n').
@@ -92,9 +95,13 @@ protected:
 
 private:
     void apply(const textlogmodel::edit& e);
+    // Empties the model and the document together, ending an edit block a
+    // failed `apply` left open.
+    void forget();
 
     textlogmodel model_;
     QPlainTextEdit* view_;
+    bool editing_ = false;  // inside apply's edit block
 };
 
 }  // namespace zm

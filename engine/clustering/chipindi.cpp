@@ -141,6 +141,19 @@ bool chipindi::prepareinstance(instance* in) {
     return true;
 }
 
+uint64_t chipindi::memoryneed() const {
+    uint64_t bytes = groupoide::memoryneed();
+    if (outgid) bytes += uint64_t(nbrobj) * sizeof(outgidtype);
+    if (objworth) bytes += uint64_t(nbrobj) * sizeof(double);
+    if (nonborobjworth) bytes += uint64_t(nbrobj) * sizeof(double);
+    return bytes;
+}
+
+void chipindi::releaseinstance() {
+    freeworkarrays();
+    groupoide::releaseinstance();
+}
+
 bool chipindi::postprepare(instance*) {
     distprofiles = chipprofiletable(false, nbrobj);
     meanprofiles = chipprofiletable(true, nbrobj);

@@ -164,6 +164,10 @@ public:
     // Sizes the grouping and allocates the per-gene tables and every group's
     // mean vectors.  False, with a text-log line, when memory ran out.
     bool prepareinstance(instance* inst) override;
+    // The grouping's figure and the per-gene tables.
+    uint64_t memoryneed() const override;
+    // The per-gene tables freed, the grouping sized for no object.
+    void releaseinstance() override;
     // Takes the profile tables of the prepared dataset.
     bool postprepare(instance* inst) override;
     // The developer menu (developer_menu.cpp).

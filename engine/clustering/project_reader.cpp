@@ -362,11 +362,20 @@ bool readproject(chipinstance* inst, const char* path, population* pop) {
     fileparams fp;
     if (!readfileparams(text, fp)) return unabletoopen(f, path, "FileParam: a key is missing or out of range.");
     if (uint32_t(fp.popsize) != pop->nbrindis) {
-        char why[240];
-        std::snprintf(why, sizeof why,
-                      "The file's population size %u\ndiffers from the current %u.\n\nPlease call Zelmarinth with "
-                      "the\nparameter -p%u to load this file.",
-                      unsigned(fp.popsize), pop->nbrindis, unsigned(fp.popsize));
+        // A size this machine cannot hold is no advice to give.
+        const uint64_t each = pop->master ? pop->master->memoryneed() : 0;
+        char why[400];
+        if (pop->largestfitting(each) < uint32_t(fp.popsize)) {
+            std::snprintf(why, sizeof why,
+                          "The file's population size %u\ndiffers from the current %u.\n\n%s\nThis file cannot be "
+                          "loaded here.",
+                          unsigned(fp.popsize), pop->nbrindis, pop->memoryneedtext(uint32_t(fp.popsize), each).c_str());
+        } else {
+            std::snprintf(why, sizeof why,
+                          "The file's population size %u\ndiffers from the current %u.\n\nPlease call Zelmarinth "
+                          "with the\nparameter -p%u to load this file.",
+                          unsigned(fp.popsize), pop->nbrindis, unsigned(fp.popsize));
+        }
         return unabletoopen(f, path, why);
     }
     chipview = fp.view;

@@ -61,6 +61,8 @@ public:
     // (the grouping was copied): what rests on the run's order may be taken
     // over as well.
     virtual void runcopied(const groupinfo* other);
+    // Bytes the object holds: its record and whatever it allocated.
+    virtual uint64_t memoryneed() const { return objsize; }
 
     // Size of the object's class, recorded by `newobject`.
     uint16_t objsize = sizeof(groupinfo);

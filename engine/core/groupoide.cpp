@@ -797,6 +797,23 @@ bool groupoide::prepareinstance(instance* inst) {
     return true;
 }
 
+uint64_t groupoide::memoryneed() const {
+    uint64_t bytes = individual::memoryneed();
+    if (!grouporder) return bytes;
+    const uint64_t entries = uint64_t(groupcapacity) + 1;
+    bytes += entries * (sizeof(group) + sizeof(groupcontents)) + uint64_t(nbrobj) * 3 * sizeof(uint32_t);
+    for (uint64_t i = 0; i < entries; ++i)
+        if (const groupinfo* info = grouporder[i].info) bytes += info->memoryneed();
+    return bytes;
+}
+
+void groupoide::releaseinstance() {
+    individual::releaseinstance();
+    // The tables of no object and no group are a few bytes: what memory
+    // could still be found is enough for them.
+    allocate(0, 0);
+}
+
 void groupoide::bindthreaddata(threaddatatype* data) {
     individual::bindthreaddata(data);
     if (auto* rec = dynamic_cast<groupthreaddata*>(data)) {

@@ -187,6 +187,11 @@ public:
     // empties it.  False when the instance is not a grouping instance or
     // memory ran out ("Can't create indi %u (progress is %u).\n"; N is 0).
     bool prepareinstance(instance* inst) override;
+    // The record, the group and group-order tables (G + 1 entries with their
+    // information objects) and the three object tables.
+    uint64_t memoryneed() const override;
+    // Sized for no object (every table of one phantom entry).
+    void releaseinstance() override;
     // Takes the thread's random state and its work tables.
     void bindthreaddata(threaddatatype* data) override;
     void copythreaddata(individual* other) override;

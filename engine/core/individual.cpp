@@ -299,6 +299,8 @@ bool individual::loadbinary(FILE* file) {
 }
 
 bool individual::prepareinstance(instance*) { return true; }
+uint64_t individual::memoryneed() const { return objsize; }
+void individual::releaseinstance() {}
 bool individual::postprepare(instance*) { return true; }
 
 void individual::askstoponbenchmarks() {

@@ -172,6 +172,13 @@ public:
     // A new or changed instance; false = out of memory.
     virtual bool prepareinstance(instance* inst);
     virtual bool postprepare(instance* inst);
+    // Bytes this individual holds once prepared for its instance: its own
+    // record and the tables `prepareinstance` made.  A population is sized
+    // by its best copy's figure before its members are prepared.
+    virtual uint64_t memoryneed() const;
+    // Frees what `prepareinstance` made, leaving an individual of no objects
+    // that may still be asked anything (memory ran out while preparing).
+    virtual void releaseinstance();
     virtual void askstoponbenchmarks();
     virtual bool benchmarkreached(uint32_t i);
     virtual void printbenchmark(FILE* file, uint32_t i);

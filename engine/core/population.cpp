@@ -17,6 +17,7 @@
 #include "engine/core/host_callbacks.h"
 #include "engine/core/individual.h"
 #include "engine/core/instance.h"
+#include "engine/core/memory_budget.h"
 #include "engine/core/messages.h"
 
 #define EM "\xE6"
@@ -255,31 +256,90 @@ void population::setinstance(instance* newinst) {
 // ---- loading -------------------------------------------------------------------------
 
 bool population::reprepareall(const char* auxname) {
-    if (!master->prepareinstance(inst)) {
-        showmsg(-1, EM "Out of core" EM " in bestcopy. ");
+    // Memory that runs out once the estimate let the population be built:
+    // what was made is freed, so that the message can still be shown, and
+    // the process ends (exit status 255).
+    const auto outofcore = [this](const std::string& what) {
+        releaseprepared();
+        showmsg(-1, EM "Out of core" EM " in %s. ", what.c_str());
+        fatalexit(kv_exitnomemory);
+    };
+    // The members hold this much each now; the best copy, prepared first,
+    // tells what each will hold.
+    const uint64_t held = indi.empty() || !indi[0] ? 0 : indi[0]->memoryneed();
+    if (!master->prepareinstance(inst)) outofcore("bestcopy");
+    if (!fitsmemory(master->memoryneed(), held)) {
+        abandonprepare();
         return false;
     }
     for (size_t k = 0; k < indi.size(); ++k) {
-        if (indi[k] && !indi[k]->prepareinstance(inst)) {
-            showmsg(-1, EM "Out of core" EM " in indi[%u]. ", static_cast<uint32_t>(k));
+        // A stop asked while the members are sized ends the load here.
+        if (abortpending()) {
+            abandonprepare();
             return false;
         }
+        if (indi[k] && !indi[k]->prepareinstance(inst)) outofcore("indi[" + std::to_string(k) + "]");
     }
-    for (size_t k = 0; k < auxindi.size(); ++k) {
-        if (!auxindi[k]->prepareinstance(inst)) {
-            showmsg(-1, EM "Out of core" EM " in %s[%u]. ", auxname, static_cast<uint32_t>(k));
-            return false;
-        }
-    }
-    if (mastercopy1 && !mastercopy1->prepareinstance(inst)) {
-        showmsg(-1, EM "Out of core" EM " in mastercopy1. ");
-        return false;
-    }
-    if (mastercopy2 && !mastercopy2->prepareinstance(inst)) {
-        showmsg(-1, EM "Out of core" EM " in mastercopy2. ");
-        return false;
-    }
+    for (size_t k = 0; k < auxindi.size(); ++k)
+        if (!auxindi[k]->prepareinstance(inst)) outofcore(std::string(auxname) + "[" + std::to_string(k) + "]");
+    if (mastercopy1 && !mastercopy1->prepareinstance(inst)) outofcore("mastercopy1");
+    if (mastercopy2 && !mastercopy2->prepareinstance(inst)) outofcore("mastercopy2");
     return true;
+}
+
+uint32_t population::extraindividuals() const {
+    return uint32_t(indi.size() - nbrindis + auxindi.size()) + (mastercopy1 ? 1u : 0u) + (mastercopy2 ? 1u : 0u);
+}
+
+uint32_t population::largestfitting(uint64_t each) const {
+    const uint64_t extra = extraindividuals();
+    if (each == 0) return maxmembers;
+    const uint64_t fitting = memorybudget() / each;
+    return fitting <= extra ? 0u : uint32_t(std::min<uint64_t>(fitting - extra, maxmembers));
+}
+
+std::string population::memoryneedtext(uint32_t members, uint64_t each) const {
+    const uint64_t count = uint64_t(members) + extraindividuals();
+    const std::string total = memorytext(each > UINT64_MAX / count ? UINT64_MAX : each * count);
+    char text[200];
+    std::snprintf(text, sizeof text, "A population of %u members needs about %s of memory for this data; %s are available.",
+                  members, total.c_str(), memorytext(memorybudget()).c_str());
+    return text;
+}
+
+bool population::fitsmemory(uint64_t need, uint64_t held) {
+    if (need <= held) return true;
+    const uint64_t each = need - held;
+    const uint32_t largest = largestfitting(each);
+    if (largest >= nbrindis) return true;
+    const std::string says = memoryneedtext(nbrindis, each);
+    if (largest == 0) {
+        showmsg(-1, "%s\n\nNot even one member fits.", says.c_str());
+    } else {
+        showmsg(-1,
+                "%s\n\nThe largest population that fits has %u member%s:\nplease call Zelmarinth with the "
+                "parameter -p%u.",
+                says.c_str(), largest, largest == 1 ? "" : "s", largest);
+    }
+    return false;
+}
+
+void population::releaseprepared() {
+    for (individual* p : indi)
+        if (p) p->releaseinstance();
+    for (individual* p : auxindi)
+        if (p) p->releaseinstance();
+    for (individual* p : {master, mastercopy1, mastercopy2})
+        if (p) p->releaseinstance();
+}
+
+void population::abandonprepare() {
+    releaseprepared();
+    if (state > 0) {
+        inst->freedata();
+        state = 0;
+    }
+    failedload();
 }
 
 void population::clearforload() {

@@ -199,9 +199,26 @@ public:
     // case from the second.
     bool applyinstanceupdate(bool* unavailable = nullptr);
     // Sizes every individual for the instance again (loading, updates,
-    // outside data); false after the "Out of core" message naming the
-    // failed one.  `auxname` names the auxiliary table in that message.
+    // outside data).  The best copy goes first; its figure times the
+    // individuals of the population must fit the memory budget
+    // (memory_budget.h), else nothing more is taken, the message names the
+    // largest population that fits and the load is abandoned (false).  A stop
+    // request between members abandons it too.  Memory that runs out all the
+    // same frees what was made and ends the process after the "Out of core"
+    // message naming the failed one (exit status 255); `auxname` names the
+    // auxiliary table in it.
     bool reprepareall(const char* auxname = "auxindi");
+    // Whether the members fit the memory budget when each grows from `held`
+    // to `need` bytes; false after the message naming the largest
+    // population that fits.
+    bool fitsmemory(uint64_t need, uint64_t held);
+    // The individuals besides the members: scratch, auxiliary, master copies.
+    uint32_t extraindividuals() const;
+    // The most members (at most 65,535) whose individuals fit the memory
+    // budget at `each` bytes apiece; and "A population of <members> members
+    // needs about <size> of memory for this data; <size> are available."
+    uint32_t largestfitting(uint64_t each) const;
+    std::string memoryneedtext(uint32_t members, uint64_t each) const;
 
     // ---- generation step ----
     // 1 the best copy improved, 0 not, -1 interrupted or aborted.
@@ -376,6 +393,11 @@ private:
     void clearforload();
     int32_t failedload();
     int32_t preparenewdata();
+    // What `prepareinstance` made in every individual is freed (memory ran
+    // out); with `abandonprepare` the data are dropped too and the load is
+    // named "UNDEFINED".
+    void releaseprepared();
+    void abandonprepare();
     int32_t finishinit(bool fromprepare, bool keep);
     void populationsave(bool first);
     void accountfinished(int32_t slot);

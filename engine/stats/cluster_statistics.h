@@ -84,6 +84,8 @@ public:
     bool loadbinary(FILE* file) override;
     // The mean record's sums rest on the same run as the other's.
     void runcopied(const groupinfo* other) override;
+    // The record and its mean vectors (heap blocks).
+    uint64_t memoryneed() const override { return objsize + 16u + mean.bytes(); }
 
     // ---- operations added here, in slot order -------------------------------
 

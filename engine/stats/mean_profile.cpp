@@ -48,6 +48,19 @@ int32_t meantype::allocate(uint32_t m, bool witharcsine) {
     return -1;
 }
 
+uint64_t meantype::bytes() const {
+    uint64_t n = 0;
+    for (const void* v : {static_cast<const void*>(mean), static_cast<const void*>(asinmean),
+                          static_cast<const void*>(sums), static_cast<const void*>(squares),
+                          static_cast<const void*>(counts), static_cast<const void*>(pcacoords),
+                          static_cast<const void*>(mindata), static_cast<const void*>(maxdata)})
+        if (v) ++n;
+    // Floats and 32-bit counts, each vector one heap block: its size word
+    // and the rounding to 16 bytes count as much as the values of a short
+    // profile.
+    return n * ((uint64_t(length) * 4u + 8u + 15u) & ~uint64_t{15});
+}
+
 namespace {
 
 typedef float four __attribute__((vector_size(4 * sizeof(float))));

@@ -57,6 +57,8 @@ struct meantype {
     int32_t allocate(uint32_t m, bool witharcsine);
     // Frees every vector that is set; length 0.
     void release();
+    // Bytes of the vectors that are set, as heap blocks.
+    uint64_t bytes() const;
 
     // Recomputes the record from the n object numbers in `members`:
     // `table` gives each object's profile (the individual's mean-profile

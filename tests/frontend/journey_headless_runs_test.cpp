@@ -110,6 +110,7 @@ private slots:
     void ARunThatAnalysedNothingSavesNothing();
     void AHeadlessSaveWritesItsTableAndNothingElse_data();
     void AHeadlessSaveWritesItsTableAndNothingElse();
+    void APopulationThatDoesNotFitTheMemoryIsRefusedBeforeItIsBuilt();
     void ASignalStopsALongRunAndKeepsItsBestResult_data();
     void ASignalStopsALongRunAndKeepsItsBestResult();
 };
@@ -274,6 +275,36 @@ void journey_headless_runs_test::AHeadlessSaveWritesItsTableAndNothingElse() {
         written << it.next();
     QVERIFY2(written.isEmpty(), qPrintable(written.join(", ")));
     QCOMPARE(QDir(dir.filePath("out")).entryList(QDir::Files), QStringList{"result.csv"});
+}
+
+void journey_headless_runs_test::APopulationThatDoesNotFitTheMemoryIsRefusedBeforeItIsBuilt() {
+    // The largest population on the demonstration data under a budget of
+    // 50 MB: refused at once with the size that fits, which then runs.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString paramfile = dir.filePath("run.txt");
+    QVERIFY(writefile(paramfile, classic));
+    const QString out = dir.filePath("result.csv");
+    const QString data = QString(ZM_DEMO_DATA) + "/demo.csv";
+    qputenv("ZELMARINTH_MEMORY_BUDGET", "50000000");
+    const outcome refused = runprogram({"-r", "-b", "-p65535", "-q" + out, "-l" + data, "@", "-r1", "-f" + paramfile},
+                                       dir.path());
+    QVERIFY(refused.finished);
+    QCOMPARE(refused.status, 1);
+    const QRegularExpression says(
+        "Message: \"A population of 65535 members needs about 1\\d GB of memory for this data; 48 MB are "
+        "available\\. The largest population that fits has (\\d+) members: please call Zelmarinth with the "
+        "parameter -p(\\d+)\\.\"");
+    const QRegularExpressionMatch m = says.match(refused.errors);
+    QVERIFY2(m.hasMatch(), qPrintable(refused.errors));
+    QCOMPARE(m.captured(1), m.captured(2));
+    QVERIFY(refused.errors.contains("Save and quit: no data were loaded, nothing was saved."));
+    QVERIFY(!QFile::exists(out));
+    const outcome fits = runprogram(
+        {"-r", "-b", "-s1", "-p" + m.captured(1), "-q" + out, "-l" + data, "@", "-r1", "-f" + paramfile}, dir.path());
+    qunsetenv("ZELMARINTH_MEMORY_BUDGET");
+    QCOMPARE(fits.status, 0);
+    QVERIFY2(readfile(out).startsWith("GROUP by Zelmarinth"), qPrintable(fits.errors));
 }
 
 void journey_headless_runs_test::ASignalStopsALongRunAndKeepsItsBestResult_data() {

@@ -1,12 +1,44 @@
 #include <QTest>
 #include <QTextBlock>
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "frontend/front_state.h"
 #include "frontend/text_log.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define ZM_LEAKS_IGNORED_HERE __lsan::ScopedDisabler ignored
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define ZM_LEAKS_IGNORED_HERE __lsan::ScopedDisabler ignored
+#endif
+#endif
+#ifndef ZM_LEAKS_IGNORED_HERE
+#define ZM_LEAKS_IGNORED_HERE
+#endif
+
 using namespace zm;
+
+// Memory that runs out: while `allocationsleft` is not negative, the
+// allocation that finds it at 0 fails (once), as when an analysis has taken
+// the machine's memory.
+namespace {
+std::atomic<long> allocationsleft{-1};
+}  // namespace
+
+void* operator new(std::size_t n) {
+    if (allocationsleft.load(std::memory_order_relaxed) >= 0 && allocationsleft.fetch_sub(1) == 0)
+        throw std::bad_alloc();
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 class text_log_test : public QObject {
     Q_OBJECT
@@ -23,6 +55,7 @@ private slots:
     void OneHugePieceIsCut();
     void WindowShowsTextAndColours();
     void NothingDuringShutdown();
+    void MemoryThatRunsOutLosesTextButNeverTheLog();
 };
 
 void text_log_test::CarriageReturnReplacesTheUnfinishedLine() {
@@ -221,6 +254,37 @@ void text_log_test::NothingDuringShutdown() {
     fs.ShutdownUnderway = true;
     log.TxtLogWrite(0, "after\n");
     QCOMPARE(log.plaintext(), QString("before"));
+}
+
+void text_log_test::MemoryThatRunsOutLosesTextButNeverTheLog() {
+    // Whichever allocation of a write fails, the write returns, the model
+    // and the window still show the same lines, and the next piece is
+    // shown.
+    for (long failing = 0; failing < 400; ++failing) {
+        // The text library is not built for exceptions: what it had made
+        // when the allocation failed is lost (and its caches may keep a
+        // half-made entry), not the log.
+        ZM_LEAKS_IGNORED_HERE;
+        TTxtLogForm log;
+        log.TxtLogWrite(0xFF, "first line\nsecond ");
+        allocationsleft = failing;
+        log.TxtLogWrite(0, "half\nthird line\r\nfourth");
+        const bool failed = allocationsleft.load() < 0;
+        allocationsleft = -1;
+        log.TxtLogWrite(0xFF, " after\n");
+        const auto& lines = log.model().lines();
+        QStringList shown;
+        for (const std::string& l : lines) shown << QString::fromStdString(l);
+        QCOMPARE(log.view()->document()->blockCount(), int(lines.size()));
+        QCOMPARE(log.plaintext(), shown.join('\n'));
+        QVERIFY2(log.plaintext().contains("after"), qPrintable(QString::number(failing)));
+        if (!failed) {
+            // Every allocation of the write was tried once: the whole text.
+            QCOMPARE(log.plaintext(), QString("first line\nsecond half\nthird line\nfourth after"));
+            return;
+        }
+    }
+    QFAIL("the write takes more than 400 allocations");
 }
 
 QTEST_MAIN(text_log_test)

@@ -284,22 +284,48 @@ TEST(ProjectReader, DamagedProjectsAreRefusedAndChangeNoGrouping) {
 }
 
 TEST(ProjectReader, APopulationSizeOtherThanTheFilesIsRefused) {
-    smallproject s;
-    ASSERT_FALSE(saveclusteringproject(s.w.master, s.path.c_str()));
-    std::string text = readfile(s.path);
-    text.replace(text.find("POPSIZE=1"), 9, "POPSIZE=4");
-    const std::string other = s.w.dir.write("other.zmg", text);
-    ASSERT_TRUE(chipworld::setgroups(s.c, {0, 1, 1}));
-    s.w.pop->generation = 5;
-    EXPECT_TRUE(readproject(s.w.inst, other.c_str(), s.w.pop));
-    // One message: what, where and why.
-    EXPECT_EQ(s.w.host.messages,
-              std::vector<std::string>{"Unable to open Project\n" + other +
-                                       "\nThe file's population size 4\ndiffers from the current 1.\n\nPlease call "
-                                       "Zelmarinth with the\nparameter -p4 to load this file."});
-    // Nothing was taken from it.
-    EXPECT_EQ(s.w.pop->generation, 5);
-    EXPECT_TRUE(samepartition(partition(s.c), {0, 1, 1}));
+    // The advice to call the program with the file's size is given only
+    // when a population of that size fits this machine's memory.
+    const struct {
+        const char* popsize;
+        const char* budget;  // ZELMARINTH_MEMORY_BUDGET, or null: the machine's
+        std::string why;
+    } cases[] = {
+        {"4", nullptr,
+         "The file's population size 4\ndiffers from the current 1.\n\nPlease call Zelmarinth with the\n"
+         "parameter -p4 to load this file."},
+        {"65535", "1000000",
+         "The file's population size 65535\ndiffers from the current 1.\n\nA population of 65535 members needs "
+         "about "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.popsize);
+        smallproject s;
+        ASSERT_FALSE(saveclusteringproject(s.w.master, s.path.c_str()));
+        std::string text = readfile(s.path);
+        text.replace(text.find("POPSIZE=1"), 9, std::string("POPSIZE=") + c.popsize);
+        const std::string other = s.w.dir.write("other.zmg", text);
+        ASSERT_TRUE(chipworld::setgroups(s.c, {0, 1, 1}));
+        s.w.pop->generation = 5;
+        if (c.budget) setenv("ZELMARINTH_MEMORY_BUDGET", c.budget, 1);
+        EXPECT_TRUE(readproject(s.w.inst, other.c_str(), s.w.pop));
+        unsetenv("ZELMARINTH_MEMORY_BUDGET");
+        // One message: what, where and why.
+        ASSERT_EQ(s.w.host.messages.size(), 1u);
+        const std::string& m = s.w.host.messages[0];
+        const std::string says = "Unable to open Project\n" + other + "\n" + c.why;
+        EXPECT_EQ(m.substr(0, says.size()), says);
+        if (c.budget) {
+            EXPECT_NE(m.find(" of memory for this data; 977 KB are available.\nThis file cannot be loaded here."),
+                      std::string::npos)
+                << m;
+        } else {
+            EXPECT_EQ(m, says);
+        }
+        // Nothing was taken from it.
+        EXPECT_EQ(s.w.pop->generation, 5);
+        EXPECT_TRUE(samepartition(partition(s.c), {0, 1, 1}));
+    }
 }
 
 TEST(ProjectReader, OptionalPartsTakeTheirDefaults) {

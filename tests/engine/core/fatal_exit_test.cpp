@@ -93,6 +93,26 @@ TEST_F(FatalExit, APopulationWithoutMemoryEndsWithMinusOne) {
         ::testing::ExitedWithCode(255), "\\[msg\\] Low memory 4\\.\n\n\\[closehelp\\]");
 }
 
+TEST_F(FatalExit, MemoryThatRunsOutWhileTheMembersAreSizedEndsWithMinusOne) {
+    // The estimate let the population be built, then member 1 found no
+    // memory: what was made is freed before the message.
+    EXPECT_EXIT(
+        {
+            tostderr();
+            knobs.preparedbytes = 1000;
+            knobs.failprepare = 3;  // the best copy, members 0 and 1, then member 2
+            testinst inst;
+            testindi master;
+            population pop(&master, 8, false, 1);
+            pop.setinstance(&inst);
+            setmsgfunc([](const char* text, const char*) {
+                std::fprintf(stderr, "[msg] %s after freeing %d\n", text, knobs.released.load());
+            });
+            pop.readinstance("set.txt");
+        },
+        ::testing::ExitedWithCode(255), "\\[msg\\] Out of core in indi\\[2\\]\\.  after freeing 3\n\\[closehelp\\]");
+}
+
 TEST_F(FatalExit, SlavesThatCannotStartEndWithMinusTwo) {
     EXPECT_EXIT(
         {

@@ -174,6 +174,14 @@ struct knobset {
     double evaluationbonus = 0.0;
     int64_t evaluationms = 0;
     bool refusemates = false;  // no member may mate
+    // Preparing for the instance: each individual then holds this many
+    // bytes; the preparation of the n-th one (0-based, the best copy first)
+    // fails, or raises an abort request after it.
+    uint64_t preparedbytes = 0;
+    int failprepare = -1;
+    int interruptprepare = -1;
+    std::atomic<int> prepared{0};      // preparations so far
+    std::atomic<int> released{0};      // individuals whose preparation was freed
     // Seen by mutate: 1 the member's working copy held its state from
     // before the job, 2 it did not (or there was none).
     std::atomic<int> snapshot{0};
@@ -301,6 +309,20 @@ public:
         return s;
     }
     static testindi* of(individual* p) { return static_cast<testindi*>(p); }
+
+    bool prepareinstance(instance*) override {
+        const int n = knobs.prepared++;
+        if (n == knobs.failprepare) return false;
+        if (n == knobs.interruptprepare) simulateabortrequest();
+        holds = knobs.preparedbytes;
+        return true;
+    }
+    uint64_t memoryneed() const override { return holds; }
+    void releaseinstance() override {
+        if (holds) ++knobs.released;
+        holds = 0;
+    }
+    uint64_t holds = 0;  // bytes the preparation "made"
 
     individual* newobject() override {
         if (knobs.newobjectlimit == 0) return nullptr;
@@ -443,6 +465,12 @@ inline void resetengine() {
     knobs.fpubad = false;
     knobs.mutatenoop = false;
     knobs.refusemates = false;
+    knobs.preparedbytes = 0;
+    knobs.failprepare = -1;
+    knobs.interruptprepare = -1;
+    knobs.prepared = 0;
+    knobs.released = 0;
+    unsetenv("ZELMARINTH_MEMORY_BUDGET");
     knobs.snapshot = 0;
     abortflag = 0;
     fastabortflag = 0;

@@ -163,6 +163,64 @@ TEST_F(Population, AnUnreadableFileLeavesTheInstanceUndefined) {
     EXPECT_TRUE(host.saw("Must load an instance.\n"));
 }
 
+// The members are sized for the data only when the population fits the
+// memory budget: the best copy is prepared first and its figure tells what
+// all the individuals need.  A refusal names the largest population that
+// fits; nothing more is taken and the load is abandoned.
+TEST_F(Population, APopulationIsSizedForTheDataOnlyWhenItFitsTheMemory) {
+    constexpr uint64_t mb = 1u << 20;
+    const struct {
+        const char* budget;  // in MB beyond the individuals besides the members; null: the machine's
+        int32_t loaded;
+        const char* says;    // the refusal's last line, or ""
+    } cases[] = {
+        {nullptr, 1, ""},
+        {"4", 1, ""},
+        {"3.5", 0, "The largest population that fits has 3 members:\nplease call Zelmarinth with the parameter -p3."},
+        {"1", 0, "The largest population that fits has 1 member:\nplease call Zelmarinth with the parameter -p1."},
+        {"0.5", 0, "Not even one member fits."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.budget ? c.budget : "machine");
+        resetengine();
+        knobs.preparedbytes = mb;
+        world w(4, 1, false);
+        if (c.budget) {
+            const double members = std::stod(c.budget) + w.pop->extraindividuals();
+            setenv("ZELMARINTH_MEMORY_BUDGET", std::to_string(uint64_t(members * double(mb))).c_str(), 1);
+        }
+        EXPECT_EQ(w.pop->readinstance("data/set.txt"), c.loaded);
+        if (c.loaded) {
+            EXPECT_TRUE(host.messages.empty());
+            EXPECT_EQ(w.pop->state, 2);
+            EXPECT_EQ(knobs.released.load(), 0);
+            continue;
+        }
+        ASSERT_EQ(host.messages.size(), 1u);
+        const std::string& m = host.messages[0];
+        EXPECT_EQ(m.rfind("A population of 4 members needs about ", 0), 0u) << m;
+        EXPECT_NE(m.find(" of memory for this data; "), std::string::npos) << m;
+        EXPECT_EQ(m.substr(m.size() - std::strlen(c.says)), c.says);
+        // Only the best copy was sized, and it was freed again.
+        EXPECT_EQ(knobs.prepared.load(), 1);
+        EXPECT_EQ(knobs.released.load(), 1);
+        EXPECT_EQ(w.pop->state, 0);
+        EXPECT_EQ(w.inst->name, "UNDEFINED");
+    }
+}
+
+TEST_F(Population, AStopWhileTheMembersAreSizedAbandonsTheLoad) {
+    knobs.preparedbytes = 1000;
+    knobs.interruptprepare = 2;  // after the best copy and member 0
+    world w(4, 1, false);
+    EXPECT_EQ(w.pop->readinstance("data/set.txt"), 0);
+    EXPECT_EQ(knobs.prepared.load(), 3);
+    EXPECT_EQ(knobs.released.load(), 3);
+    EXPECT_EQ(w.pop->state, 0);
+    EXPECT_EQ(w.inst->name, "UNDEFINED");
+    EXPECT_TRUE(host.messages.empty());
+}
+
 TEST_F(Population, ALongPathIsKeptWholeForReadingAgain) {
     // Tools read the data again from this name after the old data are
     // freed: a cut name would open another file.
