@@ -478,7 +478,13 @@ bool readproject(chipinstance* inst, const char* path, population* pop) {
     txtprintf(0, "Population fill [%.1f secs].\n", secondssince(start));
     chipviewhooks.readcomparison(f, text);
     txtprintf(0, "Class Compare   [%.1f secs].\n", secondssince(start));
-    chipviewhooks.readcolorschemes(f, text);
+    // Damaged colouring schemes refuse the project whole (the reader has
+    // said why): a save would write it back without them.
+    if (!chipviewhooks.readcolorschemes(f, text)) {
+        std::fclose(f);
+        hostcb.setcursor(0);
+        return true;
+    }
     txtprintf(0, "Color Schemes   [%.1f secs].\n", secondssince(start));
     chipviewhooks.layoutheader(pop->master);
     std::fclose(f);

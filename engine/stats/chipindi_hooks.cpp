@@ -63,8 +63,8 @@ bool noteswindowexists() { return chipprepared.notes != nullptr; }
 
 bool writecolorschemes(FILE* f) { return !chipprepared.colorschemes || chipprepared.colorschemes->WriteSection(f) == 0; }
 
-void readcolorschemes(FILE* f, KvString& text) {
-    if (chipprepared.colorschemes) chipprepared.colorschemes->ReadSection(f, text);
+bool readcolorschemes(FILE* f, KvString& text) {
+    return !chipprepared.colorschemes || chipprepared.colorschemes->ReadSection(f, text) == 0;
 }
 
 bool writeexperimenttree(FILE* f) {

@@ -103,13 +103,14 @@ struct chipviewhookstable {
     // Default: false.
     bool (*noteswindowexists)();
     // Writers of the comparison, colouring-scheme and experiment-tree
-    // sections (each false when a write failed) and their readers.
-    // Defaults: write nothing (true), read nothing.
+    // sections (each false when a write failed) and their readers (the
+    // schemes' reader false, after its message, when the section is
+    // damaged).  Defaults: write nothing (true), read nothing (true).
     bool (*writecomparison)(FILE* file);
     bool (*writecolorschemes)(FILE* file);
     bool (*writeexperimenttree)(FILE* file);
     void (*readcomparison)(FILE* file, KvString& text);
-    void (*readcolorschemes)(FILE* file, KvString& text);
+    bool (*readcolorschemes)(FILE* file, KvString& text);
     // ---- painters of the clustering window ----
     // Draws the individual in the clustering window.  Default: only marks
     // that a display was wanted (the base individual's behaviour); 0.

@@ -430,8 +430,15 @@ int32_t ColorScheme::ReadSection(FILE* file, KvString& text) {
     if (!keyint("isenabled", text, isenabled) || !keyint("stripenabled", text, strip) ||
         !keyint("curnbrofschemes", text, count) || !keyint("curselscheme", text, current))
         return fail();
-    // A count or a selection the object cannot hold is damage, not a value.
-    if (count < 0 || count > kv_maxschemes || current < -1 || current >= count) return fail();
+    // A count or a selection the object cannot hold is damage, not a value;
+    // it is there, so it is said to be out of range, not missing.
+    auto outofrange = [this](const char* key, long value, long lo, long hi) {
+        redrawonadd = 1;
+        showmsg(-1, "Classification parameters out of range\n%s=%ld is not from %ld to %ld.", key, value, lo, hi);
+        return 1;
+    };
+    if (count < 0 || count > kv_maxschemes) return outofrange("curnbrofschemes", count, 0, kv_maxschemes);
+    if (current < -1 || current >= count) return outofrange("curselscheme", current, -1, count - 1);
 
     for (colorschemetype& s : schemes) s = colorschemetype{};
     curnbrofschemes = 0;

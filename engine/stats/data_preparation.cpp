@@ -148,7 +148,7 @@ void installviewhooks() {
         return !chipprepared.colorschemes || chipprepared.colorschemes->WriteSection(file) == 0;
     };
     chipviewhooks.readcolorschemes = [](FILE* file, KvString& text) {
-        if (chipprepared.colorschemes) chipprepared.colorschemes->ReadSection(file, text);
+        return !chipprepared.colorschemes || chipprepared.colorschemes->ReadSection(file, text) == 0;
     };
     chipviewhooks.writeexperimenttree = [](FILE* file) {
         if (!chipprepared.exptree) return true;

@@ -85,7 +85,7 @@ struct smallproject {
         chipviewhooks.comparisonexists = [] { return false; };
         chipviewhooks.writecolorschemes = [](std::FILE*) { return true; };
         chipviewhooks.writeexperimenttree = [](std::FILE*) { return true; };
-        chipviewhooks.readcolorschemes = [](std::FILE*, KvString&) {};
+        chipviewhooks.readcolorschemes = [](std::FILE*, KvString&) { return true; };
         chipviewhooks.readcomparison = [](std::FILE*, KvString&) {};
         path = w.dir.file("small.zmg");
     }
@@ -170,6 +170,8 @@ TEST(ProjectReader, RawValuesAndNotesSurviveARoundTrip) {
     chipworld w(1);
     static std::string notes;
     ASSERT_TRUE(w.load(project, 2));
+    // The project holds no scheme section (the small project writes none).
+    chipviewhooks.readcolorschemes = [](std::FILE*, KvString&) { return true; };
     chipviewhooks.noteswindowexists = [] { return true; };
     chipviewhooks.setnotestext = [](const std::string& t) { notes = t; };
     ASSERT_EQ(w.inst->nbrobj, 3u);
@@ -199,6 +201,8 @@ TEST(ProjectReader, NotesThatLookLikeQuotesOrTagsSurviveARoundTrip) {
     chipworld w(1);
     static std::string notes;
     ASSERT_TRUE(w.load(project, 2));
+    // The project holds no scheme section (the small project writes none).
+    chipviewhooks.readcolorschemes = [](std::FILE*, KvString&) { return true; };
     chipviewhooks.noteswindowexists = [] { return true; };
     chipviewhooks.setnotestext = [](const std::string& t) { notes = t; };
     EXPECT_FALSE(readproject(w.inst, project.c_str(), w.pop));
@@ -227,6 +231,8 @@ TEST(ProjectReader, NamesHoldingQuotesCommasSemicolonsAndTabsSurviveARoundTrip) 
     }
     chipworld w(1);
     ASSERT_TRUE(w.load(project, 2));
+    // The project holds no scheme section (the small project writes none).
+    chipviewhooks.readcolorschemes = [](std::FILE*, KvString&) { return true; };
     ASSERT_EQ(w.inst->nbrobj, 3u);
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(std::string(curmatrix.objdata[i]->name), names[i]);

@@ -306,12 +306,17 @@ TEST_F(ClassificationFiles, DamagedSectionsAreRefusedWithTheMessage) {
         const char* what;
         std::string text;
         int32_t schemesleft;
+        const char* message = "Missing classification parameters";
     };
     const damage cases[] = {
         {"no section", "nothing here\r\n", 0},
         {"a key missing", replaced("stripenabled=0\r\n", ""), 0},
-        {"too many schemes", replaced("curnbrofschemes=2", "curnbrofschemes=7"), 0},
-        {"selection out of range", replaced("curselscheme=1", "curselscheme=2"), 0},
+        {"too many schemes", replaced("curnbrofschemes=2", "curnbrofschemes=7"), 0,
+         "Classification parameters out of range\ncurnbrofschemes=7 is not from 0 to 6."},
+        {"99 schemes", replaced("curnbrofschemes=2", "curnbrofschemes=99"), 0,
+         "Classification parameters out of range\ncurnbrofschemes=99 is not from 0 to 6."},
+        {"selection out of range", replaced("curselscheme=1", "curselscheme=2"), 0,
+         "Classification parameters out of range\ncurselscheme=2 is not from -1 to 1."},
         {"count not a number", replaced("curnbrofschemes=2", "curnbrofschemes=two"), 0},
         {"second scheme missing", good.substr(0, good.find("<ColorScheme1>")), 1},
         {"group count zero", replaced("nofcluster=2", "nofcluster=0"), 0},
@@ -326,7 +331,7 @@ TEST_F(ClassificationFiles, DamagedSectionsAreRefusedWithTheMessage) {
         back.objcount = 6;
         host.messages.clear();
         EXPECT_EQ(readsection(back, d.text), 1);
-        EXPECT_TRUE(host.shown("Missing classification parameters"));
+        EXPECT_TRUE(host.shown(d.message));
         EXPECT_EQ(back.curnbrofschemes, d.schemesleft);
         EXPECT_EQ(back.redrawonadd, 1);
     }

@@ -375,7 +375,7 @@ TEST_F(Preparation, TheClusteringIndividualReachesThePreparedObjects) {
     std::rewind(f);
     chipprepared.colorschemes->DeleteCurrent();
     KvString text;
-    chipviewhooks.readcolorschemes(f, text);
+    EXPECT_TRUE(chipviewhooks.readcolorschemes(f, text));
     std::fclose(f);
     EXPECT_EQ(chipprepared.colorschemes->curnbrofschemes, 1);
 }
