@@ -69,9 +69,9 @@ typedef char **kv_menulist;
     X(showhelp, setshowhelpfunc, void, (const char *page), NOTHING)                                \
     X(closehelp, setclosehelpfunc, void, (void), NOTHING)                                          \
     X(readlocalfile, setreadlocalfilefunc, int32_t,                                                \
-      (const char *path, char *buffer, int32_t capacity), NOTHING)                                 \
+      (const char *path, char *buffer, int32_t capacity), SPECIAL)                                 \
     X(writelocalfile, setwritelocalfilefunc, int32_t,                                              \
-      (const char *path, const char *buffer, int32_t length), NOTHING)                             \
+      (const char *path, const char *buffer, int32_t length), SPECIAL)                             \
     X(txt2clipboard, settxt2clipboardfunc, void, (const char *text), NOTHING)                      \
     X(clipboard2txt, setclipboard2txtfunc, int32_t, (char *buffer, int32_t capacity), NOTHING)     \
     X(attachinfo, setattachinfo, void, (int32_t flag, int32_t window), NOTHING)                    \

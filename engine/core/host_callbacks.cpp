@@ -6,7 +6,9 @@
 
 #include <algorithm>
 
+#include "engine/core/input_file.h"
 #include "engine/core/messages.h"
+#include "engine/core/replacing_file.h"
 
 namespace kv {
 namespace {
@@ -26,6 +28,23 @@ std::atomic<grsynchronize_work_fn> grsynchronizework{nullptr};
 
 // Without a host every question is answered "yes".
 uint8_t default_yn(const char*, const char*) { return 1; }
+
+// Without a host's file service the engine reads and writes the file
+// itself (the parameter file in the user's settings folder): a host that
+// has none is not told that a folder it may write cannot be written.
+int32_t default_readlocalfile(const char* path, char* buffer, int32_t capacity) {
+    if (!path || !buffer || capacity <= 0) return 0;
+    FILE* f = openinputfile(path);
+    if (!f) return 0;
+    const size_t n = std::fread(buffer, 1, static_cast<size_t>(capacity), f);
+    std::fclose(f);
+    return static_cast<int32_t>(n);
+}
+
+int32_t default_writelocalfile(const char* path, const char* buffer, int32_t length) {
+    if (!path || !*path || length < 0 || (!buffer && length > 0)) return 0;
+    return replacefilecontent(path, buffer ? buffer : "", static_cast<size_t>(length)) ? length : 0;
+}
 
 void default_getmousepos(int32_t, int32_t* x, int32_t* y) {
     if (x) *x = 0;

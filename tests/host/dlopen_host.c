@@ -1,15 +1,19 @@
 /* A host that opens the engine library at run time, as a C program with
  * dlopen or a scripting language's foreign-function module does: nothing of
  * the engine is linked in, every export is looked up by name.  It registers
- * its callbacks, starts the engine, makes a random problem, runs it a few
- * generations on slave threads (their per-thread scratch is made then),
- * shuts down and closes the library.
+ * its callbacks (no file service: the engine keeps the parameter file
+ * itself, in a settings folder the host may write), starts the engine, makes
+ * a random problem, runs it a few generations on slave threads (their
+ * per-thread scratch is made then), shuts down and closes the library.
  *
  *   dlopen_host PATH-TO-LIBKORVEXA
  */
 #include <dlfcn.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/korvexa.h"
 
@@ -37,6 +41,7 @@ static void* lookup(const char* name) {
 
 static int lines;
 static int editors;
+static int unwritten; /* messages that a file could not be written */
 static void on_txtwrite(uint32_t colour, const char* text) {
     (void)colour;
     (void)text;
@@ -45,6 +50,7 @@ static void on_txtwrite(uint32_t colour, const char* text) {
 static void on_msg(const char* text, const char* help) {
     (void)help;
     fprintf(stderr, "message: %s\n", text ? text : "(null)");
+    if (text && strncmp(text, "Can't write", 11) == 0) ++unwritten;
 }
 static uint8_t on_yn(const char* text, const char* help) {
     (void)text;
@@ -69,6 +75,15 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    /* A settings folder of its own that it may write. */
+    char settings[] = "/tmp/kv_dlopen_host_XXXXXX";
+    char folder[64], paramfile[96];
+    check(mkdtemp(settings) != NULL, "mkdtemp");
+    snprintf(folder, sizeof folder, "%s/zelmarinth", settings);
+    snprintf(paramfile, sizeof paramfile, "%s/zelprm.txt", folder);
+    check(mkdir(folder, 0700) == 0, "the settings folder");
+    setenv("XDG_CONFIG_HOME", settings, 1);
+
     LOOKUP(settxtwritefunc)(on_txtwrite);
     LOOKUP(setmsgfunc)(on_msg);
     LOOKUP(setynfunc)(on_yn);
@@ -88,6 +103,9 @@ int main(int argc, char** argv) {
 
     check(LOOKUP(randinstance)() != 0, "randinstance");
     check(editors == 1, "the run parameters editor is shown once");
+    struct stat st;
+    check(stat(paramfile, &st) == 0 && st.st_size > 0, "the parameter file is written without a file service");
+    check(unwritten == 0, "no message that a file could not be written");
     check(LOOKUP(setmaxage)(2) != 0, "setmaxage");
     check(LOOKUP(ga_optimize)() == KV_STOP_MAXAGE, "ga_optimize runs to the maximum age");
     int32_t generation = 0;
@@ -99,6 +117,9 @@ int main(int argc, char** argv) {
     check(LOOKUP(softwarename)() == NULL, "no application after deleteapplication");
     check(dlclose(library) == 0, "dlclose");
 
+    unlink(paramfile);
+    rmdir(folder);
+    rmdir(settings);
     if (failures) fprintf(stderr, "%d check(s) failed\n", failures);
     return failures ? 1 : 0;
 }
