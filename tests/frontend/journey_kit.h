@@ -35,10 +35,13 @@
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QProcess>
 #include <QString>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+
+#include <sys/stat.h>
 
 #include <deque>
 #include <functional>
@@ -321,6 +324,48 @@ inline void answerfiledialog(const QString& path, bool headlessafter, int tries 
         }
         if (tries > 0) answerfiledialog(path, headlessafter, tries - 1);
     });
+}
+
+// The bytes of a file (empty when it cannot be read), a file written whole,
+// and a file's modification time in nanoseconds (-1 without one).
+inline QByteArray filebytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+inline bool writebytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+inline long long mtimens(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
+    return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+// A run of the program without a user (offscreen, its settings and data
+// folders under `home`): its exit status (-1 when it did not end in two
+// minutes) and what it wrote on standard error.
+struct headlessrun {
+    int status = -1;
+    QString errors;
+};
+inline headlessrun runwithoutuser(const QStringList& args, const QString& home) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", home + "/config");
+    env.insert("XDG_DATA_HOME", home + "/data");
+    p.setProcessEnvironment(env);
+    p.start(ZM_PROGRAM, args);
+    headlessrun r;
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.status = p.exitCode();
+    r.errors = QString::fromUtf8(p.readAllStandardError());
+    return r;
 }
 
 // Starts the program with its engine, loads the demonstration data with

@@ -4,36 +4,24 @@
 // run with one message that says what and why, no question follows it, the
 // run exits with 1, and nothing is written: neither the output nor the
 // input, nor the parameter file over the user's own.
-#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <string>
 #include <vector>
 
+#include "tests/frontend/journey_kit.h"
+
+using namespace zm;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray readfile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
-bool writefile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
 
-long long mtimeof(const QString& path) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
-    return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-}
 
 // The messages, questions and engine dialogs a run without a user answered.
 int answered(const QString& errors) {
@@ -50,11 +38,12 @@ private slots:
         QVERIFY(dir.isValid());
         // A clustering project of the demonstration data, as a run saves it.
         project = dir.filePath("demo.zmg");
-        QVERIFY(writefile(dir.filePath("four.txt"), "PARnbrgroups 4\nPARdisttype Pearson Coefficient\n"));
-        const outcome made = run({"-r", "-b", "-q" + project, "-l" + QString(ZM_DEMO_DATA) + "/demo.csv", "@",
-                                  "-f" + dir.filePath("four.txt")});
+        QVERIFY(journey::writebytes(dir.filePath("four.txt"), "PARnbrgroups 4\nPARdisttype Pearson Coefficient\n"));
+        const journey::headlessrun made = journey::runwithoutuser(
+            {"-r", "-b", "-q" + project, "-l" + QString(ZM_DEMO_DATA) + "/demo.csv", "@", "-f" + dir.filePath("four.txt")},
+            dir.path());
         QCOMPARE(made.status, 0);
-        saved = readfile(project);
+        saved = journey::filebytes(project);
         QVERIFY2(saved.contains("\r\nPOPSIZE="), qPrintable(made.errors));
         QVERIFY(saved.contains("\r\ncurnbrofschemes=0\r\n"));
         QVERIFY(saved.contains("\nnbrofkmeans=4\r\n"));
@@ -63,28 +52,6 @@ private slots:
     void ADamagedOrForeignProjectIsRefusedWithOneMessage();
 
 private:
-    struct outcome {
-        int status = -1;
-        QString errors;
-    };
-    outcome run(const QStringList& args) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
-        env.insert("XDG_DATA_HOME", dir.filePath("data"));
-        p.setProcessEnvironment(env);
-        p.start(ZM_PROGRAM, args);
-        outcome o;
-        if (!p.waitForFinished(120000)) {
-            p.kill();
-            p.waitForFinished();
-            return o;
-        }
-        o.status = p.exitCode();
-        o.errors = QString::fromUtf8(p.readAllStandardError());
-        return o;
-    }
 
     QTemporaryDir dir;
     QString project;
@@ -104,8 +71,9 @@ void journey_refused_inputs_test::AnOutOfRangeNumberOfClustersIsRefusedBeforeThe
     const QString out = dir.filePath("clusters.csv");
     for (const auto& c : cases) {
         const QByteArray file = "PARnbrgroups "_ba + c.value + "\nPARdisttype Pearson Coefficient\n";
-        QVERIFY(writefile(params, file));
-        const outcome r = run({"-r", "-b", "-q" + out, "-l" + QString(ZM_DEMO_DATA) + "/demo.csv", "@", "-f" + params});
+        QVERIFY(journey::writebytes(params, file));
+        const journey::headlessrun r = journey::runwithoutuser(
+            {"-r", "-b", "-q" + out, "-l" + QString(ZM_DEMO_DATA) + "/demo.csv", "@", "-f" + params}, dir.path());
         const QString trace = QString(c.value) + ": " + r.errors;
         QVERIFY2(r.status == 1, qPrintable(trace));
         QVERIFY2(r.errors.contains("Message: \"" + params + ": PARnbrgroups " + c.value + ". " + c.why +
@@ -115,7 +83,7 @@ void journey_refused_inputs_test::AnOutOfRangeNumberOfClustersIsRefusedBeforeThe
         QVERIFY2(!r.errors.contains("The run has started."), qPrintable(trace));
         QVERIFY2(!QFile::exists(out), qPrintable(trace));
         // The file says what the user wrote, not a number the run did not use.
-        QCOMPARE(readfile(params), file);
+        QCOMPARE(journey::filebytes(params), file);
     }
 }
 
@@ -147,10 +115,11 @@ void journey_refused_inputs_test::ADamagedOrForeignProjectIsRefusedWithOneMessag
     };
     for (const auto& c : cases) {
         QVERIFY2(!c.bytes.isEmpty(), c.what);
-        QVERIFY(writefile(input, c.bytes));
-        const long long before = mtimeof(input);
+        QVERIFY(journey::writebytes(input, c.bytes));
+        const long long before = journey::mtimens(input);
         for (const QString& target : {out, input}) {
-            const outcome r = run({"-r", "-b", "-q" + target, "-l" + input});
+            const journey::headlessrun r =
+                journey::runwithoutuser({"-r", "-b", "-q" + target, "-l" + input}, dir.path());
             const QString trace = QString(c.what) + ": " + r.errors;
             QVERIFY2(r.status == 1, qPrintable(trace));
             QVERIFY2(answered(r.errors) == 1, qPrintable(trace));
@@ -159,8 +128,8 @@ void journey_refused_inputs_test::ADamagedOrForeignProjectIsRefusedWithOneMessag
                 QVERIFY2(r.errors.contains("Message: \"" + message), qPrintable(trace));
             }
             QVERIFY2(!QFile::exists(out), qPrintable(trace));
-            QVERIFY2(readfile(input) == c.bytes, c.what);
-            QVERIFY2(mtimeof(input) == before, c.what);
+            QVERIFY2(journey::filebytes(input) == c.bytes, c.what);
+            QVERIFY2(journey::mtimens(input) == before, c.what);
         }
     }
     // A file of 2 GB that is no project (here a sparse one): one message and
@@ -170,7 +139,7 @@ void journey_refused_inputs_test::ADamagedOrForeignProjectIsRefusedWithOneMessag
         QFile f(big);
         QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(2LL << 30));
     }
-    const outcome r = run({"-r", "-b", "-q" + out, "-l" + big});
+    const journey::headlessrun r = journey::runwithoutuser({"-r", "-b", "-q" + out, "-l" + big}, dir.path());
     QCOMPARE(r.status, 1);
     QCOMPARE(answered(r.errors), 1);
     QVERIFY2(r.errors.contains("Message: \"Missing run parameters " + big + " has no <KvGGAParam> section.\""),

@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -36,26 +35,13 @@ using zm::journey::waitfortask;
 
 namespace {
 
-QByteArray readfile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
-bool writefile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
 
 // The file's modification time in nanoseconds, -1 when there is none.
-long long mtimeof(const QString& path) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
-    return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-}
 
 // Dates the file back a day, so that any write would show in its time.
 bool agefile(const QString& path) {
-    const long long now = mtimeof(path);
+    const long long now = journey::mtimens(path);
     if (now < 0) return false;
     struct utimbuf t {};
     t.actime = t.modtime = static_cast<time_t>(now / 1000000000LL - 86400);
@@ -102,7 +88,8 @@ std::vector<damage> damages() {
         {"tab count 11", key("curnbroftab", "11"), unable("FileParam: curnbroftab is out of range")},
         {"tab count 99", key("curnbroftab", "99"), unable("FileParam: curnbroftab is out of range")},
         {"tab count 2^31 - 1", key("curnbroftab", "2147483647"), unable("FileParam: curnbroftab is out of range")},
-        {"selected sample 2^31 - 1", key("selectedcol", "2147483647"), unable("FileParam: selectedcol is out of range")},
+        {"selected sample 2^31 - 1", key("selectedcol", "2147483647"),
+         unable("FileParam: selectedcol is out of range")},
         {"tab names of size -1",
          [](const QByteArray& p) { return replaced(p, "<array TabName size=2>", "<array TabName size=-1>"); },
          unable("FileParam: item 0 of the array TabName is missing")},
@@ -180,7 +167,7 @@ private slots:
         waitfortask();
         m->action("SaveDirectOpt")->trigger();
         waitfortask();
-        made = readfile(project);
+        made = journey::filebytes(project);
         QVERIFY(made.contains("\r\ncurnbroftab=2\r\n"));
         const qsizetype at = made.indexOf("\r\nnbrmarks=", made.indexOf("<Tab1>"));
         QVERIFY(at > 0);
@@ -197,28 +184,6 @@ private slots:
     void FileOpenRefusesItAndFileSaveWritesNothingOverIt();
 
 private:
-    struct outcome {
-        int status = -1;
-        QString errors;
-    };
-    outcome runheadless(const QStringList& args) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
-        env.insert("XDG_DATA_HOME", dir.filePath("data"));
-        p.setProcessEnvironment(env);
-        p.start(ZM_PROGRAM, args);
-        outcome o;
-        if (!p.waitForFinished(120000)) {
-            p.kill();
-            p.waitForFinished();
-            return o;
-        }
-        o.status = p.exitCode();
-        o.errors = QString::fromUtf8(p.readAllStandardError());
-        return o;
-    }
     // The one message of the refusal, as a run without a user reports it.
     QString refusal(const QString& path, const damage& d) const {
         const QString text = QString::fromStdString(d.message)
@@ -243,18 +208,19 @@ void journey_refused_project_test::EveryDamageIsRefusedHeadlessAndNothingIsWritt
     for (const damage& d : damages()) {
         const QByteArray bytes = d.make(made);
         QVERIFY2(!bytes.isEmpty(), d.what);
-        QVERIFY(writefile(damaged, bytes));
+        QVERIFY(journey::writebytes(damaged, bytes));
         QVERIFY(agefile(damaged));
-        const long long before = mtimeof(damaged);
+        const long long before = journey::mtimens(damaged);
         // Saved onto itself and onto another file: both refused, exit 1.
         for (const QString& target : {damaged, other}) {
-            const outcome r = runheadless({"-r", "-b", "-q" + target, "-l" + damaged});
+            const journey::headlessrun r =
+                journey::runwithoutuser({"-r", "-b", "-q" + target, "-l" + damaged}, dir.path());
             QVERIFY2(r.status == 1, qPrintable(QString(d.what) + ": " + r.errors));
             QVERIFY2(r.errors.count("Message: ") == 1, qPrintable(QString(d.what) + ": " + r.errors));
             if (target == other)
                 QVERIFY2(r.errors.contains(refusal(damaged, d)), qPrintable(QString(d.what) + ": " + r.errors));
-            QVERIFY2(readfile(damaged) == bytes, d.what);
-            QVERIFY2(mtimeof(damaged) == before, d.what);
+            QVERIFY2(journey::filebytes(damaged) == bytes, d.what);
+            QVERIFY2(journey::mtimens(damaged) == before, d.what);
             QVERIFY2(!QFile::exists(other), d.what);
         }
     }
@@ -271,9 +237,9 @@ void journey_refused_project_test::FileOpenRefusesItAndFileSaveWritesNothingOver
     const damage& d = *it;
     const QString damaged = dir.filePath("marker.zmp");
     const QByteArray bytes = d.make(made);
-    QVERIFY(writefile(damaged, bytes));
+    QVERIFY(journey::writebytes(damaged, bytes));
     QVERIFY(agefile(damaged));
-    const long long before = mtimeof(damaged);
+    const long long before = journey::mtimens(damaged);
     const qsizetype logged = m->textlog()->plaintext().size();
     setheadlessanswers(false);
     journey::answerfiledialog(damaged, true);
@@ -290,8 +256,8 @@ void journey_refused_project_test::FileOpenRefusesItAndFileSaveWritesNothingOver
     // Ctrl+S as a user presses it anyway: the file keeps its bytes and time.
     QTest::keyClick(m, Qt::Key_S, Qt::ControlModifier);
     waitfortask();
-    QCOMPARE(readfile(damaged), bytes);
-    QCOMPARE(mtimeof(damaged), before);
+    QCOMPARE(journey::filebytes(damaged), bytes);
+    QCOMPARE(journey::mtimens(damaged), before);
     // The sound project opens again as it was saved.
     setheadlessanswers(false);
     journey::answerfiledialog(project, true);
