@@ -6,9 +6,12 @@
 //     threads, with the average number of busy cores: the process's CPU time
 //     over the wall time;
 //   - generations of a population of 16 members (as the program makes by
-//     default) with 0, 16 or 32 slave threads: the time of one and the busy
-//     cores.  Idle slaves sleep, so the busy cores are cores at work (and the
-//     run thread's short waits for a job's answer);
+//     default) with 0, 8, 16 or 32 slave threads, on 20,000 x 100 and on
+//     200,000 x 20 (20 clusters, 2 % missing): the time of one, the busy
+//     cores, the busy threads sampled from /proc (thread_sampler.h) and the
+//     threads waiting for a processor.  An idle slave looks out for the next
+//     loop for half a millisecond before it sleeps, so the busy cores include
+//     those look-outs;
 //   - the peak memory of the process after the initialisation and two
 //     generations of 16 members on 200,000 x 20 (30 clusters) and on
 //     20,000 x 100 (30 clusters, 2 % missing) with 0, 16 or 32 slave
@@ -20,10 +23,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "bench_world.h"
 #include "engine/stats/profile_distance.h"
+#include "thread_sampler.h"
 
 namespace {
 
@@ -53,6 +58,18 @@ private:
     double cpu0 = 0.0, cpu = 0.0, wall = 0.0;
     std::chrono::steady_clock::time_point wall0;
 };
+
+// A profiler's control: with ZM_BENCH_PERF_CONTROL naming the control FIFO
+// of `perf record --control=fifo:FIFO -D -1`, the profile covers only the
+// timed generations.
+void perfcontrol(const char* command) {
+    const char* fifo = std::getenv("ZM_BENCH_PERF_CONTROL");
+    if (!fifo || !*fifo) return;
+    if (FILE* f = std::fopen(fifo, "w")) {
+        std::fputs(command, f);
+        std::fclose(f);
+    }
+}
 
 // Every iteration starts from the same k-means clustering and the same
 // random state, so each does the same work.
@@ -135,15 +152,17 @@ BENCHMARK(shortrun32slaves)->Arg(3)->Iterations(1)->Unit(benchmark::kSecond);
 
 // Generations 3 to 2 + state.range(1) of 16 members with state.range(0)
 // slave threads, timed per generation (the initialisation and the first two
-// generations untimed).
-void generationsof16members(benchmark::State& state) {
+// generations untimed), on 20,000 x 100 (30 clusters, 2 % missing) or on
+// 200,000 x 20 (20 clusters, 2 % missing).
+void generationsof16members(benchmark::State& state, const zm_bench::shape& sh) {
     const uint32_t slaves = uint32_t(state.range(0)), generations = uint32_t(state.range(1));
     std::string label;
     busymeter busy;
+    zm_bench::threadsampler sampler;
     uint32_t running = 0, timed = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        world w(slaves, 16, zm_bench::kmissing);
+        world w(slaves, 16, sh);
         if (!w.loaded) {
             state.SkipWithError("dataset not loaded");
             return;
@@ -153,11 +172,15 @@ void generationsof16members(benchmark::State& state) {
         ga_optimize();
         setstep(2 + generations);  // counted from the population's start
         running = uint32_t(w.pop->threads.size());
+        perfcontrol("enable\n");
+        sampler.start();
         busy.start();
         state.ResumeTiming();
         ga_optimize();
         state.PauseTiming();
         busy.stop();
+        sampler.stop();
+        perfcontrol("disable\n");
         timed += uint32_t(w.pop->generation - 2);
         char text[64] = "";
         if (auto* best = dynamic_cast<Dfitness*>(w.pop->master->fitness))
@@ -166,14 +189,31 @@ void generationsof16members(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["busy_cores"] = busy.cores();
+    // Sampled from /proc over the last iteration: the threads that ran at
+    // least half of each 5 ms, and the threads ready but without a processor.
+    state.counters["busy_threads"] = sampler.busythreads();
+    state.counters["waiting"] = sampler.waiting();
     state.counters["generations"] = double(timed);
     state.counters["s_per_generation"] = timed ? busy.seconds() / timed : 0.0;
     state.SetLabel(label);
 }
+void generationsof16members(benchmark::State& state) { generationsof16members(state, zm_bench::kmissing); }
 BENCHMARK(generationsof16members)
     ->Args({0, 5})
+    ->Args({8, 10})
     ->Args({16, 10})
     ->Args({32, 10})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+void generationsof16members200000x20(benchmark::State& state) {
+    generationsof16members(state, zm_bench::ktallrun);
+}
+BENCHMARK(generationsof16members200000x20)
+    ->Args({0, 3})
+    ->Args({8, 6})
+    ->Args({16, 6})
+    ->Args({32, 6})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

@@ -14,6 +14,7 @@
 
 #include "engine/core/engine_flags.h"
 #include "engine/core/engine_random.h"
+#include "engine/core/help_board.h"
 #include "engine/core/messages.h"
 #include "engine/core/population.h"
 #include "engine/core/quicksort.h"
@@ -191,14 +192,20 @@ void chipindi::nearestgroupof(assignrecord* records, uint32_t) {
     scanner.scan(lines, classic ? groupcentres() : nullptr, k, N, curmatrix.nbrmeasures, linecontext());
     // The scanner keeps its answers, not the lines: the copies are done with.
     if (cache) cache->returnlent();
-    for (uint32_t o = 0; o < N; ++o) {
-        const int32_t at = scanner.position(o);
-        const float best = scanner.best(o);
-        if (at >= 0 && records[o].distance > double(best)) {
-            records[o].distance = best;
-            records[o].group = int32_t(grouporder[at].number);
+    // Each gene's record is its own: chunks of genes are shared with idle
+    // slave threads (which read this thread's scanner).
+    const nearestlinescan* answers = &scanner;
+    const groupcontents* order = grouporder.get();
+    forgeneranges(N, 4096, 4 * uint64_t(N), [=](uint32_t from, uint32_t to) {
+        for (uint32_t o = from; o < to; ++o) {
+            const int32_t at = answers->position(o);
+            const float best = answers->best(o);
+            if (at >= 0 && records[o].distance > double(best)) {
+                records[o].distance = best;
+                records[o].group = int32_t(order[at].number);
+            }
         }
-    }
+    });
 }
 
 void chipindi::movetonearest(assignrecord* records, const uint32_t* newsizes) {

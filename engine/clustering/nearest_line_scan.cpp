@@ -232,6 +232,18 @@ uint64_t nearestlinescan::mergerange(const float* const* lines, uint32_t from, u
     return work;
 }
 
+void nearestlinescan::rescan(const float* const* lines, uint32_t k, const uint32_t* genes, uint32_t count) {
+    // Line by line over the genes (at most a block's), so that each line is
+    // read as one ascending stream.
+    ranked found[kv_scanblock];
+    for (uint32_t g = 0; g < count; ++g) found[g] = {unreached, none, unreached, none};
+    for (uint32_t p = 0; p < k; ++p) {
+        const float* line = lines[p];
+        for (uint32_t g = 0; g < count; ++g) takeinorder(found[g], line[genes[g]], int32_t(p));
+    }
+    for (uint32_t g = 0; g < count; ++g) store(genes[g], found[g]);
+}
+
 void nearestlinescan::scan(const float* const* lines, const float* const* centreof, uint32_t k, uint32_t n,
                            uint32_t m, const linescancontext& context) {
     firstvalue.resize(n ? n : 1);
@@ -269,32 +281,23 @@ void nearestlinescan::scan(const float* const* lines, const float* const* centre
         compared = uint64_t(n) * k;
     } else if (nchanged > 0) {
         // Each gene's answers are its own: blocks of genes are shared with
-        // idle slave threads, each block listing its own pending genes.
+        // idle slave threads, each block merging its genes and then scanning
+        // its pending ones over every line.
         const uint32_t blocks = (n + kv_scanblock - 1) / kv_scanblock;
         if (pendingof.size() < blocks) pendingof.resize(blocks);
         workof.assign(blocks, 0);
         forgeneranges(n, kv_scanblock, 2 * uint64_t(n) * nchanged, [&](uint32_t from, uint32_t to) {
             for (uint32_t b0 = from; b0 < to; b0 += kv_scanblock) {
                 const uint32_t b = b0 / kv_scanblock;
-                workof[b] = mergerange(lines, b0, std::min(to, b0 + kv_scanblock), pendingof[b]);
+                std::vector<uint32_t>& pending = pendingof[b];
+                workof[b] = mergerange(lines, b0, std::min(to, b0 + kv_scanblock), pending);
+                rescan(lines, k, pending.data(), uint32_t(pending.size()));
+                workof[b] += uint64_t(pending.size()) * k;
             }
         });
         uint64_t work = 0;
-        pending.clear();
-        for (uint32_t b = 0; b < blocks; ++b) {
-            work += workof[b];
-            pending.insert(pending.end(), pendingof[b].begin(), pendingof[b].end());
-        }
-        // Line by line over the pending genes, so that each line is read
-        // as one ascending stream.
-        const size_t np = pending.size();
-        rescanned.assign(np, ranked{unreached, none, unreached, none});
-        for (uint32_t p = 0; p < k; ++p) {
-            const float* line = lines[p];
-            for (size_t g = 0; g < np; ++g) takeinorder(rescanned[g], line[pending[g]], int32_t(p));
-        }
-        for (size_t g = 0; g < np; ++g) store(pending[g], rescanned[g]);
-        compared = work + uint64_t(pending.size()) * k;
+        for (uint32_t b = 0; b < blocks; ++b) work += workof[b];
+        compared = work;
     } else {
         compared = 0;
     }

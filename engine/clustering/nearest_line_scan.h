@@ -78,6 +78,9 @@ private:
     void fullscanrange(const float* const* lines, uint32_t k, uint32_t from, uint32_t to);
     uint64_t mergerange(const float* const* lines, uint32_t from, uint32_t to, std::vector<uint32_t>& pending);
     bool mergegene(const float* const* lines, uint32_t o);
+    // The genes genes[0 .. count - 1] (at most a merge block's, ascending)
+    // over every line.
+    void rescan(const float* const* lines, uint32_t k, const uint32_t* genes, uint32_t count);
     ranked load(uint32_t o) const { return {firstvalue[o], firstat[o], secondvalue[o], secondat[o]}; }
     void store(uint32_t o, const ranked& r) {
         firstvalue[o] = r.best;
@@ -96,12 +99,10 @@ private:
     // store eight genes' fields at a time).
     std::vector<float> firstvalue, secondvalue;
     std::vector<int32_t> firstat, secondat;
-    std::vector<ranked> rescanned;     // per pending gene
     std::vector<uint32_t> changed;     // positions whose line changed, ascending
     std::vector<uint8_t> ischanged;    // per position
-    std::vector<uint32_t> pending;     // genes to scan over every line
-    // Per block of kv_scanblock genes of the merge: its pending genes and
-    // the entries it compared.
+    // Per block of kv_scanblock genes of the merge: its genes to scan over
+    // every line, and the entries it compared.
     std::vector<std::vector<uint32_t>> pendingof;
     std::vector<uint64_t> workof;
     uint64_t compared = 0;

@@ -394,17 +394,26 @@ bool trialbounds::assign(const uint32_t* numbers, const float* const* centres, u
         reach[g + 1] = currentshift[p] + (int32_t(g) == topgroup ? next : top);
     }
     const double* limit = reach.data() + 1;
-    uint32_t o = 0, undecided = 0;
+    // Each gene's decision is its own: chunks of genes (whole vectors of
+    // sixteen) are shared with idle slave threads, each counting its
+    // undecided genes.  A count is exact in a double.
+    const int32_t* first = firstgroup.data();
+    const double* budgets = budget.data();
+    [[maybe_unused]] const bool wide = profilewidekernelson();
+    const double undecided = sumgeneranges(n, 1024, 2 * uint64_t(n), [&](uint32_t from, uint32_t to) {
+        uint32_t o = 0, count = 0;
 #ifdef ZM_WIDEBOUNDS
-    if (profilewidekernelson()) o = decidewide(firstgroup.data(), budget.data(), limit, n, nearest, undecided);
+        if (wide) o = decidewide(first + from, budgets + from, limit, to - from, nearest + from, count);
 #endif
-    for (; o < n; ++o) {
-        const int32_t f = firstgroup[o];
-        const bool decided = limit[f] < budget[o];
-        nearest[o] = decided ? f : -1;
-        undecided += decided ? 0u : 1u;
-    }
-    undecidedcount = undecided;
+        for (o += from; o < to; ++o) {
+            const int32_t f = first[o];
+            const bool decided = limit[f] < budgets[o];
+            nearest[o] = decided ? f : -1;
+            count += decided ? 0u : 1u;
+        }
+        return double(count);
+    });
+    undecidedcount = uint32_t(undecided);
     return true;
 }
 

@@ -1,8 +1,11 @@
 // The help board: while a slave waits for its next job it runs chunks of the
 // range tasks that running jobs post (help_board.h).  A slave that sleeps
 // leaves its go event on the board, so that a poster wakes it.
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 #include "engine/core/help_board.h"
 #include "engine/core/help_board_slaves.h"
@@ -52,6 +55,44 @@ std::atomic<uint32_t> waking[64];
 // Inside a chunk (or a poster's own task) the calling thread posts nothing:
 // a nested loop runs inline, so no chunk ever waits for another.
 thread_local uint32_t depth = 0;
+
+// An idle slave's look-out for the next posted loop or job before it
+// sleeps: a job posts its loops a fraction of a millisecond apart, and a
+// slave woken from sleep comes late for a loop of that length - the more so
+// on a loaded machine, where a woken thread first waits for a processor and
+// a process whose slaves sleep gets few of them.  The look-out spins with
+// the processor's pause, and every few tens of microseconds offers the
+// processor to a thread waiting for it (a thread at work, ours or another
+// program's, goes first; the look-out keeps its place).  After the
+// look-out the slave sleeps and takes no processor time at all until a job
+// or a posted loop wakes it.
+constexpr int64_t kv_lookout = 500000;  // nanoseconds
+constexpr int64_t kv_offerevery = 50000;
+
+int64_t nanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Looks out until arrived() answers true (true) or the look-out's time has
+// passed (false).
+template <typename F>
+bool lookout(F&& arrived) {
+    const int64_t start = nanoseconds();
+    int64_t offer = start + kv_offerevery;
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            if (arrived()) return true;
+            cpurelax();
+        }
+        const int64_t now = nanoseconds();
+        if (now - start >= kv_lookout) return false;
+        if (now >= offer) {
+            std::this_thread::yield();
+            offer = now + kv_offerevery;
+        }
+    }
+}
 
 // Runs chunk c of task t.
 void runchunk(rangetask& t, uint32_t c) {
@@ -192,6 +233,10 @@ void idle(pyxathread& self) {
         bool helped = false;
         while (!jobin() && !self.thread.suspended() && helpone()) helped = true;
         if (helped) continue;
+        if (lookout([&] {
+                return jobin() || self.thread.suspended() || posted.load(std::memory_order_relaxed) != seen;
+            }))
+            continue;
         std::atomic<plat::thread::event*>& mine = sleepers[self.number - 1];
         mine.store(&self.go, std::memory_order_seq_cst);
         // A task posted since the last look is seen here; a later one

@@ -4,9 +4,9 @@
 // The answer to a job handed out, or the last chunks of a posted loop that
 // helpers still run, usually come within microseconds - far sooner than a
 // sleeping thread is woken.  So the run thread and a poster look for a
-// short while before they sleep or yield.  An idle slave does not: once it
-// finds no share it sleeps until a job or a posted loop wakes it, so that
-// the processors go to the threads at work.
+// short while before they sleep or yield.  An idle slave looks out longer
+// for the next posted loop, offering its processor to waiting threads as it
+// does (help_board.cpp), then sleeps until a job or a posted loop wakes it.
 #pragma once
 
 #include <chrono>

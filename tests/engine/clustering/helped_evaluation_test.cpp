@@ -11,9 +11,10 @@
 namespace zm_chip_test {
 namespace {
 
-// Overlapping blobs of genes with 2 % of the values missing: k-means and the
-// local search both have work to do.
-std::vector<std::vector<float>> blobs(uint32_t genes, uint32_t measures, uint32_t k) {
+// Overlapping blobs of genes with a fraction of the values missing (2 %: then
+// nearly every gene has one): k-means and the local search both have work
+// to do.
+std::vector<std::vector<float>> blobs(uint32_t genes, uint32_t measures, uint32_t k, float missing) {
     std::mt19937 rng(404);
     std::normal_distribution<float> noise(0.0f, 1.0f);
     std::uniform_real_distribution<float> u(0.0f, 1.0f);
@@ -23,7 +24,7 @@ std::vector<std::vector<float>> blobs(uint32_t genes, uint32_t measures, uint32_
     std::vector<std::vector<float>> p(genes, std::vector<float>(measures));
     for (uint32_t i = 0; i < genes; ++i)
         for (uint32_t j = 0; j < measures; ++j)
-            p[i][j] = u(rng) < 0.02f ? std::nanf("") : centres[i % k][j] + noise(rng);
+            p[i][j] = u(rng) < missing ? std::nanf("") : centres[i % k][j] + noise(rng);
     return p;
 }
 
@@ -58,14 +59,17 @@ outcome evaluatewith(uint32_t slaves, const std::vector<std::vector<float>>& dat
 // Shapes whose loops are large enough to be shared: overlapping blobs; many
 // clusters, so that the k-means' late passes merge the few changed lines
 // into each gene's nearest ones; two large clusters, whose members'
-// distances to their centre are shared.
+// distances to their centre are shared; many short genes, whose records
+// and trial decisions are shared gene by gene.
 struct helpedshape {
     uint32_t genes, measures, k;
+    float missing = 0.02f;
 };
 
 TEST(HelpedEvaluation, SlavesHelpingChangeNoPartitionAndNoBitOfTheCriterion) {
-    for (const helpedshape s : {helpedshape{4000, 64, 12}, helpedshape{8000, 64, 40}, helpedshape{4000, 80, 2}}) {
-        const auto data = blobs(s.genes, s.measures, s.k);
+    for (const helpedshape s : {helpedshape{4000, 64, 12}, helpedshape{8000, 64, 40}, helpedshape{4000, 80, 2},
+                                 helpedshape{70000, 4, 16, 0.0f}}) {
+        const auto data = blobs(s.genes, s.measures, s.k, s.missing);
         for (bool euclid : {true, false}) {
             const outcome alone = evaluatewith(0, data, s.k, euclid);
             ASSERT_EQ(alone.kmeans.size(), s.genes);
