@@ -360,6 +360,10 @@ KV_API int32_t savesolution(const char *path);
    filters, none was assigned), or null when it does.  The text stays the
    engine's until the next call. */
 KV_API const char *resultproblem(void);
+/* Why the best solution cannot be saved under path (its suffix names a
+   kind of file the analysis does not write), or null.  Asked before a run
+   whose result is to be saved there. */
+KV_API const char *savepathproblem(const char *path);
 /* The same for member n: 0 the best solution, n > 0 the member at rank
  * n - 1 of the last ranking. */
 KV_API int32_t savesolindi(int32_t n, const char *path);

@@ -262,12 +262,14 @@ int32_t EngineFname2ReadMul(char* buffer, int32_t maxfiles, const char* filter) 
     const int32_t most = std::min(maxfiles, KV_MULTIFILE_MAX);
     const QString start = fromengine(std::string(buffer, strnlen(buffer, KV_FILE_RECORD - 1)));
     // The engine passes the dialog's title here ("Specify up to 32 files",
-    // "Load a tree file (*.zmt,*.zmg,*.zmp)"); file patterns named in it
-    // become a filter beside "All files", so the dialog never hides every file.
+    // "Load a tree file (*.zmt,*.zmg,*.zmp)"); file patterns named in it or
+    // in the start ("*.zmc;*.xml;*.txt") become a filter beside "All
+    // files", so the dialog never hides every file.
     const QString title = fromengine(filter);
     QStringList patterns;
     static const QRegularExpression pattern(R"(\*\.[A-Za-z0-9_]+)");
-    for (auto it = pattern.globalMatch(title); it.hasNext();) patterns << it.next().captured(0);
+    for (const QString& source : {title, start})
+        for (auto it = pattern.globalMatch(source); it.hasNext();) patterns << it.next().captured(0);
     patterns.removeDuplicates();
     const QString qfilter = patterns.isEmpty() ? QString("All files (*)")
                                                : "Files (" + patterns.join(' ') + ");;All files (*)";

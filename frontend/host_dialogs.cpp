@@ -3,7 +3,11 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QGuiApplication>
 #include <QMessageBox>
 
@@ -41,9 +45,63 @@ int runbox(QMessageBox::Icon icon, const QString& title, const QString& text, QM
     return box.exec();
 }
 
-QFileDialog* filedialog(QWidget* asker, const QString& caption, const QString& start, const QString& filter) {
-    auto* d = new QFileDialog(asker ? asker : askerwindow(), caption, start, filter);
+// The folder the last file dialog was accepted in (this session).
+QString lastfolder;
+
+// Where a file dialog opens when its start names no folder: the folder used
+// last, else the folder of the data loaded, else the user's data folder.
+// Never the working folder, which is wherever the program was started.
+QString startfolder() {
+    if (!lastfolder.isEmpty() && QFileInfo(lastfolder).isDir()) return lastfolder;
+    if (fs.DataLoaded.load() && !fs.TaskFile.empty()) {
+        const QFileInfo data(pathfromengine(fs.TaskFile));
+        if (data.isAbsolute() && data.dir().exists()) return data.absolutePath();
+    }
+    const QString user = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/zelmarinth";
+    if (QFileInfo(user).isDir()) return user;
+    return QDir::homePath();
+}
+
+// The patterns of a start such as "*.gsc" or "*.zmc;*.xml;*.txt".
+QStringList startpatterns(const QString& start) {
+    QStringList out;
+    static const QRegularExpression pattern(R"(\*\.[A-Za-z0-9_]+)");
+    for (auto it = pattern.globalMatch(start); it.hasNext();) out << it.next().captured(0);
+    out.removeDuplicates();
+    return out;
+}
+
+void rememberfolder(const QStringList& chosen) {
+    if (!chosen.isEmpty()) lastfolder = QFileInfo(chosen.first()).absolutePath();
+}
+
+// A pattern or an empty start opens in startfolder(); a save offers the
+// data's name with the pattern's extension ("demo.gsc"), never "*.gsc"; a
+// bare name is put in startfolder().  The patterns become the filter when
+// none is given.
+QFileDialog* filedialog(QWidget* asker, const QString& caption, const QString& start, const QString& filter,
+                        bool save = false) {
+    const QStringList patterns = startpatterns(start);
+    QString folder = start;
+    QString name;
+    if (start.isEmpty() || start.contains('*')) {
+        folder = startfolder();
+        const QStringList named = patterns.isEmpty() ? startpatterns(filter) : patterns;
+        if (save && !named.isEmpty()) {
+            const QString base = fs.DataLoaded.load() && !fs.TaskFile.empty()
+                                     ? QFileInfo(pathfromengine(fs.TaskFile)).completeBaseName()
+                                     : QString("Untitled");
+            name = base + named.first().mid(1);
+        }
+    } else if (!start.contains('/')) {
+        folder = startfolder();
+        name = start;
+    }
+    QString f = filter;
+    if (f.isEmpty() && !patterns.isEmpty()) f = "Files (" + patterns.join(' ') + ");;All files (*)";
+    auto* d = new QFileDialog(asker ? asker : askerwindow(), caption, folder, f);
     d->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (!name.isEmpty()) d->selectFile(name);
     raiseprompt(d);
     return d;
 }
@@ -66,22 +124,26 @@ void raiseprompt(QWidget* prompt) {
 QStringList askopenfiles(const QString& caption, const QString& start, const QString& filter, QWidget* asker) {
     std::unique_ptr<QFileDialog> d(filedialog(asker, caption, start, filter));
     d->setFileMode(QFileDialog::ExistingFiles);
-    return d->exec() == QDialog::Accepted ? d->selectedFiles() : QStringList();
+    if (d->exec() != QDialog::Accepted) return QStringList();
+    rememberfolder(d->selectedFiles());
+    return d->selectedFiles();
 }
 
 QString askopenfile(const QString& caption, const QString& start, const QString& filter, QWidget* asker) {
     std::unique_ptr<QFileDialog> d(filedialog(asker, caption, start, filter));
     d->setFileMode(QFileDialog::ExistingFile);
     if (d->exec() != QDialog::Accepted || d->selectedFiles().isEmpty()) return QString();
+    rememberfolder(d->selectedFiles());
     return d->selectedFiles().first();
 }
 
 QString asksavefile(const QString& caption, const QString& start, const QString& filter, const QString& suffix,
                     QWidget* asker) {
-    std::unique_ptr<QFileDialog> d(filedialog(asker, caption, start, filter));
+    std::unique_ptr<QFileDialog> d(filedialog(asker, caption, start, filter, true));
     d->setAcceptMode(QFileDialog::AcceptSave);
     if (!suffix.isEmpty()) d->setDefaultSuffix(suffix);
     if (d->exec() != QDialog::Accepted || d->selectedFiles().isEmpty()) return QString();
+    rememberfolder(d->selectedFiles());
     return d->selectedFiles().first();
 }
 

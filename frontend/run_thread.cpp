@@ -58,6 +58,20 @@ void logline(uint32_t colour, const std::string& text) {
     });
 }
 
+// A save-and-quit whose path names a kind of file the loaded analysis does
+// not write is refused before the run: the run would only end in a file
+// that passes for something else.  True when refused (said, exit status 1,
+// nothing will be saved).
+bool refusesavepath() {
+    if (!fs.SaveAndQuit.load() || fs.SavePath.empty() || fs.TaskResult.load() == 0) return false;
+    const char* why = savepathproblem(fs.SavePath.c_str());
+    if (!why) return false;
+    fs.ExitCode = 1;
+    logline(0xFF, "Save and quit: " + fs.SavePath + ": " + why + " Nothing was run or saved.");
+    fs.SavePath.clear();
+    return true;
+}
+
 }  // namespace
 
 std::string titlefilename(const std::string& path) {
@@ -123,6 +137,7 @@ void GArun::run() {
                     });
                 }
                 fs.TaskResult = static_cast<int8_t>(code == 1 ? readinstance(fs.TaskFile.c_str()) : randinstance());
+                if (refusesavepath()) break;
                 if (!runmode || fs.QuitAfterRun.load() || fs.TaskResult.load() == 0) break;
                 if (fs.ExternalDataMode.load()) {
                     showdata("External data", "External Data]");
@@ -165,6 +180,7 @@ void GArun::run() {
             case 8: calluserfunc(); break;
             case 9:
                 fs.TaskResult = loadpopulation(fs.TaskFile.c_str()) ? 1 : 0;
+                if (refusesavepath()) break;
                 if (runmode && !fs.QuitAfterRun.load() && fs.TaskResult.load() == 1) {
                     showdata(fs.TaskFile, "");
                     optimise();

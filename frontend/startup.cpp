@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include <sys/stat.h>
+
 #include "engine/korvexa.h"
 #include "frontend/about_forms.h"
 #include "frontend/engine_text.h"
@@ -93,6 +95,27 @@ void runstep(TForm1& m, const startstep& s, bool pass2) {
     }
 }
 
+// The same file by device and inode: a link or another spelling of the
+// path names it too.  A path that does not exist is no file yet.
+bool samefile(const std::string& a, const std::string& b) {
+    struct stat sa {}, sb {};
+    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// The input a save-and-quit would write its result over, or empty: the
+// result replaces what was there, and measurements would be lost for a
+// table.
+std::string inputundersavepath(const commandline& cmd) {
+    if (!fs.SaveAndQuit.load() || fs.SavePath.empty()) return {};
+    using k = startstep::kind;
+    for (const startstep& s : cmd.pass2)
+        if ((s.what == k::readdataset || s.what == k::loadpopulation) && samefile(s.text, fs.SavePath)) return s.text;
+    for (const std::string& f : cmd.files)
+        if (samefile(f, fs.SavePath)) return f;
+    return {};
+}
+
 }  // namespace
 
 bool runstartup(TForm1& m) {
@@ -142,6 +165,16 @@ bool runstartup(TForm1& m) {
             fs.QuitNow = true;
             QMetaObject::invokeMethod(&m, [&m] { m.requestclose(); }, Qt::QueuedConnection);
         }
+        // A save that would replace the input is refused before anything is
+        // loaded: the program ends with nothing run and the input as it was.
+        if (const std::string input = environmentok ? inputundersavepath(cmd) : std::string(); !input.empty()) {
+            showerrorbox("The result of -q" + pathfromengine(fs.SavePath) + " would replace the input file " +
+                         pathfromengine(input) + ".\rName another file after -q. Nothing was run.");
+            environmentok = false;
+            fs.ExitCode = 1;
+            fs.QuitAfterRun = true;
+            QMetaObject::invokeMethod(&m, [&m] { m.requestclose(); }, Qt::QueuedConnection);
+        }
         // 10.
         if (environmentok)
             for (const startstep& s : cmd.pass2) runstep(m, s, true);
@@ -153,6 +186,7 @@ bool runstartup(TForm1& m) {
                 m.textlog()->TxtLogWrite(0, ("Bad param \"" + f + "\".\r").c_str());
             }
         }
+        if (!environmentok) fs.PendingFile.clear();
         if (!fs.PendingFile.empty() && environmentok)
             QMetaObject::invokeMethod(&m, [&m] { m.filesdropped(true); }, Qt::QueuedConnection);
     }

@@ -10,6 +10,7 @@
 #include "engine/core/host_callbacks.h"
 #include "engine/core/messages.h"
 #include "engine/data/chipinstance.h"
+#include "engine/data/dataset_reader.h"
 
 namespace {
 
@@ -97,6 +98,12 @@ const char* zm3indi::resultproblem() {
     for (const objdatatype* o : curmatrix.objdata)
         if (o && o->filterstatus == 0) return nullptr;
     return "No gene passed the class-marker filter.";
+}
+
+const char* zm3indi::savepathproblem(const char* path) {
+    if (!cmmode(*this)) return zm2indi::savepathproblem(path);
+    if (path && haszmpext(path)) return nullptr;
+    return "A class-marker analysis is saved as a project: name the file with .zmp at its end.";
 }
 
 bool zm3indi::savesolutiondirect() {

@@ -47,6 +47,9 @@ public:
     int32_t savesolutionas(const char* path) override;
     // "No gene passed the class-marker filter." when none is valid.
     const char* resultproblem() override;
+    // A class-marker analysis writes only its project: a name not ending in
+    // ".zmp" is refused.
+    const char* savepathproblem(const char* path) override;
     // Class markers: the "Zelmarinth3" user menu (zm3indi_menu.cpp).
     intptr_t calluserfunc() override;
 

@@ -160,6 +160,9 @@ public:
     bool savesolution(FILE* file) override;
     // "No gene was assigned to a cluster." when every gene is unassigned.
     const char* resultproblem() override;
+    // A clustering is saved as a project (".zmg") or a table (any other
+    // name but the program's other kinds: ".zmp", ".zmc", ".gsc", ".zmt").
+    const char* savepathproblem(const char* path) override;
     bool loadbinary(FILE* file) override;
     // Sizes the grouping and allocates the per-gene tables and every group's
     // mean vectors.  False, with a text-log line, when memory ran out.

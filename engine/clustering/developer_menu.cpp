@@ -23,6 +23,7 @@
 #include "engine/clustering/chipindi.h"
 #include "engine/stats/chipindi_hooks.h"
 #include "engine/data/chipinstance.h"
+#include "engine/data/dataset_reader.h"
 #include "engine/stats/cluster_statistics.h"
 #include "engine/data/gene_matrix.h"
 #include "engine/data/genespring_exchange.h"
@@ -643,6 +644,15 @@ bool chipindi::savesolution(FILE* file) {
 const char* chipindi::resultproblem() {
     if (nbrobj == 0) return "No gene was analysed.";
     if (groupcount == 0 || phantom()->count >= nbrobj) return "No gene was assigned to a cluster.";
+    return nullptr;
+}
+
+const char* chipindi::savepathproblem(const char* path) {
+    if (!path) return nullptr;
+    for (const char* ext : {".zmp", ".zmc", ".gsc", ".zmt", ".zms"})
+        if (hasfourcharext(path, ext))
+            return "A clustering is saved as a project (a name ending in .zmg) or as a table (.csv, .txt): "
+                   "this name is another kind of Zelmarinth file.";
     return nullptr;
 }
 

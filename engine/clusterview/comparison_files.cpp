@@ -23,6 +23,7 @@
 #include "engine/core/text_cells.h"
 #include "engine/data/gene_matrix.h"
 #include "engine/data/instance_tools.h"
+#include "engine/data/own_output_kind.h"
 #include "engine/stats/classification_file.h"
 #include "engine/stats/color_scheme.h"
 
@@ -298,6 +299,22 @@ bool GraphComperator::OpenSchemes(chipindi* solution) {
     return added;
 }
 
+void GraphComperator::RefuseSchemeFile(const char* path) {
+    // What the file is when the program wrote it, from its first line.
+    std::string what;
+    if (FILE* f = openinputfile(path)) {
+        KvString line;
+        if (fgetwholeline(line, f) == wholelineok)
+            if (const ownoutput k = ownoutputkind(line.text()); k != ownoutput::none)
+                what = std::string("It is ") + ownoutputname(k) + ".\n";
+        std::fclose(f);
+    }
+    showmsg(-1,
+            "Invalid file %s\n%sOpen Scheme reads Zelmarinth coloring schemes (.zmc) and GeneSpring "
+            "classifications in XML (.xml, .txt).",
+            path, what.c_str());
+}
+
 int32_t GraphComperator::ReadSchemeFile(const char* path, chipindi* solution) {
     FILE* f = openinputfile(path);
     if (!f) {
@@ -320,7 +337,7 @@ int32_t GraphComperator::ReadSchemeFile(const char* path, chipindi* solution) {
         if (secread(f, "Classes", text, false, false) != 0) {
             std::fclose(f);
             txtprintf(0x00007F, "Classes section not found.\n");
-            showmsg(-1, "Invalid file %s", path);
+            RefuseSchemeFile(path);
             return -1;
         }
         std::fclose(f);

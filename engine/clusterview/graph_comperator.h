@@ -203,6 +203,9 @@ public:
     // 1 added, 0 nothing added, -1 could not be opened or invalid (stops
     // the remaining files).
     int32_t ReadSchemeFile(const char* path, chipindi* solution);
+    // "Invalid file ...": what the file is when the program wrote it, and
+    // the files Open Scheme reads.
+    static void RefuseSchemeFile(const char* path);
     bool PasteFromClipboard(chipindi* solution);
     bool AddFromGroupList(const char* text, const char* name, bool fromclipboard, chipindi* solution);
 

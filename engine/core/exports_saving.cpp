@@ -93,6 +93,12 @@ KV_API const char* resultproblem(void) {
     });
 }
 
+KV_API const char* savepathproblem(const char* path) {
+    return kvguard<const char*>(nullptr, [&]() -> const char* {
+        return masterindi ? masterindi->savepathproblem(path) : nullptr;
+    });
+}
+
 KV_API int32_t savesolindi(int32_t n, const char* path) {
     abortflag = 0;
     return kvguard<int32_t>(0, [&]() -> int32_t {

@@ -268,6 +268,7 @@ bool individual::savesolution(FILE*) {
 void individual::aftersavesolution(const char*) {}
 int32_t individual::savesolutionas(const char*) { return -1; }
 const char* individual::resultproblem() { return nullptr; }
+const char* individual::savepathproblem(const char*) { return nullptr; }
 
 bool individual::savesolutiondirect() {
     notdefined();

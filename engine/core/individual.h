@@ -163,6 +163,9 @@ public:
     virtual int32_t savesolutionas(const char* path);
     // Why the result holds nothing worth saving (no gene analysed), or null.
     virtual const char* resultproblem();
+    // Why the result cannot be saved under `path` (a name whose suffix is
+    // another kind of file than the analysis writes), or null.
+    virtual const char* savepathproblem(const char* path);
     virtual void aftersavesolution(const char* path);
     virtual bool savesolutiondirect();
     // Binary record: the fitness record, then three little-endian 4-byte

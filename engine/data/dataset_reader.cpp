@@ -22,6 +22,7 @@
 #include "engine/core/messages.h"
 #include "engine/core/quicksort.h"
 #include "engine/data/feature_file_reader.h"
+#include "engine/data/own_output_kind.h"
 
 namespace {
 
@@ -650,6 +651,7 @@ const char* rejecttext(uint32_t code) {
     return texts[code < 8 ? code : 0];
 }
 
+bool hasfourcharext(const char* name, const char* ext) { return ext && std::strlen(ext) == 4 && hasext(name, ext); }
 bool haszmgext(const char* name) { return hasext(name, ".zmg"); }
 bool haszmpext(const char* name) { return hasext(name, ".zmp"); }
 bool haszmsext(const char* name) { return hasext(name, ".zms"); }
@@ -709,6 +711,15 @@ bool readexprdata(const char* path, int32_t kind, const datareadsettings& settin
         if (!ok && result.reason.empty()) result.reported = true;
         if (ok) matrix.unitnormactive = settings.unitnorm && !settings.forceeuclid && matrix.nbrmeasures >= 3;
         return ok;
+    }
+    if (got == wholelineok && kind == datasetfile) {
+        // The program's own results and lists are refused here, saying what
+        // they are, before their columns pass for experiments.
+        if (const ownoutput own = ownoutputkind(line.text()); own != ownoutput::none) {
+            result.reason = notadatasetreason(own, path);
+            txtprintf(colred, "%s\n", result.reason.c_str());
+            return false;
+        }
     }
     std::rewind(file.f);
     {

@@ -104,7 +104,9 @@ bool readexprdata(const char* path, int32_t kind, const datareadsettings& settin
                   datareadresult& result, extdatatype** ext = nullptr);
 
 // Name tests of the dataset dispatch: a name longer than 4 characters whose
-// last four are ".zmg", ".zmp" or ".zms", letters in either case.
+// last four are ".zmg", ".zmp" or ".zms" (or `ext`, lower case, of four
+// characters), letters in either case.
+bool hasfourcharext(const char* name, const char* ext);
 bool haszmgext(const char* name);
 bool haszmpext(const char* name);
 bool haszmsext(const char* name);

@@ -275,7 +275,16 @@ TEST_F(ComparisonFiles, GeneSpringXmlFilesBecomeGroupLists) {
     const std::string bad = folder.write("bad.xml", "<Header>\n</Header>\n");
     EXPECT_EQ(c.ReadSchemeFile(bad.c_str(), nullptr), -1);
     EXPECT_TRUE(host.printed("Classes section not found.\n", 0x00007F));
-    EXPECT_TRUE(host.shown("Invalid file " + bad));
+    const std::string reads = "Open Scheme reads Zelmarinth coloring schemes (.zmc) and GeneSpring classifications in "
+                              "XML (.xml, .txt).";
+    EXPECT_TRUE(host.shown("Invalid file " + bad + "\n" + reads));
+    // A list the program wrote for GeneSpring is named as what it is.
+    const std::string gsc = folder.write("list.gsc", "YAL001\tZM 00\nYAL003\tZM 01\n");
+    EXPECT_EQ(c.ReadSchemeFile(gsc.c_str(), nullptr), -1);
+    EXPECT_TRUE(host.shown("Invalid file " + gsc +
+                           "\nIt is a classification list for GeneSpring (a gene and its class on each line, as "
+                           "\"Save GSC\" writes it).\n" + reads));
+    EXPECT_EQ(c.displayed, 1);
 }
 
 TEST_F(ComparisonFiles, PastedGeneListsMarkTheirGenes) {

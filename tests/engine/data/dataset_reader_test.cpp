@@ -482,6 +482,10 @@ TEST_F(DatasetReader, RefusedFilesLeaveTheirReasonForTheDialog) {
         {"/dev/zero", "/dev/zero is not a regular file, not a dataset file."},
         {dir.write("longline.csv", std::string(kv_maxlinelength + 1, 'x')),
          "Reading " + dir.path() + "/longline.csv stopped: a line is longer than 64 MB."},
+        // The program's own coloring scheme: its group numbers are no values.
+        {dir.write("scheme.zmc", "G1\t0\t1.0\t0\tup\nG2\t1\t1.0\t0\tdown\n"),
+         dir.path() + "/scheme.zmc is a coloring scheme (.zmc) that Zelmarinth saved, not a dataset. Open it with "
+                      "\"Open Scheme\" in the classification comparison window."},
     };
     for (const refusal& c : cases) {
         SCOPED_TRACE(c.path);
