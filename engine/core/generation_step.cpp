@@ -439,12 +439,17 @@ private:
     }
 
     // 11. No improvement: the counters age; now and then a progress line.
+    // Its value is the run's best, as on every other progress line (a
+    // reader follows that column); this generation's best, which may be
+    // worse, follows marked as such.
     void noimprovement() {
         pop.inst->endgeneration(&pop);
         ++pop.stagnation;
         ++pop.age;
         if ((pop.age % 32 == 0 || progresseverygeneration) && !quiet) {
             progressline(pop.age);
+            pop.master->printvalue(0);
+            txtprintf(0, "  generation's best ");
             individual* genbestmember = at(0);
             genbestmember->bindtothread(0);
             genbestmember->printvalue(0);

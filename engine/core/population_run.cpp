@@ -76,6 +76,11 @@ uint8_t population::optimize(uint32_t maximumage, uint32_t step, bool quiet) {
         } while (code == 0);
 
         master->printtermination(code, false);
+        // The run's result last, with the generation that found it: the
+        // progress line before may show a generation's (worse) best.
+        txtprintf(0, "Run's best ");
+        master->printvalue(0);
+        txtprintf(0, " found in generation %lu.\n", ul(genofbest));
         txtprintf(0, "Time elapsed was  %s.\n", genclock->hmstenths());
         txtprintf(0, "Prg running since %s.\n", prgclock->hmstenths());
         if (code == 1 || noinstanceupdate || !improvedincall) return code;

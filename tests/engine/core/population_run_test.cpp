@@ -123,4 +123,35 @@ TEST_F(RunLoop, ImprovementsAreReportedInBold) {
     EXPECT_GT(w.pop->genofbest, 0u);
 }
 
+// Every progress line carries the run's best in its value column: a line of
+// a generation without improvement shows the same value as the last
+// improvement, and that generation's own best only behind its mark.  The
+// run ends with the run's best and the generation that found it.
+TEST_F(RunLoop, ProgressLinesKeepTheRunsBestWhereTheReaderLooks) {
+    progresseverygeneration = 1;
+    world w(12, 1);
+    host.clear();
+    w.pop->optimize(100, 30, false);
+    progresseverygeneration = 0;
+    std::string best;
+    int marked = 0;
+    const auto& c = host.console;
+    for (size_t i = 0; i + 1 < c.size(); ++i) {
+        const std::string& t = c[i].second;
+        if (t.find(" --> ") != std::string::npos || (best.empty() && t.find(" age ") != std::string::npos)) {
+            best = c[i + 1].second;
+        } else if (t.find(" age ") != std::string::npos) {
+            EXPECT_EQ(c[i + 1].second, best) << "line " << i;
+            if (i + 2 < c.size() && c[i + 2].second == "  generation's best ") ++marked;
+        }
+    }
+    EXPECT_GT(marked, 0) << "no generation without improvement was reported";
+    ASSERT_FALSE(best.empty());
+    const std::string end = fmt(" found in generation %lu.\n", static_cast<unsigned long>(w.pop->genofbest));
+    bool ended = false;
+    for (size_t i = 0; i + 2 < c.size(); ++i)
+        if (c[i].second == "Run's best " && c[i + 1].second == best && c[i + 2].second == end) ended = true;
+    EXPECT_TRUE(ended) << "the run's best " << best << end;
+}
+
 }  // namespace
