@@ -653,7 +653,9 @@ private:
     void syncclasslist();
     bool anytestgroup() const;
     void startin(int32_t task);
-    void askcrossvalidation();
+    // Cross-val: with classes in test state it asks first (saying what
+    // Train-and-Test needs when it cannot run yet); true when started.
+    bool askcrossvalidation();
 };
 
 // A typed number read whole ("12abc" is not one); blanks around it are

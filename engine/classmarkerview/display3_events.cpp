@@ -63,11 +63,25 @@ void Display3::ToggleReorderMode() {
 void Display3::StartCrossValidation() { startin(2); }
 void Display3::StartTrainAndTest() { startin(3); }
 
-void Display3::askcrossvalidation() {
-    if (!anytestgroup() ||
-        askyesno(-1,
-                 "Training class(es) are defined,\nsuggesting a Train-and-Test task.\nO.k. to cross-validate anyway?"))
+// The rule of Train-and-Test, said where the user meets it: the button's
+// hint while it is grey and the Cross-val question.
+const char* const traintestrule =
+    "Train-and-Test needs two classes in test state:\nsplit each class (Split Class), then put\none part of each "
+    "in test state (T).";
+
+bool Display3::askcrossvalidation() {
+    if (!anytestgroup()) {
         StartCrossValidation();
+        return true;
+    }
+    const bool ready = controls.cantrain != 0;
+    if (!askyesno(-1, "%s%s\nO.k. to cross-validate anyway?",
+                  ready ? "Test classes are defined,\nsuggesting a Train-and-Test task (key R)."
+                        : "A class is in test state, suggesting a Train-and-Test task.\n",
+                  ready ? "" : traintestrule))
+        return false;
+    StartCrossValidation();
+    return true;
 }
 
 const char* Display3::TablePaneMouseDown(int32_t x, int32_t y) {
@@ -262,10 +276,7 @@ int32_t Display3::KeyDown(uint8_t key, uint8_t modifiers, int32_t x, int32_t y) 
     } else {
         const bool refused = (upper == 'C' || upper == 'R') && cmtaskrunning();
         if (upper == 'C' && !refused && controls.cancompute) {
-            if (!anytestgroup() || askyesno(-1, "Training class(es) are defined,\nsuggesting a Train-and-Test task.\n"
-                                                 "O.k. to cross-validate anyway?")) {
-                StartCrossValidation();
-            } else {
+            if (!askcrossvalidation()) {
                 cmresetdevice();
                 DrawHeader();
                 hostcb.repaint();
@@ -344,7 +355,15 @@ const char* Display3::HeaderHint(int32_t x, int32_t y) {
     }
     for (KvButton* b : {controls.filterbutton.get(), controls.reorderbutton.get(), controls.crossvalbutton.get(),
                         controls.traintestbutton.get()})
-        if (const char* h = b->HintAt(x, y)) return h;
+        if (const char* h = b->HintAt(x, y)) {
+            // While grey, the hint says what the button waits for.
+            if (b == controls.traintestbutton.get() && !controls.cantrain) {
+                static std::string grey;
+                grey = std::string(h) + "\n" + traintestrule;
+                return grey.c_str();
+            }
+            return h;
+        }
     if (dispmode == 1 && !reordermode) {
         if (const char* h = controls.uselogcb->HintAt(x, y)) return h;
         if (const char* h = controls.rejectnacb->HintAt(x, y)) return h;

@@ -74,7 +74,10 @@ TEST(Display3Events, Hints) {
     const row rows[] = {
         {&m, 300, 35, "Heat map contrast\n(mouse wheel to adjust)"},
         {&m, 20, 74, "Run cross-validation\n(press 'C')"},
-        {&m, 90, 74, "Run Train-and-Test\n(press 'R')"},
+        // Grey (no two classes in test state): the hint says what it needs.
+        {&m, 90, 74,
+         "Run Train-and-Test\n(press 'R')\nTrain-and-Test needs two classes in test state:\nsplit each class (Split "
+         "Class), then put\none part of each in test state (T)."},
         {&m, 65, 98, "Set Class to normal state"},
         {&m, 300, 98, "Split class in two classes"},
         {&m, 220, 98, "Join this class with\nall its links"},
@@ -91,6 +94,9 @@ TEST(Display3Events, Hints) {
         const char* h = t.page->MouseHint(t.x, t.y);
         EXPECT_STREQ(h ? h : "(none)", t.hint) << t.x << "," << t.y;
     }
+    m.controls.cantrain = 1;
+    EXPECT_STREQ(m.MouseHint(90, 74), "Run Train-and-Test\n(press 'R')");
+    m.controls.cantrain = 0;
     // Through the tab control: the strip's tab hint, the page's hints.
     KvMainControl& c = *e.w.control();
     EXPECT_STREQ(c.MouseHint(c.Layout().left[0] + 10, 10), "This is the master pane\nUse it to manipulate your data");
