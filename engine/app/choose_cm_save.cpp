@@ -81,14 +81,14 @@ void ChooseCMSave::drawcontents() {
     grgradientpanel(0, 0, clientwidth, clientheight);
     filledcircle(10, 14, 5);
     grhalotext(20, 10, "Save as Zelmarinth Project", true);
-    blacktext(30, 23, "This option will generate an Zelmarinth project");
+    blacktext(30, 23, "This option will generate a Zelmarinth project");
     blacktext(30, 39, "file containing all the data and class marking.");
     blacktext(30, 55, "results.");
     saveproject->Draw();
 
     filledcircle(10, 79, 5);
     grhalotext(20, 75, "Save as input CSV", true);
-    blacktext(30, 88, "This option will generate an Zelmarinth input file");
+    blacktext(30, 88, "This option will generate a Zelmarinth input file");
     blacktext(30, 104, "with the master data.");
     savecsv->Draw();
     onlyenabled->Draw();
@@ -97,7 +97,7 @@ void ChooseCMSave::drawcontents() {
 
     filledcircle(10, 199, 5);
     grhalotext(20, 195, "Save as ZMC classification", true);
-    blacktext(30, 208, "This option will generate an Zelmarinth Classification");
+    blacktext(30, 208, "This option will generate a Zelmarinth Classification");
     char line[320];
     std::snprintf(line, sizeof line, "file with the current results. [ %s ]", viewtext(view ? display3seam.tabname(view) : ""));
     blacktext(30, 224, line);

@@ -35,12 +35,12 @@ struct section {
     const char* line2;
 };
 constexpr section sections[6] = {
-    {10, "Save as Zelmarinth Project", "This option will generate an Zelmarinth project",
+    {10, "Save as Zelmarinth Project", "This option will generate a Zelmarinth project",
      "file containing all the data and clustering results."},
     {67, "Save as HTML", "This option will generate HTML files", "with the current classification."},
     {123, "Save as GSC", "This option will generate a GeneSpring", "Classification file."},
-    {180, "Save as ZMC", "This option will generate an Zelmarinth", "coloring scheme file."},
-    {245, "Save as input CSV", "This option will generate an Zelmarinth input file", "with the selected clusters."},
+    {180, "Save as ZMC", "This option will generate a Zelmarinth", "coloring scheme file."},
+    {245, "Save as input CSV", "This option will generate a Zelmarinth input file", "with the selected clusters."},
     {330, "Save as text file", "This option will generate result data with the following ",
      "options to the clipboard or a file."},
 };

@@ -61,11 +61,11 @@ GraphComperator::GraphComperator(uint32_t genes, int32_t w, int32_t h) : genecou
         {"Add current", "Add current best classification", 5, 5, 80},
         {"Update current", "Replace selected classification\nby the current best", 90, 5, 80},
         {"Open Scheme",
-         "Load one or more classification(s) from disk.\nThis must be an Zelmarinth Classification\nfile ('zmc' "
+         "Load one or more classification(s) from disk.\nThis must be a Zelmarinth Classification\nfile ('zmc' "
          "extension) or a GeneSpring Classification\n('xml' extension)",
          5, 25, 80},
         {"Save Scheme",
-         "Save selected classification to disk.\nThis will be an Zelmarinth Classification\nfile ('zmc' extension)",
+         "Save selected classification to disk.\nThis will be a Zelmarinth Classification\nfile ('zmc' extension)",
          5, 45, 80},
         {"Paste", "Paste scheme into clipboard", 90, 25, 80},
         {"Copy", "Copy scheme into clipboard", 90, 45, 80},
