@@ -266,7 +266,7 @@ void ZMPreferences::setdefaults() {
     lastcheckmon = lastcheckday = lastcheckyea = 0;
     vercheckperiod = 0;
     sh3dpagetitle = "My page title";
-    sh3dapplettitle = "My applet title";
+    sh3dapplettitle = "My viewer title";
     sh3ddatafilename = "dataname";
     sh3dappletsize = 600;
     sh3dincludegeneID = 0, sh3dincludeannot = 0, sh3dautorotate = 1;

@@ -80,7 +80,7 @@ PublishHTML3D::PublishHTML3D(const char* title_, int32_t width, int32_t height, 
     appletsize = std::make_unique<KvEditFieldJust>(300, t + 84, 40, 20, "Type a value");
     const ZMPreferences* prefs = currentpreferences();
     pagetitle->SetText(prefs ? prefs->sh3dpagetitle.c_str() : "My Page");
-    applettitle->SetText(prefs ? prefs->sh3dapplettitle.c_str() : "My Applet Title");
+    applettitle->SetText(prefs ? prefs->sh3dapplettitle.c_str() : "My viewer title");
     datafile->SetText(prefs ? prefs->sh3ddatafilename.c_str() : "mydata");
     char size[32];
     std::snprintf(size, sizeof size, "%d", prefs ? prefs->sh3dappletsize : 600);
@@ -314,12 +314,12 @@ void PublishHTML3D::DrawContents() {
         grsetcolor(0xFFFFFF);
         grline(0, 71, w, 71);
     }
-    section(t, "Save as an interactive web page", "This option will generate an applet with the current 3D view.");
+    section(t, "Save as an interactive web page", "This option will generate a page with a 3D viewer of the current view.");
     grsetcolor(0x000000);
     grouttext(10, t + 43, "Page Title");
-    grouttext(10, t + 65, "Applet Title");
+    grouttext(10, t + 65, "Viewer Title");
     grouttext(10, t + 87, "Data Filename");
-    grouttext(210, t + 87, "Applet Size");
+    grouttext(210, t + 87, "Viewer Size");
     for (KvButton* b : {pagesave.get(), cancel.get(), preview.get(), picturesave.get(), help.get()}) b->Draw();
     for (KvCheckBox* c : {geneids.get(), annotations.get(), animate.get()}) c->Draw();
     edits.Draw();

@@ -39,7 +39,7 @@ std::string defaultfile() {
                   "sfhtmlincludepictindex=1", "sfhtmlinclude3dview=1", "sfhtmlincludenotes=1", "</SaveFullHTML>",
                   "<LastUpdateCheck>", "lastcheckday=0", "lastcheckmon=0", "lastcheckyea=0", "vercheckperiod=0",
                   "</LastUpdateCheck>", "<SaveHtml3D>", "sh3dpagetitle=My page title",
-                  "sh3dapplettitle=My applet title", "sh3ddatafilename=dataname", "sh3dappletsize=600",
+                  "sh3dapplettitle=My viewer title", "sh3ddatafilename=dataname", "sh3dappletsize=600",
                   "sh3dincludegeneID=0", "sh3dincludeannot=0", "sh3dautorotate=1", "</SaveHtml3D>",
                   "<ClassMarkingSaveDialog>", "scmdcsvincludeused=0", "scmdcsvincluderejected=0",
                   "scmdcsvusenormalized=1", "scmdincludeaddmarkers=0", "</ClassMarkingSaveDialog>",
