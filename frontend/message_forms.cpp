@@ -158,6 +158,18 @@ void TYnHelpDialog::prepare(const QString& text, const std::string& page) {
 
 void TYnHelpDialog::reject() { done(mrNo); }
 
+void TYnHelpDialog::keyPressEvent(QKeyEvent* e) {
+    if (isplainkey(e, Qt::Key_Y)) {
+        yes_->click();
+        return;
+    }
+    if (isplainkey(e, Qt::Key_N)) {
+        no_->click();
+        return;
+    }
+    helpmsgform::keyPressEvent(e);
+}
+
 // ---- text prompt -------------------------------------------------------------------------
 
 TGetTxtForm::TGetTxtForm(QWidget* parent) : QDialog(parent, toolframe | Qt::WindowSystemMenuHint) {

@@ -109,6 +109,9 @@ public:
 
 protected:
     QPushButton* focusbutton() override { return yes_; }
+    // Y and N answer as the buttons' underlined letters promise, with or
+    // without Alt.
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     QPushButton* yes_;
