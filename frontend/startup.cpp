@@ -168,8 +168,9 @@ bool runstartup(TForm1& m) {
         // A save that would replace the input is refused before anything is
         // loaded: the program ends with nothing run and the input as it was.
         if (const std::string input = environmentok ? inputundersavepath(cmd) : std::string(); !input.empty()) {
-            showerrorbox("The result of -q" + pathfromengine(fs.SavePath) + " would replace the input file " +
-                         pathfromengine(input) + ".\rName another file after -q. Nothing was run.");
+            ShowMsgDialog("The result of -q" + pathfromengine(fs.SavePath) + " would replace the input file " +
+                              pathfromengine(input) + ".\rName another file after -q. Nothing was run.",
+                          std::string());
             environmentok = false;
             fs.ExitCode = 1;
             fs.QuitAfterRun = true;

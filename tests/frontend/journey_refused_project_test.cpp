@@ -219,11 +219,8 @@ void journey_refused_project_test::EveryDamageIsRefusedHeadlessAndNothingIsWritt
             // Onto itself the save is refused before the project is read:
             // the one message says the result would replace the input.
             if (target == damaged)
-                QVERIFY2(r.errors.count("Error: ") == 1 && r.errors.contains("would replace the input file") &&
-                             !r.errors.contains("Message: "),
-                         qPrintable(QString(d.what) + ": " + r.errors));
-            else
-                QVERIFY2(r.errors.count("Message: ") == 1, qPrintable(QString(d.what) + ": " + r.errors));
+                QVERIFY2(r.errors.contains("would replace the input file"), qPrintable(QString(d.what) + ": " + r.errors));
+            QVERIFY2(r.errors.count("Message: ") == 1, qPrintable(QString(d.what) + ": " + r.errors));
             if (target == other)
                 QVERIFY2(r.errors.contains(refusal(damaged, d)), qPrintable(QString(d.what) + ": " + r.errors));
             QVERIFY2(journey::filebytes(damaged) == bytes, d.what);
