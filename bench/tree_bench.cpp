@@ -4,12 +4,14 @@
 //   - 2,000 and 4,000 leaves x 100 rows;
 //   - 10,000 leaves x 20 rows (genes as leaves);
 //   - 500 leaves x 20,000 rows (experiments over all genes).
-// Reports the time of one computation.
+// Each with the distances split over up to 8 threads (the default) and on
+// one thread.  Reports the time of one computation.
 #include <benchmark/benchmark.h>
 
 #include <random>
 #include <vector>
 
+#include "engine/tree/exptree_merge.h"
 #include "engine/tree/exptree_window.h"
 
 namespace {
@@ -44,6 +46,8 @@ void BM_ComputeTree(benchmark::State& state) {
     const int32_t leaves = int32_t(state.range(0)), rows = int32_t(state.range(1));
     const uint8_t measure = uint8_t(state.range(2));
     const double missing = state.range(3) / 100.0;
+    const int32_t keptthreads = treethreadsmax;
+    treethreadsmax = int32_t(state.range(4));
     for (auto _ : state) {
         state.PauseTiming();
         auto t = maketree(leaves, rows, measure, missing);
@@ -54,16 +58,17 @@ void BM_ComputeTree(benchmark::State& state) {
         t.reset();
         state.ResumeTiming();
     }
+    treethreadsmax = keptthreads;
 }
 
 }  // namespace
 
-// leaves, rows, measure (0 Euclidean, 1 Pearson), percent missing
+// leaves, rows, measure (0 Euclidean, 1 Pearson), percent missing, threads
 BENCHMARK(BM_ComputeTree)
-    ->ArgsProduct({{2000}, {100}, {0, 1}, {0, 5}})
-    ->ArgsProduct({{4000}, {100}, {0, 1}, {0, 5}})
-    ->ArgsProduct({{10000}, {20}, {0, 1}, {0, 5}})
-    ->ArgsProduct({{500}, {20000}, {0, 1}, {0, 5}})
+    ->ArgsProduct({{2000}, {100}, {0, 1}, {0, 5}, {8, 1}})
+    ->ArgsProduct({{4000}, {100}, {0, 1}, {0, 5}, {8, 1}})
+    ->ArgsProduct({{10000}, {20}, {0, 1}, {0, 5}, {8, 1}})
+    ->ArgsProduct({{500}, {20000}, {0, 1}, {0, 5}, {8, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -11,7 +11,7 @@
 #include "engine/core/messages.h"
 #include "engine/tree/exptree_window.h"
 
-int64_t treethreadminwork = 1'000'000;
+int64_t treethreadminwork = 2'000'000;
 int32_t treethreadsmax = 8;
 
 namespace {
@@ -165,8 +165,9 @@ void distancesfrom(uint8_t measure, const treenodestats& x, const treenodestats*
                    int32_t genes, const float* ones, float* out) {
     const int64_t work = int64_t(count) * genes;
     const int32_t hw = static_cast<int32_t>(std::thread::hardware_concurrency());
-    const int32_t threads = std::min<int32_t>({treethreadsmax, std::max(hw, 1), count / chunk});
-    if (work < treethreadminwork || threads < 2) return distancesserial(measure, x, ys, count, genes, ones, out);
+    const int64_t byworkload = work / std::max<int64_t>(treethreadminwork, 1);
+    const int32_t threads = int32_t(std::min<int64_t>({treethreadsmax, std::max(hw, 1), count / chunk, byworkload}));
+    if (threads < 2) return distancesserial(measure, x, ys, count, genes, ones, out);
     std::vector<std::thread> pool;
     const int32_t per = (count / chunk + threads - 1) / threads * chunk;
     try {

@@ -32,9 +32,11 @@
 
 class ExpTreeWindow;
 
-// The distances of one node to many are split over up to `treethreadsmax`
-// threads when there are at least `treethreadminwork` values to compare
-// (each pair is computed by one thread, so the split changes no value).
+// The distances of one node to many are split over threads by the work:
+// one thread for each `treethreadminwork` values to compare, up to
+// `treethreadsmax` (each pair is computed by one thread, so the split
+// changes no value).  A thread is started for each call, so each must have
+// enough to do to repay its start and its wait for a processor.
 extern int64_t treethreadminwork;
 extern int32_t treethreadsmax;
 
