@@ -386,33 +386,4 @@ inline bool startonclustereddemo(TForm1*& m) {
     return true;
 }
 
-// The program itself run headless, as a user's shell runs it, with its own
-// settings and data folders and its home in `folder`: the exit status (-2
-// for a crash, -1 when it did not end in two minutes) and what it wrote on
-// standard error.
-struct headlessrun {
-    int status = -1;
-    QString errors;
-};
-inline headlessrun runheadless(const QStringList& args, const QString& folder) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_CONFIG_HOME", folder + "/config");
-    env.insert("XDG_DATA_HOME", folder + "/data");
-    env.insert("HOME", folder);
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(folder);
-    p.start(ZM_PROGRAM, args);
-    headlessrun r;
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    r.errors = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
 }  // namespace zm::journey

@@ -205,11 +205,11 @@ void journey_saved_files_engine_test::EveryFileTheProgramWritesIsWrittenWhereThe
     QVERIFY2(a->messages.isEmpty(), qPrintable(a->messages.join(" | ")));
 
     // The save-and-quit table and a class-marker project, headless.
-    const journey::headlessrun run = journey::runheadless({"-r", "-b", "-q" + path(table), "-l" + QString(ZM_DEMO_DATA) + "/demo.csv", "@",
+    const journey::headlessrun run = journey::runwithoutuser({"-r", "-b", "-q" + path(table), "-l" + QString(ZM_DEMO_DATA) + "/demo.csv", "@",
                                     "-f" + params()},
                                    dir.path());
     QCOMPARE(run.status, 0);
-    const journey::headlessrun cm = journey::runheadless({"-b", "-q" + path(cmproject), "-l" + QString(ZM_DEMO_DATA) + "/demo_classes.zmp"},
+    const journey::headlessrun cm = journey::runwithoutuser({"-b", "-q" + path(cmproject), "-l" + QString(ZM_DEMO_DATA) + "/demo_classes.zmp"},
                                   dir.path());
     QVERIFY2(cm.status == 0, qPrintable(cm.errors));
     QVERIFY(firstline(path(table)).startsWith("GROUP by Zelmarinth"));
@@ -277,7 +277,7 @@ void journey_saved_files_engine_test::DashLTakesProjectsAndRefusesTheOtherOutput
     QFile::remove(again);
     const QByteArray before = firstline(file);
     // The project was saved by a population of 8, as the journey's program has.
-    const journey::headlessrun o = journey::runheadless({"-r", "-b", "-p8", "-q" + (kind.isEmpty() ? again : dir.filePath("again.csv")), "-l" + file,
+    const journey::headlessrun o = journey::runwithoutuser({"-r", "-b", "-p8", "-q" + (kind.isEmpty() ? again : dir.filePath("again.csv")), "-l" + file,
                                   "@", "-f" + params()},
                                  dir.path());
     if (kind.isEmpty()) {
@@ -320,7 +320,7 @@ void journey_saved_files_engine_test::SaveAndQuitRefusesTheInputAndAnotherKindOf
     QVERIFY(original.open(QIODevice::ReadOnly));
     const QByteArray bytes = original.readAll();
     const bool existed = QFileInfo::exists(out);
-    const journey::headlessrun o = journey::runheadless({"-r", "-b", "-q" + out, "-l" + in, "@", "-f" + params()}, dir.path());
+    const journey::headlessrun o = journey::runwithoutuser({"-r", "-b", "-q" + out, "-l" + in, "@", "-f" + params()}, dir.path());
     QCOMPARE(o.status, 1);
     QVERIFY2(o.errors.contains(said), qPrintable(o.errors));
     QVERIFY2(!o.errors.contains("The run has started."), qPrintable(o.errors));
