@@ -310,6 +310,9 @@ void EngineWinState(int32_t n, int32_t show, int32_t tofront) {
         if (show) {
             showbehindprompt(w);
             if (tofront) raisebehindprompt(w);
+            // 2: a window the user asked for takes the focus too, unless a
+            // prompt is waiting for an answer.
+            if (tofront == 2 && !QApplication::activeModalWidget()) w->activateWindow();
         } else {
             w->hide();
         }

@@ -44,17 +44,23 @@ std::vector<uint32_t> membersof(const group* g) {
     return g && g->run ? std::vector<uint32_t>(g->run, g->run + g->count) : std::vector<uint32_t>();
 }
 
+// Both tree entries then show window 5, also when the measure was
+// cancelled (it keeps the tree it had): the user asked for the window, so it
+// comes to the front with the focus (tofront 2), not behind the window whose
+// menu was used.
+constexpr int32_t askedwindow = 2;
+
 // "Show experiment tree": the group's genes by every experiment in order
-// become the tree's data; the tree window shows once a tree was built.
+// become the tree's data.
 void sendtotree(const group* g) {
     txtprintf(0x10000FF, "Send to experiment tree\n");
     const std::vector<uint32_t> members = membersof(g);
     const std::vector<int32_t> genes(members.begin(), members.end());
     std::vector<int32_t> experiments(curmatrix.nbrmeasures);
     for (uint32_t e = 0; e < curmatrix.nbrmeasures; ++e) experiments[e] = int32_t(e);
-    if (exptreeevents.setexperimentdata(int32_t(genes.size()), int32_t(experiments.size()), genes.data(),
-                                        experiments.data(), true))
-        hostcb.winstate(kv_exptreewindow, 1, 1);
+    exptreeevents.setexperimentdata(int32_t(genes.size()), int32_t(experiments.size()), genes.data(),
+                                    experiments.data(), true);
+    hostcb.winstate(kv_exptreewindow, 1, askedwindow);
 }
 
 // "Set as clustering tree": a tree of the clusters; Shift and Alt held
@@ -62,7 +68,8 @@ void sendtotree(const group* g) {
 void clusteringtotree(chipindi* indi) {
     if (!chipprepared.exptree) return;
     const bool fulldata = getmodifierkeys() == (1u | 4u);
-    if (exptreeevents.setclusterdata(indi, true, fulldata)) hostcb.winstate(kv_exptreewindow, 1, 1);
+    exptreeevents.setclusterdata(indi, true, fulldata);
+    hostcb.winstate(kv_exptreewindow, 1, askedwindow);
 }
 
 // The whole clustering as a colouring scheme's gene list.

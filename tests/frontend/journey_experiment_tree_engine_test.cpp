@@ -147,6 +147,7 @@ private slots:
     void TheClusterMenuShowsTheExperimentTree_data();
     void TheClusterMenuShowsTheExperimentTree();
     void ASavedTreeReopensAsItWasSaved();
+    void TheTreeWindowComesToTheFrontAlsoWhenTheMeasureIsCancelled();
 
 private:
     TForm1* m = nullptr;
@@ -284,6 +285,46 @@ void journey_experiment_tree_engine_test::ASavedTreeReopensAsItWasSaved() {
     QCOMPARE(t->genecount, genes);
     QCOMPARE(nodeheights(*t), heights);
     QCOMPARE(shownleaves(*t), leaves);
+}
+
+// The entry shows window 5 in front of the window whose menu was used, with
+// the focus; cancelling the measure dialog shows it too, with the tree it had.
+void journey_experiment_tree_engine_test::TheTreeWindowComesToTheFrontAlsoWhenTheMeasureIsCancelled() {
+    Tgraphwin* w0 = graphwindow(0);
+    Tgraphwin* w5 = graphwindow(5);
+    QVERIFY(w0 && w5);
+    const ExpTreeWindow* before = currentexptree();
+    int32_t nodes = before ? before->nodecount : 0;
+    for (const bool cancel : {false, true}) {
+        w5->hide();
+        w0->show();
+        w0->activateWindow();
+        QTRY_VERIFY(QApplication::activeWindow() == w0);
+        setheadlessanswers(false);
+        QAction* a = clustermenuentry(w0, "Show experiment tree");
+        QVERIFY(a);
+        bool asked = false;
+        std::function<void(int)> measure = [&](int tries) {
+            QTimer::singleShot(10, [&, tries] {
+                if (Tgraphwin* d = runningdialog("Choose distance measure")) {
+                    asked = true;
+                    QTest::keyClick(d, cancel ? Qt::Key_Escape : Qt::Key_Return);
+                } else if (tries > 0) {
+                    measure(tries - 1);
+                }
+            });
+        };
+        measure(500);
+        w0->popupmenu()->hide();
+        a->trigger();
+        setheadlessanswers(true);
+        QVERIFY(asked);
+        QTRY_VERIFY2(w5->isVisible(), cancel ? "cancelled" : "answered");
+        QTRY_VERIFY2(QApplication::activeWindow() == w5, cancel ? "cancelled" : "answered");
+        if (cancel) QCOMPARE(currentexptree() ? currentexptree()->nodecount : 0, nodes);
+        if (!cancel && currentexptree()) QVERIFY(currentexptree()->nodecount > 0);
+        if (currentexptree()) nodes = currentexptree()->nodecount;
+    }
 }
 
 QTEST_MAIN(journey_experiment_tree_engine_test)

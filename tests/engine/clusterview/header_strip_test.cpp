@@ -236,8 +236,10 @@ TEST_F(Strip, TheClusterMenuSendsToTheExperimentTreeAndShowsIt) {
             EXPECT_EQ(calls[0].genes, std::vector<int32_t>(g->run, g->run + g->count));
             EXPECT_EQ(calls[0].experiments, (std::vector<int32_t>{0, 1, 2}));
         }
-        const bool tree = !shown.empty() && shown.back() == std::array<int32_t, 3>{kv_exptreewindow, 1, 1};
-        EXPECT_EQ(tree, c.builds) << c.option;
+        // Window 5 comes to the front with the focus (2) whether the tree
+        // was built or the measure dialog cancelled.
+        const bool tree = !shown.empty() && shown.back() == std::array<int32_t, 3>{kv_exptreewindow, 1, 2};
+        EXPECT_TRUE(tree) << c.option << " built " << c.builds;
     }
     // The unassigned genes' menu sends them as option 7.
     calls.clear();
