@@ -268,7 +268,11 @@ void GArun::showdata(const std::string& shown, const std::string& titlepart) {
 
 void GArun::optimise() {
     fs.RunStartReported = false;
-    synced([this] { DoWizardState(7); });
+    synced([this] {
+        DoWizardState(7);
+        // The load has become a run: the status says so, as for a Continue.
+        if (TForm1* m = mainwin()) m->setstatustext(0, "Running");
+    });
     fs.TaskCode = 7;
     // The settings the editor of this load took are not asked again.
     const bool given = fs.RunSettingsGiven.exchange(false);

@@ -34,7 +34,8 @@ int32_t GraphFooter::RunState() {
     if (run == 0) return 0;
     if (stoprequested.load()) return 1;
     if (run == 2) return 3;
-    return 2;
+    // A save on the run thread is no run.
+    return saving.load() ? 0 : 2;
 }
 
 void GraphFooter::DrawBand(int32_t width, int32_t top, std::initializer_list<KvButton*> buttons) {

@@ -196,7 +196,8 @@ void KvZMTabControl::DrawPage(int32_t tab, int32_t x0, int32_t y0, int32_t W, in
     valuetext(x0 + 186, y0 + 85, text);
     labelcell(x0 + 10, y0 + 105, x0 + 150, y0 + 121, x0 + 16, "Age / Max Age");
     valuecell(x0 + 150, y0 + 105, right - 10, y0 + 121);
-    std::snprintf(text, sizeof text, "%u / %u", initialising ? 0u : pop->age, getmaxage());
+    // The maximum the run goes to now: an automatic continuation doubles it.
+    std::snprintf(text, sizeof text, "%u / %u", initialising ? 0u : pop->age, pop ? pop->workmaxage : getmaxage());
     valuetext(x0 + 186, y0 + 105, text);
     labelcell(x0 + 10, y0 + 125, x0 + 150, y0 + 141, x0 + 16, "Evaluations done");
     valuecell(x0 + 150, y0 + 125, right - 10, y0 + 141);

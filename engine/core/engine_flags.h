@@ -11,4 +11,5 @@ extern std::atomic<uint8_t> fastabortflag;       // quiet abort: console output 
 extern std::atomic<uint8_t> interruptflag;       // interrupt the current batch of jobs
 extern std::atomic<uint8_t> interruptrequested;  // set by interruptrequest; read by none
 extern std::atomic<uint8_t> stoprequested;       // set by abortrequest
+extern std::atomic<uint8_t> saving;              // a save export runs (the run thread's save tasks)
 extern std::atomic<uint8_t> displayenabled;      // window events and displays are served

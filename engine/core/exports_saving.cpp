@@ -54,13 +54,23 @@ individual* rankedindividual(int32_t n) {
     return k < pop->nbrindis ? pop->indi[k] : nullptr;
 }
 
+// A save export's body with the saving mark set, cleared on every way out.
+template <class F>
+int32_t whilesaving(F&& body) {
+    struct mark {
+        mark() { saving = 1; }
+        ~mark() { saving = 0; }
+    } on;
+    return kvguard<int32_t>(0, body);
+}
+
 }  // namespace
 
 extern "C" {
 
 KV_API int32_t beforesavesolution(void) {
     abortflag = 0;
-    return kvguard<int32_t>(0, [] { return masterindi ? masterindi->beforesavesolution() : 0; });
+    return whilesaving([] { return masterindi ? masterindi->beforesavesolution() : 0; });
 }
 
 KV_API int32_t beforesavesolutionGUIthread(void) {
@@ -70,12 +80,12 @@ KV_API int32_t beforesavesolutionGUIthread(void) {
 
 KV_API int32_t savesolutiondirect(void) {
     abortflag = 0;
-    return kvguard<int32_t>(0, [] { return masterindi ? masterindi->savesolutiondirect() : 0; });
+    return whilesaving([] { return masterindi ? masterindi->savesolutiondirect() : 0; });
 }
 
 KV_API int32_t savesolution(const char* path) {
     abortflag = 0;
-    return kvguard<int32_t>(0, [&]() -> int32_t {
+    return whilesaving([&]() -> int32_t {
         individual* master = masterindi;
         if (!master) return 0;
         const int32_t own = master->savesolutionas(path);
@@ -101,7 +111,7 @@ KV_API const char* savepathproblem(const char* path) {
 
 KV_API int32_t savesolindi(int32_t n, const char* path) {
     abortflag = 0;
-    return kvguard<int32_t>(0, [&]() -> int32_t {
+    return whilesaving([&]() -> int32_t {
         individual* indi = rankedindividual(n);
         if (!indi || !writesolution(indi, path)) return 0;
         if (n == 0 && curpopulation) curpopulation->marksaved();

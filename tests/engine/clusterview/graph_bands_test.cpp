@@ -120,14 +120,18 @@ TEST_F(Bands, FooterStatesLampsAndIdleDrawing) {
     struct {
         int32_t answer;
         uint8_t stop;
+        uint8_t save;  // the run thread saves
         int32_t state;
-    } cases[] = {{0, 0, 0}, {0, 1, 0}, {1, 0, 2}, {1, 1, 1}, {2, 0, 3}, {2, 1, 1}};
+    } cases[] = {{0, 0, 0, 0}, {0, 1, 0, 0}, {1, 0, 0, 2}, {1, 1, 0, 1}, {2, 0, 0, 3},
+                 {2, 1, 0, 1}, {1, 0, 1, 0}, {2, 0, 1, 3}};
     for (const auto& c : cases) {
         runanswer = c.answer;
         stoprequested = c.stop;
-        EXPECT_EQ(GraphFooter::RunState(), c.state) << c.answer << " " << int(c.stop);
+        saving = c.save;
+        EXPECT_EQ(GraphFooter::RunState(), c.state) << c.answer << " " << int(c.stop) << " " << int(c.save);
     }
     stoprequested = 0;
+    saving = 0;
     GraphFooter& f = *resultparts.footer;
     f.width = 800;
     const int32_t cy = 600 - 10;

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "engine/core/fitness.h"
+#include "engine/core/individual.h"
+#include "engine/core/population.h"
 #include "engine/data/chipinstance.h"
 #include "engine/data/information_windows.h"
 #include "engine/data/run_settings.h"
@@ -80,6 +82,35 @@ TEST_F(InfoTabs, RejectedCountAndMissingValueBadge) {
         EXPECT_EQ(pixel(132, y0 + 87), rgb_from_colorref(c.badge)) << int(c.complete);
     }
     EXPECT_EQ(attaches, std::vector<int32_t>({107}));  // once, at the first painting
+}
+
+TEST_F(InfoTabs, MaxAgeIsTheOneTheRunGoesTo) {
+    // Age 200 after the automatic continuation doubled the maximum of 100:
+    // the cell reads as for a run whose maximum is 200 from the start.
+    Dfitness proto;
+    FITTYPE* saved = fitnessprototype;
+    fitnessprototype = &proto;
+    individual master;
+    population p(&master, 2, false, 0);
+    fitnessprototype = saved;
+    p.generation = 180;
+    p.age = 200;
+    const auto cell = [&](uint32_t maxage, uint32_t working) {
+        p.maxage = maxage;
+        p.workmaxage = working;
+        tabs.Bind(&inst, &p);
+        tabs.current = 1;  // "Advanced"
+        draw();
+        std::vector<uint32_t> out;
+        for (int32_t y = y0 + 105; y < y0 + 121; ++y)
+            for (int32_t x = 150; x < 390; ++x) out.push_back(pixel(x, y));
+        return out;
+    };
+    const std::vector<uint32_t> continued = cell(100, 200);
+    EXPECT_EQ(continued, cell(200, 200));
+    EXPECT_NE(continued, cell(100, 100));
+    tabs.Bind(&inst, nullptr);
+    tabs.current = 0;
 }
 
 TEST_F(InfoTabs, ClassMarkerPageEndsAtTheFileVersion) {
