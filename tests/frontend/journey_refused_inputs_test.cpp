@@ -3,16 +3,24 @@
 // are damaged, foreign or no project at all.  Each is refused before any
 // run with one message that says what and why, no question follows it, the
 // run exits with 1, and nothing is written: neither the output nor the
-// input, nor the parameter file over the user's own.
+// input, nor the parameter file over the user's own.  In the window, the
+// run parameters editor shows the refused number of clusters and takes the
+// parameters only once the user has mended it.
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "frontend/main_choice_form.h"
+#include "frontend/parameter_forms.h"
 #include "tests/frontend/journey_kit.h"
 
 using namespace zm;
@@ -50,6 +58,7 @@ private slots:
     }
     void AnOutOfRangeNumberOfClustersIsRefusedBeforeTheRun();
     void ADamagedOrForeignProjectIsRefusedWithOneMessage();
+    void TheEditorTakesARefusedNumberOfClustersOnlyMended();
 
 private:
 
@@ -145,6 +154,73 @@ void journey_refused_inputs_test::ADamagedOrForeignProjectIsRefusedWithOneMessag
     QVERIFY2(r.errors.contains("Message: \"Missing run parameters " + big + " has no <KvGGAParam> section.\""),
              qPrintable(r.errors));
     QVERIFY(!QFile::exists(out));
+}
+
+namespace {
+
+// The user at the window: the classic clustering, Ok on the editor as the
+// file gave it, the error read, then "Number of Clusters" mended to 4, Ok.
+struct mender {
+    QString error;  // the error box's text
+    int editors = 0, oks = 0;
+    bool mended = false, done = false;
+};
+void play(std::shared_ptr<mender> u, int tries = 6000) {
+    QTimer::singleShot(10, [u, tries] {
+        if (u->done) return;
+        if (tries > 0) play(u, tries - 1);
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* choice = qobject_cast<TMainChoiceForm*>(modal)) {
+            choice->PageControl->setCurrentIndex(0);
+            choice->StartBut->click();
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            u->error = box->text();
+            box->accept();
+        } else if (auto* value = qobject_cast<TValueEditForm*>(modal)) {
+            value->Edit1->setText("4");
+            u->mended = true;
+            QTest::keyClick(value->Edit1, Qt::Key_Return);
+        } else if (auto* editor = qobject_cast<TParamEditForm*>(modal)) {
+            ++u->editors;
+            if (u->error.isEmpty() || u->mended) {
+                ++u->oks;
+                editor->OkBut->click();
+            } else {
+                editor->ListView1->setFocus();
+                editor->ListView1->setCurrentItem(editor->ListView1->topLevelItem(0));
+                QTest::keyClick(editor->ListView1, Qt::Key_Return);
+            }
+        }
+    });
+}
+
+}  // namespace
+
+void journey_refused_inputs_test::TheEditorTakesARefusedNumberOfClustersOnlyMended() {
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME") + "/zelmarinth";
+    QVERIFY(QDir().mkpath(config));
+    const QString params = config + "/zelprm.txt";
+    QVERIFY(journey::writebytes(params, "PARnbrgroups 0\nPARdisttype Pearson Coefficient\n"));
+    inputstate::install();
+    setheadlessanswers(true);
+    TForm1* m = new TForm1(parsecommandline({"zelmarinth", "-p8"}));
+    QVERIFY(runstartup(*m));
+    waitwhileserving([] { return fs.WelcomeDone.load(); });
+    auto u = std::make_shared<mender>();
+    setheadlessanswers(false);
+    play(u);
+    m->StartFileTask(1, std::string(ZM_DEMO_DATA) + "/demo.csv");
+    journey::waitfortask();
+    u->done = true;
+    setheadlessanswers(true);
+    // Ok on the file's 0 was refused with the editor's words; mended, the
+    // parameters are taken, the data load, and the file says the number
+    // the run uses (it is written from the run's settings).
+    QCOMPARE(u->error, QString(params + ": PARnbrgroups 0. Minimum is 2."));
+    QCOMPARE(u->oks, 2);
+    QVERIFY(fs.DataLoaded.load());
+    QVERIFY2(journey::filebytes(params).contains("\nPARnbrgroups 4\n"), journey::filebytes(params).constData());
+    journey::quitprogram(m);
 }
 
 QTEST_MAIN(journey_refused_inputs_test)
