@@ -248,6 +248,21 @@ bool zm3instance::prepareclassmarker(population* pop) {
     // 7.
     for (uint32_t s = 0; s < m; ++s)
         if (curmatrix.expnames[s].find('|') == std::string::npos) curmatrix.expnames[s] = "NoClass|" + curmatrix.expnames[s];
+    // Markers tell a class from the others: with one class there is nothing
+    // to tell apart, and a project of it would only look like a result.
+    const auto classof = [this](uint32_t s) {
+        const std::string& e = curmatrix.expnames[s];
+        return e.substr(0, e.find('|'));
+    };
+    uint32_t other = 1;
+    while (other < m && classof(other) == classof(0)) ++other;
+    if (other == m) {
+        showmsg(-1,
+                "A class-marker analysis needs samples of at least two classes;\nall %u samples are of the class "
+                "\"%s\".",
+                m, classof(0).c_str());
+        return failed();
+    }
     // 8.
     genebuffer.assign(nbrobj, 0.0f);
     if (!filterandnormalize()) return failed();

@@ -99,6 +99,12 @@ bool chipinstance::readexprdata(const char* path, extdatatype** ext, int32_t kin
         return false;
     }
     nbrobj = result.objcount;
+    // Fewer genes than clusters asked: the run makes one cluster per gene,
+    // and the user hears of it before it starts.
+    if (!classmarkermode && result.nbrclusters < runsettings.nbrclusters)
+        showmsg(-1, "The data hold %u gene%s: the run makes %u cluster%s instead of the %u asked.", result.objcount,
+                result.objcount == 1 ? "" : "s", result.nbrclusters, result.nbrclusters == 1 ? "" : "s",
+                runsettings.nbrclusters);
     runsettings.nbrclusters = result.nbrclusters;
     return true;
 }

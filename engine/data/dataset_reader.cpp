@@ -156,8 +156,17 @@ std::string fieldtext(const field& f) {
     return s;
 }
 
-void reject(uint32_t& rejected, const char* name, uint32_t code) {
+// Rejections the refusal of a file without a kept gene names in its own
+// message: a run without a window shows no log.
+constexpr uint32_t toldrejections = 3;
+
+void reject(uint32_t& rejected, std::string& first, const char* name, uint32_t code) {
     ++rejected;
+    if (rejected <= toldrejections) {
+        std::string why = rejecttext(code);
+        if (!why.empty() && why.back() == '\n') why.pop_back();
+        first += std::string("\nRejected: ") + name + " " + why;
+    }
     if (rejected <= reportedrejections)
         txtprintf(colred, "Rejected: %s %s", name, rejecttext(code));
     else if (rejected == reportedrejections + 1)
@@ -814,6 +823,7 @@ bool readexprdata(const char* path, int32_t kind, const datareadsettings& settin
     // read.
     linebatch batch(file.f, nbrm);
     uint32_t kept = 0, rejected = 0;
+    std::string firstrejections;
     // Changes made to kept lines, said once at the end.
     uint32_t namescut = 0, descscut = 0, extravalues = 0;
     bool stopped = false;
@@ -829,30 +839,30 @@ bool readexprdata(const char* path, int32_t kind, const datareadsettings& settin
             if (l.damaged) {
                 // Only the text before the NUL is there: its first field
                 // names the line in the log.
-                reject(rejected, l.name.c_str(), rejectformat);
+                reject(rejected, firstrejections, l.name.c_str(), rejectformat);
                 continue;
             }
             if (l.skip) continue;
             // An empty value field is a missing value; quoted commas are text.
             if (!settings.acceptmissing && l.emptyvalue) {
-                reject(rejected, l.name.c_str(), rejectmissing);
+                reject(rejected, firstrejections, l.name.c_str(), rejectmissing);
                 continue;
             }
             uint32_t classrecord = UINT32_MAX;
             if (matrix.nbrgsclassif > 0) {
                 auto it = classified.find(l.name);
                 if (it == classified.end()) {
-                    reject(rejected, l.name.c_str(), rejectunclassified);
+                    reject(rejected, firstrejections, l.name.c_str(), rejectunclassified);
                     continue;
                 }
                 classrecord = it->second;
             }
             if (l.fewfields) {
-                reject(rejected, l.name.c_str(), rejectformat);
+                reject(rejected, firstrejections, l.name.c_str(), rejectformat);
                 continue;
             }
             if (l.code != 0) {
-                reject(rejected, l.name.c_str(), l.code);
+                reject(rejected, firstrejections, l.name.c_str(), l.code);
                 continue;
             }
             const float* values = batch.valuesof(i);
@@ -918,7 +928,9 @@ bool readexprdata(const char* path, int32_t kind, const datareadsettings& settin
                 kept + rejected, rejected);
     }
     if (kept == 0) {
-        showmsg(-1, "No valid data found in the file.");
+        if (rejected > toldrejections)
+            firstrejections += "\n(and " + std::to_string(rejected - toldrejections) + " more)";
+        showmsg(-1, "No valid data found in the file.%s", firstrejections.c_str());
         result.reported = true;
         return false;
     }

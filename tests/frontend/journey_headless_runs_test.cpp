@@ -211,8 +211,8 @@ void journey_headless_runs_test::ASavedClusteringProjectReopensWithItsClusters()
 }
 
 void journey_headless_runs_test::ARunThatAnalysedNothingSavesNothing() {
-    // A class-marker analysis of data without classes: no gene passes its
-    // filter.
+    // A class-marker analysis of data without classes: refused at once,
+    // there is no class to tell from another.
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(writefile(dir.filePath("config/zelmarinth/zm3.ini"), sessionpreferences("0")));
@@ -223,8 +223,12 @@ void journey_headless_runs_test::ARunThatAnalysedNothingSavesNothing() {
         {"-r", "-b", "-q" + out, "-l" + QString(ZM_DEMO_DATA) + "/demo.csv", "@", "-r1", "-f" + paramfile}, dir.path());
     QVERIFY(r.finished);
     QCOMPARE(r.status, 1);
-    QVERIFY2(r.errors.contains("Save and quit: No gene passed the class-marker filter. Nothing was saved."),
+    QVERIFY2(r.errors.contains("Message: \"A class-marker analysis needs samples of at least two classes; all 12 "
+                               "samples are of the class \"NoClass\".\" - answered OK."),
              qPrintable(r.errors));
+    QVERIFY2(r.errors.contains("Save and quit: no data were loaded, nothing was saved."), qPrintable(r.errors));
+    // One fault, one message.
+    QCOMPARE(r.errors.count("Message: "), 1);
     QVERIFY(!r.errors.contains("the result was saved"));
     QVERIFY(!QFile::exists(out));
     QVERIFY(!readfile(paramfile).contains("PARnbrgroups 0\n"));

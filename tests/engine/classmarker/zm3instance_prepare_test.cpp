@@ -108,6 +108,34 @@ TEST(Zm3Prepare, TooManyClassRunsAndTooFewSamples) {
     EXPECT_EQ(w1.host.messages.back(), "Need at least two data series (samples).");
 }
 
+// Markers need a class to tell from another: samples all of one class (or
+// of none) are refused before the filter, with that one message.
+TEST(Zm3Prepare, SamplesAllOfOneClassAreRefused) {
+    const struct {
+        std::vector<std::string> names;
+        const char* says;
+    } cases[] = {
+        {{"A|1", "A|2", "A|3"}, "all 3 samples are of the class \"A\"."},
+        {{"s1", "s2"}, "all 2 samples are of the class \"NoClass\"."},
+    };
+    for (const auto& c : cases) {
+        cmworld w;
+        std::vector<float> row;
+        for (size_t s = 0; s < c.names.size(); ++s) row.push_back(float(100 + 50 * s));
+        w.setdata({row, row}, c.names);
+        EXPECT_FALSE(w.inst->prepareclassmarker(nullptr));
+        EXPECT_TRUE(w.inst->loadfailed);
+        EXPECT_EQ(w.host.messages,
+                  std::vector<std::string>{std::string("A class-marker analysis needs samples of at least two "
+                                                       "classes;\n") + c.says});
+    }
+    // Two classes pass this step.
+    cmworld w;
+    w.setdata({{100, 300, 600}, {900, 50, 300}}, {"A|1", "A|2", "B|3"});
+    w.inst->prepareclassmarker(nullptr);
+    for (const std::string& m : w.host.messages) EXPECT_EQ(m.find("at least two classes"), std::string::npos) << m;
+}
+
 // The host reads six button flags; the front end knows the loading state
 // as "000001" (only Exit on) and shows its progress bar for it.
 TEST(Zm3Prepare, LoadingToolbarStateIsSixKnownFlags) {

@@ -46,7 +46,9 @@ TEST_F(ChipLoad, ADatasetFileIsReadWithTheRunSettingsAndItsResultApplied) {
     EXPECT_EQ(inst.datafilename, "lineend_lf.csv");
     EXPECT_EQ(inst.datafolder, std::string(ZM_TEST_DATA));
     EXPECT_EQ(inst.rejectedcount, 0u);
-    EXPECT_EQ(runsettings.nbrclusters, 3u);  // lowered to the genes read
+    EXPECT_EQ(runsettings.nbrclusters, 3u);  // lowered to the genes read, and said
+    EXPECT_EQ(host.messages,
+              std::vector<std::string>{"The data hold 3 genes: the run makes 3 clusters instead of the 10 asked."});
     EXPECT_EQ(gmixnoisemode, 1);
     EXPECT_EQ(autoinitpop.load(), 0);
     EXPECT_TRUE(host.editors.empty());  // a dataset file: the parameters were read before
@@ -93,6 +95,7 @@ TEST_F(ChipLoad, RejectionsAreCountedAndTheSettingsReachTheReader) {
 }
 
 TEST_F(ChipLoad, AFailedReadSaysWhyInOneDialogAndReleasesEverything) {
+    runsettings.nbrclusters = 2;
     ASSERT_TRUE(inst.readfile(fixture("lineend_lf.csv").c_str(), 0, nullptr, 1));
     static int released = 0;
     released = 0;
@@ -121,8 +124,13 @@ TEST_F(ChipLoad, ARefusedDatasetNamesItsReasonInItsOneDialog) {
         {dir.write("utf16.csv", std::string("\xFF\xFEO\0R\0F\0\n\0", 10)),
          "Invalid data format.\nThe file holds UTF-16 text: save it as 8-bit text (UTF-8)."},
         {dir.write("two.csv", "ORF,Description\ng,d\n"), "Invalid data format."},
-        // Every gene rejected: the log lists them, one dialog says it.
-        {dir.write("flat.csv", "ORF,Description,A,B,C\ng,d,1,1,1\nh,d,2,2,2\n"), "No valid data found in the file."},
+        // Every gene rejected: the log lists them, one dialog says it with
+        // the first reasons (a run without a window shows no log).
+        {dir.write("flat.csv", "ORF,Description,A,B,C\ng,d,1,1,1\nh,d,2,2,2\n"),
+         "No valid data found in the file.\nRejected: g Flat profile.\nRejected: h Flat profile."},
+        {dir.write("many.csv", "ORF,Description,A,B,C\ng,d,1,1,1\nh,d,2,2,2\ni,d,1,2\nj,d,3,3,3\nk,d,4,4,4\n"),
+         "No valid data found in the file.\nRejected: g Flat profile.\nRejected: h Flat profile.\nRejected: i "
+         "Incomplete data.\n(and 2 more)"},
     };
     for (const refusal& c : cases) {
         SCOPED_TRACE(c.path);
@@ -194,6 +202,7 @@ TEST_F(ChipLoad, AProjectLoadIsMarkedOnThePopulation) {
 
 TEST_F(ChipLoad, ASavedDatasetIsReadAsAProjectAndReadsTheParameterFile) {
     const std::string zms = dir.write("saved.zms", readwhole(fixture("project_rawdata.zmg")));
+    runsettings.nbrclusters = 2;
     ASSERT_TRUE(inst.readfile(zms.c_str(), 0, nullptr, 1));
     EXPECT_TRUE(inst.clusteringprojectpath.empty());
     EXPECT_EQ(host.editors.size(), 1u);
