@@ -60,6 +60,31 @@ TEST_F(LineReaders, EveryLineEndConventionReadsTheSame) {
     }
 }
 
+// The whole-line readers (the dataset reader's) take each convention's
+// line end as one: an LF CR pair is one end, not an end and an empty line.
+TEST_F(LineReaders, WholeLineReadersTakeEveryLineEndAsOne) {
+    const std::string text = "one|two||;comment|three";
+    const std::vector<std::string> want = {"one", "two", "", "three"};
+    for (const char* end : {"\r\n", "\n", "\r", "\n\r"}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(end)));
+        std::vector<std::string> whole;
+        FILE* f = openwith(withends(text, end));
+        KvString line;
+        while (fgetwholeline(line, f) > 0) whole.push_back(line.text());
+        std::fclose(f);
+        EXPECT_EQ(whole, want);
+        for (size_t block : {size_t(1), size_t(4096)}) {
+            std::vector<std::string> blocks;
+            FILE* g = openwith(withends(text, end));
+            blocklinereader reader(g, block);
+            std::string l;
+            while (reader.next(l) > 0) blocks.push_back(l);
+            std::fclose(g);
+            EXPECT_EQ(blocks, want) << "block " << block;
+        }
+    }
+}
+
 TEST_F(LineReaders, FinalLineEndGivesNoExtraLine) {
     FILE* f = openwith("a\r\nb\r\n");
     EXPECT_EQ(alllines(f, fgetline), (std::vector<std::string>{"a", "b"}));

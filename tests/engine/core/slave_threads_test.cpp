@@ -42,6 +42,31 @@ void expectallidle(population* p) {
 
 class SlaveCounts : public SlaveThreads, public ::testing::WithParamInterface<int32_t> {};
 
+// Jobs go only to the slaves that hold work data (no more of them than
+// members, at most kv_maxjobunits): the other slaves have no thread data to
+// work on, and a job handed to one of them ends the process.  In a child of
+// its own, so that such a fault fails this test by its name.
+TEST_F(SlaveThreads, JobsGoOnlyToTheSlavesThatHoldWorkData) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const auto& [members, config] : {std::pair{4u, 80}, std::pair{40u, 320}, std::pair{2u, 31}}) {
+        SCOPED_TRACE(config);
+        EXPECT_EXIT(
+            {
+                world w(members, config);
+                population* p = w.pop;
+                if (p->jobunits >= p->threads.size()) std::_Exit(3);  // every slave a job unit: nothing shown
+                p->clearjobs();
+                for (uint32_t k = 0; k < members; ++k) {
+                    w.m(k)->markchanged(255);
+                    p->addjob(kv_jobevaluate, k, k, 0, 0, k);
+                }
+                const bool ran = p->runjobs(7) == 1 && p->optimize(100, 3, true) == 3;
+                std::_Exit(ran ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+
 TEST_P(SlaveCounts, EveryJobRunsExactlyOnceAndStatusesReturnToIdle) {
     const int32_t config = GetParam();
     const uint32_t N = 40;
