@@ -342,6 +342,32 @@ inline long long mtimens(const QString& path) {
     return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
 }
 
+// A run of the program without a user (offscreen, its settings and data
+// folders under `home`): its exit status (-1 when it did not end in two
+// minutes) and what it wrote on standard error.
+struct headlessrun {
+    int status = -1;
+    QString errors;
+};
+inline headlessrun runwithoutuser(const QStringList& args, const QString& home) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", home + "/config");
+    env.insert("XDG_DATA_HOME", home + "/data");
+    p.setProcessEnvironment(env);
+    p.start(ZM_PROGRAM, args);
+    headlessrun r;
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.status = p.exitCode();
+    r.errors = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
 // Starts the program with its engine, loads the demonstration data with
 // start on load, and leaves it showing the clustering that run found (the
 // end message put away, start on load off again).  False when the start or

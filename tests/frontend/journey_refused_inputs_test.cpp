@@ -47,7 +47,7 @@ private slots:
         // A clustering project of the demonstration data, as a run saves it.
         project = dir.filePath("demo.zmg");
         QVERIFY(journey::writebytes(dir.filePath("four.txt"), "PARnbrgroups 4\nPARdisttype Pearson Coefficient\n"));
-        const journey::headlessrun made = journey::runheadless(
+        const journey::headlessrun made = journey::runwithoutuser(
             {"-r", "-b", "-q" + project, "-l" + QString(ZM_DEMO_DATA) + "/demo.csv", "@", "-f" + dir.filePath("four.txt")},
             dir.path());
         QCOMPARE(made.status, 0);
@@ -81,7 +81,7 @@ void journey_refused_inputs_test::AnOutOfRangeNumberOfClustersIsRefusedBeforeThe
     for (const auto& c : cases) {
         const QByteArray file = "PARnbrgroups "_ba + c.value + "\nPARdisttype Pearson Coefficient\n";
         QVERIFY(journey::writebytes(params, file));
-        const journey::headlessrun r = journey::runheadless(
+        const journey::headlessrun r = journey::runwithoutuser(
             {"-r", "-b", "-q" + out, "-l" + QString(ZM_DEMO_DATA) + "/demo.csv", "@", "-f" + params}, dir.path());
         const QString trace = QString(c.value) + ": " + r.errors;
         QVERIFY2(r.status == 1, qPrintable(trace));
@@ -128,7 +128,7 @@ void journey_refused_inputs_test::ADamagedOrForeignProjectIsRefusedWithOneMessag
         const long long before = journey::mtimens(input);
         for (const QString& target : {out, input}) {
             const journey::headlessrun r =
-                journey::runheadless({"-r", "-b", "-q" + target, "-l" + input}, dir.path());
+                journey::runwithoutuser({"-r", "-b", "-q" + target, "-l" + input}, dir.path());
             const QString trace = QString(c.what) + ": " + r.errors;
             QVERIFY2(r.status == 1, qPrintable(trace));
             QVERIFY2(answered(r.errors) == 1, qPrintable(trace));
@@ -148,7 +148,7 @@ void journey_refused_inputs_test::ADamagedOrForeignProjectIsRefusedWithOneMessag
         QFile f(big);
         QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(2LL << 30));
     }
-    const journey::headlessrun r = journey::runheadless({"-r", "-b", "-q" + out, "-l" + big}, dir.path());
+    const journey::headlessrun r = journey::runwithoutuser({"-r", "-b", "-q" + out, "-l" + big}, dir.path());
     QCOMPARE(r.status, 1);
     QCOMPARE(answered(r.errors), 1);
     QVERIFY2(r.errors.contains("Message: \"Missing run parameters " + big + " has no <KvGGAParam> section.\""),

@@ -214,7 +214,7 @@ void journey_refused_project_test::EveryDamageIsRefusedHeadlessAndNothingIsWritt
         // Saved onto itself and onto another file: both refused, exit 1.
         for (const QString& target : {damaged, other}) {
             const journey::headlessrun r =
-                journey::runheadless({"-r", "-b", "-q" + target, "-l" + damaged}, dir.path());
+                journey::runwithoutuser({"-r", "-b", "-q" + target, "-l" + damaged}, dir.path());
             QVERIFY2(r.status == 1, qPrintable(QString(d.what) + ": " + r.errors));
             // Onto itself the save is refused before the project is read:
             // the one message says the result would replace the input.
