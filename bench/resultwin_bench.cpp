@@ -22,7 +22,7 @@
 #include "engine/clusterview/profile_panel.h"
 #include "engine/clusterview/scene2d.h"
 #include "engine/graphics/grenv.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 #include "platform/gdi/device_context.h"
 
 namespace {

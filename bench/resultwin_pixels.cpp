@@ -20,7 +20,7 @@
 #include "engine/clusterview/cluster_panels.h"
 #include "engine/clusterview/main_window_layout.h"
 #include "engine/graphics/task_curves.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "engine/clusterview/search_tables.h"
 #include "engine/data/chipinstance.h"
 #include "engine/data/gene_matrix.h"
-#include "engine/data/information_windows.h"
+#include "engine/clusterview/view_parts.h"
 #include "engine/graphics/grenv.h"
 #include "engine/korvexa.h"
 #include "platform/gdi/device_context.h"

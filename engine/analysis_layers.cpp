@@ -1,7 +1,12 @@
 // The library's composition root: the deepest class of each analysis chain
 // the engine holds, and the services the layers above the core install at
-// start-up.  This file may include every folder; no folder includes it.
+// start-up.  This file may include every folder; no folder includes or
+// links it: loading the library puts its factories into the core's
+// `startupservices`, and start-up calls them from there.
+#include <cstdint>
 #include <new>
+
+#include "engine/korvexa.h"
 
 #include "engine/addons/addon_install.h"
 #include "engine/app/application_seams.h"
@@ -15,12 +20,15 @@
 #include "engine/classmarkerview/classmarker_view_install.h"
 #include "engine/classmarkerview/display3.h"
 #include "engine/classmarkerview/main_control.h"
+#include "engine/clustering/cluster_gene_list.h"
+#include "engine/stats/cluster_statistics.h"
 #include "engine/clustering/project_reader.h"
 #include "engine/clusterview/cluster_display.h"
 #include "engine/clusterview/gene_table_rows.h"
 #include "engine/clusterview/graph_comperator.h"
+#include "engine/core/host_callbacks.h"
 #include "engine/core/startup.h"
-#include "engine/data/information_windows.h"
+#include "engine/clusterview/view_parts.h"
 #include "engine/explorer/attribute_editor.h"
 #include "engine/explorer/chip_db.h"
 #include "engine/explorer/data_import.h"
@@ -28,7 +36,6 @@
 #include "engine/explorer/exclude_exp.h"
 #include "engine/explorer/explorer_services.h"
 #include "engine/explorer/filter_dataset.h"
-#include "engine/stats/result_window_parts.h"
 #include "engine/mixture/mixture_reports.h"
 #include "engine/mixture/zm2indi.h"
 #include "engine/mixture/zm2info.h"
@@ -42,18 +49,25 @@
 #include "engine/stats/data_preparation.h"
 #include "engine/tree/tree_layer.h"
 
+namespace {
+
 Kvapplication* newapplicationobject() { return new (std::nothrow) zm3application(); }
 groupinfo* newinfoprototype() { return new (std::nothrow) zm3info(); }
 individual* newmasterindividual() { return new (std::nothrow) zm3indi(); }
 instance* newinstanceobject() { return new (std::nothrow) zm3instance(); }
 
 void installanalysislayers() {
+    // The host's synchronisation service runs the graphics layer's export.
+    kv::setgrsynchronizework(grsynchronizecall);
     // The mixture layer's parameter rows that repeat the chip layer's take
     // its labels and help texts, before any editor shows them.
     zm2takechiplabels();
     // The expression-data layer's thread work, project services and the
     // clustering window's painters.
+    installdatapreparation();
     installclusterthreadwork();
+    // A cluster's statistics copy its gene list by the clustering layer.
+    chipinfoservices.copytoclipboard = copyclustergenelist;
     installprojectservices();
     installclusterview();
     installcomparison();
@@ -142,3 +156,19 @@ void installanalysislayers() {
         runexcludeexp(db, path, name);
     };
 }
+
+// Before any export can be called, start-up is given the deepest classes
+// and this file's installer.
+const struct layersinstaller {
+    layersinstaller() {
+        startupservices = {newapplicationobject, newinfoprototype, newmasterindividual, newinstanceobject,
+                           installanalysislayers};
+    }
+} installer;
+
+}  // namespace
+
+// A program that links the engine's static archive names this symbol as
+// undefined (engine/CMakeLists.txt), so that the archive's member holding
+// the composition root is linked in: nothing else refers to it.
+extern const int32_t zmanalysislayersroot = 1;

@@ -18,7 +18,7 @@
 #include "engine/data/run_settings.h"
 #include "engine/stats/chipindi_hooks.h"
 #include "engine/stats/cluster_statistics.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 
 const addoninputkey addonclusteringkeys[20] = {
     {"CLORGDATA", "Add a table with all the original data"},

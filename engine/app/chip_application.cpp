@@ -305,11 +305,11 @@ const char* zm2application::grwinhelp(int32_t window, intptr_t, intptr_t, indivi
         return mode >= 0 && mode <= 2 ? views[mode] : nullptr;
     }
     if (window == 7) {
-        const int32_t tab = chipprepared.infotabs ? chipprepared.infotabs->current : -1;
+        const int32_t tab = resultwindow.currenttab(7);
         return tab == 0 ? "Interface/InterInfoWinGeneral.htm" : tab == 1 ? "Interface/InterInfoWinAdvanced.htm" : nullptr;
     }
     if (window == 8) {
-        const int32_t tab = chipprepared.searchtab ? chipprepared.searchtab->current : -1;
+        const int32_t tab = resultwindow.currenttab(8);
         return tab == 0 ? "Interface/SearchWin.htm" : tab == 1 ? "Interface/SearchWinSimilarity.htm" : nullptr;
     }
     return nullptr;

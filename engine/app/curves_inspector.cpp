@@ -251,13 +251,13 @@ void CurvesInspector::DrawPlot(int32_t top, int32_t bottom, bool fast) {
     const bool showkept = kept->checked && keptfits;
 
     // Attribute group bands of the raw-data pane.
-    const KvZMRawTable* raw = resultparts.rawwindow ? &resultparts.rawwindow->table : nullptr;
+    const rawgroupingview raw = resultwindow.rawgrouping();
     std::vector<uint32_t> starts;
     std::vector<int32_t> bandleft, bandright;
-    if (raw && n > 1 && raw->groupstart.size() >= n) {
+    if (raw.groupstart && n > 1 && raw.groupstart->size() >= n) {
         starts.push_back(0);
         for (uint32_t p = 1; p < n; ++p)
-            if (raw->groupstart[p]) starts.push_back(p);
+            if ((*raw.groupstart)[p]) starts.push_back(p);
         if (starts.size() < 2) starts.clear();
     }
     static constexpr uint32_t fills[3] = {0xF0F0F0, 0xFFE0E0, 0xE0FFE0};
@@ -294,13 +294,13 @@ void CurvesInspector::DrawPlot(int32_t top, int32_t bottom, bool fast) {
 
     // Band labels: the attribute value of each band's first experiment.
     if (!starts.empty()) {
-        const int32_t a = raw->groupattribute;
+        const int32_t a = raw.attribute;
         const std::vector<std::string>* attr =
             a >= 0 && static_cast<size_t>(a) < curmatrix.attrvalues.size() ? &curmatrix.attrvalues[size_t(a)] : nullptr;
         savedclip keepclip;
         for (size_t g = 0; g < starts.size() && attr; ++g) {
             const uint32_t p = starts[g];
-            const uint32_t e = p < raw->experimentat.size() ? raw->experimentat[p] : p;
+            const uint32_t e = raw.experimentat && p < raw.experimentat->size() ? (*raw.experimentat)[p] : p;
             if (e >= attr->size()) continue;
             hostcb.setgrclipping(bandleft[g] + 2, T, bandright[g] - 2, B);
             const int32_t lx = bandleft[g] + (g == 0 ? 8 : 2);
@@ -329,7 +329,7 @@ void CurvesInspector::DrawPlot(int32_t top, int32_t bottom, bool fast) {
         grsetcolor(0xA08080);
         for (int32_t d = -1; d <= 1; ++d) grline(x + d, T, x + d, B);
         std::string name = e < curmatrix.expnames.size() ? curmatrix.expnames[e] : std::string();
-        const int32_t a = raw ? raw->groupattribute : -1;
+        const int32_t a = raw.attribute;
         if (!starts.empty() && a >= 0 && static_cast<size_t>(a) < curmatrix.attrvalues.size() &&
             e < curmatrix.attrvalues[size_t(a)].size() && !classmarkerseam.active())
             name = curmatrix.attrvalues[size_t(a)][e];

@@ -20,7 +20,7 @@
 #include "engine/classmarkerview/marker_tables.h"
 #include "engine/clusterview/cluster_display.h"
 #include "engine/data/gene_matrix.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "engine/graphics/buttons.h"
 #include "engine/graphics/grenv.h"
 #include "engine/stats/data_preparation.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 #include "engine/graphics/dialog_toolkit.h"
 
 CMGraphFooter::CMGraphFooter(int32_t w, Display3* p) : width(w), page(p) {

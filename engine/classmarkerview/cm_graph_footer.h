@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include "engine/clusterview/view_parts.h"
 
 class Display3;
 class KvButton;

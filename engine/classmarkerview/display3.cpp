@@ -17,6 +17,7 @@
 #include "engine/graphics/buttons.h"
 #include "engine/graphics/render3d.h"
 #include "engine/graphics/scroll_bar.h"
+#include "engine/clusterview/view_parts.h"
 
 namespace {
 

@@ -33,6 +33,7 @@
 #include "engine/classmarker/cmdata.h"
 #include "engine/graphics/convex_hull3d.h"
 #include "engine/stats/pca.h"
+#include "engine/clusterview/view_parts.h"
 
 class CMGraphFooter;
 class KvButton;

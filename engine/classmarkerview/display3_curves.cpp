@@ -21,7 +21,7 @@
 #include "engine/graphics/grenv.h"
 #include "engine/graphics/painting_helpers.h"
 #include "engine/graphics/scroll_bar.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 
 namespace {
 

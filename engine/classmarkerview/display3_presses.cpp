@@ -23,7 +23,7 @@
 #include "engine/graphics/painting_helpers.h"
 #include "engine/graphics/render3d.h"
 #include "engine/graphics/scroll_bar.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 
 namespace {
 

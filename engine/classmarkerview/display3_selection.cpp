@@ -15,7 +15,7 @@
 #include "engine/graphics/buttons.h"
 #include "engine/graphics/grenv.h"
 #include "engine/graphics/scroll_bar.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 
 namespace {
 

@@ -460,7 +460,12 @@ float* chipindi::getprofile(uint32_t i) {
     return curmatrix.objdata[i]->data;
 }
 
-intptr_t chipindi::graphdisplay(intptr_t, int32_t) { return chipviewhooks.graphdisplay(this); }
+intptr_t chipindi::graphdisplay(intptr_t argument, int32_t flag) {
+    // Without a result window the request is remembered, to be shown when
+    // one exists.
+    if (!chipviewhooks.graphdisplay) return individual::graphdisplay(argument, flag);
+    return chipviewhooks.graphdisplay(this);
+}
 
 void chipindi::spendtime() { chipeventhooks.spendtime(this); }
 intptr_t chipindi::grmousedn(int32_t x, int32_t y, int32_t window) {
@@ -507,4 +512,3 @@ void chipindi::showstatus(int32_t n) {
     groupoide::showstatus(n);
     chipviewhooks.runstatus(this);
 }
-void markdisplaywanted(chipindi* indi) { indi->displaywanted = 1; }

@@ -100,10 +100,10 @@ std::string genelisttext(const genecopychoices& c, const std::vector<genelistrow
     return s;
 }
 
-void chipinfo::copytoclipboard() {
+void copyclustergenelist(chipinfo* info) {
     genecopychoices choices;
-    if (!genelistservices.choosecopyformat(&choices)) return;
-    const group* g = entry ? entry->grp : nullptr;
+    if (!info || !genelistservices.choosecopyformat(&choices)) return;
+    const group* g = info->entry ? info->entry->grp : nullptr;
     if (!g) return;
     const std::vector<genelistrow> rows = genelistservices.currentgenelist();
     if (rows.size() != g->count) {
@@ -111,13 +111,13 @@ void chipinfo::copytoclipboard() {
         return;
     }
     const bool phantom = g->isphantom();
-    const std::string text = genelisttext(choices, rows, phantom, name ? name : "", g->number);
+    const std::string text = genelisttext(choices, rows, phantom, info->name ? info->name : "", g->number);
     txtprintf(0x7F00, "Clipboard size %d bytes.\n", static_cast<int>(text.size()));
     hostcb.txt2clipboard(text.c_str());
     if (phantom)
         showmsg(0, "Unclassified genes copied to Clipboard.");
-    else if (name)
-        showmsg(0, "Genes in cluster %s copied to Clipboard.", name);
+    else if (info->name)
+        showmsg(0, "Genes in cluster %s copied to Clipboard.", info->name);
     else
         showmsg(0, "Genes in cluster %u copied to Clipboard.", g->number);
 }

@@ -1,5 +1,6 @@
-// The gene list of one cluster as clipboard text: the body of
-// `chipinfo::copytoclipboard`.
+// The gene list of one cluster as clipboard text: `copyclustergenelist`,
+// which start-up installs as `chipinfoservices.copytoclipboard`
+// (cluster_statistics.h).
 //
 // The rows come from the clustering window's current gene list (one row per
 // member gene: name, description, in and out distance, fit, object number,
@@ -70,3 +71,10 @@ void resetgenelistservices();
 // else by its number.
 std::string genelisttext(const genecopychoices& choices, const std::vector<genelistrow>& rows, bool phantom,
                          const std::string& clustername, uint32_t groupnumber);
+
+class chipinfo;
+// Copies the gene list of `info`'s cluster to the clipboard: the format
+// dialog, then the rows of the current gene list when they are still the
+// cluster's members ("Solution changed during operation.\nPlease retry."
+// otherwise), and a note of what was copied.
+void copyclustergenelist(chipinfo* info);

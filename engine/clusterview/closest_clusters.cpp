@@ -19,7 +19,7 @@
 #include "engine/stats/cluster_statistics.h"
 #include "engine/stats/data_preparation.h"
 #include "engine/stats/profile_distance.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "engine/stats/data_preparation.h"
 #include "engine/data/gene_matrix.h"
 #include "engine/mixture/mixture_reports.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 
 clusterwindowstatetype clusterwindow;
 uint8_t clusterfirstdisplay = 0;
@@ -207,8 +207,8 @@ intptr_t chipgraphdisplay(chipindi* indi) {
         grselectdevice(0);
     }
     // 5.
-    if (chipprepared.infotabs) clusterwindowhooks.infotabsdraw();
-    if (chipprepared.searchtab) clusterwindowhooks.searchtabsdraw(newbest(indi));
+    if (resultparts.infotabs) clusterwindowhooks.infotabsdraw();
+    if (resultparts.searchtab) clusterwindowhooks.searchtabsdraw(newbest(indi));
     // 6.
     if (!classmarker && clusterprogressonly) {
         drawprogresscharts(indi);
@@ -338,6 +338,7 @@ void installclusterview() {
     chipviewhooks.winsize = clusterwinsize;
     chipviewhooks.runstatus = chipshowstatus;
     chipviewhooks.dataprepared = []() { clusterfirstdisplay = 1; };
+    installresultparts();
     installgenetablerows();
     installviewevents();
     installclustertabs();

@@ -173,6 +173,7 @@ void chipchooseviewaxes(chipindi* indi);
 void chipisolatecluster(chipindi* indi, int32_t position);
 
 // Installs the window's painters: the hull label painter, colouring scheme
-// and gene names, and the individual's display hooks (displayed solution,
-// display reset).
+// and gene names, the individual's display hooks (displayed solution,
+// display reset) and the window's parts for prepared data
+// (`installresultparts`, view_parts.h).
 void installclusterview();

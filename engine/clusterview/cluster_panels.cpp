@@ -13,7 +13,7 @@
 #include "engine/mixture/mixture_reports.h"
 #include "engine/stats/cluster_statistics.h"
 #include "engine/stats/data_preparation.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 
 int32_t heatindex(float v, float contrast) {
     if (ismissing(v)) return kv_heatmissing;

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include "engine/clusterview/view_parts.h"
 
 class chipindi;
 class KvZMTable;

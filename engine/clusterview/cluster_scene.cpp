@@ -15,7 +15,7 @@
 #include "engine/stats/chipindi_hooks.h"
 #include "engine/stats/data_preparation.h"
 #include "engine/data/gene_matrix.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 
 clusterdisplaytype clusterdisplay;
 

@@ -5,7 +5,7 @@
 #include "engine/clusterview/cluster_display.h"
 #include "engine/clusterview/main_window_layout.h"
 #include "engine/core/host_callbacks.h"
-#include "engine/data/information_windows.h"
+#include "engine/clusterview/view_parts.h"
 #include "engine/graphics/edit_field.h"
 #include "engine/graphics/grenv.h"
 #include "engine/stats/chipindi_hooks.h"
@@ -17,8 +17,8 @@ namespace {
 chipeventhookstable previous;
 
 KvTabControl* tabsof(int32_t window) {
-    if (window == kv_wininfotabs) return chipprepared.infotabs.get();
-    if (window == kv_winsearchtabs) return chipprepared.searchtab.get();
+    if (window == kv_wininfotabs) return resultparts.infotabs.get();
+    if (window == kv_winsearchtabs) return resultparts.searchtab.get();
     return nullptr;
 }
 
@@ -82,18 +82,18 @@ void mousedrop(chipindi* indi, int32_t x0, int32_t y0, int32_t x, int32_t y, int
 int32_t popup(chipindi* indi, int32_t x, int32_t y, int32_t window, const char** items) {
     if (window != kv_winsearchtabs) return previous.popup(indi, x, y, window, items);
     items[0] = nullptr;
-    KvZMTabControlSearch* s = chipprepared.searchtab.get();
+    KvZMTabControlSearch* s = resultparts.searchtab.get();
     return s && s->PopupMenu(x, y, items) ? 1 : 0;
 }
 
 void popupcommand(chipindi* indi, int32_t x, int32_t y, int32_t window, int32_t option) {
     if (window != kv_winsearchtabs) return previous.popupcommand(indi, x, y, window, option);
-    if (KvZMTabControlSearch* s = chipprepared.searchtab.get()) s->PopupCommand(option);
+    if (KvZMTabControlSearch* s = resultparts.searchtab.get()) s->PopupCommand(option);
 }
 
 void spendtime(chipindi* indi) {
     previous.spendtime(indi);
-    KvZMTabControlSearch* s = chipprepared.searchtab.get();
+    KvZMTabControlSearch* s = resultparts.searchtab.get();
     if (!s || s->current != 0 || clusterfirstdisplay) return;
     grselectdevice(kv_winsearchtabs);
     if (s->searchfield->SpendTime()) hostcb.repaint();
@@ -116,11 +116,11 @@ void installclustertabs() {
     chipeventhooks.popupcommand = popupcommand;
     chipeventhooks.spendtime = spendtime;
     clusterwindowhooks.infotabsdraw = [] {
-        if (KvZMTabControl* t = chipprepared.infotabs.get()) t->Draw(false);
+        if (KvZMTabControl* t = resultparts.infotabs.get()) t->Draw(false);
         grselectdevice(0);
     };
     clusterwindowhooks.searchtabsdraw = [](bool refresh) {
-        KvZMTabControlSearch* s = chipprepared.searchtab.get();
+        KvZMTabControlSearch* s = resultparts.searchtab.get();
         if (!s) return;
         // A new best solution recolours the results' clusters.
         if (refresh) s->redrawpending = 1;
@@ -128,7 +128,7 @@ void installclustertabs() {
         grselectdevice(0);
     };
     clusterwindowhooks.searchtabsresize = [](int32_t w, int32_t h) {
-        KvZMTabControlSearch* s = chipprepared.searchtab.get();
+        KvZMTabControlSearch* s = resultparts.searchtab.get();
         if (!s) return;
         s->Resize(w, h);
         s->ResizeTables(w, h);

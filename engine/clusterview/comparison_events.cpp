@@ -16,7 +16,7 @@
 #include "engine/data/gene_matrix.h"
 #include "engine/data/run_settings.h"
 #include "engine/graphics/grenv.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "engine/data/gene_matrix.h"
 #include "engine/graphics/grenv.h"
 #include "engine/stats/chipindi_hooks.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "engine/clusterview/view_selection.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/data/gene_matrix.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "engine/graphics/grenv.h"
 #include "engine/graphics/painting_helpers.h"
 #include "engine/mixture/mixture_reports.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 
-int32_t chipfilldistancetable(chipindi* indi, KvZMTable* table) {
+int32_t chipfilldistancetable(chipindi* indi, KvTable* table) {
     if (!table) return 0;
     const group* cur = currentgroup && indi && indi->groups && currentgroup->number <= indi->groupcapacity
                            ? &indi->groups[currentgroup->number]
@@ -67,7 +67,7 @@ int32_t chipfilldistancetable(chipindi* indi, KvZMTable* table) {
     return int32_t(cur->count);
 }
 
-void resultfilldistancetable(KvZMTable* table, individual* indi) {
+void resultfilldistancetable(KvTable* table, individual* indi) {
     if (auto* z = dynamic_cast<zm2indi*>(indi))
         z->filldistancetable(table);
     else if (auto* c = dynamic_cast<chipindi*>(indi))

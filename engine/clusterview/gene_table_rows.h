@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-class KvZMTable;
+class KvTable;
 
 // Installs the gene table's row filler and the gene-list services over its
 // rows.
@@ -24,7 +24,7 @@ void installgenetablerows();
 // cluster and its colour (white for a cluster of one gene).  An individual
 // without an evaluated grouping gets 0, 0, 0, none and white.  Returns the
 // row count.
-int32_t chipfilldistancetable(class chipindi* indi, KvZMTable* table);
+int32_t chipfilldistancetable(class chipindi* indi, KvTable* table);
 // The result window's filler: the mixture individual fills its own rows,
 // any other clustering individual as above.
-void resultfilldistancetable(KvZMTable* table, class individual* indi);
+void resultfilldistancetable(KvTable* table, class individual* indi);

@@ -12,7 +12,7 @@
 #include "engine/core/messages.h"
 #include "engine/core/population.h"
 #include "engine/stats/cluster_statistics.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 #include "engine/graphics/dialog_toolkit.h"
 
 namespace {

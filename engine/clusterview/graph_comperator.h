@@ -29,6 +29,7 @@
 #include "engine/graphics/buttons.h"
 #include "engine/graphics/kv_table.h"
 #include "engine/graphics/scroll_bar.h"
+#include "engine/clusterview/view_parts.h"
 
 class chipindi;
 class KvString;

@@ -15,7 +15,7 @@
 #include "engine/graphics/painting_helpers.h"
 #include "engine/stats/cluster_statistics.h"
 #include "engine/stats/data_preparation.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 #include "engine/clusterview/cluster_scene.h"
 #include "engine/graphics/dialog_toolkit.h"
 

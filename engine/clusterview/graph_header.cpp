@@ -27,7 +27,7 @@
 #include "engine/stats/cluster_statistics.h"
 #include "engine/stats/data_preparation.h"
 #include "engine/stats/pca.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "engine/data/annotation_db.h"
 #include "engine/data/chipinstance.h"
 #include "engine/data/gene_matrix.h"
-#include "engine/data/information_windows.h"
+#include "engine/clusterview/view_parts.h"
 #include "engine/data/run_settings.h"
 #include "engine/graphics/buttons.h"
 #include "engine/graphics/grenv.h"

@@ -13,7 +13,7 @@
 #include "engine/stats/chipindi_hooks.h"
 #include "engine/data/chipinstance.h"
 #include "engine/stats/data_preparation.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 
 mainpanestype mainpanes;
 
@@ -193,7 +193,7 @@ void clusterwinsize(chipindi* indi, int32_t kind, int32_t w, int32_t h, bool int
         if (chipprepared.notes) clusterwindowhooks.notesresize(w, h, interim);
         break;
     case kv_winsearchtabs:
-        if (chipprepared.searchtab) clusterwindowhooks.searchtabsresize(w, h);
+        if (resultparts.searchtab) clusterwindowhooks.searchtabsresize(w, h);
         break;
     default:
         // The information tabs (kind 7) lay themselves out.

@@ -14,7 +14,7 @@
 #include "engine/data/chipinstance.h"
 #include "engine/data/gene_matrix.h"
 #include "engine/stats/pca.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 
 pcawindowprefstype pcawindowprefs;
 

@@ -7,7 +7,7 @@
 #include "engine/data/gene_matrix.h"
 #include "engine/graphics/grenv.h"
 #include "engine/graphics/painting_helpers.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 
 panelgeometry panelgeometryat(int32_t x0, int32_t top, int32_t pw, int32_t ph) {
     panelgeometry g;

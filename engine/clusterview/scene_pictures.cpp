@@ -8,7 +8,7 @@
 #include "engine/core/host_callbacks.h"
 #include "engine/graphics/grenv.h"
 #include "engine/stats/data_preparation.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "engine/data/annotation_db.h"
 #include "engine/data/chipinstance.h"
 #include "engine/data/gene_matrix.h"
-#include "engine/data/information_windows.h"
+#include "engine/clusterview/view_parts.h"
 #include "engine/graphics/buttons.h"
 #include "engine/graphics/edit_field.h"
 #include "engine/graphics/grenv.h"

@@ -15,13 +15,12 @@
 #include "engine/core/messages.h"
 #include "engine/data/annotation_db.h"
 #include "engine/data/chipinstance.h"
-#include "engine/data/information_windows.h"
+#include "engine/clusterview/view_parts.h"
 #include "engine/graphics/buttons.h"
 #include "engine/graphics/edit_field.h"
 #include "engine/graphics/grenv.h"
 #include "engine/graphics/painting_helpers.h"
 #include "engine/stats/data_preparation.h"
-#include "engine/stats/result_window_parts.h"
 
 namespace {
 

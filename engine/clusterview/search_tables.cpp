@@ -14,7 +14,7 @@
 #include "engine/core/host_callbacks.h"
 #include "engine/core/text_cells.h"
 #include "engine/data/gene_matrix.h"
-#include "engine/data/information_windows.h"
+#include "engine/clusterview/view_parts.h"
 #include "engine/graphics/grenv.h"
 #include "engine/graphics/painting_helpers.h"
 #include "engine/graphics/table_cells.h"

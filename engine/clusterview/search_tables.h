@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/graphics/kv_table.h"
+#include "engine/clusterview/view_parts.h"
 
 class KvZMTabControlSearch;
 class Display3;

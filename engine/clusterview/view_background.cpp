@@ -8,7 +8,7 @@
 #include "engine/graphics/grenv.h"
 #include "engine/graphics/painting_helpers.h"
 #include "engine/data/gene_matrix.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 
 void grdrawbackground(int32_t width, int32_t height, int32_t device) {
     grselectdevice(static_cast<uint8_t>(device));

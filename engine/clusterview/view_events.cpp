@@ -20,6 +20,7 @@
 #include "engine/mixture/mixture_reports.h"
 #include "engine/stats/chipindi_hooks.h"
 #include "engine/stats/data_preparation.h"
+#include "engine/clusterview/view_parts.h"
 
 namespace viewevents {
 

@@ -21,6 +21,7 @@
 #include "engine/graphics/grenv.h"
 #include "engine/mixture/mixture_reports.h"
 #include "engine/stats/data_preparation.h"
+#include "engine/clusterview/view_parts.h"
 
 namespace viewevents {
 

@@ -23,6 +23,7 @@
 #include "engine/data/gene_matrix.h"
 #include "engine/mixture/mixture_reports.h"
 #include "engine/stats/data_preparation.h"
+#include "engine/clusterview/view_parts.h"
 
 namespace viewevents {
 

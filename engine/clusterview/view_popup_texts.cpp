@@ -7,7 +7,7 @@
 #include "engine/clusterview/view_events.h"
 #include "engine/core/fitness.h"
 #include "engine/data/gene_matrix.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 
 std::vector<std::string> scenepopupitems(int32_t kind, bool threed) {
     const std::vector<std::string> cube = {"Copy 3D Cube position", "Paste 3D Cube position", "Reset 3D Cube parameters"};

@@ -9,7 +9,7 @@
 #include "engine/core/messages.h"
 #include "engine/graphics/grenv.h"
 #include "engine/stats/cluster_statistics.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 
 void requestfullredraw(chipindi* indi) {
     hostcb.graphrequest(reinterpret_cast<intptr_t>(static_cast<individual*>(indi)), 0, 0);

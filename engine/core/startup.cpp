@@ -32,6 +32,22 @@ FITTYPE* newfitnessprototype() { return new (std::nothrow) zm3fitness(); }
 
 namespace {
 
+Kvapplication* newcoreapplication() { return new (std::nothrow) Kvapplication(); }
+groupinfo* newcoreinfo() { return new (std::nothrow) groupinfo(); }
+individual* newcoremaster() { return new (std::nothrow) groupoide(); }
+instance* newcoreinstance() { return new (std::nothrow) groupinstance(); }
+void nolayers() {}
+
+constexpr startupservicestable defaultstartup{newcoreapplication, newcoreinfo, newcoremaster, newcoreinstance,
+                                              nolayers};
+
+}  // namespace
+
+startupservicestable startupservices = defaultstartup;
+void resetstartupservices() { startupservices = defaultstartup; }
+
+namespace {
+
 constexpr uint32_t linkcolour = 0x017F007F;  // bold dark magenta
 
 extern "C" void oninterruptsignal(int) { interruptsignalseen = 1; }
@@ -132,7 +148,7 @@ void gastartupargs(const std::vector<std::string>& args) {
 
     if (!curapplication) {
         if (!args.empty()) startdirectory = cut(args[0], kv_startdirectorymax);
-        curapplication = newapplicationobject();
+        curapplication = startupservices.newapplication();
         needed(curapplication);
     }
     installinterrupthandler();
@@ -140,19 +156,18 @@ void gastartupargs(const std::vector<std::string>& args) {
 
     progresseverygeneration = 1;
     tracememory = kv_starttracememory;
-    kv::setgrsynchronizework(grsynchronizecall);
-    installanalysislayers();
+    startupservices.installlayers();
 
-    infoprototype = newinfoprototype();
+    infoprototype = startupservices.newinfo();
     needed(infoprototype);
     fitnessprototype = newfitnessprototype();
     needed(fitnessprototype);
-    masterindi = newmasterindividual();
+    masterindi = startupservices.newmaster();
     needed(masterindi);
     needed(masterindi->fitness);
     curpopulation = new (std::nothrow) population(masterindi, kv_startpopulationsize, false, 1);
     needed(curpopulation);
-    curinstance = newinstanceobject();
+    curinstance = startupservices.newinstance();
     needed(curinstance);
     if (curapplication) curapplication->inst = curinstance;
 
@@ -167,7 +182,7 @@ KV_API int32_t createapplication(const char* startdir) {
     return kvguard<int32_t>(0, [&] {
         startdirectory = cut(startdir ? startdir : "", kv_startdirectorymax);
         if (curapplication) curapplication->destroy();
-        curapplication = newapplicationobject();
+        curapplication = startupservices.newapplication();
         if (!curapplication) return 0;
         curapplication->inst = curinstance;
         // The silent update check, when the build names an update service.

@@ -35,20 +35,31 @@ class instance;
 
 // ---- factories of the prototypes -----------------------------------------------------
 
-// Each returns a new object of the product's deepest class, or null when
-// memory ran out.  The core makes the fitness object; the application
-// object, the information, individual and instance prototypes and the
-// services of the analysis layers come from engine/analysis_layers.cpp, the one file that
-// sees every layer (the core's folders never include the layers above them).
-Kvapplication* newapplicationobject();
-groupinfo* newinfoprototype();
+// The core makes the fitness object.  The application object, the
+// information, individual and instance prototypes and the services of the
+// analysis layers come from the layers above the core, which the core
+// neither includes nor links: engine/analysis_layers.cpp, the one file that
+// sees every layer, installs them in `startupservices` when the library is
+// loaded.  Each factory returns a new object of the product's deepest
+// class, or null when memory ran out.
 FITTYPE* newfitnessprototype();
-individual* newmasterindividual();
-instance* newinstanceobject();
-// Installs the analysis layers' thread work, project services and the
-// clustering window's painters; start-up calls it before the prototypes
-// are made.
-void installanalysislayers();
+
+struct startupservicestable {
+    // Default: the core's generic application object.
+    Kvapplication* (*newapplication)();
+    // Default: the core's group information.
+    groupinfo* (*newinfo)();
+    // Default: the core's grouping individual.
+    individual* (*newmaster)();
+    // Default: the core's grouping instance.
+    instance* (*newinstance)();
+    // Installs the analysis layers' thread work, project services and the
+    // clustering window's painters; start-up calls it before the prototypes
+    // are made.  Default: nothing.
+    void (*installlayers)();
+};
+extern startupservicestable startupservices;
+void resetstartupservices();
 
 // Members of the population start-up builds (`setpopulationsize` overrides).
 constexpr uint32_t kv_startpopulationsize = 16;

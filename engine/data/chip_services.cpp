@@ -39,10 +39,12 @@ bool nonames(population*) { return false; }
 std::vector<groupaverage> nogroups(population*) { return {}; }
 bool noproject(chipinstance*, const char*) { return false; }
 void noprepared(chipinstance*, int32_t) {}
+void noprepare(chipinstance*, population*, int32_t) {}
 
 constexpr chipservicestable defaults{
     nopreferences, nothing,      defaultclusters, norows,   nothing, goon,      confirmcurrent, noaddon,
     xdgopen,       nobackground, nonames,    nogroups, nothing, noproject, noprepared, nothing,
+    noprepare,
 };
 
 }  // namespace

@@ -90,6 +90,10 @@ struct chipservicestable {
     // Registers the host's tool entries that follow the GeneSpring one (the
     // add-on launcher, which tool 1 runs).  Default: nothing.
     void (*registertools)();
+    // The data preparation of the statistics layer (`preparechipdata`,
+    // data_preparation.h), which `chipinstance::preparedata` runs; start-up
+    // installs it.  Default: nothing.
+    void (*preparedata)(chipinstance* inst, population* pop, int32_t mode);
 };
 
 extern chipservicestable chipservices;

@@ -250,6 +250,8 @@ bool chipinstance::readytooptimize(population* pop) {
     return true;
 }
 
+void chipinstance::preparedata(population* pop, int32_t mode) { chipservices.preparedata(this, pop, mode); }
+
 void chipinstance::freedata() {
     freematrices();
     randominstance = 0;

@@ -98,8 +98,9 @@ public:
     // With the flag set, paints the empty background of graphics windows 0
     // to 4 at 2000 x 2000; true.
     bool MMIreset(int32_t flag, population* pop) override;
-    // Data preparation (data_preparation.cpp): completes the gene matrix and
-    // builds what the clustering result needs.
+    // Data preparation (`chipservices.preparedata`, the statistics layer's
+    // data_preparation.h): completes the gene matrix and builds what the
+    // clustering result needs.
     void preparedata(population* pop, int32_t mode) override;
     // 2500 random genes of 2 experiments: 500 noise points and 25 round
     // clusters of 80 (chipinstance_load.cpp).

@@ -10,23 +10,6 @@
 #include "engine/graphics/edit_field.h"
 #include "engine/graphics/dialog_toolkit.h"
 
-KvZMTabControl::KvZMTabControl(uint8_t window, int32_t tabcount, int32_t x, int32_t y, int32_t width,
-                               int32_t height)
-    : KvTabControl(window, tabcount, x, y, width, height) {
-    SetTabName(0, "   General");
-    if (tabcount > 1) SetTabName(1, " Advanced");
-    pcabutton = newbutton(240, 253, 85, "Displays the PCA axes", "Show PCA axes");
-    copybutton = newbutton(330, 253, 60, "Copy info into clipboard", "Copy Info");
-}
-
-KvZMTabControl::~KvZMTabControl() = default;
-
-void KvZMTabControl::Bind(chipinstance* i, population* p) {
-    inst = i;
-    pop = p;
-}
-
-
 // ---- experiment tree ----------------------------------------------------------------
 
 namespace {
@@ -74,15 +57,3 @@ int32_t ExpTreeSections::SaveTree(FILE* file) {
 std::unique_ptr<ExpTreeHolder> (*makeexptreewindow)(int32_t window) = [](int32_t window) {
     return std::unique_ptr<ExpTreeHolder>(std::make_unique<ExpTreeSections>(window));
 };
-
-namespace {
-Display3* nopage(std::string*) { return nullptr; }
-int32_t noclass(Display3*, int32_t) { return -1; }
-const char* nolabel(Display3*, int32_t) { return ""; }
-void noselect(int32_t) {}
-float revisionone() { return 1.0f; }
-constexpr clustertabsclassmarker defaultcm{nopage, noclass, nolabel, noselect, revisionone};
-}  // namespace
-
-clustertabsclassmarker clustertabscm = defaultcm;
-void resetclustertabsclassmarker() { clustertabscm = defaultcm; }

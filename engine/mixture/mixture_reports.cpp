@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "engine/graphics/kv_table.h"
 #include "engine/core/fitness.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/core/messages.h"
@@ -29,7 +30,7 @@ group* currentgroup = nullptr;
 namespace {
 
 // The rows of every gene table filled so far.
-std::map<const KvZMTable*, std::vector<zm2indi::tablerow>> tablerows;
+std::map<const KvTable*, std::vector<zm2indi::tablerow>> tablerows;
 
 const objdatatype* generecord(uint32_t i) {
     return i < curmatrix.objdata.size() ? curmatrix.objdata[i] : nullptr;
@@ -151,23 +152,23 @@ int32_t zm2indi::genehint(char* out, size_t capacity, uint32_t i, const zm2indi*
 
 // ---- the gene table of the selected cluster -------------------------------------------
 
-const std::vector<zm2indi::tablerow>* genetablerows(const KvZMTable* table) {
+const std::vector<zm2indi::tablerow>* genetablerows(const KvTable* table) {
     auto it = tablerows.find(table);
     return it == tablerows.end() ? nullptr : &it->second;
 }
 
-void releasegenetablerows(const KvZMTable* table) { tablerows.erase(table); }
+void releasegenetablerows(const KvTable* table) { tablerows.erase(table); }
 
-std::vector<zm2indi::tablerow>& genetablestore(const KvZMTable* table) { return tablerows[table]; }
+std::vector<zm2indi::tablerow>& genetablestore(const KvTable* table) { return tablerows[table]; }
 
-void mixturefilldistancetable(KvZMTable* table, individual* indi) {
+void mixturefilldistancetable(KvTable* table, individual* indi) {
     if (auto* z = dynamic_cast<zm2indi*>(indi))
         z->filldistancetable(table);
     else if (table)
         table->SetRowCount(0);
 }
 
-void zm2indi::filldistancetable(KvZMTable* table) {
+void zm2indi::filldistancetable(KvTable* table) {
     if (!table) return;
     // The selected cluster is read by its number in this grouping, so the
     // rows always describe this individual's members.

@@ -14,7 +14,7 @@
 
 #include "engine/mixture/zm2indi.h"
 
-class KvZMTable;
+class KvTable;
 class individual;
 struct group;
 
@@ -25,17 +25,17 @@ extern group* currentgroup;
 // The rows the last fill gave `table`, or null when it was never filled
 // (valid until the next fill or release).  The table's row count says how
 // many of them are shown.
-const std::vector<zm2indi::tablerow>* genetablerows(const KvZMTable* table);
+const std::vector<zm2indi::tablerow>* genetablerows(const KvTable* table);
 // Frees the rows kept for `table` (when the table goes).
-void releasegenetablerows(const KvZMTable* table);
+void releasegenetablerows(const KvTable* table);
 // The row store of `table`, made empty when it has none: for fillers of
 // other individuals.
-std::vector<zm2indi::tablerow>& genetablestore(const KvZMTable* table);
+std::vector<zm2indi::tablerow>& genetablestore(const KvTable* table);
 
 // The filler of the result window's gene table (`resultwindow.
 // filldistancetable`): a mixture individual fills it as
 // `zm2indi::filldistancetable`; any other leaves 0 rows.
-void mixturefilldistancetable(KvZMTable* table, individual* indi);
+void mixturefilldistancetable(KvTable* table, individual* indi);
 
 // The population chart of the run status: best, mean and worst fitness
 // value over the initialised individuals among `members` (best = the

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "engine/graphics/kv_table.h"
 #include "engine/core/fitness.h"
 #include "engine/core/messages.h"
 #include "engine/stats/chipindi_data.h"
@@ -163,7 +164,7 @@ void zm2indi::copyasbest(individual* other) {
     }
     chipviewhooks.resetdisplay();
     resultview.closestrefresh = 1;
-    if (resultparts.genetable) resultparts.genetable->Fill(this, false);
+    resultwindow.refillgenetable(this);
 }
 
 void zm2indi::recomputeclusters() {

@@ -195,7 +195,7 @@ public:
     // The rows of the current group's members (`currentgroup`,
     // mixture_reports.h) into the table's rows (`genetablerows`); the row
     // count is set, the selection cleared.  No current group: 0 rows.
-    void filldistancetable(class KvZMTable* table);
+    void filldistancetable(class KvTable* table);
     // The value line: the chip layer's, and with the noise component the
     // unassigned genes' count before the closing parenthesis
     // ("... 5 3 + 2)" or "...2x1 + 2)").

@@ -18,7 +18,7 @@
 #include "engine/graphics/painting_helpers.h"
 #include "engine/publish/gahtml.h"
 #include "engine/publish/publish_html_clusters.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 
 const char* const viewerscript = "Java%20Classes/ZMJava3DViewer/zm3dviewer.js";
 int32_t pages3dwritten = 0;

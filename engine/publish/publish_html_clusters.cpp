@@ -30,7 +30,7 @@
 #include "engine/publish/publish_html_full.h"
 #include "engine/stats/chipindi_hooks.h"
 #include "engine/stats/cluster_statistics.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 
 std::string previewsourcefolder;
 uint32_t generowcounter = 0;

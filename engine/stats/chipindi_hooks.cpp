@@ -30,11 +30,7 @@ bool nomixture(chipindi*, int32_t*, double*, double*) { return false; }
 void noread(FILE*, KvString&) {}
 bool nowrite(FILE*) { return true; }
 
-void layoutheader(individual* best) {
-    if (!resultparts.header) return;
-    resultparts.header->mode2d = chipview.mode2d;
-    resultparts.header->LayoutLowerRow(best);
-}
+void nolayout(individual*) {}
 
 // ---- classification comparison ----
 
@@ -76,10 +72,6 @@ bool writeexperimenttree(FILE* f) {
 }  // namespace
 
 namespace {
-intptr_t nographdisplay(chipindi* indi) {
-    markdisplaywanted(indi);
-    return 0;
-}
 void nowinsize(chipindi*, int32_t, int32_t, int32_t, bool) {}
 void norunstatus(chipindi*) {}
 
@@ -96,7 +88,7 @@ constexpr chipviewhookstable defaulthooks{
     nomarks,            // displaymarks
     noline,             // drawline
     nothing,            // forgetdrawn
-    layoutheader,       // layoutheader
+    nolayout,           // layoutheader
     nochoosesave,       // choosesave
     nohtml,             // writehtmlpages
     nobrowser,          // runsavebrowser
@@ -118,7 +110,7 @@ constexpr chipviewhookstable defaulthooks{
     writeexperimenttree,
     noread,             // readcomparison
     readcolorschemes,
-    nographdisplay,     // graphdisplay
+    nullptr,            // graphdisplay
     nowinsize,          // winsize
     norunstatus,        // runstatus
     nothing,            // dataprepared

@@ -7,7 +7,8 @@
 // defaults keep the individual headless: no window is shown, displayed or
 // redrawn, dialogs are not shown, the notes are empty and no optional
 // project section is written or read.  Every entry is a plain function
-// pointer, never null (`resetchipviewhooks` restores the defaults).
+// pointer, never null but `graphdisplay` (`resetchipviewhooks` restores the
+// defaults).
 //
 // Threads: called on the thread that runs the individual's operation; the
 // installed functions marshal to the GUI thread themselves.
@@ -112,8 +113,10 @@ struct chipviewhookstable {
     void (*readcomparison)(FILE* file, KvString& text);
     bool (*readcolorschemes)(FILE* file, KvString& text);
     // ---- painters of the clustering window ----
-    // Draws the individual in the clustering window.  Default: only marks
-    // that a display was wanted (the base individual's behaviour); 0.
+    // Draws the individual in the clustering window.  Null until the
+    // result window installs its painter: the clustering individual then
+    // only marks that a display was wanted (the base individual's
+    // behaviour) and returns 0.
     intptr_t (*graphdisplay)(chipindi* indi);
     // A graphics window of the given kind was resized (interim: the user is
     // still dragging).  Default: nothing.
@@ -147,12 +150,6 @@ struct chipeventhookstable {
 };
 extern chipeventhookstable chipeventhooks;
 void resetchipeventhooks();
-
-
-// Without a window, a graph display request is remembered on the individual
-// (`displaywanted`), to be shown when a window exists.  Defined with the
-// clustering individual.
-void markdisplaywanted(chipindi* indi);
 
 // Puts every entry back to its default.
 void resetchipviewhooks();

@@ -383,3 +383,13 @@ void chipinfo::mergeobjects(const uint32_t* objects, uint32_t count, chipinfo* o
         }
     }
 }
+
+namespace {
+void nocopy(chipinfo*) {}
+constexpr chipinfoservicestable defaultinfoservices{nocopy};
+}  // namespace
+
+chipinfoservicestable chipinfoservices = defaultinfoservices;
+void resetchipinfoservices() { chipinfoservices = defaultinfoservices; }
+
+void chipinfo::copytoclipboard() { chipinfoservices.copytoclipboard(this); }

@@ -100,7 +100,7 @@ public:
     // its distance profile here.
     virtual void getmean(float* out, uint32_t obj);
     // Copies the gene list of this cluster to the clipboard (format dialog
-    // first); see cluster_gene_list.h.
+    // first) through `chipinfoservices`.
     virtual void copytoclipboard();
     // Spread of the cluster in one experiment: 0 here.
     virtual double sigma(uint32_t experiment);
@@ -181,3 +181,14 @@ const T* sameclassinfo(const T* self, const groupinfo* other) {
     if (typeid(*other) == typeid(*self)) return static_cast<const T*>(other);
     return dynamic_cast<const T*>(other);
 }
+
+// What a cluster's statistics ask of the clustering layer above them, which
+// installs its function at start-up (engine/analysis_layers.cpp).
+struct chipinfoservicestable {
+    // Copies the cluster's gene list to the clipboard (the clustering
+    // layer's `copyclustergenelist`, cluster_gene_list.h).  Default:
+    // nothing.
+    void (*copytoclipboard)(chipinfo* info);
+};
+extern chipinfoservicestable chipinfoservices;
+void resetchipinfoservices();

@@ -248,11 +248,7 @@ std::string ColorScheme::DisplayName(bool shortname) const {
 // ---- the strip -------------------------------------------------------------------
 
 void ColorScheme::relayout() {
-    const int32_t W = resultlayout.drawwidth, H = resultheaderheight();
-    const int32_t S = resultlayout.splitx, T = resultlayout.splity;
-    if (resultparts.genescroll) resultparts.genescroll->MoveTo(S - 16, H);
-    if (resultparts.genetable)
-        resultparts.genetable->SetBounds(S + 5, T + 5, W - S - 5, resultlayout.drawheight - T - resultfooterheight() - 5);
+    resultwindow.placegenelist();
 }
 
 void ColorScheme::placetable() {

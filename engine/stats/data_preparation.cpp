@@ -17,7 +17,6 @@
 #include "engine/core/messages.h"
 #include "engine/core/startup_settings.h"
 #include "engine/core/user_paths.h"
-#include "engine/graphics/scroll_bar.h"
 #include "engine/graphics/task_curves.h"
 #include "engine/data/chip_services.h"
 #include "engine/stats/chipindi_hooks.h"
@@ -131,12 +130,9 @@ void offerimportedclassification(uint32_t n) {
 }
 
 // The clustering individual reaches the prepared objects through its view
-// hooks: the header's layout, the comparison view, the notes, and the
-// project sections of the schemes and the experiment tree.
+// hooks: the notes, and the project sections of the schemes and the
+// experiment tree.
 void installviewhooks() {
-    chipviewhooks.layoutheader = [](individual* best) {
-        if (resultparts.header) resultparts.header->LayoutLowerRow(best);
-    };
     chipviewhooks.noteswindowexists = []() { return chipprepared.notes != nullptr; };
     chipviewhooks.notestext = []() {
         return chipprepared.notes ? std::string(chipprepared.notes->editor.Text()) : std::string();
@@ -226,12 +222,7 @@ void releasechipprepared(chipinstance*, int32_t stage) {
         chipprepared.hull3dlist.reset();
         chipprepared.hull2d.reset();
         chipprepared.importedgroups = {};
-        resultparts.comperator.reset();
-        resultparts.genescroll.reset();
-        resultparts.genetable.reset();
-        resultparts.rawwindow.reset();
-        resultparts.header.reset();
-        resultparts.footer.reset();
+        resultwindow.releaseparts(0);
         for (auto& a : chipprepared.genebytes) a = {};
         for (auto& a : chipprepared.genework) a = {};
         for (auto& a : chipprepared.geneindex) a = {};
@@ -242,8 +233,7 @@ void releasechipprepared(chipinstance*, int32_t stage) {
         chipprepared.readyforrun = 0;
         return;
     }
-    chipprepared.infotabs.reset();
-    chipprepared.searchtab.reset();
+    resultwindow.releaseparts(1);
     chipprepared.exptree.reset();
     chipprepared.notes.reset();
     chipprepared.annotdb.reset();
@@ -394,7 +384,6 @@ void preparechipdata(chipinstance& inst, population* pop, int32_t mode) {
         // 16.
         resetdistancecount();
         chipprepared.readyforrun = 1;
-        if (!resultparts.comperator) resultparts.comperator.reset(newgraphcomperator(n));
 
         // 17.
         for (const paletteentry& e : preparationpalette) grpalette[e.index] = e.colour;
@@ -429,20 +418,6 @@ void preparechipdata(chipinstance& inst, population* pop, int32_t mode) {
         resultlayout.splity = static_cast<int16_t>(sy);
 
         // 19.
-        resultparts.header = std::make_unique<GraphHeader>(600);
-        resultparts.header->mode2d = chipview.mode2d;
-        resultparts.footer = std::make_unique<GraphFooter>(600);
-        const int32_t header = resultparts.header->Height();
-        const int32_t footer = resultparts.footer->Height();
-        const int64_t groups = static_cast<int64_t>(runsettings.nbrclusters) + (gmixnoisemode ? 1 : 0);
-        const int64_t content = groups * 26 + static_cast<int64_t>(resultview.displaymode) * n + 10;
-        resultparts.genescroll = std::make_unique<KvHScrollBar>(sx - 16, header, sx, 730 - footer,
-                                                                static_cast<int32_t>(std::min<int64_t>(content, INT32_MAX)));
-        resultparts.genescroll->SetLineSize(50);
-        resultparts.genetable = std::make_unique<KvZMTable>(6, 125, 141, 600, 730);
-        resultparts.genetable->SetBounds(sx + 5, sy + 5, 600 - (sx + 5), 730 - (sy + 5) - footer);
-        resultparts.rawwindow = std::make_unique<RawWindow>(shown);
-        resultparts.rawwindow->table.SetRowCount(static_cast<int32_t>(m));
         for (auto& b : chipprepared.genebytes) tryassign(b, n);
         if (!classmarker) {
             static const char* const failures[] = {"Can't allocate data.\n",    "Can't allocate data.\n",
@@ -465,11 +440,6 @@ void preparechipdata(chipinstance& inst, population* pop, int32_t mode) {
 
     // 20.
     for (uint32_t& c : inst.counters) c = 0;
-    chipprepared.infotabs = std::make_unique<KvZMTabControl>(7, classmarker ? 1 : 2, 0, 0, 400, 280);
-    chipprepared.infotabs->Bind(&inst, pop);
-    chipprepared.searchtab = std::make_unique<KvZMTabControlSearch>(8, 3, 0, 0, 600, 600);
-    chipprepared.searchtab->Bind(&inst, pop);
-    if (resultparts.rawwindow) resultparts.rawwindow->SearchAttribute(true);
     // The annotation files are written as well as read, so they live in
     // the user's data folder rather than beside the installed program.
     const std::string datafolder = userdatafolder();
@@ -477,6 +447,8 @@ void preparechipdata(chipinstance& inst, population* pop, int32_t mode) {
     chipprepared.annotdb = std::make_unique<KvAnnotDB>((datafolder.empty() ? std::string() : datafolder + "/").c_str(), n);
     chipprepared.exptree = makeexptreewindow(5);
     chipprepared.notes = std::make_unique<ProjectNotesWin>(6);
+    // The result window's parts are its own, made from the data prepared.
+    resultwindow.buildparts(&inst, pop);
 
     // 21.
     const std::string& treepath =
@@ -494,14 +466,10 @@ void preparechipdata(chipinstance& inst, population* pop, int32_t mode) {
     // 22.
     preparationservices.shownewversion();
     chipviewhooks.dataprepared();
-
-    // 23.
-    if (chipprepared.annotdb && chipprepared.searchtab && chipprepared.searchtab->querytable) {
-        KvZMSearchTableWWW& t = *chipprepared.searchtab->querytable;
-        t.db = chipprepared.annotdb.get();
-        t.SetRowCount(chipprepared.annotdb->QueryCount());
-        if (chipprepared.annotdb->QueryCount() > 0) t.SelectRow(0);
-    }
 }
 
-void chipinstance::preparedata(population* pop, int32_t mode) { preparechipdata(*this, pop, mode); }
+void installdatapreparation() {
+    chipservices.preparedata = [](chipinstance* inst, population* pop, int32_t mode) {
+        if (inst) preparechipdata(*inst, pop, mode);
+    };
+}

@@ -1,13 +1,16 @@
 // Data preparation of the expression-data instance: after a dataset was
 // read and before the population is initialised, the gene matrix is
 // completed (unique gene names, weights, principal components, the
-// missing-value flag) and everything the clustering result needs is built:
-// display scales, per-gene work arrays, the profile tables, the mean of all
-// genes, the run-progress charts, hull objects, colouring schemes, the
-// result window's parts (result_window_parts.h), the windows beside it
-// (information_windows.h) and the annotation database.
+// missing-value flag) and the data the clustering result needs are
+// computed: display scales, per-gene work arrays, the profile tables, the
+// mean of all genes, the run-progress charts, hull objects, colouring
+// schemes, the result window's layout and view settings
+// (result_window_parts.h), the windows beside it (information_windows.h)
+// and the annotation database.  The result window then makes its own parts
+// from them (`resultwindow.buildparts`, engine/clusterview/view_parts.h).
 //
-// `chipinstance::preparedata` (population, mode) runs `preparechipdata`;
+// `chipinstance::preparedata` (population, mode) runs `preparechipdata`
+// once `installdatapreparation` put it in the instance's services;
 // mode 0 is new data, a non-zero mode (the population keeping its counters)
 // is "quiet": the extremes of the data as read are not printed.
 // Preparation never fails: the population sees an empty instance (object
@@ -56,8 +59,6 @@ struct chippreparedtype {
     std::vector<uint8_t> genework[6];
     std::vector<uint32_t> geneindex[2];
     std::vector<uint32_t> closestobj;  // per gene its closest object
-    std::unique_ptr<KvZMTabControl> infotabs;
-    std::unique_ptr<KvZMTabControlSearch> searchtab;
     std::unique_ptr<ExpTreeHolder> exptree;
     std::unique_ptr<ProjectNotesWin> notes;
     std::unique_ptr<KvAnnotDB> annotdb;
@@ -89,6 +90,9 @@ const preparationservicestable& defaultpreparationservices();
 
 // The whole preparation (see above).
 void preparechipdata(chipinstance& inst, population* pop, int32_t mode);
+// Makes `preparechipdata` the instance's preparation
+// (`chipservices.preparedata`); start-up calls it.
+void installdatapreparation();
 
 // Makes the first n gene names of the matrix unique: the last occurrence of
 // a name keeps it, the earlier ones become name_Dup1, name_Dup2 ... from
@@ -98,8 +102,9 @@ void preparechipdata(chipinstance& inst, population* pop, int32_t mode);
 void renameduplicates(uint32_t n);
 
 // Frees what preparation made: stage 0 the schemes, hulls, per-gene arrays,
-// the result window's parts, `globalmean` and the profile tables; stage 1
-// the windows beside the result window and the annotation database.
+// the result window's parts (`resultwindow.releaseparts`), `globalmean`
+// and the profile tables; stage 1 the windows beside the result window and
+// the annotation database.
 void releasechipprepared(chipinstance* inst, int32_t stage);
 
 // Display scale of a value range onto the 580-pixel plotting range from

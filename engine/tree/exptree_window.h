@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/data/information_windows.h"
+#include "engine/clusterview/view_parts.h"
 #include "engine/tree/exptree_node.h"
 
 class KvButton;

@@ -6,7 +6,7 @@
 #include "engine/clustering/chipindi.h"
 #include "engine/clusterview/cluster_display.h"
 #include "engine/data/gene_matrix.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 #include "engine/tree/classmarker_tab_source.h"
 #include "engine/tree/exptree_window.h"
 #include "engine/tree/tree_intake_sources.h"

@@ -15,7 +15,7 @@
 
 #include "engine/data/gene_matrix.h"
 #include "engine/korvexa.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 #include "frontend/front_state.h"
 #include "frontend/graphics_window.h"
 #include "frontend/gui_invoker.h"

@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "engine/clusterview/main_window_layout.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 #include "frontend/front_state.h"
 #include "frontend/graphics_window.h"
 #include "frontend/host_dialogs.h"

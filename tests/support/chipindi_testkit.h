@@ -38,10 +38,12 @@
 #include "engine/korvexa.h"
 #include "engine/data/chip_services.h"
 #include "engine/clustering/chipindi.h"
+#include "engine/clustering/cluster_gene_list.h"
 #include "engine/stats/chipindi_hooks.h"
 #include "engine/data/chipinstance.h"
 #include "engine/stats/cluster_statistics.h"
 #include "engine/stats/cluster_thread_work.h"
+#include "engine/stats/data_preparation.h"
 #include "engine/data/gene_matrix.h"
 #include "engine/data/genespring_exchange.h"
 #include "engine/data/instance_data_services.h"
@@ -344,9 +346,11 @@ public:
         savedview = chipview;
         resetchipservices();
         resetthreadworkmakers();
+        installdatapreparation();
         installclusterthreadwork();
         installprojectservices();
         resetchipviewhooks();
+        chipinfoservices.copytoclipboard = copyclustergenelist;
         gslinkmode = 0;
         statisticspath.clear();
         weightedresultspath.clear();
@@ -401,6 +405,7 @@ public:
         setthreadconfig(0);
         resetchipviewhooks();
         resetchipservices();
+        resetchipinfoservices();
     }
     chipworld(const chipworld&) = delete;
     chipworld& operator=(const chipworld&) = delete;

@@ -10,6 +10,7 @@
 #include "engine/app/zm_preferences.h"
 #include "engine/graphics/grenv.h"
 #include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 #include "tests/engine/app/inspector_testhost.h"
 #include "tests/support/cluster_testkit.h"
 #include "tests/support/model_host.h"
@@ -137,6 +138,7 @@ TEST_F(CurvesTest, IsolatedValuesAreCrossesAndRunsArePolylines) {
 TEST_F(CurvesTest, AttributeGroupsOfTheRawDataPaneBandTheBackground) {
     const auto savedattr = curmatrix.attrvalues;
     curmatrix.attrvalues = {{"A", "A", "B", "B"}};
+    installresultparts();
     resultparts.rawwindow = std::make_unique<RawWindow>(1);
     resultparts.rawwindow->table.groupstart = {1, 0, 1, 0};
     resultparts.rawwindow->table.experimentat = {0, 1, 2, 3};
@@ -152,6 +154,7 @@ TEST_F(CurvesTest, AttributeGroupsOfTheRawDataPaneBandTheBackground) {
     EXPECT_GT(host.count(0x800000, 302, 40, 400, 52), 0) << "the second band's label";
     EXPECT_EQ(host.at(204, 320), 0xA08080u) << "the selected experiment's axis";
     resultparts.rawwindow.reset();
+    resetresultwindowservices();
     curmatrix.attrvalues = savedattr;
 }
 

@@ -9,7 +9,7 @@ namespace {
 // The prototype of a run and everything cloned from it is of the deepest
 // class of the chain, with the mixture statistics of the layer below.
 TEST(Zm3Info, ThePrototypeAndItsClonesAreOfTheDeepestClass) {
-    groupinfo* proto = newinfoprototype();
+    groupinfo* proto = startupservices.newinfo();
     ASSERT_NE(proto, nullptr);
     groupinfo* clone = proto->newobject();
     ASSERT_NE(clone, nullptr);

@@ -13,7 +13,7 @@
 #include "engine/clusterview/result_dialogs.h"
 #include "engine/core/engine_flags.h"
 #include "engine/core/host_callbacks.h"
-#include "engine/data/information_windows.h"
+#include "engine/clusterview/view_parts.h"
 #include "engine/stats/data_preparation.h"
 #include "engine/graphics/grenv.h"
 #include "tests/engine/classmarkerview/cmview_testkit.h"

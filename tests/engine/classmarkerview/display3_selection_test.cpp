@@ -7,7 +7,7 @@
 #include "engine/data/gene_matrix.h"
 #include "engine/graphics/buttons.h"
 #include "engine/graphics/scroll_bar.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 #include "tests/engine/classmarkerview/cmview_testkit.h"
 #include "tests/support/test_host.h"
 

@@ -13,7 +13,7 @@
 #include "engine/stats/chipindi_hooks.h"
 #include "engine/clusterview/scene_pictures.h"
 #include "engine/core/host_callbacks.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 #include "tests/support/chipindi_testkit.h"
 #include "tests/support/test_host.h"
 

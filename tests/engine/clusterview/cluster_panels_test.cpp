@@ -12,7 +12,7 @@
 #include "engine/clusterview/profile_panel.h"
 #include "engine/clustering/chipindi.h"
 #include "engine/data/gene_matrix.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 #include "tests/support/chipindi_testkit.h"
 #include "tests/support/test_host.h"
 

@@ -17,7 +17,7 @@
 #include "engine/data/chipinstance.h"
 #include "engine/stats/chipindi_hooks.h"
 #include "engine/stats/data_preparation.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 #include "tests/support/pinned_palette.h"
 #include "tests/support/scheme_testkit.h"
 #include "tests/support/test_host.h"

@@ -11,7 +11,7 @@
 #include "engine/clusterview/main_window_layout.h"
 #include "engine/graphics/grenv.h"
 #include "engine/stats/chipindi_hooks.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 #include "tests/support/test_host.h"
 #include "tests/support/chipindi_testkit.h"
 

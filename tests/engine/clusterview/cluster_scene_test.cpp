@@ -13,7 +13,7 @@
 #include "engine/graphics/grenv.h"
 #include "engine/graphics/render3d.h"
 #include "engine/stats/chipindi_hooks.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 #include "tests/support/test_host.h"
 
 namespace {

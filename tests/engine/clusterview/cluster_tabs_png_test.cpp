@@ -8,7 +8,7 @@
 
 #include "engine/clusterview/search_tables.h"
 #include "engine/data/chipinstance.h"
-#include "engine/data/information_windows.h"
+#include "engine/clusterview/view_parts.h"
 #include "engine/graphics/buttons.h"
 #include "engine/graphics/edit_field.h"
 #include "platform/gdi/device_context.h"

@@ -10,7 +10,7 @@
 #include "engine/clusterview/cluster_panels.h"
 #include "engine/clusterview/gene_table_rows.h"
 #include "engine/mixture/mixture_reports.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 #include "tests/support/chipindi_testkit.h"
 #include "tests/support/pinned_palette.h"
 #include "tests/support/test_host.h"

@@ -14,7 +14,7 @@
 #include "engine/mixture/mixture_reports.h"
 #include "engine/stats/color_scheme.h"
 #include "engine/stats/data_preparation.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 #include "platform/gdi/device_context.h"
 #include "tests/support/pinned_palette.h"
 #include "tests/support/test_host.h"

@@ -10,7 +10,7 @@
 #include "engine/clusterview/main_window_layout.h"
 #include "engine/core/engine_flags.h"
 #include "engine/core/host_callbacks.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 #include "tests/support/chipindi_testkit.h"
 #include "tests/support/test_host.h"
 

@@ -12,7 +12,7 @@
 #include "engine/core/engine_random.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/clustering/chipindi.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 #include "tests/support/chipindi_testkit.h"
 #include "tests/support/scheme_testkit.h"
 

@@ -15,7 +15,7 @@
 #include "engine/core/timerclock.h"
 #include "engine/stats/cluster_statistics.h"
 #include "engine/stats/data_preparation.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 #include "tests/support/chipindi_testkit.h"
 #include "tests/support/test_host.h"
 

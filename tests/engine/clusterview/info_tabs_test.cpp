@@ -14,7 +14,7 @@
 #include "engine/core/individual.h"
 #include "engine/core/population.h"
 #include "engine/data/chipinstance.h"
-#include "engine/data/information_windows.h"
+#include "engine/clusterview/view_parts.h"
 #include "engine/data/run_settings.h"
 #include "engine/graphics/buttons.h"
 #include "engine/korvexa.h"

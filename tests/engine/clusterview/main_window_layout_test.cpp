@@ -11,7 +11,7 @@
 #include "engine/graphics/grenv.h"
 #include "engine/clustering/chipindi.h"
 #include "engine/stats/chipindi_hooks.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 #include "engine/core/fitness.h"
 #include "engine/stats/data_preparation.h"
 #include "tests/engine/clusterview/window_recorder.h"
@@ -269,7 +269,7 @@ TEST_F(ResizeDispatch, MainWindowByViewMode) {
 
 TEST_F(ResizeDispatch, EveryOtherWindowKind) {
     ASSERT_TRUE(resultparts.rawwindow && resultparts.comperator && chipprepared.exptree && chipprepared.notes &&
-                chipprepared.searchtab);
+                resultparts.searchtab);
     resultview.closestrefresh = 0;
     EXPECT_EQ(resize(1, 300, 200, true), (strings{"closest fast@1", "repaint@1"}));
     EXPECT_EQ(clusterwindow.closestwidth, 300);

@@ -17,7 +17,7 @@
 #include "engine/data/chipinstance.h"
 #include "engine/data/gene_matrix.h"
 #include "engine/stats/pca.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 #include "platform/gdi/device_context.h"
 #include "tests/support/pinned_palette.h"
 

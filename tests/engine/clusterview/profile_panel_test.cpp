@@ -10,7 +10,7 @@
 
 #include "engine/clusterview/profile_panel.h"
 #include "engine/data/gene_matrix.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 #include "tests/support/chipindi_testkit.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "engine/core/fitness.h"
 #include "engine/data/gene_matrix.h"
 #include "engine/graphics/grenv.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 #include "tests/engine/clusterview/window_recorder.h"
 #include "tests/support/chipindi_testkit.h"
 #include "tests/support/test_host.h"

@@ -11,7 +11,7 @@
 #include "engine/clusterview/closest_clusters.h"
 #include "engine/clusterview/cluster_display.h"
 #include "engine/clusterview/main_window_layout.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 #include "tests/support/chipindi_testkit.h"
 #include "tests/support/pinned_palette.h"
 #include "tests/support/test_host.h"

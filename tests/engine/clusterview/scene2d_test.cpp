@@ -7,7 +7,7 @@
 #include "engine/clusterview/cluster_scene.h"
 #include "engine/clusterview/scene2d.h"
 #include "engine/data/gene_matrix.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 #include "tests/support/test_host.h"
 
 namespace {

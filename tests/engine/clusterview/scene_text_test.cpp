@@ -9,7 +9,7 @@
 #include "engine/clusterview/cluster_scene.h"
 #include "engine/core/kvstring.h"
 #include "engine/data/gene_matrix.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 #include "tests/support/pinned_palette.h"
 #include "tests/support/test_host.h"
 

@@ -15,7 +15,7 @@
 #include "engine/core/fitness.h"
 #include "engine/data/chipinstance.h"
 #include "engine/data/gene_matrix.h"
-#include "engine/data/information_windows.h"
+#include "engine/clusterview/view_parts.h"
 #include "engine/graphics/buttons.h"
 #include "engine/graphics/edit_field.h"
 #include "engine/korvexa.h"

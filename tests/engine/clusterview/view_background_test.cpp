@@ -9,7 +9,7 @@
 #include "engine/core/host_callbacks.h"
 #include "engine/graphics/grenv.h"
 #include "engine/data/gene_matrix.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 #include "tests/support/test_host.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "engine/korvexa.h"
 #include "engine/stats/chipindi_hooks.h"
 #include "engine/stats/data_preparation.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 #include "tests/support/chipindi_testkit.h"
 #include "tests/support/test_host.h"
 

@@ -10,6 +10,8 @@
 
 #include "tests/support/chip_host.h"
 #include "engine/core/population.h"
+#include "engine/stats/data_preparation.h"
+#include "engine/data/chip_services.h"
 
 namespace {
 
@@ -332,6 +334,7 @@ TEST_F(ChipInstance, ARerunPreparesAgainOnlyWhenANormalisationChanged) {
     inst.beforeload(1);
     EXPECT_TRUE(host.printed("Reloading the instance.\n", 0x17F7F00));
     EXPECT_EQ(samesettings, 1);
+    installdatapreparation();
     inst.stampsize = 0;
     inst.rerun(nullptr);
     EXPECT_EQ(inst.stampsize, 0u);  // not prepared
@@ -348,6 +351,7 @@ TEST_F(ChipInstance, ARerunPreparesAgainOnlyWhenANormalisationChanged) {
     inst.beforeload(0);
     EXPECT_EQ(samesettings, 0);
     curmatrix.nbrmeasures = 0;
+    resetchipservices();
 }
 
 // ---- release, help, reset ----------------------------------------------------------------------------

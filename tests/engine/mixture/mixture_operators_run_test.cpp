@@ -273,7 +273,7 @@ TEST(MixtureOperatorRuns, CopyAsBestRenumbersBestOtherRecords) {
     const uint32_t N = a->nbrobj, G = a->groupcapacity;
     // Sizes differ, so the renumbering by decreasing size is a real map.
     chipviewhooks.resetdisplay = [] { ++resets; };
-    resultwindow.filldistancetable = [](KvZMTable*, individual* indi) { refilled = indi; };
+    resultwindow.refillgenetable = [](individual* indi) { refilled = indi; };
     resets = 0;
     refilled = nullptr;
     resultview.closestrefresh = 0;
@@ -297,7 +297,7 @@ TEST(MixtureOperatorRuns, CopyAsBestRenumbersBestOtherRecords) {
     EXPECT_GT(named, 0u);
     EXPECT_GE(resets, 1);
     EXPECT_EQ(resultview.closestrefresh, 1);
-    EXPECT_EQ(refilled, resultparts.genetable ? best : nullptr);
+    EXPECT_EQ(refilled, best);
 
     // An uninitialised source only clears the flag.
     zm2indi* fresh = w.member(3);

@@ -22,6 +22,7 @@
 #include "engine/clusterview/cmpview_records.h"
 #include "engine/mixture/mixture_reports.h"
 #include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 #include "tests/support/mixture_testkit.h"
 
 using namespace zm_mixture_test;

@@ -13,6 +13,7 @@
 #include "engine/data/run_settings.h"
 #include "engine/mixture/zm2instance.h"
 #include "tests/support/scheme_testkit.h"
+#include "engine/data/chip_services.h"
 
 namespace {
 
@@ -27,9 +28,11 @@ protected:
         runsettings.forceeuclid = 1;
         runsettings.logfirst = 0;
         runsettings.nbrclusters = 3;
+        installdatapreparation();
     }
     ~MixtureInstance() override {
         inst.freedata();
+        resetchipservices();
         projectparams = projectrunparams{};
         gaussianmode = 0;
         gmixnoisemode = gmixcorrelated = gmixasin = gmixfast = 0;

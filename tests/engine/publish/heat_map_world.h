@@ -17,7 +17,7 @@
 #include "engine/korvexa.h"
 #include "engine/stats/cluster_statistics.h"
 #include "engine/stats/data_preparation.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 #include "tests/engine/app/engine_dialog_host.h"
 #include "tests/support/chipindi_testkit.h"
 #include "tests/support/pinned_palette.h"

@@ -9,7 +9,7 @@
 #include "engine/clustering/chipindi.h"
 #include "engine/clusterview/cluster_display.h"
 #include "engine/core/kvstring.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 #include "engine/stats/chipindi_hooks.h"
 #include "tests/support/pinned_palette.h"
 #include "engine/publish/gahtml.h"

@@ -13,6 +13,7 @@
 #include "engine/graphics/grenv.h"
 #include "engine/publish/zm_save_heat_map.h"
 #include "engine/tree/heat_colour.h"
+#include "engine/clusterview/view_parts.h"
 #include "tests/engine/publish/heat_map_world.h"
 
 namespace {

@@ -476,6 +476,7 @@ TEST(ClusterGeneList, CopyRefusesAChangedSolution) {
     clusterworld w(d, 2);
     w.indi->groups[0].addobject(0);
     w.indi->groups[0].addobject(1);
+    chipinfoservices.copytoclipboard = copyclustergenelist;
     genelistservices.choosecopyformat = [](genecopychoices* c) {
         c->genename = 1;
         return true;
@@ -498,4 +499,5 @@ TEST(ClusterGeneList, CopyRefusesAChangedSolution) {
     EXPECT_TRUE(w.host.printed("Clipboard size 6 bytes.\n", 0x7F00));
     EXPECT_EQ(w.host.messages.back(), "Genes in cluster C7 copied to Clipboard.");
     resetgenelistservices();
+    resetchipinfoservices();
 }

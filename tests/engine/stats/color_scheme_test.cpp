@@ -11,6 +11,7 @@
 #include "platform/gdi/device_context.h"
 #include "engine/stats/chipindi_hooks.h"
 #include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 #include "tests/support/scheme_testkit.h"
 
 namespace {
@@ -21,6 +22,7 @@ using zm_scheme_test::schemehost;
 struct ColorSchemes : ::testing::Test {
     ColorSchemes() : data({"A", "B", "C", "D", "E"}), cs(nullptr, nullptr) {
         cs.objcount = 5;
+        installresultparts();
         resultlayout = resultlayouttype{};
         chipview.mode2d = 0;
         projectmodified = 0;
@@ -28,6 +30,7 @@ struct ColorSchemes : ::testing::Test {
     ~ColorSchemes() override {
         resultlayout = resultlayouttype{};
         resultparts = {};
+        resetresultwindowservices();
         chipview.mode2d = 0;
         projectmodified = 0;
     }

@@ -16,8 +16,10 @@
 #include "engine/stats/pca.h"
 #include "engine/stats/profile_distance.h"
 #include "engine/data/run_settings.h"
+#include "engine/clusterview/view_parts.h"
 #include "tests/support/pinned_palette.h"
 #include "tests/support/scheme_testkit.h"
+#include "engine/data/chip_services.h"
 
 namespace {
 
@@ -103,10 +105,14 @@ struct Preparation : ::testing::Test {
         runsettings.nbrclusters = 3;
         resultparts = {};
         chipprepared.keepweights = 0;
+        installdatapreparation();
+        installresultparts();
     }
     ~Preparation() override {
         inst.freedata();
         resetchipviewhooks();
+        resetchipservices();
+        resetresultwindowservices();
         resultlayout = resultlayouttype{};
         chipview.mode2d = 0;
     }
@@ -227,12 +233,12 @@ TEST_F(Preparation, AFixtureDatasetIsPreparedHeadless) {
     EXPECT_EQ(resultparts.comperator->genecount, 5u);
 
     // The windows beside it.
-    ASSERT_NE(chipprepared.infotabs, nullptr);
-    EXPECT_EQ(chipprepared.infotabs->inst, &inst);
-    ASSERT_NE(chipprepared.searchtab, nullptr);
-    ASSERT_NE(chipprepared.searchtab->querytable, nullptr);
-    EXPECT_EQ(chipprepared.searchtab->querytable->db, chipprepared.annotdb.get());
-    EXPECT_EQ(chipprepared.searchtab->querytable->rowcount, 0);
+    ASSERT_NE(resultparts.infotabs, nullptr);
+    EXPECT_EQ(resultparts.infotabs->inst, &inst);
+    ASSERT_NE(resultparts.searchtab, nullptr);
+    ASSERT_NE(resultparts.searchtab->querytable, nullptr);
+    EXPECT_EQ(resultparts.searchtab->querytable->db, chipprepared.annotdb.get());
+    EXPECT_EQ(resultparts.searchtab->querytable->rowcount, 0);
     EXPECT_NE(chipprepared.exptree, nullptr);
     EXPECT_NE(chipprepared.notes, nullptr);
     ASSERT_NE(chipprepared.annotdb, nullptr);
@@ -331,7 +337,7 @@ TEST_F(Preparation, ClassMarkerModeSkipsTheComponentsAndTheMean) {
     EXPECT_EQ(resultview.displaymode, 9);
     EXPECT_EQ(resultview.pcaavailable, 0);
     EXPECT_EQ(globalmean.mean, nullptr);
-    EXPECT_EQ(chipprepared.infotabs->tabcount, 1);
+    EXPECT_EQ(resultparts.infotabs->tabcount, 1);
 }
 
 TEST_F(Preparation, TheProjectsExperimentTreeIsLoaded) {

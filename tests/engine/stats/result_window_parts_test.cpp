@@ -8,6 +8,7 @@
 
 #include "engine/core/kvstring.h"
 #include "engine/data/information_windows.h"
+#include "engine/clusterview/view_parts.h"
 #include "tests/support/scheme_testkit.h"
 
 namespace {

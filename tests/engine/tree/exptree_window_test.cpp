@@ -9,7 +9,7 @@
 #include "engine/core/fitness.h"
 #include "engine/stats/chipindi_hooks.h"
 #include "engine/stats/data_preparation.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 #include "engine/tree/tree_layer.h"
 #include "engine/data/chipinstance.h"
 #include "engine/graphics/buttons.h"
