@@ -13,7 +13,7 @@
 #include <QTextBlock>
 
 #include "engine/clusterview/main_window_layout.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 #include "frontend/text_log.h"
 #include "tests/frontend/journey_kit.h"
 

@@ -27,7 +27,7 @@
 
 #include "engine/clustering/chipindi.h"
 #include "engine/stats/chipindi_hooks.h"
-#include "engine/stats/result_window_parts.h"
+#include "engine/clusterview/view_parts.h"
 #include "engine/tree/exptree_window.h"
 #include "frontend/front_state.h"
 #include "frontend/graphics_window.h"
