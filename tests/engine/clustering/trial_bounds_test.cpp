@@ -356,6 +356,46 @@ TEST(TrialBoundsReference, ANearTieIsLeftToTheExactComparison) {
     }
 }
 
+// A reference taken again in the same frame (same groups in the same order)
+// where a gene's two smallest entries keep their bits but trade groups: the
+// gene's nearest group is the new one.  Here the two centres trade places,
+// so every entry of the gene moves to the other group.
+TEST(TrialBoundsReference, ARetakenReferenceFollowsANearestGroupThatChangedWithTheSameDistances) {
+    datasettings keep;
+    completedata = 1;
+    dataset data({{1000.0f, 0.0f}}, false);
+    const uint32_t m = 2;
+    std::vector<float> near = {900.0f, 0.0f}, far = {0.0f, 700.0f};
+    const std::vector<uint32_t> numbers = {1, 4};
+    trialbounds bounds;
+    std::vector<std::vector<float>> lines(2, std::vector<float>(1));
+    auto take = [&](const std::vector<const float*>& cs) {
+        std::vector<float*> out = {lines[0].data(), lines[1].data()};
+        profiledistancelines(out.data(), cs.data(), 2, data.table.data(), 1);
+        std::vector<const float*> in = {lines[0].data(), lines[1].data()};
+        bounds.take(trialbounds::metric::euclidean, in.data(), numbers.data(), cs.data(), 2, 1, m, 6,
+                    data.table.data(), 1);
+    };
+    take({near.data(), far.data()});
+    ASSERT_TRUE(bounds.holds());
+    const std::vector<float> before = {lines[0][0], lines[1][0]};
+    // The centres trade groups: group 4 is now the nearer, by the same bits.
+    const std::vector<const float*> traded = {far.data(), near.data()};
+    take(traded);
+    ASSERT_TRUE(bounds.holds());
+    ASSERT_EQ(std::memcmp(&lines[0][0], &before[1], sizeof(float)), 0);
+    ASSERT_EQ(std::memcmp(&lines[1][0], &before[0], sizeof(float)), 0);
+    int32_t nearest = -2;
+    ASSERT_TRUE(bounds.assign(numbers.data(), traded.data(), 2, &nearest));
+    if (nearest >= 0) {
+        EXPECT_EQ(nearest, 4);
+    } else {
+        float best = -1.0f;
+        EXPECT_EQ(bounds.nearestof(0, data.table[0], &best), 1);
+        EXPECT_EQ(best, before[0]);
+    }
+}
+
 // ---- whole operators -----------------------------------------------------------------------
 
 // Genes around 6 true profiles with noise and missing values.

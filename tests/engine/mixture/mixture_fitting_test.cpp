@@ -222,6 +222,86 @@ struct hardcase {
     }
 };
 
+// One pass of the plain formulas over the lines the fast pass reads: every
+// responsibility, the clusters' sums in gene order, the new weights and the
+// change.
+struct plainpass {
+    struct col {
+        std::vector<float> line;
+        double w, lw;
+        bool silent;
+        int32_t k;
+    };
+    std::vector<col> cols;
+    std::vector<std::vector<double>> resp;
+    std::vector<double> rsum, newweights, scales;
+    std::vector<bool> cleared;
+    double rnoise = 0.0, noiseweight = 0.0, change = 0.0;
+};
+
+bool plainformulas(fitworld& w, uint8_t noise, plainpass& out) {
+    zm2indi& z = *w.indi;
+    const uint32_t n = z.nbrobj;
+    auto& cols = out.cols;
+    cols.clear();
+    for (uint32_t q = 0; q < z.groupcount; ++q) {
+        const uint32_t k = z.grouporder[q].grp->number;
+        const float* line = w.cache.getline(k, &z, true);
+        if (!line) return false;
+        const double wk = z.zinfo(k)->weight;
+        const bool silent = wk <= 0.0;
+        cols.push_back({std::vector<float>(line, line + n), wk, silent ? -INFINITY : std::log(wk), silent, int32_t(k)});
+    }
+    const double inf = INFINITY;
+    const double q = noise ? z.noiseweight * z.noisedensity : 0.0;
+    const double lq = q > 0.0 ? std::log(q) : -inf;
+    auto& resp = out.resp;
+    resp.assign(cols.size(), std::vector<double>(n));
+    auto& rsum = out.rsum;
+    rsum.assign(cols.size(), 0.0);
+    double& rnoise = out.rnoise;
+    rnoise = 0.0;
+    for (uint32_t i = 0; i < n; ++i) {
+        double t = lq, u = lq == -inf ? 0.0 : 1.0;
+        for (const auto& c : cols) {
+            const double e = c.silent ? -inf : c.lw + c.line[i];
+            if (e == -inf || std::isnan(e)) continue;
+            if (e <= t) {
+                u = u + expornothing(e - t);
+            } else {
+                u = u * expornothing(t - e) + 1.0;
+                t = e;
+            }
+        }
+        const double l = t == -inf ? -inf : t + std::log(u);
+        rnoise += l == -inf || lq == -inf ? 0.0 : expornothing(lq - l);
+        for (size_t c = 0; c < cols.size(); ++c) {
+            const double e = cols[c].silent ? -inf : cols[c].lw + cols[c].line[i];
+            resp[c][i] = l == -inf || e == -inf ? 0.0 : expornothing(e - l);
+            rsum[c] += resp[c][i];
+        }
+    }
+    double total = noise ? rnoise : 0.0;
+    for (double r : rsum) total += r;
+    const double s = total > 1e-300 ? 1.0 / total : 1e300;
+    out.noiseweight = s * rnoise;
+    out.change = std::fabs(out.noiseweight - z.noiseweight);
+    out.newweights.assign(cols.size(), 0.0);
+    out.scales.assign(cols.size(), 1.0);
+    out.cleared.assign(cols.size(), false);
+    for (size_t c = 0; c < cols.size(); ++c) {
+        out.newweights[c] = cols[c].w;
+        if (cols[c].w >= 1e-299) {
+            out.newweights[c] = s * rsum[c];
+            out.change = std::max(out.change, std::fabs(cols[c].w - out.newweights[c]));
+            out.scales[c] = cols[c].w > 1e-300 ? out.newweights[c] / cols[c].w : 1e300;
+        } else {
+            out.cleared[c] = true;
+        }
+    }
+    return true;
+}
+
 // The fast pass takes only the exponentials that can change a result; its
 // records, nearest-other records, weights and change must be those of the
 // plain formulas to the bit, with the wide steps and without them.
@@ -236,65 +316,15 @@ TEST_P(FastPassKernels, EqualThePlainFormulasBitForBit) {
 
         for (uint32_t round = 0; round < 3; ++round) {
             SCOPED_TRACE("round " + std::to_string(round));
-            // The plain formulas over the lines the pass reads.
-            struct col {
-                std::vector<float> line;
-                double w, lw;
-                bool silent;
-                int32_t k;
-            };
-            std::vector<col> cols;
-            for (uint32_t q = 0; q < z.groupcount; ++q) {
-                const uint32_t k = z.grouporder[q].grp->number;
-                const float* line = w.cache.getline(k, &z, true);
-                ASSERT_NE(line, nullptr);
-                const double wk = z.zinfo(k)->weight;
-                const bool silent = wk <= 0.0;
-                cols.push_back({std::vector<float>(line, line + n), wk, silent ? -INFINITY : std::log(wk), silent, int32_t(k)});
-            }
-            const double inf = INFINITY;
-            const double q = noise ? z.noiseweight * z.noisedensity : 0.0;
-            const double lq = q > 0.0 ? std::log(q) : -inf;
-            std::vector<std::vector<double>> resp(cols.size(), std::vector<double>(n));
-            std::vector<double> rsum(cols.size(), 0.0);
-            double rnoise = 0.0;
-            for (uint32_t i = 0; i < n; ++i) {
-                double t = lq, u = lq == -inf ? 0.0 : 1.0;
-                for (const col& c : cols) {
-                    const double e = c.silent ? -inf : c.lw + c.line[i];
-                    if (e == -inf || std::isnan(e)) continue;
-                    if (e <= t) {
-                        u = u + expornothing(e - t);
-                    } else {
-                        u = u * expornothing(t - e) + 1.0;
-                        t = e;
-                    }
-                }
-                const double l = t == -inf ? -inf : t + std::log(u);
-                rnoise += l == -inf || lq == -inf ? 0.0 : expornothing(lq - l);
-                for (size_t c = 0; c < cols.size(); ++c) {
-                    const double e = cols[c].silent ? -inf : cols[c].lw + cols[c].line[i];
-                    resp[c][i] = l == -inf || e == -inf ? 0.0 : expornothing(e - l);
-                    rsum[c] += resp[c][i];
-                }
-            }
-            double total = noise ? rnoise : 0.0;
-            for (double r : rsum) total += r;
-            const double s = total > 1e-300 ? 1.0 / total : 1e300;
-            const double noiseweight = s * rnoise;
-            double change = std::fabs(noiseweight - z.noiseweight);
-            std::vector<double> newweights(cols.size()), scales(cols.size(), 1.0);
-            std::vector<bool> cleared(cols.size(), false);
-            for (size_t c = 0; c < cols.size(); ++c) {
-                newweights[c] = cols[c].w;
-                if (cols[c].w >= 1e-299) {
-                    newweights[c] = s * rsum[c];
-                    change = std::max(change, std::fabs(cols[c].w - newweights[c]));
-                    scales[c] = cols[c].w > 1e-300 ? newweights[c] / cols[c].w : 1e300;
-                } else {
-                    cleared[c] = true;
-                }
-            }
+            plainpass plain;
+            ASSERT_TRUE(plainformulas(w, noise, plain));
+            const auto& cols = plain.cols;
+            const auto& resp = plain.resp;
+            const auto& scales = plain.scales;
+            const auto& cleared = plain.cleared;
+            const auto& newweights = plain.newweights;
+            const double noiseweight = plain.noiseweight;
+            const double change = plain.change;
             const int32_t G = int32_t(z.groupcapacity);
             std::vector<zm2indi::fitrecord> want(n, {0.0, G, 0.0, G});
             for (uint32_t i = 0; i < n; ++i) {
@@ -344,6 +374,86 @@ TEST_P(FastPassKernels, EqualThePlainFormulasBitForBit) {
 }
 
 ZM_BOTH_KERNELS(FastPassKernels);
+
+// The fast pass leaves out a responsibility below 2^-54 of its cluster's
+// running sum: adding it could not change the sum.  Its bound is taken when
+// the sum has doubled, so it must also hold when the sum lies just below a
+// power of two, where the sum's last bit is worth 2^-53 of it: a
+// responsibility between 2^-54 and 2^-53 of such a sum rounds the sum up and
+// must be taken.  Eight genes of cluster A with shares just below 1 (the
+// noise takes a little), the last ones the nearest to its mean, bring A's
+// sum to just below 8 and double it at the eighth; the ninth gene, the
+// first of cluster B and the first of the next vector of eight, is placed
+// where its share of A lies in that window.
+TEST(MixtureKmeans, FastPassTakesAResponsibilityThatChangesASumJustBelowAPowerOfTwo) {
+    datasettings keep;
+    completedata = 1;
+    sagemode = 0;
+    // A's genes by rising share (B lies above them), so that A's sum
+    // doubles at genes 1, 3 and 7.
+    const std::vector<float> a = {0.3f, -0.3f, 0.2f, -0.2f, 0.1f, -0.1f, 0.0f, 0.0f};
+    // One world with gene 8 at p: the plain pass, A's sum after gene 7, and
+    // whether the case is reached; with `run` also the fast pass, checked.
+    const auto at = [&](float p, bool run, double* share) {
+        std::vector<std::vector<float>> values;
+        for (float v : a) values.push_back({v});
+        for (float v : {p, p + 0.5f, p + 1.0f}) values.push_back({v});
+        dataset d(values, false);
+        fitworld w(d, 3, 2, 1);
+        for (uint32_t o = 0; o < 8; ++o) w.indi->groups[0].addobject(o);
+        for (uint32_t o : {8u, 9u, 10u}) w.indi->groups[1].addobject(o);
+        w.indi->zinfo(0)->weight = 0.45;
+        w.indi->zinfo(1)->weight = 0.45;
+        w.indi->noiseweight = 0.1;
+        w.indi->noisedensity = 0.2;
+        plainpass plain;
+        if (!plainformulas(w, 1, plain) || plain.cols[0].k != 0) return false;
+        const std::vector<double>& ra = plain.resp[0];
+        *share = ra[8];
+        // A's sum and the sum its bound was last taken from, as the pass
+        // keeps them (the bound taken again whenever the sum has doubled).
+        double sum = 0.0, mark = 0.0;
+        for (uint32_t i = 0; i < 8; ++i) {
+            sum += ra[i];
+            if (sum >= 2.0 * mark) mark = sum;
+        }
+        // Gene 8's share changes A's sum, and is below e^-36.8 of the sum
+        // the bound rests on (a bound too loose by 0.7 in the log); A's
+        // weight shows whether it was taken.
+        const auto weightof = [&](bool taken) {
+            double s = sum;
+            if (taken) s += ra[8];
+            for (uint32_t i = 9; i < 11; ++i) s += ra[i];
+            return (1.0 / (plain.rnoise + s + plain.rsum[1])) * s;
+        };
+        if (!(mark == sum && sum >= 6.0 && sum < 8.0 && sum + ra[8] != sum && ra[8] < mark * std::exp(-36.8) &&
+              weightof(true) != weightof(false)))
+            return false;
+        if (run) {
+            std::vector<assignrecord> rec(11);
+            w.indi->nearestgroupof(rec.data(), 0);
+            EXPECT_EQ(w.indi->zinfo(0)->weight, plain.newweights[0]) << "gene 8 at " << p;
+            EXPECT_EQ(w.indi->zinfo(1)->weight, plain.newweights[1]);
+            EXPECT_EQ(w.indi->noiseweight, plain.noiseweight);
+        }
+        return true;
+    };
+    // Gene 8's share falls as it moves away: the place where it is 6e-16
+    // by bisection, then the places around it.
+    double share = 0.0;
+    float lo = 0.5f, hi = 6.0f;
+    for (int step = 0; step < 40; ++step) {
+        const float mid = 0.5f * (lo + hi);
+        at(mid, false, &share);
+        (share > 6e-16 ? lo : hi) = mid;
+    }
+    bool reached = false;
+    for (int k = 0; k < 400 && !reached; ++k) {
+        const float p = lo + float((k % 2 ? 1 : -1) * (k / 2)) * 1e-5f;
+        reached = at(p, false, &share) && at(p, true, &share);
+    }
+    EXPECT_TRUE(reached) << "no place of gene 8 reaches the case";
+}
 
 // The evaluation decides the best other cluster on the log-densities where
 // they are far enough apart and takes the far rescales of its log-sums

@@ -123,6 +123,22 @@ TEST(MixtureCriterion, TinyMixtureLogLikelihood) {
         }
         EXPECT_EQ(w.indi->bestother[4].group, 0);
         EXPECT_NEAR(w.indi->bestother[4].density, 0.4 * normal(5, 1, 2), 1e-7);
+
+        // The result table's "Prob": a gene's posterior for its own
+        // cluster, and for an unassigned gene the noise's (none without
+        // noise).
+        const double means[2] = {1, 11};
+        const int own[5] = {0, 0, 1, 1, -1};
+        for (uint32_t i = 0; i < 5; ++i) {
+            const double x = xs[i];
+            const double total = 0.4 * normal(x, 1, 2) + 0.4 * normal(x, 11, 2) + (noise ? 0.2 / 12 : 0.0);
+            const double mine = own[i] >= 0 ? 0.4 * normal(x, means[own[i]], 2) : (noise ? 0.2 / 12 : 0.0);
+            EXPECT_NEAR(w.indi->nonborobjworth[i], mine / total, 1e-6) << "gene " << i;
+        }
+        // The unassigned gene between the clusters is mostly noise.
+        if (noise) {
+            EXPECT_GT(w.indi->nonborobjworth[4], 0.5);
+        }
     }
 }
 
