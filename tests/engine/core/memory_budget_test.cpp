@@ -7,6 +7,8 @@
 #include <sys/resource.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -20,18 +22,29 @@ TEST(MemoryBudget, AGivenFigureStandsInForTheMachines) {
     EXPECT_GT(memorybudget(), 0u);
 }
 
+// The process's address space now, from /proc/self/status.
+uint64_t vmsize() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmSize:", 0) == 0) return std::strtoull(line.c_str() + 7, nullptr, 10) * 1024u;
+    return 0;
+}
+
 TEST(MemoryBudget, AnAddressSpaceLimitBoundsIt) {
-    // In a child of its own: the limit stays there.
+    // In a child of its own: the limit stays there.  256 MB above what the
+    // process holds, far below the machine's available memory: the budget
+    // is seven eighths of what the limit leaves.
     EXPECT_EXIT(
         {
             unsetenv("ZELMARINTH_MEMORY_BUDGET");
-            const uint64_t free = memorybudget();
+            const uint64_t room = uint64_t(256) << 20;
             struct rlimit limit {};
             getrlimit(RLIMIT_AS, &limit);
-            limit.rlim_cur = rlim_t(64) << 30;  // 64 GB: above what the process holds
+            limit.rlim_cur = rlim_t(vmsize() + room);
             if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
             const uint64_t bounded = memorybudget();
-            std::_Exit(bounded <= (uint64_t(64) << 30) / 8 * 7 && bounded <= free ? 0 : 1);
+            std::_Exit(bounded > 0 && bounded <= room / 8 * 7 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
