@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -336,6 +337,17 @@ inline std::vector<int32_t> threeclusterclasses() {
 
 // ---- the world -----------------------------------------------------------------------------
 
+// The classes of a world of the Gaussian-mixture layer, which the tests of
+// that layer and above put here (mixture_world.h): the clustering layer's
+// tests link no mixture code.
+struct mixtureclasses {
+    groupinfo* (*info)() = nullptr;
+    chipindi* (*master)() = nullptr;
+    chipinstance* (*instance)() = nullptr;
+    gmixconstants* model = nullptr;  // the mixture model's constants, kept across a world
+};
+inline mixtureclasses mixtureworld;
+
 class chipworld {
 public:
     // members: population size; slaves: slave threads (0: the run thread
@@ -362,12 +374,14 @@ public:
         nextloadgroupmode = 0;
         setthreadconfig(int32_t(slaves * 10));
         popsizesetting = 0;
-        keepmodel = gmixmodel;
+        if (mixtureworld.model) keepmodel = *mixtureworld.model;
         fitnessprototype = new zm3fitness();
         if (mixture) {
-            infoprototype = zm2info().newobject();
-            master = new zm2indi();
-            inst = new zm2instance();
+            // A world of the mixture layer's classes: mixture_world.h.
+            if (!mixtureworld.info) std::abort();
+            infoprototype = mixtureworld.info();
+            master = mixtureworld.master();
+            inst = mixtureworld.instance();
         } else {
             infoprototype = chipinfo().newobject();
             master = new chipindi();
@@ -396,7 +410,7 @@ public:
         gmixnoisemode = gmixcorrelated = gmixasin = gmixfast = 0;
         sagemode = 0;
         arccosmode = 0;
-        gmixmodel = keepmodel;
+        if (mixtureworld.model) *mixtureworld.model = keepmodel;
         gslinkmode = 0;
         statisticspath.clear();
         weightedresultspath.clear();

@@ -85,13 +85,6 @@ TEST_F(ApplicationTest, EachLayerNamesItsProduct) {
     }
 }
 
-TEST_F(ApplicationTest, TheEngineMakesTheClassMarkerLayer) {
-    ASSERT_EQ(createapplication("/opt/zm/zelmarinth"), 1);
-    EXPECT_STREQ(releasename(), "4.1/2.13/1.9");
-    EXPECT_STREQ(softwarename(), "Zelmarinth");
-    deleteapplication();
-}
-
 TEST_F(ApplicationTest, AppPathIsTheProgramFolderAndTheName) {
     struct pathcase {
         const char* start;

@@ -13,6 +13,7 @@
 #include "engine/mixture/zm2info.h"
 #include "tests/engine/classmarker/cm_oracle.h"
 #include "tests/support/chipindi_testkit.h"
+#include "tests/support/mixture_world.h"
 
 namespace {
 

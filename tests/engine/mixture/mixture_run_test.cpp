@@ -2,6 +2,7 @@
 // read under the Gaussian clustering type, the population initialised and
 // run to a stop condition, with and without slave threads.
 #include "tests/support/chipindi_testkit.h"
+#include "tests/support/mixture_world.h"
 #include "engine/clustering/project_writer.h"
 
 namespace zm_chip_test {

@@ -1,8 +1,10 @@
-#include "engine/classmarker/zm3info.h"
-
+// The composition root: what start-up makes once the library's layers are
+// tied together.
 #include <gtest/gtest.h>
 
+#include "engine/classmarker/zm3info.h"
 #include "engine/core/startup.h"
+#include "engine/korvexa.h"
 
 namespace {
 
@@ -22,6 +24,13 @@ TEST(Zm3Info, ThePrototypeAndItsClonesAreOfTheDeepestClass) {
     }
     clone->destroy();
     proto->destroy();
+}
+
+TEST(AnalysisLayers, TheEngineMakesTheClassMarkerLayer) {
+    ASSERT_EQ(createapplication("/opt/zm/zelmarinth"), 1);
+    EXPECT_STREQ(releasename(), "4.1/2.13/1.9");
+    EXPECT_STREQ(softwarename(), "Zelmarinth");
+    deleteapplication();
 }
 
 }  // namespace

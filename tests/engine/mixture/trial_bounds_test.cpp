@@ -18,6 +18,7 @@
 #include "engine/data/run_settings.h"
 #include "engine/stats/profile_distance.h"
 #include "tests/support/chipindi_testkit.h"
+#include "tests/support/mixture_world.h"
 #include "tests/support/cluster_testkit.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/graphics/grenv.h"
-#include "ga_testkit.h"
+#include "tests/engine/core/ga_testkit.h"
 
 namespace {
 

@@ -341,9 +341,3 @@ TEST_F(ColorSchemes, TheStripIsPaintedClosedAndOpen) {
 }
 
 }  // namespace
-
-// Drawing text loads fontconfig's configuration, which it keeps for the life
-// of the process; that is not a leak of ours.
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
