@@ -89,6 +89,10 @@ struct frontstate {
     // A run without a user says once that its optimisation is under way
     // (its first generation done): from then on a stop saves a result.
     std::atomic<bool> RunStartReported{false};
+    // The analysis selection's last answer was class marking: a run without
+    // a user saves its project, and computes no markers (they are asked for
+    // in the class-marker window).
+    std::atomic<bool> ClassMarkingChosen{false};
     std::atomic<bool> NoAutoGraph{false};  // option -g
     std::atomic<int32_t> MaxAgeBase{100};
     std::atomic<int32_t> MaxAgeFactor{1};

@@ -217,6 +217,7 @@ uint8_t EngineGetMainChoice(uint8_t offered) {
         }
         if (TForm1* m = TForm1::instance()) m->activateWindow();
         PushCurrentGrEnv();
+        fs.ClassMarkingChosen = answer == 2;
         return answer;
     });
     return static_cast<uint8_t>(r == -1 ? 255 : r == -2 ? 254 : r);

@@ -244,7 +244,12 @@ void GArun::run() {
             fs.UnattendedSave = true;
             fs.TaskResult = static_cast<int8_t>(savesolution(fs.SavePath.c_str()));
             fs.UnattendedSave = false;
-            if (fs.TaskResult.load() != 0) {
+            if (fs.TaskResult.load() != 0 && fs.ClassMarkingChosen.load()) {
+                // Markers are computed in the class-marker window only: the
+                // project holds the data, the classes and the filtered genes.
+                logline(0x7F00, "Save and quit: only the class-marker project (data, classes and filtered genes) was "
+                                "saved to " + fs.SavePath + "; markers are computed in the class-marker window, not by a save and quit.");
+            } else if (fs.TaskResult.load() != 0) {
                 const char* how = interruptsignal() == 0 ? "the result" : "the run was interrupted; the best result so far";
                 logline(0x7F00, std::string("Save and quit: ") + how + " was saved to " + fs.SavePath + ".");
             } else {

@@ -150,7 +150,13 @@ void journey_headless_runs_test::EachRunTakesTheAnalysisOfItsParameterFile() {
     QVERIFY(r.finished);
     QCOMPARE(r.status, 0);
     QVERIFY2(!r.errors.contains("Unexpected choice"), qPrintable(r.errors));
-    QVERIFY2(r.errors.contains("Save and quit: the result was saved to " + out + "."), qPrintable(r.errors));
+    // A class-marking run saves its project and says that it computed no
+    // markers (the class-marker window computes them).
+    const QString said = marking ? "Save and quit: only the class-marker project (data, classes and filtered genes) "
+                                   "was saved to " + out + "; markers are computed in the class-marker window, not by "
+                                   "a save and quit."
+                                 : "Save and quit: the result was saved to " + out + ".";
+    QVERIFY2(r.errors.contains(said), qPrintable(r.errors));
     const QByteArray saved = readfile(out);
     const QByteArray kept = readfile(paramfile);
     if (marking) {
@@ -158,6 +164,7 @@ void journey_headless_runs_test::EachRunTakesTheAnalysisOfItsParameterFile() {
         QVERIFY(saved.startsWith("<ProjectNotes>"));
         QVERIFY(saved.contains("\nhasclasspredictordata=1"));
         QVERIFY(saved.contains("\nnbrclass=3"));
+        QVERIFY(saved.contains("\nnbrmarks=0"));
         QVERIFY(kept.contains("PARanalysistype ClassMarker\n"));
         // The number of clusters stays one the editor accepts.
         QVERIFY2(!kept.contains("PARnbrgroups 0\n") && kept.contains("PARnbrgroups "), kept.constData());
