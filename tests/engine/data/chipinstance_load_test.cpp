@@ -200,6 +200,21 @@ TEST_F(ChipLoad, AProjectLoadIsMarkedOnThePopulation) {
     EXPECT_EQ(p.pop->restorepending, 2);
 }
 
+// A project asking for more clusters than its data hold genes runs with one
+// cluster per gene, and says so.
+TEST_F(ChipLoad, AProjectAskingMoreClustersThanGenesSaysWhatTheRunMakes) {
+    zm_model_test::testpopulation p;
+    const std::string zmg = dir.write("run.zmg", readwhole(fixture("project_rawdata.zmg")));
+    chipservices.readprojectparams = [](chipinstance*, const char*) {
+        runsettings.nbrclusters = 40;
+        return true;
+    };
+    ASSERT_TRUE(inst.readfile(zmg.c_str(), 0, p.pop.get(), 1));
+    EXPECT_EQ(runsettings.nbrclusters, 2u);
+    EXPECT_EQ(host.messages,
+              std::vector<std::string>{"The data hold 2 genes: the run makes 2 clusters instead of the 40 asked."});
+}
+
 TEST_F(ChipLoad, ASavedDatasetIsReadAsAProjectAndReadsTheParameterFile) {
     const std::string zms = dir.write("saved.zms", readwhole(fixture("project_rawdata.zmg")));
     runsettings.nbrclusters = 2;
