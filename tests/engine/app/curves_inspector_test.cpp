@@ -10,7 +10,6 @@
 #include "engine/app/zm_preferences.h"
 #include "engine/graphics/grenv.h"
 #include "engine/stats/result_window_parts.h"
-#include "engine/clusterview/view_parts.h"
 #include "tests/engine/app/inspector_testhost.h"
 #include "tests/support/cluster_testkit.h"
 #include "tests/support/model_host.h"
@@ -138,10 +137,11 @@ TEST_F(CurvesTest, IsolatedValuesAreCrossesAndRunsArePolylines) {
 TEST_F(CurvesTest, AttributeGroupsOfTheRawDataPaneBandTheBackground) {
     const auto savedattr = curmatrix.attrvalues;
     curmatrix.attrvalues = {{"A", "A", "B", "B"}};
-    installresultparts();
-    resultparts.rawwindow = std::make_unique<RawWindow>(1);
-    resultparts.rawwindow->table.groupstart = {1, 0, 1, 0};
-    resultparts.rawwindow->table.experimentat = {0, 1, 2, 3};
+    // The raw-data pane's grouping by attribute 0, as the result window
+    // answers it.
+    static const std::vector<uint8_t> starts{1, 0, 1, 0};
+    static const std::vector<uint32_t> order{0, 1, 2, 3};
+    resultwindow.rawgrouping = [] { return rawgroupingview{&starts, &order, 0}; };
     CurvesInspector w("Profiles Inspector", 600, 400, genes.data(), 3, "C1");
     w.selectedexperiment = 1;
     open(w);
@@ -153,7 +153,6 @@ TEST_F(CurvesTest, AttributeGroupsOfTheRawDataPaneBandTheBackground) {
     EXPECT_GT(host.count(0x404040, 18, 40, 200, 52), 0) << "the first band's label";
     EXPECT_GT(host.count(0x800000, 302, 40, 400, 52), 0) << "the second band's label";
     EXPECT_EQ(host.at(204, 320), 0xA08080u) << "the selected experiment's axis";
-    resultparts.rawwindow.reset();
     resetresultwindowservices();
     curmatrix.attrvalues = savedattr;
 }
