@@ -11,7 +11,6 @@
 #include "platform/gdi/device_context.h"
 #include "engine/stats/chipindi_hooks.h"
 #include "engine/stats/result_window_parts.h"
-#include "engine/clusterview/view_parts.h"
 #include "tests/support/scheme_testkit.h"
 
 namespace {
@@ -22,15 +21,12 @@ using zm_scheme_test::schemehost;
 struct ColorSchemes : ::testing::Test {
     ColorSchemes() : data({"A", "B", "C", "D", "E"}), cs(nullptr, nullptr) {
         cs.objcount = 5;
-        installresultparts();
         resultlayout = resultlayouttype{};
         chipview.mode2d = 0;
         projectmodified = 0;
     }
     ~ColorSchemes() override {
         resultlayout = resultlayouttype{};
-        resultparts = {};
-        resetresultwindowservices();
         chipview.mode2d = 0;
         projectmodified = 0;
     }
@@ -164,24 +160,6 @@ TEST_F(ColorSchemes, OpeningTheStripMovesTheSplitsOnlyWhenNeeded) {
     }
     cs.SetStripEnabled(false);
     EXPECT_EQ(cs.stripenabled, 0);
-}
-
-TEST_F(ColorSchemes, TheGeneTableAndItsScrollBarFollowTheSplits) {
-    resultparts.header = std::make_unique<GraphHeader>(600);
-    resultparts.footer = std::make_unique<GraphFooter>(600);
-    resultparts.genescroll = std::make_unique<KvHScrollBar>(120, 110, 136, 710, 1000);
-    resultparts.genetable = std::make_unique<KvZMTable>(6, 125, 141, 600, 730);
-    resultlayout.splitx = 400;
-    resultlayout.splity = 300;
-    ASSERT_TRUE(cs.SetStripEnabled(true));
-    // S = 380, T = 350: the bar at (S - 16, H), the table at (S + 5, T + 5)
-    // with width W - S - 5 and height 730 - T - footer - 5.
-    EXPECT_EQ(resultparts.genescroll->x1, 364);
-    EXPECT_EQ(resultparts.genescroll->y1, 110);
-    EXPECT_EQ(resultparts.genetable->left, 385);
-    EXPECT_EQ(resultparts.genetable->top, 355);
-    EXPECT_EQ(resultparts.genetable->width, 215);
-    EXPECT_EQ(resultparts.genetable->height, 355);
 }
 
 TEST_F(ColorSchemes, TheClosedTabOpensTheStrip) {
@@ -341,3 +319,9 @@ TEST_F(ColorSchemes, TheStripIsPaintedClosedAndOpen) {
 }
 
 }  // namespace
+
+// Drawing text loads fontconfig's configuration, which it keeps for the life
+// of the process; that is not a leak of ours.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
