@@ -72,8 +72,11 @@ template <typename F>
 double sumgeneranges(uint32_t n, uint32_t chunk, uint64_t work, F&& partial) {
     if (n == 0) return 0.0;
     if (chunk == 0) chunk = n;
+    // The run may take several of these chunks as one (as many as the work
+    // fills), and writes only the first sum of each: the others stay zero,
+    // which adds nothing, so the order of the sums is kept.
     const uint32_t chunks = (n + chunk - 1) / chunk;
-    double few[64];
+    double few[64] = {};
     std::vector<double> many;
     double* parts = few;
     if (chunks > 64) {

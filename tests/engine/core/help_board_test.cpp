@@ -142,6 +142,21 @@ TEST_F(HelpBoard, PartialSumsAddUpInChunkOrderWhateverTheSlaves) {
     EXPECT_EQ(sumgeneranges(n, 7, lots, partialsum), many);
 }
 
+TEST_F(HelpBoard, PartialSumsOfChunksTakenSeveralAtATimeCountEveryGeneOnce) {
+    // Little work per gene: a run takes many chunks of 16 as one.  The first
+    // call leaves its sums on the stack where the second keeps its own.
+    const auto count = [](uint32_t from, uint32_t to) { return double(to - from); };
+    for (int32_t config : {0, 81}) {
+        world w(16, config);
+        for (const uint32_t n : {1000u, 20000u, 70000u}) {
+            ASSERT_EQ(sumgeneranges(n, 16, lots, count), double(n));
+            EXPECT_EQ(sumgeneranges(n, 16, 2 * uint64_t(n), count), double(n)) << "config " << config << " n " << n;
+            EXPECT_EQ(sumgeneranges(n, 16, 5 * helpboard::kv_chunkwork, count), double(n))
+                << "config " << config << " n " << n;
+        }
+    }
+}
+
 TEST_F(HelpBoard, SeveralPostersAtOnceAndNestedLoopsAllFinish) {
     world w(16, 81);
     constexpr int posters = 4, rounds = 30;
