@@ -40,9 +40,12 @@ struct frontstate {
     std::atomic<bool> LoopWasOn{false};
     std::atomic<bool> EndMessageShown{false};
     // The user accepted the run-parameters editor for the load that comes
-    // or runs now: the run that follows the load does not ask the same
-    // settings again.  Cleared when a task ends.
+    // or runs now: the first run of those data (by itself or the user's Run)
+    // does not ask the same settings again.  It outlives the load only when
+    // the editor was shown since the task before (`RunSettingsAsked`), and
+    // outlives saves; any other task spends it.
     std::atomic<bool> RunSettingsGiven{false};
+    std::atomic<bool> RunSettingsAsked{false};
     std::atomic<bool> ThreadsSuspended{false};
     std::atomic<bool> EngineStarted{false};
     std::atomic<bool> DisplayReady{false};

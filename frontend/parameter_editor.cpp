@@ -97,6 +97,7 @@ int32_t EngineParamEdit(intptr_t title, intptr_t readonly, intptr_t names, intpt
     // The editor comes before a load (when the parameter file is read for
     // it) or during one; what it took holds for the run that follows.
     fs.RunSettingsGiven = result == 1;
+    fs.RunSettingsAsked = true;
     if (result == 2) {
         for (size_t i = 0; i < input.entries.size(); ++i)
             paramentryinput(static_cast<int32_t>(i), input.entries[i].value.c_str(), 1);

@@ -176,7 +176,13 @@ void GArun::run() {
                 if (fs.TaskResult.load() != 0) showdata(taskpanels.panel2, "");
                 if (runmode && !fs.QuitAfterRun.load() && fs.TaskResult.load() != 0) optimise();
                 break;
-            case 7: continueoptimisation(true); break;
+            case 7: {
+                // The first run after a load whose editor the user accepted
+                // asks nothing again, as when the load runs by itself.
+                const bool given = fs.RunSettingsGiven.exchange(false);
+                continueoptimisation(!given);
+                break;
+            }
             case 8: calluserfunc(); break;
             case 9:
                 fs.TaskResult = loadpopulation(fs.TaskFile.c_str()) ? 1 : 0;
@@ -225,7 +231,15 @@ void GArun::run() {
         break;
     }
 
-    fs.RunSettingsGiven = false;
+    // What the editor of a load took waits for the first run of those data,
+    // across saves; a run, a failed load, a load without its own editor or
+    // any other task spends it.
+    const uint8_t lasttask = fs.TaskCode.load();
+    const bool loaded = (lasttask == 1 || lasttask == 3 || lasttask == 4 || lasttask == 5 || lasttask == 9) &&
+                        fs.TaskResult.load() != 0;
+    const bool saved = lasttask == 11 || lasttask == 12 || lasttask == 15;
+    if (!(loaded && fs.RunSettingsAsked.load()) && !saved) fs.RunSettingsGiven = false;
+    fs.RunSettingsAsked = false;
     SuspendAllThreads();
     fs.ThreadsSuspended = true;
     fs.RunThreadBusy = false;
@@ -404,6 +418,15 @@ void GArun::DoRunEnded() {
         case 3:
         case 4:
             if (result < 0) {
+                // Loaded, no solution yet: the engine's display request during
+                // the load came while its display was off; the main graphics
+                // window now shows the data as they are, every gene in the
+                // unclassified block, under the header and above the footer.
+                if (!fs.QuitAfterRun.load() && !fs.SaveAndQuit.load()) {
+                    graphdisplayindi(0);
+                    if (Tgraphwin* w = graphwindow(0)) w->update();
+                    PushCurrentGrEnv();
+                }
                 m->ShowWizardState(6);
             } else if (result > 0) {
                 m->ShowWizardState(5);

@@ -53,7 +53,7 @@ explaintexts textsfor(uint8_t state, const wizardinputs& in) {
                 t[1] = "graphic windows, where you can click for more detail (do try right-clicks).";
                 t[2] = "Note: No solution to your problem is available at this stage.";
                 t[3] = "You should run the optimization process by clicking";
-                t[4] = "the Optimize button, to obtain a solution to your problem.";
+                t[4] = "the Run button (Ctrl-E), to obtain a solution to your problem.";
                 t[5] = in.ExternalDataMode ? "You can also exit " + name + "."
                                            : "You can also load another data set, or exit " + name + ".";
             } else if (in.OptimisedOnce) {
@@ -73,7 +73,7 @@ explaintexts textsfor(uint8_t state, const wizardinputs& in) {
                 t[1] = "your problem is available, it is being shown in the graphic windows, where";
                 t[2] = "you can click for more detail (do try right-clicks).";
                 t[3] = "You should run the optimization process by clicking";
-                t[4] = "the Optimize button, to improve this first solution. You can save the current";
+                t[4] = "the Run button (Ctrl-E), to improve this first solution. You can save the current";
                 t[5] = in.ExternalDataMode ? "solution. You can also exit " + name + "."
                                            : "solution. You can also load another data set, or exit " + name + ".";
             }

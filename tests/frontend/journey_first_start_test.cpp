@@ -32,10 +32,14 @@ namespace {
 // Clicks an engine dialog window at a point of its client area.
 void clickat(QWidget* w, int x, int y) { journey::quickclick(w, x, y); }
 
-// "Clustering parameters": the right arrow adds a cluster, Run runs.
-void runwithonemorecluster(QWidget* w) {
-    clickat(w, 160, 72);
-    clickat(w, w->width() - 35, w->height() - 16);
+// "Zelmarinth Run parameters": Enter on "Number of Clusters" (its first
+// row) opens its value form.
+void editclusters(QWidget* w) {
+    auto* editor = qobject_cast<TParamEditForm*>(w);
+    QVERIFY(editor);
+    editor->ListView1->setFocus();
+    editor->ListView1->setCurrentItem(editor->ListView1->topLevelItem(0));
+    QTest::keyClick(editor->ListView1, Qt::Key_Return);
 }
 
 // Cluster sizes of the result put on the clipboard (the cluster column of
@@ -92,7 +96,21 @@ void journey_first_start_test::FirstStartToAResult() {
     bool splashgone = false;
     u.expect("Zelmarinth Welcome", [](QWidget* w) { user::button(w, "Demo Clustering")->click(); });
     u.expect("Analysis Selection", [](QWidget* w) { user::button(w, "Start")->click(); });
-    u.expect("Zelmarinth Run parameters", [](QWidget* w) { user::button(w, "Ok")->click(); });
+    // Six clusters instead of five, then Ok.
+    QPointer<QWidget> editor;
+    u.expect("Zelmarinth Run parameters", [&editor](QWidget* w) {
+        editor = w;
+        editclusters(w);
+    });
+    u.expect("Number of Clusters", [&editor](QWidget* w) {
+        auto* value = qobject_cast<TValueEditForm*>(w);
+        QVERIFY(value);
+        value->Edit1->setText("6");
+        QTest::keyClick(value->Edit1, Qt::Key_Return);
+        QTimer::singleShot(0, [&editor] {
+            if (editor) user::button(editor, "Ok")->click();
+        });
+    });
     // The press alone leaves the screen up: the welcome opens under the
     // pointer, and the release must not reach it.
     bool upafterpress = false;
@@ -114,14 +132,11 @@ void journey_first_start_test::FirstStartToAResult() {
         QVERIFY2(s[0].newestmodal && s[0].active, title);
     }
 
-    // Run clustering: the number of clusters is asked once, 5 becomes 6.
-    u.expect("Clustering parameters", runwithonemorecluster);
+    // Run clustering: the six clusters just given are not asked again.
     u.expect("Zelmarinth", [](QWidget* w) { user::button(w, "Ok")->click(); });
     u.act([this] { m->action("Startstop1")->trigger(); });
     QVERIFY2(u.waitfor([&] { return u.allanswered() && journey::taskdone(); }), qPrintable(u.log()));
-    const std::vector<journey::seenwindow> asked = u.showings("Clustering parameters");
-    QCOMPARE(int(asked.size()), 1);
-    QVERIFY(asked[0].newestmodal && asked[0].active);
+    QCOMPARE(u.count("Clustering parameters"), 0);
     QCOMPARE(m->statustext(0), QString("Ready"));
     // The end-of-run message came once.
     QCOMPARE(u.count("Zelmarinth"), 1);
