@@ -13,6 +13,7 @@
 #include "engine/graphics/buttons.h"
 #include "engine/stats/chipindi_hooks.h"
 #include "tests/engine/classmarkerview/cmview_testkit.h"
+#include "tests/support/project_damage.h"
 #include "tests/support/test_host.h"
 
 namespace {
@@ -269,65 +270,56 @@ TEST(CmProject, DamagedFilesChangeNothing) {
     const std::string good = p.save("good.zmp");
     // Each fault refused with one message: what (the path), where (section
     // and key or item) and why.
-    struct row {
-        const char* what;
-        std::string from, to;
-        const char* why;
-    };
-    const row rows[] = {
-        {"11 tabs", "curnbroftab=2", "curnbroftab=11", "FileParam: curnbroftab is out of range"},
-        {"selected tab beyond", "seltab=1", "seltab=2", "FileParam: seltab is out of range"},
-        {"129 groups", "\r\nnbrclass=3\r\n", "\r\nnbrclass=129\r\n", "Tab0: nbrclass is out of range"},
+    const zm_project_test::damage damages[] = {
+        {"11 tabs", "curnbroftab=2", "curnbroftab=11", "FileParam: curnbroftab is out of range."},
+        {"selected tab beyond", "seltab=1", "seltab=2", "FileParam: seltab is out of range."},
+        {"129 groups", "\r\nnbrclass=3\r\n", "\r\nnbrclass=129\r\n", "Tab0: nbrclass is out of range."},
         {"falling begclass", "  <array Tab0begclass size=4>\r\n0=0\r\n1=2\r\n2=3\r\n",
-         "  <array Tab0begclass size=4>\r\n0=0\r\n1=3\r\n2=2\r\n", "Tab0: begclass is out of range"},
+         "  <array Tab0begclass size=4>\r\n0=0\r\n1=3\r\n2=2\r\n", "Tab0: begclass is out of range."},
         {"begclass short of the samples", "\r\n3=5\r\n  </array Tab1begclass>", "\r\n3=4\r\n  </array Tab1begclass>",
-         "Tab1: begclass is out of range"},
+         "Tab1: begclass is out of range."},
         {"marker gene past the end", "0=0 0 1 -1 -1 2.500000", "0=4 0 1 -1 -1 2.500000",
-         "Tab1: item 0 of the array Tab1marks names a gene or class out of range"},
+         "Tab1: item 0 of the array Tab1marks names a gene or class out of range."},
         {"marker gene 2^32 - 1", "0=0 0 1 -1 -1 2.500000 0 0", "0=4294967295 99 -7 -1 -1 nan 0 0",
-         "Tab1: item 0 of the array Tab1marks names a gene or class out of range"},
+         "Tab1: item 0 of the array Tab1marks names a gene or class out of range."},
         {"marker missing", "\r\n3=3 1 -1 -1 -1", "\r\n7=3 1 -1 -1 -1",
-         "Tab1: item 0 of the array Tab1marks is missing"},
-        {"too many sub-blocks", "\r\n0=0 2 3\r\n", "\r\n0=0 2 9\r\n", "Tab1: clagrp is out of range"},
-        {"block past the markers", "\r\n4=3 3 1\r\n", "\r\n4=3 7 1\r\n", "Tab1: clagrp is out of range"},
-        {"view mode 5", "\r\ndispmode=0\r\n", "\r\ndispmode=5\r\n", "Tab0: dispmode is out of range"},
-        {"axis past the markers", "\r\nselectx=0\r\n", "\r\nselectx=9\r\n", "Tab0: selectx is out of range"},
+         "Tab1: item 0 of the array Tab1marks is missing."},
+        {"too many sub-blocks", "\r\n0=0 2 3\r\n", "\r\n0=0 2 9\r\n", "Tab1: clagrp is out of range."},
+        {"block past the markers", "\r\n4=3 3 1\r\n", "\r\n4=3 7 1\r\n", "Tab1: clagrp is out of range."},
+        {"view mode 5", "\r\ndispmode=0\r\n", "\r\ndispmode=5\r\n", "Tab0: dispmode is out of range."},
+        {"axis past the markers", "\r\nselectx=0\r\n", "\r\nselectx=9\r\n", "Tab0: selectx is out of range."},
         {"long title", "1=Result 1\r\n", "1=" + std::string(300, 'x') + "\r\n",
-         "FileParam: tab name 1 is longer than 254 characters"},
-        {"missing required key", "\r\ntcTask=2\r\n", "\r\n", "Tab1: the key tcTask is missing"},
-        {"truncated", "<Tab1>", "<Tab1>\r\nmaxvalidation=0", "Tab1: the section is missing or not closed"},
+         "FileParam: tab name 1 is longer than 254 characters."},
+        {"missing required key", "\r\ntcTask=2\r\n", "\r\n", "Tab1: the key tcTask is missing."},
+        {"truncated", "<Tab1>", "<Tab1>\r\nmaxvalidation=0", "Tab1: the section is missing or not closed.", true},
         // Sizes of the view: a row height, cell width and zoom inside the
         // sliders' ranges, frame rows on a pane, the view's few states.
-        {"row height 3e9", "\r\nslidey=", "\r\nslidey=3000000000\r\nold=", "Tab0: slidey is out of range"},
-        {"row height 0", "\r\nslidey=", "\r\nslidey=0\r\nold=", "Tab0: slidey is out of range"},
-        {"cell width nan", "\r\nslidex=", "\r\nslidex=nan\r\nold=", "Tab0: slidex is out of range"},
-        {"cell width 51", "\r\nslidex=", "\r\nslidex=51\r\nold=", "Tab0: slidex is out of range"},
+        {"row height 3e9", "\r\nslidey=", "\r\nslidey=3000000000\r\nold=", "Tab0: slidey is out of range."},
+        {"row height 0", "\r\nslidey=", "\r\nslidey=0\r\nold=", "Tab0: slidey is out of range."},
+        {"cell width nan", "\r\nslidex=", "\r\nslidex=nan\r\nold=", "Tab0: slidex is out of range."},
+        {"cell width 51", "\r\nslidex=", "\r\nslidex=51\r\nold=", "Tab0: slidex is out of range."},
         {"frame row beyond 32 bits", "\r\nvframepos1=", "\r\nvframepos1=4294967396\r\nold=",
-         "Tab0: vframepos1 is out of range"},
+         "Tab0: vframepos1 is out of range."},
         {"frame row far above the pane", "\r\nvframepos0=", "\r\nvframepos0=-70000\r\nold=",
-         "Tab0: vframepos0 is out of range"},
+         "Tab0: vframepos0 is out of range."},
         {"splitter row 2^31 - 1", "\r\noldvertpos=", "\r\noldvertpos=2147483647\r\nold=",
-         "Tab0: oldvertpos is out of range"},
-        {"zoom beyond the slider", "\r\ndscreen=", "\r\ndscreen=1e39\r\nold=", "Tab0: dscreen is out of range"},
-        {"angle not a number", "\r\nteta2=", "\r\nteta2=nan\r\nold=", "Tab0: teta2 is out of range"},
-        {"max/min state 3", "\r\nmaxminstate=", "\r\nmaxminstate=3\r\nold=", "Tab0: maxminstate is out of range"},
-        {"curve mode 2", "\r\ncurvemode=", "\r\ncurvemode=2\r\nold=", "Tab0: curvemode is out of range"},
+         "Tab0: oldvertpos is out of range."},
+        {"zoom beyond the slider", "\r\ndscreen=", "\r\ndscreen=1e39\r\nold=", "Tab0: dscreen is out of range."},
+        {"angle not a number", "\r\nteta2=", "\r\nteta2=nan\r\nold=", "Tab0: teta2 is out of range."},
+        {"max/min state 3", "\r\nmaxminstate=", "\r\nmaxminstate=3\r\nold=", "Tab0: maxminstate is out of range."},
+        {"curve mode 2", "\r\ncurvemode=", "\r\ncurvemode=2\r\nold=", "Tab0: curvemode is out of range."},
         {"class count beyond 32 bits", "\r\nnbrclass=3\r\n", "\r\nnbrclass=4294967299\r\n",
-         "Tab0: nbrclass is out of range"},
+         "Tab0: nbrclass is out of range."},
     };
-    for (const row& r : rows) {
-        std::string file = good;
-        const size_t at = file.find(r.from);
-        ASSERT_NE(at, std::string::npos) << r.what;
-        file.replace(at, r.from.size(), r.to);
-        if (std::string(r.what) == "truncated") file.erase(file.find("maxvalidation=0", at) + 15);
-        const std::string path = p.folder.write("bad.zmp", file);
-        p.host.messages.clear();
-        EXPECT_TRUE(p.w.control()->LoadProject(path.c_str())) << r.what;
-        EXPECT_EQ(p.host.messages, std::vector<std::string>{"Unable to open Project\n" + path + "\n" + r.why + "."})
-            << r.what;
-        EXPECT_EQ(p.save("after.zmp"), good) << r.what;
-    }
+    zm_project_test::expectrefused(
+        good, damages,
+        [&](const std::string& text, zm_project_test::reading& r) {
+            r.path = p.folder.write("bad.zmp", text);
+            p.host.messages.clear();
+            r.refused = p.w.control()->LoadProject(r.path.c_str());
+            r.messages = p.host.messages;
+        },
+        [&] { EXPECT_EQ(p.save("after.zmp"), good); });
 }
 
 // An input without an end (a device, a FIFO nobody writes to) is refused

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tests/support/chipindi_testkit.h"
+#include "tests/support/project_damage.h"
 #include "engine/clustering/project_reader.h"
 #include "engine/clustering/project_writer.h"
 
@@ -248,12 +249,7 @@ TEST(ProjectReader, DamagedProjectsAreRefusedAndChangeNoGrouping) {
     ASSERT_FALSE(saveclusteringproject(s.w.master, s.path.c_str()));
     const std::string good = readfile(s.path);
     // Each refused with one message: the file and the first fault.
-    const struct {
-        const char* what;
-        const char* from;
-        const char* to;
-        const char* why;
-    } cases[] = {
+    const zm_project_test::damage damages[] = {
         {"object twice", "1=1 0\r\n", "1=0 0\r\n", "IndiCluster0: item 1: gene out of range or twice."},
         {"object out of range", "1=1 0\r\n", "1=3 0\r\n", "IndiCluster0: item 1: gene out of range or twice."},
         {"negative object", "1=1 0\r\n", "1=-1 0\r\n", "IndiCluster0: item 1: gene out of range or twice."},
@@ -269,19 +265,16 @@ TEST(ProjectReader, DamagedProjectsAreRefusedAndChangeNoGrouping) {
         {"grouping section", "<IndiCluster0>", "<IndiClusterX>", "IndiCluster0: the section is missing or not closed."},
         {"view section", "<FileParam>", "<FileParamX>", "FileParam: the section is missing or not closed."},
     };
-    for (const auto& c : cases) {
-        std::string text = good;
-        const size_t at = text.find(c.from);
-        ASSERT_NE(at, std::string::npos) << c.what;
-        text.replace(at, std::strlen(c.from), c.to);
-        const std::string damaged = s.w.dir.write("damaged.zmg", text);
-        ASSERT_TRUE(chipworld::setgroups(s.c, {0, 1, 1}));
-        s.w.host.clear();
-        EXPECT_TRUE(readproject(s.w.inst, damaged.c_str(), s.w.pop)) << c.what;
-        EXPECT_EQ(s.w.host.messages, std::vector<std::string>{"Unable to open Project\n" + damaged + "\n" + c.why})
-            << c.what;
-        EXPECT_TRUE(samepartition(partition(s.c), {0, 1, 1})) << c.what;
-    }
+    zm_project_test::expectrefused(
+        good, damages,
+        [&](const std::string& text, zm_project_test::reading& r) {
+            r.path = s.w.dir.write("damaged.zmg", text);
+            ASSERT_TRUE(chipworld::setgroups(s.c, {0, 1, 1}));
+            s.w.host.clear();
+            r.refused = readproject(s.w.inst, r.path.c_str(), s.w.pop);
+            r.messages = s.w.host.messages;
+        },
+        [&] { EXPECT_TRUE(samepartition(partition(s.c), {0, 1, 1})); });
     // The undamaged file reads.
     s.w.host.clear();
     EXPECT_FALSE(readproject(s.w.inst, s.path.c_str(), s.w.pop));
