@@ -3,23 +3,12 @@
 // line, with its reason -- fewer genes than clusters asked, a file whose
 // every gene is rejected.
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
+#include "tests/frontend/journey_kit.h"
 
-bool writefile(const QString& path, const QByteArray& text) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
-}
-
-QByteArray readfile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-}  // namespace
+using namespace zm;
 
 class journey_adjusted_inputs_test : public QObject {
     Q_OBJECT
@@ -54,23 +43,16 @@ void journey_adjusted_inputs_test::WhatTheRunChangesOrRefusesIsSaid() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString input = dir.filePath("data.csv");
-    QVERIFY(writefile(input, data));
+    QVERIFY(journey::writebytes(input, data));
     const QString paramfile = dir.filePath("run.txt");
-    QVERIFY(writefile(paramfile, "PARnbrgroups 5\nPARdisttype Euclidean distance\n"
-                                 "PARgrptype Closest (minimal total variance)\n"));
+    QVERIFY(journey::writebytes(paramfile, "PARnbrgroups 5\nPARdisttype Euclidean distance\n"
+                                           "PARgrptype Closest (minimal total variance)\n"));
     const QString out = dir.filePath("result.csv");
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
-    env.insert("XDG_DATA_HOME", dir.filePath("data"));
-    env.insert("HOME", dir.path());
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(dir.path());
-    p.start(ZM_PROGRAM, {"-r", "-b", "-s2", "-q" + out, "-l" + input, "@", "-r1", "-f" + paramfile});
-    QVERIFY(p.waitForFinished(120000));
-    const QString errors = QString::fromUtf8(p.readAllStandardError());
-    QCOMPARE(p.exitCode(), status);
+    const journey::headlessrun r =
+        journey::runinfolder({"-r", "-b", "-s2", "-q" + out, "-l" + input, "@", "-r1", "-f" + paramfile}, dir.path());
+    QVERIFY(r.finished);
+    const QString& errors = r.errors;
+    QCOMPARE(r.status, status);
     QVERIFY2(errors.contains(says), qPrintable(errors));
     QCOMPARE(errors.count("Message: "), 1);
     if (clusters < 0) {
@@ -78,7 +60,7 @@ void journey_adjusted_inputs_test::WhatTheRunChangesOrRefusesIsSaid() {
         return;
     }
     QSet<QByteArray> ranks;
-    const QList<QByteArray> lines = readfile(out).trimmed().split('\n');
+    const QList<QByteArray> lines = journey::filebytes(out).trimmed().split('\n');
     for (qsizetype i = 1; i < lines.size(); ++i) ranks.insert(lines[i].split(',').value(0));
     QCOMPARE(int(ranks.size()), clusters);
 }

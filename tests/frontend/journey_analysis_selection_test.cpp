@@ -87,11 +87,7 @@ private slots:
     void initTestCase() {
         QVERIFY(dir.isValid());
         params = dir.filePath("run.txt");
-        inputstate::install();
-        setheadlessanswers(true);
-        m = new TForm1(parsecommandline({ZM_PROGRAM, "@", ("-f" + params).toStdString()}));
-        QVERIFY(runstartup(*m));
-        waitwhileserving([] { return fs.WelcomeDone.load(); });
+        QVERIFY(journey::startpastwelcome(m, {ZM_PROGRAM, "@", ("-f" + params).toStdString()}));
         setheadlessanswers(false);
     }
     void cleanupTestCase() {

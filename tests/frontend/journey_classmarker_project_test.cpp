@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -31,11 +30,6 @@ using namespace zm;
 using zm::journey::waitfortask;
 
 namespace {
-
-QByteArray readfile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // The lines of section "<name>" .. "</name>" of a project file.
 QByteArray section(const QByteArray& project, const QByteArray& name) {
@@ -72,17 +66,13 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("PARanalysistype ClassMarker\n");
         }
-        const outcome made =
-            runheadless({"-r", "-b", "-q" + project, "-l" + QString(ZM_DEMO_DATA) + "/demo_classes.csv", "@",
-                         "-f" + params});
+        const journey::headlessrun made = journey::runwithoutuser(
+            {"-r", "-b", "-q" + project, "-l" + QString(ZM_DEMO_DATA) + "/demo_classes.csv", "@", "-f" + params},
+            dir.path());
         QCOMPARE(made.status, 0);
-        QVERIFY2(readfile(project).startsWith("<ProjectNotes>"), qPrintable(made.errors));
+        QVERIFY2(journey::filebytes(project).startsWith("<ProjectNotes>"), qPrintable(made.errors));
 
-        inputstate::install();
-        setheadlessanswers(true);
-        m = new TForm1(parsecommandline({ZM_PROGRAM}));
-        QVERIFY(runstartup(*m));
-        waitwhileserving([] { return fs.WelcomeDone.load(); });
+        QVERIFY(journey::startpastwelcome(m, {ZM_PROGRAM}));
     }
     void cleanupTestCase() {
         journey::quitprogram(m);
@@ -102,28 +92,6 @@ private:
         QVERIFY2(showsline(*m, "Your data are ready."), qPrintable(m->wizardpanel()->text(0)));
         QVERIFY(m->wizardpanel()->button("MainWizExitBut")->isEnabled());
         QCOMPARE(m->statustext(0), QString("Ready"));
-    }
-    struct outcome {
-        int status = -1;
-        QString errors;
-    };
-    outcome runheadless(const QStringList& args) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
-        env.insert("XDG_DATA_HOME", dir.filePath("data"));
-        p.setProcessEnvironment(env);
-        p.start(ZM_PROGRAM, args);
-        outcome o;
-        if (!p.waitForFinished(120000)) {
-            p.kill();
-            p.waitForFinished();
-            return o;
-        }
-        o.status = p.exitCode();
-        o.errors = QString::fromUtf8(p.readAllStandardError());
-        return o;
     }
 
     QTemporaryDir dir;
@@ -153,7 +121,7 @@ void journey_classmarker_project_test::CrossValidationSavedComesBackFromTheRecen
     QVERIFY(m->action("SaveDirectOpt")->isEnabled());
     m->action("SaveDirectOpt")->trigger();
     waitfortask();
-    const QByteArray saved = readfile(project);
+    const QByteArray saved = journey::filebytes(project);
     QCOMPARE(keyvalue(section(saved, "FileParam"), "curnbroftab"), 2);
     resulttab = section(saved, "Tab1");
     QVERIFY(keyvalue(resulttab, "nbrmarks") > 0);
@@ -177,7 +145,7 @@ void journey_classmarker_project_test::CrossValidationSavedComesBackFromTheRecen
     QVERIFY(w->shownimage() != before);
     m->action("SaveDirectOpt")->trigger();
     waitfortask();
-    const QByteArray again = readfile(project);
+    const QByteArray again = journey::filebytes(project);
     QCOMPARE(keyvalue(section(again, "FileParam"), "curnbroftab"), 2);
     QCOMPARE(section(again, "Tab1"), resulttab);
 }
@@ -212,7 +180,7 @@ void journey_classmarker_project_test::TheProjectExplorerOpensItAsFileOpenDoes()
     // The result tab opened is the one saved: a save writes it unchanged.
     m->action("SaveDirectOpt")->trigger();
     waitfortask();
-    const QByteArray again = readfile(copy);
+    const QByteArray again = journey::filebytes(copy);
     QCOMPARE(keyvalue(section(again, "FileParam"), "curnbroftab"), 2);
     QCOMPARE(section(again, "Tab1"), resulttab);
 }
@@ -220,10 +188,10 @@ void journey_classmarker_project_test::TheProjectExplorerOpensItAsFileOpenDoes()
 void journey_classmarker_project_test::ARunWithoutAUserGivesTheSameMarkers() {
     QVERIFY(!resulttab.isEmpty());
     const QString copy = dir.filePath("again.zmp");
-    const outcome r = runheadless({"-r", "-b", "-q" + copy, "-l" + project});
+    const journey::headlessrun r = journey::runwithoutuser({"-r", "-b", "-q" + copy, "-l" + project}, dir.path());
     QCOMPARE(r.status, 0);
     QVERIFY2(r.errors.contains("Save and quit: the result was saved to " + copy + "."), qPrintable(r.errors));
-    const QByteArray saved = readfile(copy);
+    const QByteArray saved = journey::filebytes(copy);
     QCOMPARE(keyvalue(section(saved, "FileParam"), "curnbroftab"), 2);
     QCOMPARE(section(saved, "Tab1"), resulttab);
 }

@@ -17,16 +17,15 @@
 
 #include <csignal>
 
-namespace {
+#include "tests/frontend/journey_kit.h"
 
-QProcessEnvironment environment(const QString& folder) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_CONFIG_HOME", folder + "/config");
-    env.insert("XDG_DATA_HOME", folder + "/data");
-    env.insert("HOME", folder);
-    return env;
-}
+using zm::journey::filebytes;
+using zm::journey::folderenvironment;
+using zm::journey::headlessrun;
+using zm::journey::runheadless;
+using zm::journey::runinfolder;
+
+namespace {
 
 bool writefile(const QString& path, const QByteArray& text) {
     QDir().mkpath(QFileInfo(path).path());
@@ -34,37 +33,10 @@ bool writefile(const QString& path, const QByteArray& text) {
     return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
 }
 
-QByteArray readfile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // The preferences an interactive session leaves: the analysis page it chose
 // last, the welcome message off.
 QByteArray sessionpreferences(const QByteArray& page) {
     return "[Welcome]\r\n0\r\n[MainChoice]\r\n" + page + "\r\n";
-}
-
-struct outcome {
-    bool finished = false;
-    int status = -1;
-    QString errors;
-};
-
-outcome runprogram(const QStringList& args, const QString& folder) {
-    QProcess p;
-    p.setProcessEnvironment(environment(folder));
-    p.setWorkingDirectory(folder);
-    p.start(ZM_PROGRAM, args);
-    outcome o;
-    o.finished = p.waitForFinished(120000);
-    if (!o.finished) {
-        p.kill();
-        p.waitForFinished();
-    }
-    o.status = p.exitCode();
-    o.errors = QString::fromUtf8(p.readAllStandardError());
-    return o;
 }
 
 // The clustering table's genes left unassigned (rank -1), sorted, and the
@@ -146,7 +118,8 @@ void journey_headless_runs_test::EachRunTakesTheAnalysisOfItsParameterFile() {
     QVERIFY(writefile(paramfile, params));
     const bool marking = analysis == "class marking";
     const QString out = dir.filePath(marking ? "result.zmp" : "result.csv");
-    const outcome r = runprogram({"-r", "-b", "-s3", "-q" + out, "-l" + data, "@", "-r1", "-f" + paramfile}, dir.path());
+    const headlessrun r =
+        runinfolder({"-r", "-b", "-s3", "-q" + out, "-l" + data, "@", "-r1", "-f" + paramfile}, dir.path());
     QVERIFY(r.finished);
     QCOMPARE(r.status, 0);
     QVERIFY2(!r.errors.contains("Unexpected choice"), qPrintable(r.errors));
@@ -157,8 +130,8 @@ void journey_headless_runs_test::EachRunTakesTheAnalysisOfItsParameterFile() {
                                    "a save and quit."
                                  : "Save and quit: the result was saved to " + out + ".";
     QVERIFY2(r.errors.contains(said), qPrintable(r.errors));
-    const QByteArray saved = readfile(out);
-    const QByteArray kept = readfile(paramfile);
+    const QByteArray saved = filebytes(out);
+    const QByteArray kept = filebytes(paramfile);
     if (marking) {
         // The class-marker project of the three tissues.
         QVERIFY(saved.startsWith("<ProjectNotes>"));
@@ -192,16 +165,16 @@ void journey_headless_runs_test::ASavedClusteringProjectReopensWithItsClusters()
     QVERIFY(writefile(paramfile, gaussian));
     const QString data = QString(ZM_TEST_DATA) + "/two_clusters_two_outliers.csv";
     const auto table = [&](const QStringList& args) {
-        const outcome r = runprogram(args, dir.path());
-        return r.status == 0 ? readfile(args.filter(QRegularExpression("^-q")).value(0).mid(2)) : QByteArray();
+        const headlessrun r = runinfolder(args, dir.path());
+        return r.status == 0 ? filebytes(args.filter(QRegularExpression("^-q")).value(0).mid(2)) : QByteArray();
     };
     const QByteArray direct = table({"-r", "-b", "-s3", "-q" + dir.filePath("direct.csv"), "-l" + data, "@", "-r1",
                                      "-f" + paramfile});
     const QString project = dir.filePath("clusters.zmg");
-    const outcome saved =
-        runprogram({"-r", "-b", "-s3", "-q" + project, "-l" + data, "@", "-r1", "-f" + paramfile}, dir.path());
+    const headlessrun saved =
+        runinfolder({"-r", "-b", "-s3", "-q" + project, "-l" + data, "@", "-r1", "-f" + paramfile}, dir.path());
     QCOMPARE(saved.status, 0);
-    const QByteArray zmg = readfile(project);
+    const QByteArray zmg = filebytes(project);
     QVERIFY(zmg.startsWith("<ProjectNotes>"));
     QVERIFY(zmg.contains("\nhasclusteringdata=1"));
     const QByteArray reopened = table({"-b", "-q" + dir.filePath("reopened.csv"), "-l" + project});
@@ -226,7 +199,7 @@ void journey_headless_runs_test::ARunThatAnalysedNothingSavesNothing() {
     const QString paramfile = dir.filePath("run.txt");
     QVERIFY(writefile(paramfile, classmarking));
     const QString out = dir.filePath("result.zmp");
-    const outcome r = runprogram(
+    const headlessrun r = runinfolder(
         {"-r", "-b", "-q" + out, "-l" + QString(ZM_DEMO_DATA) + "/demo.csv", "@", "-r1", "-f" + paramfile}, dir.path());
     QVERIFY(r.finished);
     QCOMPARE(r.status, 1);
@@ -238,7 +211,7 @@ void journey_headless_runs_test::ARunThatAnalysedNothingSavesNothing() {
     QCOMPARE(r.errors.count("Message: "), 1);
     QVERIFY(!r.errors.contains("the result was saved"));
     QVERIFY(!QFile::exists(out));
-    QVERIFY(!readfile(paramfile).contains("PARnbrgroups 0\n"));
+    QVERIFY(!filebytes(paramfile).contains("PARnbrgroups 0\n"));
 }
 
 void journey_headless_runs_test::AHeadlessSaveWritesItsTableAndNothingElse_data() {
@@ -259,26 +232,25 @@ void journey_headless_runs_test::AHeadlessSaveWritesItsTableAndNothingElse() {
     QVERIFY(writefile(paramfile, classic));
     const QString out = dir.filePath("out/result.csv");
     QVERIFY(QDir().mkpath(dir.filePath("out")));
-    QProcessEnvironment env = environment(dir.path());
+    QProcessEnvironment env = folderenvironment(dir.path());
     if (!writable) {
         // Below a plain file no folder can be made, whoever runs the test.
         QVERIFY(writefile(dir.filePath("home-file"), "x"));
         env.insert("XDG_DATA_HOME", dir.filePath("home-file/data"));
         env.insert("XDG_CONFIG_HOME", dir.filePath("home-file/config"));
     }
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(dir.path());
-    p.start(ZM_PROGRAM, {"-r", "-b", "-s3", "-q" + out, "-l" + QString(ZM_TEST_DATA) + "/two_clusters_two_outliers.csv",
-                         "@", "-r1", "-f" + paramfile});
-    QVERIFY(p.waitForFinished(120000));
-    const QString errors = QString::fromUtf8(p.readAllStandardError());
-    QCOMPARE(p.exitCode(), 0);
+    const headlessrun r = runheadless(
+        {"-r", "-b", "-s3", "-q" + out, "-l" + QString(ZM_TEST_DATA) + "/two_clusters_two_outliers.csv", "@", "-r1",
+         "-f" + paramfile},
+        env, dir.path());
+    QVERIFY(r.finished);
+    const QString& errors = r.errors;
+    QCOMPARE(r.status, 0);
     QVERIFY2(errors.contains("Question: \"Save HTML?\" - answered No."), qPrintable(errors));
     QVERIFY2(errors.contains("Save and quit: the result was saved to " + out + "."), qPrintable(errors));
     QStringList unassigned;
     QSet<int> ranks;
-    readclusters(readfile(out), unassigned, ranks);
+    readclusters(filebytes(out), unassigned, ranks);
     QCOMPARE(ranks, (QSet<int>{0, 1}));
     // Nothing but the table: no file at all in the user's data folder.
     QStringList written;
@@ -298,8 +270,8 @@ void journey_headless_runs_test::APopulationThatDoesNotFitTheMemoryIsRefusedBefo
     const QString out = dir.filePath("result.csv");
     const QString data = QString(ZM_DEMO_DATA) + "/demo.csv";
     qputenv("ZELMARINTH_MEMORY_BUDGET", "50000000");
-    const outcome refused = runprogram({"-r", "-b", "-p65535", "-q" + out, "-l" + data, "@", "-r1", "-f" + paramfile},
-                                       dir.path());
+    const headlessrun refused =
+        runinfolder({"-r", "-b", "-p65535", "-q" + out, "-l" + data, "@", "-r1", "-f" + paramfile}, dir.path());
     QVERIFY(refused.finished);
     QCOMPARE(refused.status, 1);
     const QRegularExpression says(
@@ -311,11 +283,11 @@ void journey_headless_runs_test::APopulationThatDoesNotFitTheMemoryIsRefusedBefo
     QCOMPARE(m.captured(1), m.captured(2));
     QVERIFY(refused.errors.contains("Save and quit: no data were loaded, nothing was saved."));
     QVERIFY(!QFile::exists(out));
-    const outcome fits = runprogram(
+    const headlessrun fits = runinfolder(
         {"-r", "-b", "-s1", "-p" + m.captured(1), "-q" + out, "-l" + data, "@", "-r1", "-f" + paramfile}, dir.path());
     qunsetenv("ZELMARINTH_MEMORY_BUDGET");
     QCOMPARE(fits.status, 0);
-    QVERIFY2(readfile(out).startsWith("GROUP by Zelmarinth"), qPrintable(fits.errors));
+    QVERIFY2(filebytes(out).startsWith("GROUP by Zelmarinth"), qPrintable(fits.errors));
 }
 
 void journey_headless_runs_test::ASignalStopsALongRunAndKeepsItsBestResult_data() {
@@ -333,7 +305,7 @@ void journey_headless_runs_test::ASignalStopsALongRunAndKeepsItsBestResult() {
     const QString out = dir.filePath("result.csv");
     // A maximum age no run of these data reaches: only the signal ends it.
     QProcess p;
-    p.setProcessEnvironment(environment(dir.path()));
+    p.setProcessEnvironment(folderenvironment(dir.path()));
     p.setWorkingDirectory(dir.path());
     p.setReadChannel(QProcess::StandardError);
     // Only the signal ends this run: should the test itself be ended, the
@@ -356,10 +328,10 @@ void journey_headless_runs_test::ASignalStopsALongRunAndKeepsItsBestResult() {
     // Every gene of the demonstration data in one of the six clusters.
     QStringList unassigned;
     QSet<int> ranks;
-    readclusters(readfile(out), unassigned, ranks);
+    readclusters(filebytes(out), unassigned, ranks);
     QCOMPARE(ranks.size(), 6);
     QVERIFY(unassigned.isEmpty());
-    QCOMPARE(readfile(out).trimmed().count('\n'), 600);
+    QCOMPARE(filebytes(out).trimmed().count('\n'), 600);
 }
 
 QTEST_MAIN(journey_headless_runs_test)

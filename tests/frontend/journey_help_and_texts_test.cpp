@@ -68,11 +68,7 @@ class journey_help_and_texts_test : public QObject {
 private slots:
     void initTestCase() {
         journey::firststart();
-        inputstate::install();
-        setheadlessanswers(true);
-        m = new TForm1(parsecommandline({"zelmarinth", "-p8", "-a64", "-r"}));
-        QVERIFY(runstartup(*m));
-        waitwhileserving([] { return fs.WelcomeDone.load(); });
+        QVERIFY(journey::startpastwelcome(m, {"zelmarinth", "-p8", "-a64", "-r"}));
     }
     void cleanupTestCase() {
         journey::quitprogram(m);

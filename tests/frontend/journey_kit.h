@@ -348,17 +348,17 @@ inline long long mtimens(const QString& path) {
 struct headlessrun {
     int status = -1;
     QString errors;
+    bool finished = false;  // it ended within the two minutes
 };
-inline headlessrun runwithoutuser(const QStringList& args, const QString& home) {
+// The run with the environment `env`, in `folder` when one is given.
+inline headlessrun runheadless(const QStringList& args, const QProcessEnvironment& env, const QString& folder = {}) {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_CONFIG_HOME", home + "/config");
-    env.insert("XDG_DATA_HOME", home + "/data");
     p.setProcessEnvironment(env);
+    if (!folder.isEmpty()) p.setWorkingDirectory(folder);
     p.start(ZM_PROGRAM, args);
     headlessrun r;
-    if (!p.waitForFinished(120000)) {
+    r.finished = p.waitForFinished(120000);
+    if (!r.finished) {
         p.kill();
         p.waitForFinished();
         return r;
@@ -366,6 +366,29 @@ inline headlessrun runwithoutuser(const QStringList& args, const QString& home) 
     r.status = p.exitCode();
     r.errors = QString::fromUtf8(p.readAllStandardError());
     return r;
+}
+inline headlessrun runwithoutuser(const QStringList& args, const QString& home) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", home + "/config");
+    env.insert("XDG_DATA_HOME", home + "/data");
+    return runheadless(args, env);
+}
+
+// The environment of a run without a user kept inside `folder`: offscreen,
+// its settings and data folders and its home there.
+inline QProcessEnvironment folderenvironment(const QString& folder) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", folder + "/config");
+    env.insert("XDG_DATA_HOME", folder + "/data");
+    env.insert("HOME", folder);
+    return env;
+}
+// A run without a user in `folder` (its working folder too), nothing of it
+// outside: a name given without a folder is written there.
+inline headlessrun runinfolder(const QStringList& args, const QString& folder) {
+    return runheadless(args, folderenvironment(folder), folder);
 }
 
 // Starts the program with its engine, loads the demonstration data with
@@ -384,6 +407,25 @@ inline bool startonclustereddemo(TForm1*& m) {
     if (m->endmessage()->isVisible()) m->endmessage()->hide();
     m->action("RunafterLoad1")->trigger();
     return true;
+}
+
+// Starts the program with its engine on the command line `args` (the
+// program's name first), questions answered as in a run without a user,
+// and waits until the welcome is done with.  False when the start failed.
+inline bool startpastwelcome(TForm1*& m, const std::vector<std::string>& args) {
+    inputstate::install();
+    setheadlessanswers(true);
+    m = new TForm1(parsecommandline(args));
+    if (!runstartup(*m)) return false;
+    waitwhileserving([] { return fs.WelcomeDone.load(); });
+    return true;
+}
+
+// A copy of the demonstration class-marker project at `path` that the user
+// may write, whatever the mode of the shipped one.
+inline bool copydemoproject(const QString& path) {
+    return QFile::copy(QString(ZM_DEMO_DATA) + "/demo_classes.zmp", path) &&
+           QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 }  // namespace zm::journey

@@ -5,25 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
 
-namespace {
+#include "tests/frontend/journey_kit.h"
 
-QByteArray readfile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writefile(const QString& path, const QByteArray& text) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
-}
-
-}  // namespace
+using namespace zm;
 
 class journey_protected_saves_test : public QObject {
     Q_OBJECT
@@ -49,29 +38,23 @@ void journey_protected_saves_test::AResultIsSavedThroughLinksAndNeverOverAProtec
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkpath("kept"));
     const QString real = dir.filePath("kept/result.csv");
-    QVERIFY(writefile(real, "old table\n"));
+    QVERIFY(journey::writebytes(real, "old table\n"));
     QCOMPARE(::chmod(QFile::encodeName(real).constData(), mode_t(mode)), 0);
     const QString target = link ? dir.filePath("result.csv") : real;
     if (link) QVERIFY(QFile::link(real, target));
     const QString paramfile = dir.filePath("run.txt");
-    QVERIFY(writefile(paramfile, "PARnbrgroups 2\nPARdisttype Euclidean distance\n"
-                                 "PARgrptype Closest (minimal total variance)\n"));
+    QVERIFY(journey::writebytes(paramfile, "PARnbrgroups 2\nPARdisttype Euclidean distance\n"
+                                           "PARgrptype Closest (minimal total variance)\n"));
 
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
-    env.insert("XDG_DATA_HOME", dir.filePath("data"));
-    env.insert("HOME", dir.path());
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(dir.path());
-    p.start(ZM_PROGRAM, {"-r", "-b", "-s3", "-q" + target, "-l" + QString(ZM_TEST_DATA) + "/two_clusters_two_outliers.csv",
-                         "@", "-r1", "-f" + paramfile});
-    QVERIFY(p.waitForFinished(120000));
-    const QString errors = QString::fromUtf8(p.readAllStandardError());
-    QCOMPARE(p.exitCode(), saved ? 0 : 1);
+    const journey::headlessrun r = journey::runinfolder(
+        {"-r", "-b", "-s3", "-q" + target, "-l" + QString(ZM_TEST_DATA) + "/two_clusters_two_outliers.csv", "@", "-r1",
+         "-f" + paramfile},
+        dir.path());
+    QVERIFY(r.finished);
+    const QString& errors = r.errors;
+    QCOMPARE(r.status, saved ? 0 : 1);
     if (link) QVERIFY(QFileInfo(target).isSymLink());
-    const QByteArray content = readfile(real);
+    const QByteArray content = journey::filebytes(real);
     if (saved) {
         QVERIFY2(content.startsWith("GROUP by Zelmarinth"), content.constData());
         QVERIFY2(errors.contains("the result was saved to " + target), qPrintable(errors));

@@ -201,11 +201,8 @@ void journey_refused_inputs_test::TheEditorTakesARefusedNumberOfClustersOnlyMend
     QVERIFY(QDir().mkpath(config));
     const QString params = config + "/zelprm.txt";
     QVERIFY(journey::writebytes(params, "PARnbrgroups 0\nPARdisttype Pearson Coefficient\n"));
-    inputstate::install();
-    setheadlessanswers(true);
-    TForm1* m = new TForm1(parsecommandline({"zelmarinth", "-p8"}));
-    QVERIFY(runstartup(*m));
-    waitwhileserving([] { return fs.WelcomeDone.load(); });
+    TForm1* m = nullptr;
+    QVERIFY(journey::startpastwelcome(m, {"zelmarinth", "-p8"}));
     auto u = std::make_shared<mender>();
     setheadlessanswers(false);
     play(u);

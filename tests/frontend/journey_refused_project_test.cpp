@@ -147,13 +147,8 @@ private slots:
     void initTestCase() {
         QVERIFY(dir.isValid());
         project = dir.filePath("tissues.zmp");
-        QVERIFY(QFile::copy(QString(ZM_DEMO_DATA) + "/demo_classes.zmp", project));
-        QVERIFY(QFile::setPermissions(project, QFile::ReadOwner | QFile::WriteOwner));
-        inputstate::install();
-        setheadlessanswers(true);
-        m = new TForm1(parsecommandline({ZM_PROGRAM}));
-        QVERIFY(runstartup(*m));
-        waitwhileserving([] { return fs.WelcomeDone.load(); });
+        QVERIFY(journey::copydemoproject(project));
+        QVERIFY(journey::startpastwelcome(m, {ZM_PROGRAM}));
         // The project gets its result tab as a user makes it: File > Open,
         // "C" for the cross-validation, File > Save.
         setheadlessanswers(false);

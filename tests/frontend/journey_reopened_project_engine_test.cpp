@@ -5,7 +5,6 @@
 // a program that has drawn nothing yet must still draw what it read.
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,18 +43,11 @@ void journey_reopened_project_engine_test::initTestCase() {
     const QString params = dir.filePath("demo_zelprm.txt");
     QVERIFY(journey::writedemoparameters(params));
     const QString project = dir.filePath("demo.zmg");
-    QProcess first;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
-    env.insert("XDG_DATA_HOME", dir.filePath("data"));
-    env.insert("HOME", dir.path());
-    first.setProcessEnvironment(env);
-    first.setWorkingDirectory(dir.path());
-    first.start(ZM_PROGRAM, {"-p8", "-a4", "-r", "-b", "-q" + project,
-                             "-l" + QString(ZM_DEMO_DATA) + "/demo.csv", "@", "-r1", "-f" + params});
-    QVERIFY(first.waitForFinished(120000));
-    QCOMPARE(first.exitCode(), 0);
+    const journey::headlessrun first = journey::runinfolder(
+        {"-p8", "-a4", "-r", "-b", "-q" + project, "-l" + QString(ZM_DEMO_DATA) + "/demo.csv", "@", "-r1", "-f" + params},
+        dir.path());
+    QVERIFY(first.finished);
+    QCOMPARE(first.status, 0);
     QVERIFY(QFile::exists(project));
 
     // The second program opens it.
