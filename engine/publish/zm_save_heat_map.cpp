@@ -184,13 +184,11 @@ void ZMSaveHeatMap::DrawContrastBox() {
 
 bool ZMSaveHeatMap::HitContrastBox(int32_t x, int32_t y) const { return x >= 529 && x <= 747 && y >= 9 && y <= 31; }
 
-void ZMSaveHeatMap::relayout(bool withsliders, bool boxes) {
+void ZMSaveHeatMap::relayout(bool textcontrols) {
     preview->UpdateLayout();
-    if (withsliders) {
+    if (textcontrols) {
         sliders[namewidth]->Draw();
         sliders[descrwidth]->Draw();
-    }
-    if (boxes) {
         names->Draw();
         descriptions->Draw();
     }
@@ -282,7 +280,7 @@ bool ZMSaveHeatMap::askslidervalue(int32_t x, int32_t y) {
         s->value = float(v);
         BeginDraw();
         s->Draw();
-        relayout(true, true);
+        relayout(true);
         preview->Draw(false);
         EndDraw();
         Repaint();
@@ -328,9 +326,11 @@ void ZMSaveHeatMap::MouseWheel(int32_t x, int32_t y, int32_t delta) {
 }
 
 void ZMSaveHeatMap::SlidersMoved(slidermove what, KvSlider& slider) {
+    // The cell height enables the name and description controls, so each
+    // way of moving it (drag, drop, wheel) draws them again.
     const bool height = &slider == sliders[sizey].get();
     if (what != slidermove::drag) slider.Draw();
-    relayout(height, height && what != slidermove::wheel);
+    relayout(height);
     preview->Draw(what == slidermove::drag);
 }
 

@@ -88,8 +88,10 @@ protected:
     void SlidersMoved(slidermove what, KvSlider& slider) override;
 
 private:
-    // Redraws what depends on the layout after a change.
-    void relayout(bool sliders, bool boxes);
+    // Lays the preview out again and redraws the statistics; with
+    // `textcontrols` also the name and description sliders and check boxes,
+    // whose enabled state follows the cell height.
+    void relayout(bool textcontrols);
     // After a change of the schemes in use or of a check box other than the
     // grid: (the box,) the layout, the preview, the slider that depends on
     // it (may be null) and the statistics.

@@ -1,6 +1,7 @@
 // The heat-map image publisher: its controls from the preferences and
 // back, the export's size and clipping question, the contrast by prompt
-// and wheel, typed slider values and the statistics panel.
+// and wheel, typed slider values, the name and description controls that
+// follow the cell height, and the statistics panel.
 #include "engine/publish/zm_save_heat_map.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -249,6 +251,72 @@ TEST_F(SaveHeatMap, WheelOnASliderRelaysTheContent) {
     d->MouseWheel(620, 110, -2);  // Size Y, step 1
     EXPECT_EQ(d->SliderValue(ZMSaveHeatMap::sizey), 14);
     EXPECT_EQ(d->preview->contentheight, before + 2 * 31);
+}
+
+// Below 12 pixels of cell height the gene names and descriptions are not
+// drawn: their check boxes and width sliders are disabled, and look so at
+// once, whichever way the user moved Size Y (the thumb dragged and still
+// held, dropped, two wheel notches, a typed value); moved back, they look
+// enabled again.
+TEST_F(SaveHeatMap, NameAndDescriptionControlsLookAsTheCellHeightLeavesThem) {
+    constexpr uint32_t disabledface = 0xCBBFB7;  // inside a disabled box or slider
+    struct road {
+        const char* what;
+        std::function<void(ZMSaveHeatMap&, int32_t from, int32_t to)> move;
+    };
+    // The pointer that puts the held thumb on `to` pixels: pressed on the
+    // thumb's centre, the value is the minimum + (x + 1 - track start) x
+    // range / track length.
+    auto pointerfor = [](const KvSlider& s, int32_t to) {
+        return s.trackstart - 1 + int32_t(std::ceil((float(to) - s.minimum) * float(s.tracklength) / (s.maximum - s.minimum)));
+    };
+    auto drag = [pointerfor](ZMSaveHeatMap& d, int32_t to, bool drop) {
+        KvSlider& s = *d.sliders[ZMSaveHeatMap::sizey];
+        const int32_t x = s.ThumbCentre(), y = 112;
+        if (!s.dragging) {
+            ASSERT_EQ(d.MouseOk4Drag(x, y, 0), 1);
+        }
+        d.MouseDrag(x, y, pointerfor(s, to), y);
+        if (drop) d.MouseDrop(x, y, pointerfor(s, to), y);
+    };
+    const road roads[] = {
+        {"thumb dragged, still held", [drag](ZMSaveHeatMap& d, int32_t, int32_t to) { drag(d, to, false); }},
+        {"thumb dropped", [drag](ZMSaveHeatMap& d, int32_t, int32_t to) { drag(d, to, true); }},
+        {"wheel notches",
+         [](ZMSaveHeatMap& d, int32_t from, int32_t to) {
+             for (int32_t v = from; v != to; v += to > from ? 1 : -1) d.MouseWheel(620, 110, to > from ? -1 : 1);
+         }},
+        {"typed value",
+         [this](ZMSaveHeatMap& d, int32_t, int32_t to) {
+             answers().push_back(std::to_string(to));
+             d.MouseDown(700, 110, 1, 0);
+         }},
+    };
+    for (const road& r : roads) {
+        SCOPED_TRACE(r.what);
+        auto d = publisher();
+        d->FormCreate();
+        auto looks = [&](bool enabled) {
+            for (const KvCheckBox* b : {d->names.get(), d->descriptions.get()}) {
+                EXPECT_EQ(b->enabled != 0, enabled) << b->label;
+                // The top of the box's inside, clear of its cross.
+                EXPECT_EQ(dialogs.pixel(b->x + 8, b->y + 3) == disabledface, !enabled) << b->label;
+            }
+            for (int32_t s : {ZMSaveHeatMap::namewidth, ZMSaveHeatMap::descrwidth}) {
+                const KvSlider& k = *d->sliders[size_t(s)];
+                EXPECT_EQ(k.enabled != 0, enabled) << s;
+                // The value box, left of its text.
+                EXPECT_EQ(dialogs.pixel(k.x + k.width + 13, k.y + 8) == disabledface, !enabled) << s;
+            }
+        };
+        looks(true);
+        r.move(*d, 12, 10);
+        ASSERT_EQ(d->SliderValue(ZMSaveHeatMap::sizey), 10);
+        looks(false);
+        r.move(*d, 10, 12);
+        ASSERT_EQ(d->SliderValue(ZMSaveHeatMap::sizey), 12);
+        looks(true);
+    }
 }
 
 TEST_F(SaveHeatMap, TypedSliderValues) {
