@@ -309,6 +309,50 @@ TEST_F(AddOnEditorTest, KeyListsFollowTheTableOrder) {
     });
 }
 
+// The Input page's key table takes the wheel (anywhere on the page) and
+// the drag of its scroll bar only while the add-on has input, that is
+// while the table is shown: with "External Program needs input."
+// unchecked neither scrolls it, so that it shows its first keys once the
+// box is ticked; ticked, both do.
+TEST_F(AddOnEditorTest, TheKeyTableScrollsOnlyWhileTheAddOnHasInput) {
+    describe("a.zmext", "Executable=x\nDescription=d\n");
+    edit([](EditAddOnsWindow& e, intptr_t w) {
+        int32_t tab = 0;
+        while (tab < e.clientwidth && e.tabs.TabAt(tab, 10) != EditAddOnsWindow::inputpage) ++tab;
+        dynwinMouseDown(w, tab, 10, 1, 0);
+        ASSERT_EQ(e.tabs.current, EditAddOnsWindow::inputpage);
+        ASSERT_EQ(e.hasinputbox.checked, 0);
+        KvTable& keys = *e.keytable;
+        struct move {
+            const char* what;
+            void (*act)(intptr_t, KvTable&);
+        };
+        const move moves[] = {
+            {"wheel", [](intptr_t w, KvTable&) { dynwinMouseWheel(w, 250, 150, -2); }},
+            {"thumb drag",
+             [](intptr_t w, KvTable& t) {
+                 const KvHScrollBar& bar = *t.scrollbar;
+                 const int32_t x = (bar.x1 + bar.x2) / 2;
+                 const int32_t y = bar.y1 + (bar.x2 - bar.x1) + int32_t(bar.position + bar.thumb / 2);
+                 dynwinMouseDown(w, x, y, 1, 0);
+                 if (!dynwinMouseOk4Drag(w, x, y, 0)) return;
+                 dynwinMouseDrag(w, x, y, x, y + 30);
+                 dynwinMouseDrop(w, x, y, x, y + 30);
+             }},
+        };
+        for (const bool hasinput : {false, true}) {
+            if (hasinput) dynwinMouseDown(w, e.hasinputbox.x + 5, e.hasinputbox.y + 5, 1, 0);
+            ASSERT_EQ(e.hasinputbox.checked != 0, hasinput);
+            for (const move& m : moves) {
+                SCOPED_TRACE(std::string(m.what) + (hasinput ? " with input" : " without input"));
+                keys.scrollbar->SetOffset(0);
+                m.act(w, keys);
+                EXPECT_EQ(keys.FirstShownRow() > 0, hasinput);
+            }
+        }
+    });
+}
+
 TEST_F(AddOnEditorTest, TheCommandGoesToTheClipboard) {
     describe("a.zmext", "Executable=$ZMEXTHOME/tool\nParameters=-i $ZMEXTAPPTMP\n");
     edit([&](EditAddOnsWindow& e, intptr_t) {

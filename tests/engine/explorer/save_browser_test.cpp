@@ -166,6 +166,56 @@ TEST_F(Browser, NewFoldersAndGoingBack) {
     EXPECT_EQ(b->back->style, kvbuttondisabled);
 }
 
+// A drag on either table reaches it while the name field has the focus:
+// the thumb of its scroll bar pressed and dragged down scrolls its rows;
+// the focus goes to that table (its frame drawn green, the other's not)
+// and the arrow keys then move in it.
+TEST_F(Browser, ADragOnATableScrollsItAndTakesTheFocus) {
+    // Rows enough for both tables to scroll.
+    for (int i = 10; i < 40; ++i) {
+        std::filesystem::create_directories(data.root + "Organism" + std::to_string(i));
+        data.folder.write("Yeast/file" + std::to_string(i) + ".csv", "x");
+    }
+    struct tablecase {
+        const char* what;
+        KvTable& (*table)(SaveBrowser&);
+        int32_t focus;
+    };
+    const tablecase cases[] = {
+        {"organisms", [](SaveBrowser& b) -> KvTable& { return *b.organisms; }, DataBrowser::organismfocus},
+        {"folder", [](SaveBrowser& b) -> KvTable& { return *b.folder; }, DataBrowser::folderfocus},
+    };
+    plat::gdi::device_context& dc = eh.host.dc(zm_explorer_test::dialogwindow);
+    auto framed = [&](const KvTable& t) { return dc.pixel(t.left - 2, t.top + 30) == plat::gdi::rgb_from_colorref(0x007F00); };
+    for (const tablecase& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto b = make("Project", "zmg");
+        ASSERT_EQ(b->focus, SaveBrowser::namefocus);
+        KvTable& t = c.table(*b);
+        KvTable& other = &t == b->organisms.get() ? static_cast<KvTable&>(*b->folder) : *b->organisms;
+        t.scrollbar->SetOffset(0);  // from the top, wherever the chosen organism put it
+        const int32_t othershown = other.FirstShownRow();
+        const KvHScrollBar& bar = *t.scrollbar;
+        const int32_t x = (bar.x1 + bar.x2) / 2;
+        const int32_t y = bar.y1 + (bar.x2 - bar.x1) + int32_t(bar.position + bar.thumb / 2);
+        b->MouseDown(x, y, 0, 0);
+        ASSERT_EQ(b->MouseOk4Drag(x, y, 0), 1);
+        b->MouseDrag(x, y, x, y + 30);
+        b->MouseDrop(x, y, x, y + 30);
+        EXPECT_GT(t.FirstShownRow(), 0) << "scrolled";
+        EXPECT_EQ(other.FirstShownRow(), othershown);
+        EXPECT_EQ(b->focus, c.focus);
+        EXPECT_TRUE(framed(t));
+        EXPECT_FALSE(framed(other));
+        const int32_t organism = b->chosenorganism, file = b->folder->selectedrow;
+        b->KeyDown(kvkeydown, 0, 0, 0);
+        EXPECT_EQ(b->chosenorganism != organism, c.focus == DataBrowser::organismfocus);
+        if (c.focus == DataBrowser::folderfocus) {
+            EXPECT_NE(b->folder->selectedrow, file);
+        }
+    }
+}
+
 TEST_F(Browser, TheWritersHookIsTheSaveBrowser) {
     installexplorer();
     std::string path = "Project.zmg";

@@ -466,6 +466,53 @@ TEST(ExpTreeWindow, FishEyeDrawsNodesAndKeepsTheSelection) {
     EXPECT_GT(hidden, 0);
 }
 
+// The sliders re-lay the circle as the user moves them: the radius thumb
+// dragged (still held, then dropped) and the angle and the radius turned by
+// the wheel put every leaf where the new radius and start angle say (leaf
+// k at the angle k x 360 / 5 degrees from the start, on the circle around
+// the content's centre), and the content grows with the radius.
+TEST(ExpTreeWindow, FishEyeSlidersReLayTheDiagram) {
+    dialoghost d;
+    fivedata data;
+    auto t = fivetree(d);
+    struct road {
+        const char* what;
+        std::function<void(intptr_t, FishEyeWin&)> move;
+    };
+    auto dragradius = [](intptr_t w, FishEyeWin& f, bool drop) {
+        const KvSlider& s = *f.sliders[1];
+        const int32_t x = s.ThumbCentre(), y = s.y + 8;
+        ASSERT_EQ(dynwinMouseOk4Drag(w, x, y, 0), 1);
+        dynwinMouseDrag(w, x, y, x + 16, y);
+        if (drop) dynwinMouseDrop(w, x, y, x + 16, y);
+    };
+    const road roads[] = {
+        {"radius thumb held", [dragradius](intptr_t w, FishEyeWin& f) { dragradius(w, f, false); }},
+        {"radius thumb dropped", [dragradius](intptr_t w, FishEyeWin& f) { dragradius(w, f, true); }},
+        {"angle wheel", [](intptr_t w, FishEyeWin& f) { dynwinMouseWheel(w, f.sliders[0]->x + 20, f.sliders[0]->y + 8, -2); }},
+        {"radius wheel", [](intptr_t w, FishEyeWin& f) { dynwinMouseWheel(w, f.sliders[1]->x + 20, f.sliders[1]->y + 8, 3); }},
+    };
+    for (const road& r : roads) {
+        SCOPED_TRACE(r.what);
+        FishEyeWin fish("Circular Experiment Tree", 750, 550, t.get(), -1, -1);
+        const float angle = fish.sliders[0]->value, radius = fish.sliders[1]->value;
+        d.scripts["Circular Experiment Tree"] = [&](intptr_t w) { r.move(w, fish); };
+        fish.Show();
+        const float nowangle = fish.sliders[0]->value, nowradius = fish.sliders[1]->value;
+        ASSERT_TRUE(nowangle != angle || nowradius != radius) << "the slider moved";
+        const FishEyeView& v = *fish.view;
+        const int32_t labels = 2 * (v.namewidth + v.classwidth);
+        EXPECT_EQ(v.contentwidth, int32_t(2 * nowradius + 140 + labels));
+        const float start = nowangle / 360.0f * 6.28318f;
+        for (int32_t k = 0; k < v.leafcount; ++k) {
+            const auto& leaf = v.records[size_t(k)];
+            const float a = float(k) * 6.28318f / 5 + start;
+            EXPECT_NEAR(leaf.x, float(v.cx) + std::cos(a) * nowradius, 0.01f) << k;
+            EXPECT_NEAR(leaf.y, float(v.cy) + std::sin(a) * nowradius, 0.01f) << k;
+        }
+    }
+}
+
 TEST(ExpTreeDialogs, TabMovesTheMeasure) {
     dialoghost d;
     auto t = std::make_unique<ExpTreeWindow>(5);
