@@ -17,6 +17,7 @@
 #include "engine/stats/chipindi_hooks.h"
 #include "engine/stats/data_preparation.h"
 #include "engine/clusterview/view_parts.h"
+#include "tests/engine/clusterview/three_clusters_window.h"
 #include "tests/engine/clusterview/window_recorder.h"
 #include "tests/support/chipindi_testkit.h"
 #include "tests/support/test_host.h"
@@ -25,16 +26,10 @@ namespace {
 
 using strings = std::vector<std::string>;
 
-class GraphDisplay : public ::testing::Test {
+class GraphDisplay : public zm_cluster_test::threeclusterwindow {
 protected:
     void SetUp() override {
-        savedview = chipview;
-        savedlayout = resultlayout;
-        const auto profiles = zm_chip_test::clusters({{1, 1, 1}, {9, 1, 1}, {1, 9, 9}}, 4, 0.2f, 7u);
-        ASSERT_TRUE(world.loadprofiles(profiles, 3));
-        std::vector<int32_t> classes = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, -1};
-        ASSERT_TRUE(zm_chip_test::chipworld::setgroups(world.master, classes, nullptr, 3));
-        paint = std::make_unique<zm_test::test_host>(320, 240);
+        ASSERT_NO_FATAL_FAILURE(prepare(320, 240, true));
         rec = std::make_unique<zm_cluster_test::windowrecorder>();
         forgetdisplayedsolution();
         clusterfirstdisplay = 0;
@@ -48,12 +43,11 @@ protected:
         rec.reset();
         paint.reset();
         forgetdisplayedsolution();
-        clusterwindow = clusterwindowstatetype();
         clusterfirstdisplay = 0;
         clusterprogressonly = 0;
         classmarkermode = 0;
-        chipview = savedview;
-        resultlayout = savedlayout;
+        restore();
+        clusterwindow = clusterwindowstatetype();
     }
     strings display() {
         rec->calls.clear();
@@ -62,12 +56,7 @@ protected:
         return rec->calls;
     }
 
-    zm_chip_test::runhost host;
-    zm_chip_test::chipworld world{4, 0};
-    std::unique_ptr<zm_test::test_host> paint;
     std::unique_ptr<zm_cluster_test::windowrecorder> rec;
-    chipviewsettings savedview;
-    resultlayouttype savedlayout;
 };
 
 TEST_F(GraphDisplay, EachViewModeDrawsItsPartsInOrder) {

@@ -11,6 +11,7 @@
 #include "engine/core/engine_flags.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/clusterview/view_parts.h"
+#include "tests/engine/clusterview/three_clusters_window.h"
 #include "tests/support/chipindi_testkit.h"
 #include "tests/support/test_host.h"
 
@@ -18,17 +19,10 @@ namespace {
 
 using namespace zm_chip_test;
 
-class Bands : public ::testing::Test {
+class Bands : public zm_cluster_test::threeclusterwindow {
 protected:
     void SetUp() override {
-        savedview = chipview;
-        savedlayout = resultlayout;
-        savedwindow = clusterwindow;
-        const auto profiles = clusters({{1, 1, 1}, {9, 1, 1}, {1, 9, 9}}, 4, 0.2f, 7u);
-        ASSERT_TRUE(world.loadprofiles(profiles, 3));
-        std::vector<int32_t> classes = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2};
-        ASSERT_TRUE(chipworld::setgroups(world.master, classes, nullptr, 3));
-        paint = std::make_unique<zm_test::test_host>(800, 600);
+        ASSERT_NO_FATAL_FAILURE(prepare(800, 600, false));
         resultlayout.drawwidth = 800;
         resultlayout.drawheight = 600;
         ASSERT_TRUE(resultparts.header && resultparts.footer);
@@ -37,19 +31,11 @@ protected:
         hostcb.ggastate.store([]() -> int32_t { return 0; });
         stoprequested = 0;
         paint.reset();
-        chipview = savedview;
-        resultlayout = savedlayout;
-        clusterwindow = savedwindow;
+        restore();
     }
     // A click at (x, y): the left button down, released 50 ms later.
     void press(int32_t x, int32_t y) { paint->script_mouse({{0, x, y, true}, {50, x, y, false}}); }
 
-    runhost host;
-    chipworld world{4, 0};
-    std::unique_ptr<zm_test::test_host> paint;
-    chipviewsettings savedview;
-    resultlayouttype savedlayout;
-    clusterwindowstatetype savedwindow;
 };
 
 TEST_F(Bands, LowerRowLayoutAtWidth800In3D) {

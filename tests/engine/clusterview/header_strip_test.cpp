@@ -16,6 +16,7 @@
 #include "engine/stats/cluster_statistics.h"
 #include "engine/stats/data_preparation.h"
 #include "engine/clusterview/view_parts.h"
+#include "tests/engine/clusterview/three_clusters_window.h"
 #include "tests/support/chipindi_testkit.h"
 #include "tests/support/test_host.h"
 
@@ -27,17 +28,10 @@ int64_t clockms = 0;
 
 std::vector<std::array<int32_t, 3>>* shownwindows = nullptr;
 
-class Strip : public ::testing::Test {
+class Strip : public zm_cluster_test::threeclusterwindow {
 protected:
     void SetUp() override {
-        savedview = chipview;
-        savedlayout = resultlayout;
-        savedwindow = clusterwindow;
-        const auto profiles = clusters({{1, 1, 1}, {9, 1, 1}, {1, 9, 9}}, 4, 0.2f, 7u);
-        ASSERT_TRUE(world.loadprofiles(profiles, 3));
-        std::vector<int32_t> classes = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, -1};
-        ASSERT_TRUE(chipworld::setgroups(world.master, classes, nullptr, 3));
-        paint = std::make_unique<zm_test::test_host>(800, 600);
+        ASSERT_NO_FATAL_FAILURE(prepare(800, 600, true));
         resultlayout.drawwidth = 800;
         resultlayout.drawheight = 600;
         chipview.mode2d = 0;
@@ -55,21 +49,13 @@ protected:
         shownwindows = nullptr;
         paint.reset();
         forgetdisplayedsolution();
-        chipview = savedview;
-        resultlayout = savedlayout;
-        clusterwindow = savedwindow;
+        restore();
     }
     // x of thumbnail i's middle.
     static int32_t thumb(int32_t i) { return 240 + 85 * i + 40; }
     const group* at(uint32_t p) { return world.master->groupat(p); }
 
-    runhost host;
-    chipworld world{4, 0};
-    std::unique_ptr<zm_test::test_host> paint;
     std::vector<std::array<int32_t, 3>> shown;
-    chipviewsettings savedview;
-    resultlayouttype savedlayout;
-    clusterwindowstatetype savedwindow;
 };
 
 TEST_F(Strip, ClicksChooseDoubleClicksSendToTheClosestWindow) {

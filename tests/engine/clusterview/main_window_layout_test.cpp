@@ -14,6 +14,7 @@
 #include "engine/clusterview/view_parts.h"
 #include "engine/core/fitness.h"
 #include "engine/stats/data_preparation.h"
+#include "tests/engine/clusterview/three_clusters_window.h"
 #include "tests/engine/clusterview/window_recorder.h"
 #include "tests/support/chipindi_testkit.h"
 #include "tests/support/test_host.h"
@@ -198,16 +199,10 @@ TEST_F(MainWindow, ResizeIsIgnoredWithoutGenes) {
 using strings = std::vector<std::string>;
 
 // A prepared clustering of 12 genes in three clusters, shown in window 0.
-class ResizeDispatch : public ::testing::Test {
+class ResizeDispatch : public zm_cluster_test::threeclusterwindow {
 protected:
     void SetUp() override {
-        savedview = chipview;
-        savedlayout = resultlayout;
-        const auto profiles = zm_chip_test::clusters({{1, 1, 1}, {9, 1, 1}, {1, 9, 9}}, 4, 0.2f, 7u);
-        ASSERT_TRUE(world.loadprofiles(profiles, 3));
-        std::vector<int32_t> classes = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2};
-        ASSERT_TRUE(zm_chip_test::chipworld::setgroups(world.master, classes, nullptr, 3));
-        paint = std::make_unique<zm_test::test_host>(300, 200);
+        ASSERT_NO_FATAL_FAILURE(prepare(300, 200, false));
         rec = std::make_unique<zm_cluster_test::windowrecorder>();
         forgetdisplayedsolution();
         chipview.dscreen = 600.0f;
@@ -217,10 +212,9 @@ protected:
         rec.reset();
         paint.reset();
         forgetdisplayedsolution();
-        clusterwindow = clusterwindowstatetype();
         classmarkermode = 0;
-        chipview = savedview;
-        resultlayout = savedlayout;
+        restore();
+        clusterwindow = clusterwindowstatetype();
     }
     strings resize(int32_t kind, int32_t w, int32_t h, bool interim) {
         rec->calls.clear();
@@ -230,12 +224,7 @@ protected:
         return rec->calls;
     }
 
-    zm_chip_test::runhost host;
-    zm_chip_test::chipworld world{4, 0};
-    std::unique_ptr<zm_test::test_host> paint;
     std::unique_ptr<zm_cluster_test::windowrecorder> rec;
-    chipviewsettings savedview;
-    resultlayouttype savedlayout;
 };
 
 TEST_F(ResizeDispatch, MainWindowByViewMode) {

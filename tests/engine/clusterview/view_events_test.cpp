@@ -17,6 +17,7 @@
 #include "engine/stats/chipindi_hooks.h"
 #include "engine/stats/data_preparation.h"
 #include "engine/clusterview/view_parts.h"
+#include "tests/engine/clusterview/three_clusters_window.h"
 #include "tests/support/chipindi_testkit.h"
 #include "tests/support/test_host.h"
 
@@ -25,17 +26,10 @@ namespace {
 using namespace zm_chip_test;
 constexpr float pi = 3.1415927f;
 
-class Events : public ::testing::Test {
+class Events : public zm_cluster_test::threeclusterwindow {
 protected:
     void SetUp() override {
-        savedview = chipview;
-        savedlayout = resultlayout;
-        savedwindow = clusterwindow;
-        const auto profiles = clusters({{1, 1, 1}, {9, 1, 1}, {1, 9, 9}}, 4, 0.2f, 7u);
-        ASSERT_TRUE(world.loadprofiles(profiles, 3));
-        std::vector<int32_t> classes = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, -1};
-        ASSERT_TRUE(chipworld::setgroups(world.master, classes, nullptr, 3));
-        paint = std::make_unique<zm_test::test_host>(800, 700);
+        ASSERT_NO_FATAL_FAILURE(prepare(800, 700, true));
         installclusterview();
         resultlayout.drawwidth = 800;
         resultlayout.drawheight = 700;
@@ -52,18 +46,10 @@ protected:
         paint.reset();
         forgetdisplayedsolution();
         resetchipeventhooks();
-        chipview = savedview;
-        resultlayout = savedlayout;
-        clusterwindow = savedwindow;
+        restore();
     }
     void key(char k) { chipeventhooks.keydn(world.master, uint8_t(k), 0, 10, 400, 0); }
 
-    runhost host;
-    chipworld world{4, 0};
-    std::unique_ptr<zm_test::test_host> paint;
-    chipviewsettings savedview;
-    resultlayouttype savedlayout;
-    clusterwindowstatetype savedwindow;
 };
 
 TEST_F(Events, KeysOfTheScatterViews) {
