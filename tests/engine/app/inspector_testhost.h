@@ -17,6 +17,7 @@
 
 #include "engine/korvexa.h"
 #include "platform/gdi/device_context.h"
+#include "tests/support/picture_save_answers.h"
 #include "tests/support/test_host.h"
 
 namespace zm_app_test {
@@ -105,23 +106,7 @@ struct inspectorhost : zm_test::test_host {
             area.resize(h->windowsize[0], h->windowsize[1]);
             h->offscreenwindow = -1;
         });
-        setgetsavegrwinareadatafunc([](int32_t minw, int32_t maxw, int32_t minh, int32_t maxh, int32_t* w,
-                                       int32_t* hgt, const char* text) -> int32_t {
-            inspectorhost* h = me();
-            char line[200];
-            std::snprintf(line, sizeof line, "size %d..%d %d..%d proposed %dx%d %s", minw, maxw, minh, maxh, *w,
-                          *hgt, text);
-            h->calls.emplace_back(line);
-            if (!h->confirmsize) return 0;
-            *w = h->sizeanswer[0];
-            *hgt = h->sizeanswer[1];
-            return 1;
-        });
-        setsavegrwinareafunc([](int32_t w, int32_t l, int32_t t, int32_t r, int32_t b) {
-            char line[96];
-            std::snprintf(line, sizeof line, "save %d %d %d %d %d", w, l, t, r, b);
-            me()->calls.emplace_back(line);
-        });
+        zm_test::answerpicturesaves<inspectorhost>();
     }
 
     ~inspectorhost() { me() = nullptr; }

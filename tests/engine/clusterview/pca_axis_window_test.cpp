@@ -19,6 +19,7 @@
 #include "engine/stats/pca.h"
 #include "engine/clusterview/view_parts.h"
 #include "platform/gdi/device_context.h"
+#include "tests/support/picture_save_answers.h"
 #include "tests/support/pinned_palette.h"
 
 namespace gdi = plat::gdi;
@@ -120,23 +121,7 @@ struct pcahost {
             me()->calls.push_back("free " + std::to_string(w));
             me()->offscreenwindow = -1;
         });
-        setgetsavegrwinareadatafunc([](int32_t minw, int32_t maxw, int32_t minh, int32_t maxh, int32_t* w,
-                                       int32_t* hgt, const char* text) -> int32_t {
-            pcahost* h = me();
-            char line[160];
-            std::snprintf(line, sizeof line, "size %d..%d %d..%d proposed %dx%d %s", minw, maxw, minh, maxh, *w,
-                          *hgt, text);
-            h->calls.emplace_back(line);
-            if (!h->confirmsize) return 0;
-            *w = h->sizeanswer[0];
-            *hgt = h->sizeanswer[1];
-            return 1;
-        });
-        setsavegrwinareafunc([](int32_t w, int32_t l, int32_t t, int32_t r, int32_t b) {
-            char line[96];
-            std::snprintf(line, sizeof line, "save %d %d %d %d %d", w, l, t, r, b);
-            me()->calls.emplace_back(line);
-        });
+        zm_test::answerpicturesaves<pcahost>();
         // Window 0 is current at the start, as in the program.
         hostcb.selectgrdevice(0);
     }
