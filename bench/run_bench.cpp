@@ -15,7 +15,13 @@
 // the best criterion of 10 k-means++ starts (Lloyd to convergence, one
 // core, computed here) - with the time those starts took and the time at
 // which the run's best first reached it (-1: never).  The best is read after every generation, through the host's
-// per-generation callback.
+// per-generation callback.  The run's own clock beside the wall clock:
+// its "Time elapsed" (clock_s) and how far it and the time of the best fall
+// short of the wall time from the first generation's start (clock_lag_pct,
+// best_lag_pct); the peak resident memory of the process so far (peak_MB,
+// the k-means rows of the target included: 8 bytes per value).
+//   - 200,000 x 20, 2 % missing, 20 clusters, classic with 16, 32 and 64
+//     slave threads (one at a time: --benchmark_filter=tall_classic/32).
 //
 //   zm_bench_run --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
@@ -25,6 +31,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -40,6 +47,18 @@ extern "C" int32_t abortrequest(void);
 namespace {
 
 using zm_bench::shape;
+
+// The process's peak resident memory so far (VmHWM), in MB.
+double peakmegabytes() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0.0;
+    char line[256];
+    double kb = 0.0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::atof(line + 6);
+    std::fclose(f);
+    return kb / 1024.0;
+}
 
 double processcpuseconds() {
     timespec t{};
@@ -211,6 +230,13 @@ struct progress {
     double target = 0.0;  // classic: a criterion at or below it reaches the target; 0: none
     double reachedat = -1.0;
     bool capped = false;
+    // The run's own stopwatch against the wall clock: the wall time at the
+    // first generation's end less the stopwatch then (what came before the
+    // stopwatch started: the initialisation), and at the last improvement
+    // the wall time from that origin with the engine's time of the best.
+    double origin = -1.0;
+    double bestwall = 0.0, bestclock = 0.0;
+    int32_t lastbestgeneration = -1;
 } watch;
 
 double since(std::chrono::steady_clock::time_point start) {
@@ -224,6 +250,17 @@ double since(std::chrono::steady_clock::time_point start) {
 // again).  A capped run thus ends at the first generation end after the cap.
 void aftergeneration(uint8_t, int32_t, int32_t) {
     if (!curpopulation) return;
+    {
+        const double wall = since(watch.start);
+        const double clock = double(curpopulation->genclock->elapsed(true)) / 1000.0;
+        if (watch.origin < 0.0) watch.origin = wall - clock;
+        const auto gen = static_cast<int32_t>(curpopulation->genofbest);
+        if (gen != watch.lastbestgeneration) {
+            watch.lastbestgeneration = gen;
+            watch.bestwall = wall - watch.origin;
+            watch.bestclock = double(curpopulation->timeofbest) / 1000.0;
+        }
+    }
     if (watch.target > 0.0 && watch.reachedat < 0.0) {
         auto* best = dynamic_cast<Dfitness*>(curpopulation->master->fitness);
         // The engine sums each cluster's spread in floats, the reference in
@@ -278,6 +315,15 @@ void wholerun(benchmark::State& state, shape sh, bool gaussian, double cap) {
         state.counters["busy_cores"] = wall > 0.0 ? cpu / wall : 0.0;
         state.counters["capped"] = capped ? 1.0 : 0.0;
         if (!gaussian) state.counters["reached_s"] = watch.reachedat;
+        // The run's clock ("Time elapsed") and its time of the best against
+        // the wall clock, in per cent of the wall time they should show.
+        const double clock = double(w.pop->genclock->elapsed(true)) / 1000.0;
+        const double runwall = wall - std::max(0.0, watch.origin);
+        state.counters["clock_s"] = clock;
+        state.counters["clock_lag_pct"] = runwall > 0.0 ? 100.0 * (runwall - clock) / runwall : 0.0;
+        state.counters["best_lag_pct"] =
+            watch.bestwall > 0.0 ? 100.0 * (watch.bestwall - watch.bestclock) / watch.bestwall : 0.0;
+        state.counters["peak_MB"] = peakmegabytes();
         double best = 0.0;
         if (auto* f = dynamic_cast<Dfitness*>(w.pop->master->fitness)) best = f->value;
         state.counters["criterion"] = best;
@@ -357,7 +403,7 @@ BENCHMARK_CAPTURE(wholerun, large_classic, zm_bench::kmissing, false, 60.0)
 BENCHMARK_CAPTURE(wholerun, large_gaussian, zm_bench::kmissing, true, 60.0)
     ->Arg(32)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(wholerun, tall_classic, zm_bench::ktallrun, false, 900.0)
-    ->Arg(32)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+    ->Arg(32)->Arg(16)->Arg(64)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 
