@@ -138,7 +138,7 @@ private:
     stepend resume(stage& next) {
         const uint8_t phase = pop.interruptedphase;
         pop.interruptedphase = 0;
-        pop.genclock->resume();
+        pop.startgenclock();
         switch (phase) {
             case phasebigjump:
                 runbigjump();
@@ -168,7 +168,7 @@ private:
 
     // 1. Start.
     void begin() {
-        pop.genclock->resume();
+        pop.startgenclock();
         pop.master->startgeneration();
         pop.newbestrevisit = 0;
         pop.trace("Generation %lu:\n", ul(pop.generation));
@@ -394,7 +394,6 @@ private:
             f = static_cast<int32_t>(it - pop.selorder.begin());
         }
         if (f >= 0) pop.newbestrevisit = pop.master->issame(at(uint32_t(f))) ? 1 : 0;
-        pop.genclock->pause();
         return f;
     }
 

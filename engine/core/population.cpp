@@ -516,6 +516,7 @@ int32_t population::prepare(bool keep) {
     if (!keep) {
         generation = -1;
         genclock->reset(true);
+        genclockstopped = true;
         evaluations = 0;
         elapsedtime = 0;
     }
@@ -873,6 +874,18 @@ individual* population::findbyid(int32_t id) const {
     for (individual* p : auxindi)
         if (p->id == uid) return p;
     return nullptr;
+}
+
+void population::startgenclock() {
+    if (!genclockstopped) return;
+    genclockstopped = false;
+    genclock->resume();
+}
+
+void population::stopgenclock() {
+    if (genclockstopped) return;
+    genclockstopped = true;
+    genclock->pause();
 }
 
 void population::graphrequest() { hostcb.graphrequest(reinterpret_cast<intptr_t>(master), 0, 0); }

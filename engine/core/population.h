@@ -223,6 +223,10 @@ public:
     // ---- generation step ----
     // 1 the best copy improved, 0 not, -1 interrupted or aborted.
     int32_t nextgeneration(bool quiet);
+    // Starts the run's stopwatch when the run's own pause holds it, and
+    // puts that pause in force; each is a no-op when already so.
+    void startgenclock();
+    void stopgenclock();
     // Builds the selection order by tournament (n = 0: all members).
     void tournamentorder(uint32_t n);
 
@@ -328,7 +332,14 @@ public:
     uint32_t timelimit = 0;             // ms; 0 none
     uint32_t elapsedtime = 0;           // ms
     uint32_t initelapsed = 0;           // ms of the last initialisation
+    // The run's stopwatch ("Time elapsed", the time of the best): it counts
+    // from the start of a run's generations to the run's end, the host's
+    // calls between two generations included, and stands still between runs
+    // and while the user holds the run (`timerclock::pauseall`).
     timerclock* genclock = nullptr;
+    // The run's own pause of `genclock` is in force (one level, apart from
+    // the user's pauses, which `startgenclock` never undoes).
+    bool genclockstopped = false;
     timerclock* initclock = nullptr;
     timerclock* prgclock = nullptr;     // exempt from pause-all
     uint32_t maxage = 100;

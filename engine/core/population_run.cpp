@@ -60,6 +60,10 @@ uint8_t population::optimize(uint32_t maximumage, uint32_t step, bool quiet) {
     improvedincall = 0;
     for (;;) {
         uint8_t code;
+        // The stopwatch runs through the whole loop: what the host does
+        // between two generations (progress, status, the drawing of the
+        // best) is part of the run's time, and under load it is not small.
+        startgenclock();
         do {
             master->pregeneration();
             int32_t g = nextgeneration(quiet);
@@ -74,6 +78,7 @@ uint8_t population::optimize(uint32_t maximumage, uint32_t step, bool quiet) {
             if (popsavestep && !abortpending() && code != 1 && generation % int32_t(popsavestep) == 0)
                 populationsave(false);
         } while (code == 0);
+        stopgenclock();
 
         master->printtermination(code, false);
         // The run's result last, with the generation that found it: the

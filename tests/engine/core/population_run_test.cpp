@@ -154,4 +154,64 @@ TEST_F(RunLoop, ProgressLinesKeepTheRunsBestWhereTheReaderLooks) {
     EXPECT_TRUE(ended) << "the run's best " << best << end;
 }
 
+// The run's clock ("Time elapsed", the time of the best) is the wall time
+// from the start of the run's generations: what the host does between two
+// generations counts too (under load it is not small), while a hold by the
+// user and the time between two runs do not.  Here only the host's
+// per-generation callback lets time pass, a second at each call.
+std::vector<std::pair<int32_t, int64_t>> callbacks;  // (generation, fake clock at the call)
+int32_t holdatgeneration = -1;
+void asecondpergeneration(uint8_t, int32_t generation, int32_t) {
+    callbacks.emplace_back(generation, fakenow.load());
+    fakenow += 1000;
+    if (generation == holdatgeneration) {
+        SuspendAllThreads();
+        fakenow += 60000;  // the user holds the run for a minute
+        ResumeAllThreads();
+    }
+}
+
+TEST_F(RunLoop, TheRunsClockCountsTheHostsTimeBetweenGenerations) {
+    struct clockcase {
+        const char* what;
+        bool constant;  // nothing improves: four generations at a maximum age of 5
+        int32_t hold;   // the generation after which the user holds the run, or -1
+    };
+    const clockcase cases[] = {
+        {"four generations", true, -1},
+        {"four generations, held after the second", true, 2},
+        {"a run that improves", false, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetengine();
+        knobs.constantfitness = c.constant;
+        callbacks.clear();
+        holdatgeneration = c.hold;
+        world w(12, 1);
+        setcallbackfunc(asecondpergeneration);
+        host.clear();
+        const int64_t start = fakenow.load();
+        w.pop->optimize(c.constant ? 5 : 100, c.constant ? 1000 : 12, true);
+        ASSERT_FALSE(callbacks.empty());
+        const int64_t held = c.hold >= 0 ? 60000 : 0;
+        const int64_t run = fakenow.load() - start - held;
+        EXPECT_EQ(run, 1000 * int64_t(callbacks.size()));
+        EXPECT_EQ(w.pop->genclock->elapsed(true), run);
+        EXPECT_TRUE(host.saw(fmt("Time elapsed was  %s.\n", w.pop->genclock->hmstenths())));
+        // The best was found inside its generation, after the callbacks of
+        // the generations before it: a second of the clock each.
+        int64_t found = 0;
+        for (const auto& cb : callbacks)
+            if (cb.first < int32_t(w.pop->genofbest)) found += 1000;
+        EXPECT_EQ(int64_t(w.pop->timeofbest), found);
+        if (!c.constant) {
+            EXPECT_GT(w.pop->timeofbest, 0u);
+        }
+        // Between two runs the clock stands still.
+        fakenow += 5000;
+        EXPECT_EQ(w.pop->genclock->elapsed(true), run);
+    }
+}
+
 }  // namespace
