@@ -168,7 +168,7 @@ bool Display3::SaveCurvesImage() {
 bool Display3::Save3DImage() {
     // 1.
     const int32_t keepw = layout.width, keeph = layout.height, keepv = layout.vframepos1;
-    const float keepd = view3d.dscreen, keepx = view3d.centerx, keepy = view3d.centery;
+    const float keepx = view3d.centerx, keepy = view3d.centery;
     txtprintf(0x17F7F00, "Preparing 3D view.......\n");
     // 2. The dialog shows the height the picture gets at the proposed width
     // (the 3D area grows with the width), not a height it would not keep.
@@ -176,9 +176,11 @@ bool Display3::Save3DImage() {
         std::max(1, int32_t(float(layout.vframepos1 - 148) * (800.0f / float(std::max(layout.width, 1)))));
     int32_t w = 800, h = shown;
     if (hostcb.getsavegrwinareadata(400, 2000, shown, shown, &w, &h, khelppage)) {
-        // 3. The 3D area grows by the same factor as the width.
+        // 3. The 3D area grows by the same factor as the width; the view's
+        // framing fits the cube into the larger band by itself, so only the
+        // centre's shift (in pixels) is scaled.
         const float f = float(w) / float(layout.width);
-        view3d.dscreen *= f, view3d.centerx *= f, view3d.centery *= f;
+        view3d.centerx *= f, view3d.centery *= f;
         const int32_t b = int32_t(float(layout.vframepos1 - 148) * f);
         layout.height = b + 198;
         layout.width = w;
@@ -191,7 +193,7 @@ bool Display3::Save3DImage() {
         hostcb.savegrwinarea(0, 0, 148, layout.width, layout.vframepos1);
     }
     // 4.
-    view3d.centerx = keepx, view3d.centery = keepy, view3d.dscreen = keepd;
+    view3d.centerx = keepx, view3d.centery = keepy;
     layout.vframepos1 = keepv, layout.height = keeph, layout.width = keepw;
     if (view3d.hull) view3d.hull->SetRender(view3d.render.get(), View3DOffset());
     return true;

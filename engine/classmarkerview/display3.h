@@ -628,6 +628,17 @@ public:
     void DrawViewTabs();
     // The vertical offset of the cube's projection.
     int32_t View3DOffset() const { return ((layout.vframepos1 + 148) >> 1) - 300; }
+    // Sets the renderer's angles and perspective from the page and returns
+    // the focal length and centre that fit the cube -- and so every sample
+    // and hull, which lie inside it -- into the view band at those angles
+    // when `dscreen` is 600 (the zoom scales the focal length from there):
+    // the band less the axis labels' margins and, with the legend shown,
+    // less the legend's column or its rows.  The centre y is the renderer's,
+    // before View3DOffset is added.
+    struct frame3d {
+        float focal, centrex, centrey;
+    };
+    frame3d View3DFrame();
     // The group holding sample s, or -1.
     int32_t GroupOfSample(int32_t s) const;
     int32_t View3DHeaderMouseDown(int32_t x, int32_t y);

@@ -2,7 +2,9 @@
 //
 // The samples are spheres in a cube from -300 to 300 in x and y and from 500
 // to 1100 in z around the reference depth 800, each coordinate scaled so
-// that the largest absolute value lands 290 units from the centre.  Only the
+// that the largest absolute value lands 290 units from the centre.  The
+// camera is fitted to the band: at zoom 600 the cube's picture, and with it
+// every sample and hull, fills the band beside or under the legend.  Only the
 // far walls are painted (one depth test per wall), then the three axes along
 // the edges from the corner (-300, -300, 500), the samples back to front,
 // the class hulls and the legend.  With a scene buffer the same walk writes
@@ -122,7 +124,67 @@ const char* samplename(int32_t s) {
     return size_t(s) < curmatrix.expnames.size() ? curmatrix.expnames[size_t(s)].c_str() : "";
 }
 
+// The largest |x'| / depth and |y'| / depth of the cube's eight corners
+// under the renderer's angles and perspective: the half width and half
+// height of the cube's picture per unit of focal length.  A corner at or
+// behind the eye has no picture and is left out.
+void cubeextent(const Render3D& r, float* ex, float* ey) {
+    *ex = *ey = 0.0f;
+    for (int c = 0; c < 8; ++c) {
+        float rx = 0, ry = 0, depth = 0;
+        r.Rotate(c & 1 ? 300.0f : -300.0f, c & 2 ? 300.0f : -300.0f, c & 4 ? 1100.0f : 500.0f, &rx, &ry, &depth);
+        if (r.perspective != 1.0f) depth = (depth - 800.0f) * r.perspective + 800.0f;
+        if (depth < 1.0f) continue;
+        *ex = std::max(*ex, std::fabs(rx) / depth);
+        *ey = std::max(*ey, std::fabs(ry) / depth);
+    }
+}
+
+// The free box of the band the cube is fitted into.
+struct box {
+    float l, t, r, b;
+};
+
+// The focal length that fits a picture of half extents (ex, ey) per unit
+// focal into `b`, centred.
+float fitfocal(const box& b, float ex, float ey) {
+    const float hw = std::max(b.r - b.l, 20.0f) / 2.0f, hh = std::max(b.b - b.t, 20.0f) / 2.0f;
+    return std::min(ex > 0.0f ? hw / ex : 1e6f, ey > 0.0f ? hh / ey : 1e6f);
+}
+
 }  // namespace
+
+Display3::frame3d Display3::View3DFrame() {
+    Render3D& r = *view3d.render;
+    r.perspective = view3d.perspective;
+    r.depthcentre = 800.0f;
+    r.anglea = view3d.teta1, r.angleb = view3d.teta2, r.anglec = view3d.teta3;
+    r.cosa = std::cos(view3d.teta1), r.sina = std::sin(view3d.teta1);
+    r.cosb = std::cos(view3d.teta2), r.sinb = std::sin(view3d.teta2);
+    r.cosc = std::cos(view3d.teta3), r.sinc = std::sin(view3d.teta3);
+    float ex = 0, ey = 0;
+    cubeextent(r, &ex, &ey);
+    // Room for the Z axis's label, which starts 10 pixels left of its tip,
+    // and a few pixels off the other edges.
+    box free{12.0f, 152.0f, float(layout.width) - 4.0f, float(layout.vframepos1) - 4.0f};
+    float focal = fitfocal(free, ex, ey);
+    if (view3d.initlegend && markers.nbrclassifs > 0) {
+        // The legend's swatches start 171 pixels from the right edge, its
+        // rows run down from y 150, 25 pixels each: the cube goes beside
+        // the legend or under it, whichever leaves it larger.
+        box beside = free, under = free;
+        beside.r = std::min(free.r, float(layout.width - 171 - 6));
+        under.t = std::max(free.t, float(141 + 25 * markers.nbrclassifs + 6));
+        const float fb = fitfocal(beside, ex, ey), fu = fitfocal(under, ex, ey);
+        free = fb >= fu ? beside : under;
+        focal = std::max(fb, fu);
+    }
+    frame3d f;
+    f.focal = focal * view3d.dscreen / 600.0f;
+    f.centrex = (free.l + free.r) / 2.0f + view3d.centerx;
+    f.centrey = (free.t + free.b) / 2.0f + view3d.centery - float(View3DOffset());
+    return f;
+}
 
 void Display3::Draw3DView(bool fast, bool exporting, KvString* scene, bool withnames) {
     if (!scene) exporting = false;
@@ -155,15 +217,13 @@ void Display3::Draw3DView(bool fast, bool exporting, KvString* scene, bool withn
                   az = std::clamp(view3d.selectz, 0, n - 1);
     // 4.
     Render3D& r = *view3d.render;
-    r.perspective = view3d.perspective;
-    r.focal = view3d.dscreen;
-    r.centrex = 300.0f + view3d.centerx + float((layout.width - 600) >> 1);
-    r.centrey = 300.0f + view3d.centery;
-    r.depthcentre = 800.0f;
-    r.anglea = view3d.teta1, r.angleb = view3d.teta2, r.anglec = view3d.teta3;
-    r.cosa = std::cos(view3d.teta1), r.sina = std::sin(view3d.teta1);
-    r.cosb = std::cos(view3d.teta2), r.sinb = std::sin(view3d.teta2);
-    r.cosc = std::cos(view3d.teta3), r.sinc = std::sin(view3d.teta3);
+    const frame3d frame = View3DFrame();
+    r.focal = frame.focal;
+    r.centrex = frame.centrex;
+    r.centrey = frame.centrey;
+    // The spheres keep at least the size they have at the zoom's own focal
+    // length: a cube fitted into a small band would make them dots.
+    r.markersize = std::max(1.0f, view3d.dscreen / frame.focal);
     const int32_t offset = View3DOffset();
     // 5.
     bool visible[3] = {false, false, false};

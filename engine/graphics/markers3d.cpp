@@ -8,12 +8,12 @@
 
 namespace {
 
-// The scale focal / depth of an object, or 0 when there is none to draw: an
+// The size scale focal x markersize / depth of an object, or 0 when there is none to draw: an
 // object on the eye plane or behind the viewer has no size.
 float markerscale(const Render3D& r, float x, float y, float z) {
     float depth = r.Depth(x, y, z);
     if (!(depth > 0.0f)) return 0.0f;
-    float s = r.focal / depth;
+    float s = r.focal * r.markersize / depth;
     return std::isfinite(s) && s > 0.0f ? s : 0.0f;
 }
 

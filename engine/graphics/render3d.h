@@ -52,6 +52,9 @@ public:
     float cosa = 1.0f, cosb = 1.0f, cosc = 1.0f;
     float sina = 0.0f, sinb = 0.0f, sinc = 0.0f;
     float perspective = 1.0f;    // 1 = plain central projection
+    // Scales the size of the markers (not their places): a view that fits
+    // its scene into a small window keeps its markers large enough to see.
+    float markersize = 1.0f;
 
     // Shade tables (COLORREF 0x00BBGGRR): each channel raised by 15, 45, 60, 90.
     uint32_t shades[16][4];      // of the 16 palette colours

@@ -356,17 +356,18 @@ TEST(Display3Scene, SwitchesNamesAndComponents) {
     EXPECT_EQ(text.substr(0, std::strlen(expect)), expect);
 }
 
-// The projection of a view point as the painter states it.
-void project(const Display3& p, float x, float y, float z, int32_t* sx, int32_t* sy) {
+// The projection of a view point as the painter states it, with the
+// camera the page's framing gives.
+void project(Display3& p, float x, float y, float z, int32_t* sx, int32_t* sy) {
     const float t1 = p.view3d.teta1, t2 = p.view3d.teta2;
     const float yr = y * std::cos(t1) - (z - 800) * std::sin(t1);
     const float z1 = y * std::sin(t1) + (z - 800) * std::cos(t1);
     const float xr = x * std::cos(t2) - z1 * std::sin(t2);
     float depth = x * std::sin(t2) + z1 * std::cos(t2) + 800;
     if (p.view3d.perspective != 1.0f) depth = (depth - 800) * p.view3d.perspective + 800;
-    const float cx = 300 + p.view3d.centerx + float((p.layout.width - 600) >> 1), cy = 300 + p.view3d.centery;
-    *sx = int32_t(cx + p.view3d.dscreen * xr / depth);
-    *sy = int32_t(cy + p.view3d.dscreen * yr / depth + float(p.View3DOffset()));
+    const Display3::frame3d f = p.View3DFrame();
+    *sx = int32_t(f.centrex + f.focal * xr / depth);
+    *sy = int32_t(f.centrey + f.focal * yr / depth + float(p.View3DOffset()));
 }
 
 TEST(Display3View, SpherePositionsFollowTheProjection) {
@@ -402,18 +403,66 @@ TEST(Display3View, SpherePositionsFollowTheProjection) {
             EXPECT_EQ(int16_t(p.view3d.pcapoints[size_t(smp)] >> 16), y) << r.width << " " << smp;
         }
     }
-    // The cube's centre: x 300 on a page 600 wide, 400 on one 800 wide; y
-    // 324 with the splitter at 500 (offset 24).
+    // With the splitter at 500 the offset is 24.
     sceneworld w;
-    Display3& p = *w.page;
-    p.layout.vframepos1 = 500;
-    EXPECT_EQ(p.View3DOffset(), 24);
-    for (int32_t width : {600, 800}) {
-        p.layout.width = width;
-        int32_t x = 0, y = 0;
-        project(p, 0, 0, 800, &x, &y);
-        EXPECT_EQ(x, width / 2);
-        EXPECT_EQ(y, 324);
+    w.page->layout.vframepos1 = 500;
+    EXPECT_EQ(w.page->View3DOffset(), 24);
+}
+
+// The camera fits the cube into the band (0, 148) - (width, splitter) less
+// 12 pixels on the left for the Z axis's label and 4 on the other sides,
+// and with the legend shown either beside the legend (6 pixels left of its
+// swatches at width - 171) or under its rows (25 pixels each from y 150),
+// whichever gives the larger picture.  In the default view the near wall
+// (depth 500) is the cube's outline: 300 / 500 = 0.6 of the focal length on
+// each side of the centre.
+TEST(Display3View, TheCubeIsFittedIntoTheBandBesideOrUnderTheLegend) {
+    struct row {
+        const char* what;
+        int32_t width, vframepos1;
+        bool legend;
+        float dscreen, focal, centrex, centrey;  // centre y with the offset added
+    };
+    const row rows[] = {
+        // Beside: the box 12..423 x 152..496, half height 172 / 0.6; under
+        // (from y 197) it would be 149.5 / 0.6.
+        {"small page, beside the legend", 600, 500, true, 600, 172 / 0.6f, 217.5f, 324},
+        {"wide page, beside the legend", 1200, 500, true, 600, 172 / 0.6f, 517.5f, 324},
+        // Tall: beside, the width (205.5 / 0.6) limits; under, the box
+        // 12..596 x 197..896 gives 292 / 0.6.
+        {"tall page, under the legend", 600, 900, true, 600, 292 / 0.6f, 304, 546.5f},
+        {"no legend", 600, 500, false, 600, 172 / 0.6f, 304, 324},
+        {"zoomed in", 600, 500, false, 900, 1.5f * 172 / 0.6f, 304, 324},
+    };
+    for (const row& r : rows) {
+        sceneworld w;
+        Display3& p = *w.page;
+        p.layout.width = r.width;
+        p.layout.vframepos1 = r.vframepos1;
+        p.view3d.initlegend = r.legend;
+        p.view3d.dscreen = r.dscreen;
+        const Display3::frame3d f = p.View3DFrame();
+        EXPECT_NEAR(f.focal, r.focal, 0.01f) << r.what;
+        EXPECT_FLOAT_EQ(f.centrex, r.centrex) << r.what;
+        EXPECT_FLOAT_EQ(f.centrey + float(p.View3DOffset()), r.centrey) << r.what;
+    }
+    // At any angle and perspective the cube's eight corners, and so every
+    // sample inside it, lie within the box beside the legend.
+    const float angles[][3] = {{3.1415927f, 0, 1}, {2.5f, 0.7f, 1.3f}, {0.3f, -1.1f, 0.6f}, {4.0f, 2.2f, 1}};
+    for (const auto& a : angles) {
+        sceneworld w;
+        Display3& p = *w.page;
+        p.layout.width = 600;
+        p.layout.vframepos1 = 500;
+        p.view3d.teta1 = a[0], p.view3d.teta2 = a[1], p.view3d.perspective = a[2];
+        for (int c = 0; c < 8; ++c) {
+            int32_t x = 0, y = 0;
+            project(p, c & 1 ? 300 : -300, c & 2 ? 300 : -300, c & 4 ? 1100 : 500, &x, &y);
+            EXPECT_GE(x, 12) << a[0] << " " << a[1] << " corner " << c;
+            EXPECT_LE(x, 423) << a[0] << " " << a[1] << " corner " << c;
+            EXPECT_GE(y, 152) << a[0] << " " << a[1] << " corner " << c;
+            EXPECT_LE(y, 496) << a[0] << " " << a[1] << " corner " << c;
+        }
     }
 }
 
@@ -427,8 +476,6 @@ TEST(Display3View, DefaultViewWallsAxesFlagsAndLegend) {
     p.view3d.inithulls = 0;
     p.Draw3DView(false, false, nullptr, false);
     auto& dc = host.dc(0);
-    const int32_t off = p.View3DOffset();
-    const int32_t cx = 300 + ((599 - 600) >> 1);
     // Default view: depth = 1600 - z.  The X axis runs along y = -300 on the
     // wall z = 500, drawn in green.
     int32_t x = 0, y = 0;
@@ -436,7 +483,8 @@ TEST(Display3View, DefaultViewWallsAxesFlagsAndLegend) {
     EXPECT_EQ(dc.pixel(x, y), px(0x007F00));
     // The near wall z = 1100 is not drawn: where its grid line x = 100 would
     // pass lies background.
-    EXPECT_EQ(dc.pixel(cx + 600 * 100 / 500, 300 - 600 * 50 / 500 + off), px(0xF0F0F0));
+    project(p, 100, 50, 1100, &x, &y);
+    EXPECT_EQ(dc.pixel(x, y), px(0xF0F0F0));
     // The far wall z = 500 is: its grid line y = 200 (parallel to x) in the
     // X tint, its line x = 200 in the Y tint.
     project(p, 150, 200, 500, &x, &y);
@@ -632,6 +680,56 @@ TEST(Display3View, DemoDatasetThreeDPictures) {
         EXPECT_GT(r.view3d.hull->facecount, 0) << pca;
     }
     EXPECT_GT(r.view3d.pcadata[0].weight, r.view3d.pcadata[1].weight);
+    hostcb.runthreadcall.reset();
+}
+
+// The demonstration's Cross-val in the main window's size: on the three
+// Liver markers the Liver samples lie at the cube's near top right corner.
+// Every sample's sphere, and so every hull over them, lies inside the view
+// band and clear of the legend's column, at the default view and turned.
+TEST(Display3View, DemoLiverSamplesLieInsideTheBandAndClearOfTheLegend) {
+    viewworld w;
+    ASSERT_TRUE(w.loaddemo(std::string(ZM_DEMO_DATA) + "/demo_classes.csv")) << "run data/make_demo.py";
+    ASSERT_TRUE(w.inst->prepareclassmarker(nullptr));
+    zm_test::test_host host(600, 730);
+    setrunthreadcallfunc(&runtaskthenresult);
+    KvMainControl& c = *w.control();
+    c.ResizeAll(600, 730, false);
+    ASSERT_EQ(w.master().KeyDown('C', 0, 0, 0), 1);
+    ASSERT_EQ(c.curnbroftab, 2);
+    Display3& r = *c.page(1);
+    r.SetViewMode(3, false);
+    r.view3d.inithulls = r.controls.showhullscb->checked = 1;
+    ASSERT_GE(r.markers.nbrclassifs, 3);
+    ASSERT_STREQ(r.ClassLabel(r.markers.marks[0].cls), "Liver");
+    const int32_t width = r.layout.width, bottom = r.layout.vframepos1;
+    const int32_t legendleft = width - 171;
+    for (const float turn : {0.0f, 0.6f, -0.9f}) {
+        r.view3d.teta2 = turn;
+        c.redrawpending = 1;
+        c.Draw(false);
+        int32_t drawn = 0;
+        for (int32_t s = 0; s < r.samplecount(); ++s) {
+            if (!r.sampleused[size_t(s)]) continue;
+            const uint32_t pt = r.view3d.pcapoints[size_t(s)];
+            const int32_t x = int16_t(pt & 0xFFFF), y = int16_t(pt >> 16);
+            // A sphere's radius is at most 7 x 600 / 500 pixels.
+            EXPECT_GE(x - 9, 0) << "sample " << s << " turn " << turn;
+            EXPECT_LT(x + 9, legendleft) << "sample " << s << " turn " << turn;
+            EXPECT_GE(y - 9, 148) << "sample " << s << " turn " << turn;
+            EXPECT_LT(y + 9, bottom) << "sample " << s << " turn " << turn;
+            ++drawn;
+        }
+        EXPECT_GT(drawn, 20);
+        // The spheres are not dots: a pixel either side of every centre
+        // lies sphere, not background.
+        for (int32_t s = 0; s < r.samplecount() && turn == 0.0f; ++s) {
+            const uint32_t pt = r.view3d.pcapoints[size_t(s)];
+            if (!pt) continue;
+            for (const int32_t dx : {-1, 1})
+                EXPECT_NE(host.dc(0).pixel(int16_t(pt & 0xFFFF) + dx, int16_t(pt >> 16)), px(0xF0F0F0)) << s;
+        }
+    }
     hostcb.runthreadcall.reset();
 }
 
