@@ -5,6 +5,7 @@
 
 #include "engine/core/host_callbacks.h"
 #include "engine/graphics/grenv.h"
+#include "engine/graphics/kv_table.h"
 #include "engine/graphics/painting_helpers.h"
 #include "engine/korvexa.h"
 
@@ -120,6 +121,12 @@ test_host::test_host(int32_t width, int32_t height) {
     grfreepixbuf();
     grenv = grenvtype{};
     setgrdepth16(0);
+    // And no remembered table click: the tables share one double-click
+    // memory for the whole program, so a press of the test before, at the
+    // same point less than a second ago, would make this test's first
+    // press a double click.
+    KvTable::lastclicktick = 0;
+    KvTable::lastclickx = KvTable::lastclicky = -500;
 
     setselectgrdevice(cb_selectgrdevice);
     setgetgrdevicefunc(cb_getgrdevice);

@@ -5,9 +5,9 @@
 // Construct one `test_host` at the start of a test (or in a fixture); it
 // registers its callbacks through the engine's registration exports, gives
 // each window index 0..24 a white device context, selects window 0 and
-// starts the engine's drawing state afresh.  Its destructor puts every host
-// callback back to its default.  One test host at a time; single thread
-// (the one that runs the test).
+// starts the engine's drawing state and the tables' double-click memory
+// afresh.  Its destructor puts every host callback back to its default.
+// One test host at a time; single thread (the one that runs the test).
 //
 // Services played:
 // - drawing device: select / current window (pushes the window's device

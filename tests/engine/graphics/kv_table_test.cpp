@@ -187,6 +187,25 @@ TEST_F(Table, DoubleClickNeedsTheSamePointWithinASecond) {
     EXPECT_EQ(t.MouseDown(50, rowy(2), &row), kvtablerow);
 }
 
+// The double-click memory is one for the whole program: a test host starts
+// each test without the press of the test before, which may have come at
+// the same point a moment ago.
+TEST(TableTestHost, EachTestStartsWithoutARememberedClick) {
+    clock_ms = 100000;
+    timerclock::setclock(test_clock);
+    for (int test = 0; test < 2; ++test) {
+        zm_test::test_host host(320, 240);
+        probe_table t(3, 10, 20, 217, 156);
+        t.SetRowCount(30);
+        int32_t row = -2;
+        EXPECT_EQ(t.MouseDown(50, 36 + 14 * 2 + 7, &row), kvtablerow) << "test " << test;
+        EXPECT_EQ(row, 2) << "test " << test;
+        EXPECT_EQ(t.doubleclicks, 0) << "test " << test;
+        clock_ms += 100;
+    }
+    timerclock::setclock(nullptr);
+}
+
 TEST_F(Table, DoubleClickOverTheScrollBarIsNotRecognised) {
     t.SetRowCount(3);  // nothing to scroll: the bar does not take the click
     int32_t row;
