@@ -26,18 +26,9 @@
 #include "tests/frontend/journey_kit.h"
 
 using namespace zm;
+using zm::journey::waitfortask;
 
 namespace {
-
-void waitfortask() {
-    waitwhileserving([] { return fs.TaskCode.load() == 0 && runthreadfinished(); });
-    waitforrunthread();
-}
-
-QByteArray readfile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // What the user saw and answered on the way.
 struct seen {
@@ -135,7 +126,7 @@ void journey_analysis_selection_test::ThePageChosenSetsTheCriterion() {
     QCOMPARE(s.editors, 1);
     QCOMPARE(s.editortitle, QString("Zelmarinth Run parameters"));
     QCOMPARE(s.criterion, shown);
-    QVERIFY(readfile(params).contains(("PARgrptype " + shown + "\n").toUtf8()));
+    QVERIFY(journey::filebytes(params).contains(("PARgrptype " + shown + "\n").toUtf8()));
     QCOMPARE(TMainChoiceForm::rememberedpage(), page);
 }
 

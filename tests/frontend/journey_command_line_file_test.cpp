@@ -32,10 +32,7 @@ class journey_command_line_file_test : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
-        inputstate::install();
-        setheadlessanswers(true);
-        m = new TForm1(parsecommandline({"zelmarinth", "-p8", "-a4", "-b", "-l", dataset}));
-        QVERIFY(runstartup(*m));
+        QVERIFY(journey::startprogram(m, {"zelmarinth", "-p8", "-a4", "-b", "-l", dataset}));
     }
     void cleanupTestCase() {
         journey::quitprogram(m);

@@ -28,10 +28,7 @@ class journey_demo_classmarker_test : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
-        inputstate::install();
-        setheadlessanswers(true);
-        m = new TForm1(parsecommandline({"zelmarinth", "-p8"}));
-        QVERIFY(runstartup(*m));
+        QVERIFY(journey::startprogram(m, {"zelmarinth", "-p8"}));
     }
     void cleanupTestCase() {
         journey::quitprogram(m);

@@ -31,10 +31,7 @@ private slots:
         opener.close();
         QVERIFY(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         qputenv("PATH", bin.path().toUtf8() + ":" + qgetenv("PATH"));
-        inputstate::install();
-        setheadlessanswers(true);
-        m = new TForm1(parsecommandline({"zelmarinth", "-p8"}));
-        QVERIFY(runstartup(*m));
+        QVERIFY(journey::startprogram(m, {"zelmarinth", "-p8"}));
         setheadlessanswers(false);
     }
     void cleanupTestCase() {

@@ -21,17 +21,13 @@
 #include "tests/frontend/journey_kit.h"
 
 using namespace zm;
+using zm::journey::waitfortask;
 
 namespace {
 
 constexpr int kWait = 60000;  // a browser's first page starts the web engine's processes
 
 const std::string dataset = std::string(ZM_TEST_DATA) + "/three_clusters_36x4.csv";
-
-void waitfortask() {
-    waitwhileserving([] { return fs.TaskCode.load() == 0 && runthreadfinished(); });
-    waitforrunthread();
-}
 
 }  // namespace
 
@@ -40,10 +36,7 @@ class journey_end_of_run_help_test : public QObject {
 private slots:
     void initTestCase() {
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
-        inputstate::install();
-        setheadlessanswers(true);
-        m = new TForm1(parsecommandline({"zelmarinth", "-p8", "-a4"}));
-        QVERIFY(runstartup(*m));
+        QVERIFY(journey::startprogram(m, {"zelmarinth", "-p8", "-a4"}));
         const std::string bin = QFileInfo(ZM_PROGRAM).absolutePath().toStdString();
         program = bin + "/mirevant";
         helpfolder = bin + "/../share/zelmarinth/help/";

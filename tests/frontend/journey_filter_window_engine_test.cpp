@@ -61,10 +61,7 @@ private slots:
         QDir(data + "/zelmarinth").removeRecursively();
         QVERIFY(QDir().mkpath(organism));
         QVERIFY(QFile::copy(QString(ZM_DEMO_DATA) + "/demo.csv", organism + "/demo.csv"));
-        inputstate::install();
-        setheadlessanswers(true);
-        m = new TForm1(parsecommandline({"zelmarinth", "-p8"}));
-        QVERIFY(runstartup(*m));
+        QVERIFY(journey::startprogram(m, {"zelmarinth", "-p8"}));
         waitfortask();
         setheadlessanswers(false);
     }

@@ -410,13 +410,17 @@ inline bool startonclustereddemo(TForm1*& m) {
 }
 
 // Starts the program with its engine on the command line `args` (the
-// program's name first), questions answered as in a run without a user,
-// and waits until the welcome is done with.  False when the start failed.
-inline bool startpastwelcome(TForm1*& m, const std::vector<std::string>& args) {
+// program's name first), questions answered as in a run without a user.
+// False when the start failed.
+inline bool startprogram(TForm1*& m, const std::vector<std::string>& args) {
     inputstate::install();
     setheadlessanswers(true);
     m = new TForm1(parsecommandline(args));
-    if (!runstartup(*m)) return false;
+    return runstartup(*m);
+}
+// The same start, and then until the welcome is done with.
+inline bool startpastwelcome(TForm1*& m, const std::vector<std::string>& args) {
+    if (!startprogram(m, args)) return false;
     waitwhileserving([] { return fs.WelcomeDone.load(); });
     return true;
 }

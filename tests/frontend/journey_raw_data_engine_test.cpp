@@ -28,13 +28,9 @@
 #include "tests/frontend/journey_kit.h"
 
 using namespace zm;
+using zm::journey::waitfortask;
 
 namespace {
-
-void waitfortask() {
-    waitwhileserving([] { return fs.TaskCode.load() == 0 && runthreadfinished(); });
-    waitforrunthread();
-}
 
 // A clipboard line: its title and the values "%.4f" (NA when missing).
 QString valueline(const char* title, const float* v, uint32_t n) {
@@ -56,10 +52,7 @@ class journey_raw_data_engine_test : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
-        inputstate::install();
-        setheadlessanswers(true);
-        m = new TForm1(parsecommandline({"zelmarinth", "-p8", "-a4"}));
-        QVERIFY(runstartup(*m));
+        QVERIFY(journey::startprogram(m, {"zelmarinth", "-p8", "-a4"}));
         m->action("RunafterLoad1")->trigger();
         m->StartFileTask(1, std::string(ZM_DEMO_DATA) + "/demo.csv");
         waitfortask();

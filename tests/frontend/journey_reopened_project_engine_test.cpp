@@ -51,10 +51,7 @@ void journey_reopened_project_engine_test::initTestCase() {
     QVERIFY(QFile::exists(project));
 
     // The second program opens it.
-    inputstate::install();
-    setheadlessanswers(true);
-    m = new TForm1(parsecommandline({"zelmarinth", "-p8", "-b", "-l" + project.toStdString()}));
-    QVERIFY(runstartup(*m));
+    QVERIFY(journey::startprogram(m, {"zelmarinth", "-p8", "-b", "-l" + project.toStdString()}));
     waitwhileserving([] { return fs.WelcomeDone.load() && fs.DataLoaded.load() && journey::taskdone(); });
     waitforrunthread();
 }

@@ -30,13 +30,9 @@
 #include "tests/frontend/journey_kit.h"
 
 using namespace zm;
+using zm::journey::waitfortask;
 
 namespace {
-
-void waitfortask() {
-    waitwhileserving([] { return fs.TaskCode.load() == 0 && runthreadfinished(); });
-    waitforrunthread();
-}
 
 // Plays the user in whatever modal window comes up, one step a poll.
 struct user {
@@ -94,10 +90,7 @@ class journey_run_parameters_engine_test : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
-        inputstate::install();
-        setheadlessanswers(true);
-        m = new TForm1(parsecommandline({"zelmarinth", "-p8"}));
-        QVERIFY(runstartup(*m));
+        QVERIFY(journey::startprogram(m, {"zelmarinth", "-p8"}));
         m->StartFileTask(1, std::string(ZM_DEMO_DATA) + "/demo.csv");
         waitfortask();
         QVERIFY(fs.DataLoaded.load());

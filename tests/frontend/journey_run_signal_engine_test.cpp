@@ -27,10 +27,7 @@ class journey_run_signal_engine_test : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
-        inputstate::install();
-        setheadlessanswers(true);
-        m = new TForm1(parsecommandline({"zelmarinth", "-p8", "-a4"}));
-        QVERIFY(runstartup(*m));
+        QVERIFY(journey::startprogram(m, {"zelmarinth", "-p8", "-a4"}));
     }
     void cleanupTestCase() {
         journey::quitprogram(m);

@@ -19,25 +19,13 @@
 #include "tests/frontend/journey_kit.h"
 
 using namespace zm;
-
-namespace {
-
-void waitfortask() {
-    waitwhileserving([] { return fs.TaskCode.load() == 0 && runthreadfinished(); });
-    waitforrunthread();
-}
-
-}  // namespace
+using zm::journey::waitfortask;
 
 class journey_unreadable_inputs_test : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
-        inputstate::install();
-        setheadlessanswers(true);
-        m = new TForm1(parsecommandline({"zelmarinth", "-p8"}));
-        QVERIFY(runstartup(*m));
-        waitwhileserving([] { return fs.WelcomeDone.load(); });
+        QVERIFY(journey::startpastwelcome(m, {"zelmarinth", "-p8"}));
     }
     void cleanupTestCase() {
         journey::quitprogram(m);
