@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/help_board.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/core/messages.h"
 #include "engine/core/population.h"
@@ -207,7 +208,7 @@ void chipindi::copyextra(individual* other) {
     forcing = o->forcing;
     imported = o->imported.load();
     if (outgid && o->outgid && nbrobj == o->nbrobj)
-        std::memcpy(outgid, o->outgid, sizeof(outgidtype) * nbrobj);
+        copygeneranges(outgid, static_cast<const outgidtype*>(o->outgid), nbrobj);
     if (o->seeds && o->seedcount) {
         if (!seeds || seedcount != o->seedcount) {
             seeds.reset(new (std::nothrow) uint32_t[o->seedcount]);

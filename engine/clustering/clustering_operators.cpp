@@ -41,14 +41,16 @@ __attribute__((target("avx512f"))) uint32_t resetwide(assignrecord* records, con
     return o;
 }
 
-__attribute__((target("avx512f"))) uint32_t listwide(const assignrecord* records, const uint32_t* groupof, uint32_t n,
-                                                      std::vector<uint32_t>& out) {
+// Lists the differing objects of [from, to) in whole groups of sixteen from
+// `from`; answers where it stopped.
+__attribute__((target("avx512f"))) uint32_t listwide(const assignrecord* records, const uint32_t* groupof,
+                                                      uint32_t from, uint32_t to, std::vector<uint32_t>& out) {
     // The groups of eight records from two registers, then of the next
     // eight into the upper half.
     const __m512i low = _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 30, 26, 22, 18, 14, 10, 6, 2);
     const __m512i high = _mm512_set_epi32(30, 26, 22, 18, 14, 10, 6, 2, 0, 0, 0, 0, 0, 0, 0, 0);
-    uint32_t o = 0;
-    for (; o + 16 <= n; o += 16) {
+    uint32_t o = from;
+    for (; o + 16 <= to; o += 16) {
         const auto* in = reinterpret_cast<const __m512i*>(records + o);
         const __m512i first = _mm512_permutex2var_epi32(_mm512_loadu_si512(in), low, _mm512_loadu_si512(in + 1));
         const __m512i second = _mm512_permutex2var_epi32(_mm512_loadu_si512(in + 2), high, _mm512_loadu_si512(in + 3));
@@ -63,27 +65,61 @@ __attribute__((target("avx512f"))) uint32_t listwide(const assignrecord* records
 }
 #endif
 
-}  // namespace
-
-void resetrecords(assignrecord* records, const uint32_t* groupof, uint32_t n, double start) {
-    uint32_t o = 0;
+void resetrange(assignrecord* records, const uint32_t* groupof, uint32_t from, uint32_t to, double start) {
+    uint32_t o = from;
 #ifdef ZM_WIDERECORDS
-    if (profilewidekernelson()) o = resetwide(records, groupof, n, start);
+    if (profilewidekernelson()) o = from + resetwide(records + from, groupof + from, to - from, start);
 #endif
-    for (; o < n; ++o) {
+    for (; o < to; ++o) {
         records[o].distance = start;
         records[o].group = int32_t(groupof[o]);
     }
 }
 
+void listrange(const assignrecord* records, const uint32_t* groupof, uint32_t from, uint32_t to,
+               std::vector<uint32_t>& out) {
+    uint32_t o = from;
+#ifdef ZM_WIDERECORDS
+    if (profilewidekernelson()) o = listwide(records, groupof, from, to, out);
+#endif
+    for (; o < to; ++o)
+        if (uint32_t(records[o].group) != groupof[o]) out.push_back(o);
+}
+
+// Both passes read or write 16 bytes of record and 4 of group per object:
+// counted as 5 units of shared work (help_board.h), in chunks of whole
+// groups of sixteen.
+constexpr uint32_t kv_recordchunk = 4096;
+
+}  // namespace
+
+// Each object's record is its own: chunks of objects are shared with idle
+// slaves.
+void resetrecords(assignrecord* records, const uint32_t* groupof, uint32_t n, double start) {
+    forgeneranges(n, kv_recordchunk, 5 * uint64_t(n),
+                  [=](uint32_t from, uint32_t to) { resetrange(records, groupof, from, to, start); });
+}
+
+// With idle slaves at hand each chunk lists its own objects, and the lists
+// are joined in chunk order: the list of one pass in object order.
 void listdiffering(const assignrecord* records, const uint32_t* groupof, uint32_t n, std::vector<uint32_t>& out) {
     out.clear();
-    uint32_t o = 0;
-#ifdef ZM_WIDERECORDS
-    if (profilewidekernelson()) o = listwide(records, groupof, n, out);
-#endif
-    for (; o < n; ++o)
-        if (uint32_t(records[o].group) != groupof[o]) out.push_back(o);
+    const uint32_t chunks = (n + kv_recordchunk - 1) / kv_recordchunk;
+    if (!helpboard::sharing() || chunks < 4) {
+        listrange(records, groupof, 0, n, out);
+        return;
+    }
+    thread_local std::vector<std::vector<uint32_t>> threadparts;
+    std::vector<std::vector<uint32_t>>& parts = threadparts;
+    if (parts.size() < chunks) parts.resize(chunks);
+    // The run may take several chunks as one and lists them in the part of
+    // its first: the others stay empty.
+    for (uint32_t c = 0; c < chunks; ++c) parts[c].clear();
+    std::vector<uint32_t>* slots = parts.data();
+    forgeneranges(n, kv_recordchunk, 5 * uint64_t(n), [=](uint32_t from, uint32_t to) {
+        listrange(records, groupof, from, to, slots[from / kv_recordchunk]);
+    });
+    for (uint32_t c = 0; c < chunks; ++c) out.insert(out.end(), parts[c].begin(), parts[c].end());
 }
 
 // ---- record orders ----------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "engine/core/engine_flags.h"
 #include "engine/core/engine_random.h"
 #include "engine/core/fatal_exit.h"
+#include "engine/core/help_board.h"
 #include "engine/core/groupinstance.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/core/little_endian.h"
@@ -94,6 +95,10 @@ struct groupmovebatch {
     std::vector<uint32_t> firstcount;            // and its count
     std::vector<uint32_t> sole;                  // per group number, the member of a group of one
     std::vector<uint32_t> cursor, order;         // the layout at the end
+    // The shared layout: per chunk of the object table and group number
+    // the objects that stay, then where the chunk's first one goes; and
+    // the starts of the runs in table order (the phantom's last, then N).
+    std::vector<uint32_t> chunkcursor, runbegin;
 };
 
 namespace {
@@ -496,23 +501,77 @@ void groupoide::endmoves() {
     uint32_t* const out = b.order.data();
     uint32_t* const cur = b.cursor.data();
     const uint32_t* const last = b.lastmove.data();
-    for (uint32_t i = 0; i < N; ++i) {
-        const uint32_t o = base[i];
-        if (last[o] == groupmovebatch::none) out[cur[groupof[o]]++] = o;
+    const uint32_t* const of = groupof.get();
+    // The objects that stay, in table order: with idle slaves at hand the
+    // table is cut into chunks that first count their objects per group and
+    // then lay them out from where the chunks before them end - the same
+    // layout as the pass in table order.
+    constexpr uint32_t chunk = 16384;
+    const uint32_t chunks = (N + chunk - 1) / chunk;
+    const size_t width = size_t(G) + 1;
+    if (helpboard::sharing() && chunks >= 4 && width * chunks <= (size_t(1) << 22)) {
+        b.chunkcursor.assign(width * chunks, 0u);
+        uint32_t* const counts = b.chunkcursor.data();
+        // The run merges chunks into larger ones as the work fills them; the
+        // same boundaries in both passes (the same n, chunk and work), each
+        // kept in the row of its first chunk.
+        const uint64_t work = 2 * uint64_t(N);
+        forgeneranges(N, chunk, work, [=](uint32_t from, uint32_t to) {
+            uint32_t* row = counts + size_t(from / chunk) * width;
+            for (uint32_t i = from; i < to; ++i) {
+                const uint32_t o = base[i];
+                if (last[o] == groupmovebatch::none) ++row[of[o]];
+            }
+        });
+        for (size_t g = 0; g < width; ++g) {
+            uint32_t at = cur[g];
+            for (uint32_t c = 0; c < chunks; ++c) {
+                uint32_t& entry = counts[size_t(c) * width + g];
+                const uint32_t n = entry;
+                entry = at;
+                at += n;
+            }
+            cur[g] = at;
+        }
+        forgeneranges(N, chunk, work, [=](uint32_t from, uint32_t to) {
+            uint32_t* row = counts + size_t(from / chunk) * width;
+            for (uint32_t i = from; i < to; ++i) {
+                const uint32_t o = base[i];
+                if (last[o] == groupmovebatch::none) out[row[of[o]]++] = o;
+            }
+        });
+    } else {
+        for (uint32_t i = 0; i < N; ++i) {
+            const uint32_t o = base[i];
+            if (last[o] == groupmovebatch::none) out[cur[of[o]]++] = o;
+        }
     }
     for (uint32_t j = 0, n = uint32_t(b.logobject.size()); j < n; ++j) {
         const uint32_t o = b.logobject[j];
         if (last[o] == j) out[cur[b.loggroup[j]]++] = o;
     }
-    std::memcpy(base, out, size_t(N) * sizeof(uint32_t));
+    copygeneranges(base, static_cast<const uint32_t*>(out), N);
     for (uint32_t o : b.logobject) b.lastmove[o] = groupmovebatch::none;
     restartruns(0, 0);
-    for (uint32_t p = 0; p < groupcount; ++p) {
-        const group* g = grouporder[p].grp;
-        for (uint32_t k = 0; k < g->count; ++k) positions[g->run[k]] = k;
-    }
+    // Every object's place in its run: the runs lie one after another in
+    // group order, the phantom's last.
+    std::vector<uint32_t>& begins = b.runbegin;
+    begins.clear();
+    for (uint32_t p = 0; p < groupcount; ++p) begins.push_back(uint32_t(grouporder[p].grp->run - base));
     const group* ph = phantom();
-    for (uint32_t k = 0; k < ph->count; ++k) positions[ph->run[k]] = k;
+    begins.push_back(ph->count ? uint32_t(ph->run - base) : N);
+    begins.push_back(N);
+    const uint32_t* const starts = begins.data();
+    const uint32_t runs = uint32_t(begins.size()) - 1;
+    uint32_t* const place = positions.get();
+    forgeneranges(N, 4096, uint64_t(N), [=](uint32_t from, uint32_t to) {
+        // The run holding `from`: the last one that begins at or before it.
+        uint32_t r = uint32_t(std::upper_bound(starts, starts + runs, from) - starts) - 1;
+        for (uint32_t i = from; i < to; ++i) {
+            while (i >= starts[r + 1]) ++r;
+            place[base[i]] = i - starts[r];
+        }
+    });
 }
 
 // ---- groupoide: overrides of individual ---------------------------------------------
@@ -531,9 +590,17 @@ void groupoide::copyfrom(individual* other) {
         }
     }
     const uint32_t G = groupcapacity;
-    std::memcpy(objorder.get(), o->objorder.get(), size_t(nbrobj) * sizeof(uint32_t));
-    std::memcpy(positions.get(), o->positions.get(), size_t(nbrobj) * sizeof(uint32_t));
-    std::memcpy(groupof.get(), o->groupof.get(), size_t(nbrobj) * sizeof(uint32_t));
+    {
+        // The three per-object tables in one shared loop: one hand-over.
+        uint32_t *order = objorder.get(), *place = positions.get(), *of = groupof.get();
+        const uint32_t *oorder = o->objorder.get(), *oplace = o->positions.get(), *oof = o->groupof.get();
+        forgeneranges(nbrobj, 4096, 3 * uint64_t(nbrobj), [=](uint32_t a, uint32_t b) {
+            const size_t bytes = size_t(b - a) * sizeof(uint32_t);
+            std::memcpy(order + a, oorder + a, bytes);
+            std::memcpy(place + a, oplace + a, bytes);
+            std::memcpy(of + a, oof + a, bytes);
+        });
+    }
     groupcount = o->groupcount;
     for (uint32_t i = 0; i <= G; ++i) {
         const groupcontents& oe = o->grouporder[i];

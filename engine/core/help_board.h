@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -87,4 +88,17 @@ double sumgeneranges(uint32_t n, uint32_t chunk, uint64_t work, F&& partial) {
     double total = 0.0;
     for (uint32_t c = 0; c < chunks; ++c) total += parts[c];
     return total;
+}
+
+// Copies count entries of `from` into `to` (which do not overlap) in ranges
+// shared with idle slaves like any loop above: a per-gene table of 200,000
+// genes takes one core's memory bandwidth some hundreds of microseconds,
+// and a job copies several for every move it tries.  Work is counted as
+// one unit per four bytes.
+template <typename T>
+void copygeneranges(T* to, const T* from, uint32_t count) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    forgeneranges(count, 4096, uint64_t(count) * sizeof(T) / 4, [=](uint32_t a, uint32_t b) {
+        std::memcpy(to + a, from + a, size_t(b - a) * sizeof(T));
+    });
 }

@@ -1,7 +1,9 @@
 // An evaluation whose per-gene loops idle slave threads help with gives the
 // same result bit for bit as the run thread alone: the same k-means
-// partition, local-search moves and criterion, with Euclidean and with
-// correlation distances, on data large enough to be shared.
+// partition, local-search moves, mutation and criterion, with Euclidean and
+// with correlation distances, on data large enough to be shared (the
+// records of a k-means round, the layout after a batch of moves and the
+// copies of a tried move's grouping among them).
 #include <random>
 #include <string>
 
@@ -29,8 +31,8 @@ std::vector<std::vector<float>> blobs(uint32_t genes, uint32_t measures, uint32_
 }
 
 struct outcome {
-    std::vector<int32_t> kmeans, searched;
-    double evaluated = 0.0, value = 0.0;
+    std::vector<int32_t> kmeans, searched, mutated;
+    double evaluated = 0.0, value = 0.0, mutatedvalue = 0.0;
 };
 
 outcome evaluatewith(uint32_t slaves, const std::vector<std::vector<float>>& data, uint32_t k, bool euclid) {
@@ -53,6 +55,10 @@ outcome evaluatewith(uint32_t slaves, const std::vector<std::vector<float>>& dat
     c->localsearch();
     r.searched = partition(c);
     r.value = c->criterionvalue();
+    c->mutate();
+    c->evaluate();
+    r.mutated = partition(c);
+    r.mutatedvalue = c->criterionvalue();
     return r;
 }
 
@@ -81,6 +87,8 @@ TEST(HelpedEvaluation, SlavesHelpingChangeNoPartitionAndNoBitOfTheCriterion) {
             EXPECT_EQ(helped.searched, alone.searched) << shape;
             EXPECT_EQ(helped.evaluated, alone.evaluated) << shape;
             EXPECT_EQ(helped.value, alone.value) << shape;
+            EXPECT_EQ(helped.mutated, alone.mutated) << shape;
+            EXPECT_EQ(helped.mutatedvalue, alone.mutatedvalue) << shape;
         }
     }
 }
