@@ -306,26 +306,35 @@ void chipindi::nearestgroups() {
         numbers.push_back(int32_t(g->number));
     }
     if (direct) {
+        // Each gene's record is its own, and the lines are only read: chunks
+        // of genes are shared with idle slaves.
         const size_t candidates = lines.size();
-        for (uint32_t o = 0; o < nbrobj; ++o) {
-            if (outgid[o].group != -1) continue;
-            const uint32_t own = groupof[o];
-            if (own == G || groups[own].count < 2) continue;
-            // Strictly smaller replaces: the first in group order wins ties.
-            double best = kv_missing;
-            int32_t bestgroup = -1;
-            for (size_t q = 0; q < candidates; ++q) {
-                const double d = lines[q][o];
-                if (d < best && numbers[q] != int32_t(own)) {
-                    best = d;
-                    bestgroup = numbers[q];
+        const float* const* line = lines.data();
+        const int32_t* number = numbers.data();
+        outgidtype* const records = outgid;
+        const uint32_t* const of = groupof.get();
+        const group* const table = groups.get();
+        forgeneranges(nbrobj, 1024, uint64_t(nbrobj) * (candidates + 2), [=](uint32_t from, uint32_t to) {
+            for (uint32_t o = from; o < to; ++o) {
+                if (records[o].group != -1) continue;
+                const uint32_t own = of[o];
+                if (own == G || table[own].count < 2) continue;
+                // Strictly smaller replaces: the first in group order wins ties.
+                double best = kv_missing;
+                int32_t bestgroup = -1;
+                for (size_t q = 0; q < candidates; ++q) {
+                    const double d = line[q][o];
+                    if (d < best && number[q] != int32_t(own)) {
+                        best = d;
+                        bestgroup = number[q];
+                    }
+                }
+                if (bestgroup >= 0) {
+                    records[o].distance = best;
+                    records[o].group = bestgroup;
                 }
             }
-            if (bestgroup >= 0) {
-                outgid[o].distance = best;
-                outgid[o].group = bestgroup;
-            }
-        }
+        });
         return;
     }
     for (uint32_t o = 0; o < nbrobj; ++o) {

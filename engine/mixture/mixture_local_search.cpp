@@ -10,6 +10,7 @@
 
 #include "engine/core/engine_flags.h"
 #include "engine/core/fitness.h"
+#include "engine/core/help_board.h"
 #include "engine/core/messages.h"
 #include "engine/core/population.h"
 #include "engine/core/quicksort.h"
@@ -143,15 +144,28 @@ bool zm2indi::localsearch() {
         std::vector<uint32_t> keys(N);
         for (uint32_t i = 0; i < N; ++i) keys[i] = i;
         shuffleall(keys.data(), N, draw);
-        for (uint32_t i = 0; i < N; ++i) {
-            const double o = ownvalue(*this, i);
-            const double v = outgid ? outgid[i].distance : double(kv_missing);
-            double ratio;
-            if (gauss)
-                ratio = v + o >= 1e-30 ? (o - v) / (v + o) : 1.0;
-            else
-                ratio = v + o < 1e-7 ? 0.0 : (v - o) / (v + o);
-            recs[i] = {keys[i], outgid ? outgid[i].group : -1, int32_t(groupof[i]), i, ratio};
+        auto records = [&](uint32_t from, uint32_t to) {
+            for (uint32_t i = from; i < to; ++i) {
+                const double o = ownvalue(*this, i);
+                const double v = outgid ? outgid[i].distance : double(kv_missing);
+                double ratio;
+                if (gauss)
+                    ratio = v + o >= 1e-30 ? (o - v) / (v + o) : 1.0;
+                else
+                    ratio = v + o < 1e-7 ? 0.0 : (v - o) / (v + o);
+                recs[i] = {keys[i], outgid ? outgid[i].group : -1, int32_t(groupof[i]), i, ratio};
+            }
+        };
+        // Under the classic criterion a gene's own entry only reads its
+        // group's line or centre, so chunks of genes are shared with idle
+        // slaves; a Gaussian entry may refresh its cluster's statistics
+        // first, on this thread alone.
+        // (The group statistics are checked here, once, so that the chunks
+        // only read them.)
+        if (gauss || !infosverified()) {
+            records(0, N);
+        } else {
+            forgeneranges(N, 1024, 8 * uint64_t(N), records);
         }
     };
     // The candidates of a pass (see `runleaders`), shuffled; their count.
