@@ -611,10 +611,11 @@ void chipindi::mildmutate2() {
         r.ratio = out + in < 1e-7 ? 0.0 : (out - in) / (out + in);
     }
     // The order is total (objects differ) while every ratio is a number:
-    // then any sort gives the one sorted sequence, and the inlined one is
-    // the fastest.
+    // then any sort gives the one sorted sequence, and the inlined one,
+    // shared with idle slaves, is the fastest.
+    thread_local std::vector<searchrecord> sortbuffer;
     if (std::none_of(recs, recs + N, [](const searchrecord& r) { return std::isnan(r.ratio); }))
-        std::sort(recs, recs + N, [](const searchrecord& x, const searchrecord& y) {
+        sortgeneranges(recs, N, sortbuffer, [](const searchrecord& x, const searchrecord& y) {
             if (uint32_t(x.nearest) != uint32_t(y.nearest)) return uint32_t(x.nearest) < uint32_t(y.nearest);
             if (x.ratio != y.ratio) return x.ratio < y.ratio;
             return x.object > y.object;

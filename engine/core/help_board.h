@@ -21,6 +21,7 @@
 // thread-local scratch.  A chunk must not wait on another thread.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -101,4 +102,37 @@ void copygeneranges(T* to, const T* from, uint32_t count) {
     forgeneranges(count, 4096, uint64_t(count) * sizeof(T) / 4, [=](uint32_t a, uint32_t b) {
         std::memcpy(to + a, from + a, size_t(b - a) * sizeof(T));
     });
+}
+
+// Sorts a[0, n) by `less`, which must order the entries totally (no two
+// equivalent): there is then one sorted sequence, and pieces sorted on
+// several threads and merged in rounds give it entry for entry.  With idle
+// slaves at hand the pieces and each round's merges are shared with them;
+// `buffer` is the merges' scratch.
+template <typename T, typename Less>
+void sortgeneranges(T* a, uint32_t n, std::vector<T>& buffer, Less less) {
+    constexpr uint32_t piece = 16384;
+    if (!helpboard::sharing() || n < 4 * piece) {
+        std::sort(a, a + n, less);
+        return;
+    }
+    // Each piece sorted alone, also where the run takes several as one.
+    forgeneranges(n, piece, 32 * uint64_t(n), [=](uint32_t from, uint32_t to) {
+        for (uint32_t f = from; f < to; f += piece) std::sort(a + f, a + std::min(to, f + piece), less);
+    });
+    buffer.resize(n);
+    T* from = a;
+    T* into = buffer.data();
+    for (uint32_t width = piece; width < n; width *= 2) {
+        const uint32_t pairs = uint32_t((uint64_t(n) + 2 * uint64_t(width) - 1) / (2 * uint64_t(width)));
+        forgeneranges(pairs, 1, 2 * uint64_t(n), [=](uint32_t first, uint32_t last) {
+            for (uint32_t p = first; p < last; ++p) {
+                const uint64_t lo = uint64_t(p) * 2 * width;
+                const uint64_t mid = std::min<uint64_t>(lo + width, n), hi = std::min<uint64_t>(lo + 2 * uint64_t(width), n);
+                std::merge(from + lo, from + mid, from + mid, from + hi, into + lo, less);
+            }
+        });
+        std::swap(from, into);
+    }
+    if (from != a) copygeneranges(a, static_cast<const T*>(from), n);
 }

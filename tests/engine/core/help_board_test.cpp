@@ -157,6 +157,39 @@ TEST_F(HelpBoard, PartialSumsOfChunksTakenSeveralAtATimeCountEveryGeneOnce) {
     }
 }
 
+// A total order: by key, ties by index.  Keys from a small range make
+// long runs of equal keys, so a merge that took the wrong side of a tie
+// would show.
+struct keyed {
+    uint32_t key, index;
+};
+
+TEST_F(HelpBoard, SharedSortAndCopyGiveWhatOneThreadGives) {
+    std::vector<keyed> input;
+    uint32_t state = 12345;
+    for (uint32_t i = 0; i < 200001; ++i) {
+        state = state * 1103515245u + 12345u;
+        input.push_back({(state >> 16) % 97, i});
+    }
+    const auto less = [](const keyed& x, const keyed& y) { return x.key != y.key ? x.key < y.key : x.index < y.index; };
+    for (int32_t config : {0, 81}) {
+        world w(16, config);
+        // A piece count that is no power of two, one just above the size
+        // shared at all, and one sorted by the thread alone.
+        for (const uint32_t n : {200001u, 65537u, 1000u}) {
+            std::vector<keyed> expected(input.begin(), input.begin() + n), got = expected, buffer;
+            std::sort(expected.begin(), expected.end(), less);
+            sortgeneranges(got.data(), n, buffer, less);
+            for (uint32_t i = 0; i < n; ++i)
+                ASSERT_TRUE(got[i].key == expected[i].key && got[i].index == expected[i].index)
+                    << "config " << config << " n " << n << " at " << i;
+            std::vector<keyed> copy(n, keyed{0, 0});
+            copygeneranges(copy.data(), static_cast<const keyed*>(got.data()), n);
+            for (uint32_t i = 0; i < n; ++i) ASSERT_EQ(copy[i].index, got[i].index) << "config " << config << " at " << i;
+        }
+    }
+}
+
 TEST_F(HelpBoard, SeveralPostersAtOnceAndNestedLoopsAllFinish) {
     world w(16, 81);
     constexpr int posters = 4, rounds = 30;
