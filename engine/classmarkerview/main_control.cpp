@@ -52,20 +52,12 @@ void KvMainControl::DrawPage(int32_t, int32_t, int32_t, int32_t, int32_t, bool p
     if (curpage) curpage->Draw(pageflag ? 1 : 0);
 }
 
-int32_t KvMainControl::PageMouseDownInRect(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
-    return 0;
-}
-
 int32_t KvMainControl::PageKeyDown(int32_t, uint8_t key, uint8_t modifiers, int32_t x, int32_t y) {
     return curpage ? curpage->KeyDown(key, modifiers, x, y) : 0;
 }
-int32_t KvMainControl::PageMouseOk4Drag(int32_t, int32_t, int32_t) { return 0; }
-int32_t KvMainControl::PageMouseDrop(int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
-int32_t KvMainControl::PageMouseDrag(int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
 const char* KvMainControl::PageMouseHint(int32_t, int32_t x, int32_t y) {
     return curpage ? curpage->MouseHint(x, y) : nullptr;
 }
-int32_t KvMainControl::PageMouseWheel(int32_t, int32_t, int32_t, int32_t) { return 0; }
 
 const char* KvMainControl::TabHint(int32_t tab) {
     if (tab < 0 || tab >= pagecount) return nullptr;

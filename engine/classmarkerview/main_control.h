@@ -39,17 +39,16 @@ public:
     bool CanRenameTab(int32_t tab) override;
     void SetCurrentTab(int32_t tab) override;
     void SelectTab(int32_t tab) override;
+    // The current page's press, drawing, keys and hints.  The page takes
+    // its presses whole (no in-rect press), and drags, drops and the wheel
+    // reach it straight from the view's event table
+    // (classmarker_view_install.cpp): those page operations keep the tab
+    // control's answer, 0.
     int32_t PageMouseDown(int32_t tab, int32_t x, int32_t y) override;
     void DrawPage(int32_t tab, int32_t x, int32_t y, int32_t width, int32_t height, bool pageflag) override;
-    int32_t PageMouseDownInRect(int32_t tab, int32_t pagex, int32_t pagey, int32_t pagewidth, int32_t pageheight,
-                                int32_t mousex, int32_t mousey) override;
     int32_t PageKeyDown(int32_t tab, uint8_t key, uint8_t modifiers, int32_t x, int32_t y) override;
-    int32_t PageMouseOk4Drag(int32_t tab, int32_t x, int32_t y) override;
-    int32_t PageMouseDrop(int32_t tab, int32_t x0, int32_t y0, int32_t x, int32_t y) override;
-    int32_t PageMouseDrag(int32_t tab, int32_t x0, int32_t y0, int32_t x, int32_t y) override;
     const char* TabHint(int32_t tab) override;
     const char* PageMouseHint(int32_t tab, int32_t x, int32_t y) override;
-    int32_t PageMouseWheel(int32_t tab, int32_t x, int32_t y, int32_t delta) override;
 
     // Resizes the control and all ten pages, draws and repaints.
     void ResizeAll(int32_t w, int32_t h, bool flag);
