@@ -14,6 +14,7 @@
 #include "engine/clusterview/scene_pictures.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/clusterview/view_parts.h"
+#include "tests/engine/clusterview/three_clusters_window.h"
 #include "tests/support/chipindi_testkit.h"
 #include "tests/support/test_host.h"
 
@@ -21,12 +22,10 @@ namespace {
 
 using namespace zm_chip_test;
 
-class Closest : public ::testing::Test {
+class Closest : public zm_cluster_test::resultwindowtest {
 protected:
     void SetUp() override {
-        savedview = chipview;
-        savedlayout = resultlayout;
-        savedwindow = clusterwindow;
+        keep();
         const auto profiles = clusters({{1, 1, 1}, {9, 1, 1}, {1, 9, 9}, {9, 9, 1}, {5, 5, 9}}, 3, 0.2f, 7u);
         ASSERT_TRUE(world.loadprofiles(profiles, 5));
         std::vector<int32_t> classes;
@@ -40,20 +39,12 @@ protected:
     }
     void TearDown() override {
         paint.reset();
-        chipview = savedview;
-        resultlayout = savedlayout;
-        clusterwindow = savedwindow;
+        restore();
     }
     void refresh() {
         resultview.closestrefresh = 1;
         refreshclosestclusters(world.master, false);
     }
-    runhost host;
-    chipworld world{4, 0};
-    std::unique_ptr<zm_test::test_host> paint;
-    chipviewsettings savedview;
-    resultlayouttype savedlayout;
-    clusterwindowstatetype savedwindow;
 };
 
 TEST_F(Closest, SettingsAreHeldToTheClusters) {

@@ -13,6 +13,7 @@
 #include "engine/clustering/chipindi.h"
 #include "engine/data/gene_matrix.h"
 #include "engine/clusterview/view_parts.h"
+#include "tests/engine/clusterview/three_clusters_window.h"
 #include "tests/support/chipindi_testkit.h"
 #include "tests/support/test_host.h"
 
@@ -49,12 +50,10 @@ TEST(HeatIndex, RoundsToTheNearestIndexOnBothSides) {
     for (const auto& c : cases) EXPECT_EQ(heatindex(c.v, c.contrast), c.want) << c.v << " " << c.contrast;
 }
 
-class Panels : public ::testing::Test {
+class Panels : public zm_cluster_test::resultwindowtest {
 protected:
     void SetUp() override {
-        savedview = chipview;
-        savedlayout = resultlayout;
-        savedwindow = clusterwindow;
+        keep();
         // A block of 30 genes, one of 4, and 2 unassigned genes.
         const auto profiles = clusters({{1, 1, 1}, {9, 1, 1}}, 30, 0.3f, 5u);
         ASSERT_TRUE(world.loadprofiles(std::vector<std::vector<float>>(profiles.begin(), profiles.begin() + 36), 2));
@@ -75,20 +74,12 @@ protected:
     }
     void TearDown() override {
         paint.reset();
-        chipview = savedview;
-        resultlayout = savedlayout;
-        clusterwindow = savedwindow;
+        restore();
     }
     // The block of group position p: its group.
     const group* block(uint32_t p) { return world.master->groupat(p); }
     int32_t top() { return resultheaderheight(); }
 
-    runhost host;
-    chipworld world{4, 0};
-    std::unique_ptr<zm_test::test_host> paint;
-    chipviewsettings savedview;
-    resultlayouttype savedlayout;
-    clusterwindowstatetype savedwindow;
 };
 
 TEST_F(Panels, FastPaintDrawsTheEndsAndEveryTenthRowOfABlock) {

@@ -12,6 +12,7 @@
 #include "engine/graphics/grenv.h"
 #include "engine/stats/chipindi_hooks.h"
 #include "engine/clusterview/view_parts.h"
+#include "tests/engine/clusterview/three_clusters_window.h"
 #include "tests/support/test_host.h"
 #include "tests/support/chipindi_testkit.h"
 
@@ -22,12 +23,10 @@ using namespace zm_chip_test;
 TEST(SceneOfAClustering, ClustersMembersNamesAndUnassignedGenes) {
     runhost host;
     chipworld w(4, 0);
-    const auto profiles = clusters({{1, 1, 1}, {9, 1, 1}, {1, 9, 9}}, 4, 0.2f, 7u);
-    ASSERT_TRUE(w.loadprofiles(profiles, 3));
     // Genes 0..3, 4..7, 8..11; gene 11 left unassigned.
-    std::vector<int32_t> classes = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, -1};
     const char* names[3] = {"Low", "High x", "High yz"};
-    ASSERT_TRUE(chipworld::setgroups(w.master, classes, names, 3));
+    std::vector<int32_t> classes;
+    ASSERT_TRUE(zm_cluster_test::loadthreeclusters(w, true, classes, names));
     const int32_t savedpca = chipview.showpca;
     chipview.showpca = 0;
     const clusterscene s = scenefromchipindi(w.master, 0, 1, 2);

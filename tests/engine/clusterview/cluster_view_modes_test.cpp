@@ -8,6 +8,7 @@
 #include "engine/graphics/grenv.h"
 #include "engine/stats/chipindi_hooks.h"
 #include "engine/clusterview/view_parts.h"
+#include "tests/engine/clusterview/three_clusters_window.h"
 #include "tests/support/chipindi_testkit.h"
 #include "tests/support/test_host.h"
 
@@ -18,11 +19,9 @@ using namespace zm_chip_test;
 TEST(ClusterViewModes, EveryViewModeDrawsTheSceneAndKeepsTheMode) {
     runhost host;
     chipworld w(4, 0);
-    const auto profiles = clusters({{1, 1, 1}, {9, 1, 1}, {1, 9, 9}}, 4, 0.2f, 7u);
-    ASSERT_TRUE(w.loadprofiles(profiles, 3));
-    std::vector<int32_t> classes = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2};
     const char* names[3] = {"A", "B", "C"};
-    ASSERT_TRUE(chipworld::setgroups(w.master, classes, names, 3));
+    std::vector<int32_t> classes;
+    ASSERT_TRUE(zm_cluster_test::loadthreeclusters(w, false, classes, names));
 
     const chipviewsettings savedview = chipview;
     const resultlayouttype savedlayout = resultlayout;
