@@ -5,9 +5,13 @@
 //   - 2,000 genes x 20 experiments, 8 clusters, classic and Gaussian
 //     criterion, 0 / 8 / 32 slave threads;
 //   - 20,000 x 100, 2 % missing, 30 clusters, classic with 0 and 32 slave
-//     threads, Gaussian with 32, stopped through the engine's abort at the first generation
-//     end after a wall-time cap (60 s; ZM_BENCH_CAP_SECONDS sets another)
-//     and then reported as capped.
+//     threads, Gaussian with 32, stopped through the engine's abort at the
+//     first generation end after a wall-time cap (60 s; ZM_BENCH_CAP_SECONDS
+//     sets another) and then reported as capped;
+//   - 20,000 x 100 complete, 30 clusters, Gaussian with 32, to the stop rule
+//     (cap 1,800 s);
+//   - 200,000 x 20, 2 % missing, 20 clusters, classic with 16, 32 and 64
+//     slave threads (one at a time: --benchmark_filter=tall_classic/32).
 // Counters: wall seconds, generations, best criterion (for the Gaussian one
 // the log-likelihood), the classic criterion of the best partition
 // ("recomputed"), average busy cores (process CPU time / wall time),
@@ -20,8 +24,14 @@
 // short of the wall time from the first generation's start (clock_lag_pct,
 // best_lag_pct); the peak resident memory of the process so far (peak_MB,
 // the k-means rows of the target included: 8 bytes per value).
-//   - 200,000 x 20, 2 % missing, 20 clusters, classic with 16, 32 and 64
-//     slave threads (one at a time: --benchmark_filter=tall_classic/32).
+// For the Gaussian criterion the target is the partition the peers'
+// diagonal mixture finds on these files (with 1 or 5 starts alike: the
+// blobs the data were drawn from, gene i in blob i mod k):
+// `peer_partition_s` is when the run's best first was that partition,
+// `peer_loglik` the run's log-likelihood of it, and `reached_s` when the
+// best first had at least that log-likelihood (-1: never).  The peers' own
+// log-likelihood has no noise component and other constants, so it cannot
+// be set beside the engine's directly.
 //
 //   zm_bench_run --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
@@ -237,10 +247,57 @@ struct progress {
     double origin = -1.0;
     double bestwall = 0.0, bestclock = 0.0;
     int32_t lastbestgeneration = -1;
+    // Gaussian: after each generation, the time, the best's log-likelihood
+    // and whether its partition is the blobs'.
+    bool gaussian = false;
+    uint32_t blobs = 0;
+    struct step {
+        double seconds, value;
+        bool blobpartition;
+    };
+    std::vector<step> steps;
 } watch;
 
 double since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Whether a partition is the blobs' (gene i in blob i mod k), whatever the
+// groups' numbers: every group of one blob, every blob in one group.
+bool isblobpartition(const uint32_t* of, uint32_t n, uint32_t groups, uint32_t blobs) {
+    std::vector<int64_t> blobofgroup(size_t(groups) + 1, -1), groupofblob(blobs, -1);
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t g = of[i], b = i % blobs;
+        if (g > groups) return false;
+        if (blobofgroup[g] < 0 && groupofblob[b] < 0) {
+            blobofgroup[g] = b;
+            groupofblob[b] = g;
+        }
+        if (blobofgroup[g] != int64_t(b) || groupofblob[b] != int64_t(g)) return false;
+    }
+    return true;
+}
+
+// The Gaussian figures from the steps: when the best was first the blobs'
+// partition, its log-likelihood there, and when the best first had at
+// least that.
+void gaussiantarget(benchmark::State& state) {
+    double partitionat = -1.0, loglik = 0.0, reached = -1.0;
+    for (const auto& s : watch.steps)
+        if (s.blobpartition) {
+            partitionat = s.seconds;
+            loglik = s.value;
+            break;
+        }
+    if (partitionat >= 0.0)
+        for (const auto& s : watch.steps)
+            if (s.value >= loglik) {
+                reached = s.seconds;
+                break;
+            }
+    state.counters["peer_partition_s"] = partitionat;
+    state.counters["peer_loglik"] = loglik;
+    state.counters["reached_s"] = reached;
 }
 
 // After every generation: the time the best first reached the target, and
@@ -267,6 +324,13 @@ void aftergeneration(uint8_t, int32_t, int32_t) {
         // doubles: a relative 1e-5 covers that rounding and lies far below
         // the cost of one gene in a wrong cluster.
         if (best && best->value > 0.0 && best->value <= watch.target * (1.0 + 1e-5)) watch.reachedat = since(watch.start);
+    }
+    if (watch.gaussian) {
+        auto* best = dynamic_cast<Dfitness*>(curpopulation->master->fitness);
+        auto* b = static_cast<chipindi*>(curpopulation->master);
+        if (best && b->groupof)
+            watch.steps.push_back({since(watch.start), best->value,
+                                   isblobpartition(b->groupof.get(), b->nbrobj, b->groupcapacity, watch.blobs)});
     }
     if (!watch.capped && since(watch.start) >= watch.cap) {
         watch.capped = true;
@@ -299,6 +363,9 @@ void wholerun(benchmark::State& state, shape sh, bool gaussian, double cap) {
         watch = progress{};
         watch.cap = cap;
         watch.target = gaussian ? 0.0 : ref.criterion;
+        watch.gaussian = gaussian;
+        watch.blobs = sh.clusters;
+        watch.steps.reserve(4096);
         hostcb.callback.store(aftergeneration);
         // The program's defaults: the stop rule is the maximum age.
         setmaxage(100);
@@ -314,7 +381,10 @@ void wholerun(benchmark::State& state, shape sh, bool gaussian, double cap) {
         state.counters["generations"] = double(w.pop->generation);
         state.counters["busy_cores"] = wall > 0.0 ? cpu / wall : 0.0;
         state.counters["capped"] = capped ? 1.0 : 0.0;
-        if (!gaussian) state.counters["reached_s"] = watch.reachedat;
+        if (!gaussian)
+            state.counters["reached_s"] = watch.reachedat;
+        else
+            gaussiantarget(state);
         // The run's clock ("Time elapsed") and its time of the best against
         // the wall clock, in per cent of the wall time they should show.
         const double clock = double(w.pop->genclock->elapsed(true)) / 1000.0;
@@ -401,6 +471,8 @@ BENCHMARK_CAPTURE(wholerun, small_gaussian, zm_bench::krun, true, 600.0)
 BENCHMARK_CAPTURE(wholerun, large_classic, zm_bench::kmissing, false, 60.0)
     ->Arg(0)->Arg(32)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(wholerun, large_gaussian, zm_bench::kmissing, true, 60.0)
+    ->Arg(32)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(wholerun, large_gaussian_complete, zm_bench::klarge, true, 1800.0)
     ->Arg(32)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(wholerun, tall_classic, zm_bench::ktallrun, false, 900.0)
     ->Arg(32)->Arg(16)->Arg(64)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

@@ -9,7 +9,15 @@
 #include <thread>
 
 #include "engine/core/messages.h"
+#include "engine/stats/profile_distance.h"
 #include "engine/tree/exptree_window.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+#include "engine/stats/wide_transpose.h"
+#define ZM_TREE_WIDE 1
+#endif
 
 int64_t treethreadminwork = 2'000'000;
 int32_t treethreadsmax = 8;
@@ -18,6 +26,8 @@ namespace {
 
 constexpr float missing = 1e30f;
 constexpr int32_t chunk = 8;
+// The longest profile whose values are laid out a row at a time.
+constexpr int32_t kcolumnrows = 256;
 
 // A candidate distance of the pair search: at most 1e30 (so also a pair
 // without comparable values) and not a number of its own.
@@ -142,6 +152,82 @@ void kernel(uint8_t measure, const treenodestats& x, const treenodestats* const*
         out[c] = finishcorrelation(measure, acc[c], x.var, ys[c]->var, genes);
 }
 
+#if defined(ZM_TREE_WIDE)
+constexpr int kasis = _MM_FROUND_CUR_DIRECTION;
+constexpr __mmask16 kall = 0xFFFF;
+
+// (The masked forms name every operand: the unmasked ones start from an
+// undefined register, which the compiler warns about.  The rounding forms
+// of the products and sums keep the compiler from fusing a product into
+// its sum, which would change the sums' bits.)
+__attribute__((target("avx512f"), always_inline)) inline __m512 mul(__m512 a, __m512 b) {
+    return _mm512_mask_mul_round_ps(a, kall, a, b, kasis);
+}
+__attribute__((target("avx512f"), always_inline)) inline __m512 add(__m512 a, __m512 b) {
+    return _mm512_mask_add_round_ps(a, kall, a, b, kasis);
+}
+
+// The distances of `x` to the placed nodes at positions [from, from +
+// count) as floats, sixteen at a time, lane l the node at position
+// from + k + l; each pair's sums taken gene after gene with the operations
+// of `kernel`, so the same bits.
+__attribute__((target("avx512f"))) void columnswide(uint8_t measure, const treemergestate& st,
+                                                    const treenodestats& x, int32_t from, int32_t count,
+                                                    int32_t genes, float* out) {
+    const __m512 zero = _mm512_setzero_ps();
+    const bool euclidean = measure == 0, masked = euclidean && st.masked;
+    const float* p = !euclidean ? x.centred.data() : x.complete ? x.profile : x.filled.data();
+    const float* pm = x.complete ? st.ones.data() : x.mask.data();
+    const size_t stride = size_t(st.stride);
+    for (int32_t k = 0; k < count; k += 16) {
+        const int32_t n = std::min(16, count - k);
+        const __mmask16 lanes = n == 16 ? kall : __mmask16((1u << n) - 1u);
+        const float* v = st.cols.data() + from + k;
+        const float* vm = masked ? st.colmask.data() + from + k : nullptr;
+        __m512 acc = zero, both = zero, present = zero;
+        for (int32_t g = 0; g < genes; ++g) {
+            const __m512 a = _mm512_set1_ps(p[g]);
+            const __m512 y = _mm512_maskz_loadu_ps(lanes, v + size_t(g) * stride);
+            if (!euclidean) {
+                acc = add(acc, mul(a, y));
+            } else if (!masked) {
+                const __m512 d = _mm512_sub_ps(a, y);
+                acc = add(acc, mul(d, d));
+            } else {
+                both = mul(_mm512_set1_ps(pm[g]), _mm512_maskz_loadu_ps(lanes, vm + size_t(g) * stride));
+                const __m512 d = mul(_mm512_sub_ps(a, y), both);
+                acc = add(acc, mul(d, d));
+                present = add(present, both);
+            }
+        }
+        float d[16];
+        if (!euclidean) {
+            float sums[16];
+            _mm512_storeu_ps(sums, acc);
+            for (int32_t l = 0; l < n; ++l)
+                d[l] = measure > 2 ? 0.1f
+                                   : static_cast<float>(finishcorrelation(measure, sums[l], x.var,
+                                                                          st.colvar[size_t(from + k + l)], genes));
+        } else {
+            // sqrt(s / n) in double, rounded to float; no present pair
+            // gives 1e30.
+            const __m512 count = masked ? present : _mm512_set1_ps(static_cast<float>(genes));
+            const __m512d halves = _mm512_castps_pd(_mm512_maskz_div_round_ps(kall, acc, count, kasis));
+            const __m512d low = _mm512_maskz_sqrt_pd(
+                0xFF, _mm512_maskz_cvtps_pd(0xFF, _mm256_castpd_ps(_mm512_maskz_extractf64x4_pd(0xF, halves, 0))));
+            const __m512d high = _mm512_maskz_sqrt_pd(
+                0xFF, _mm512_maskz_cvtps_pd(0xFF, _mm256_castpd_ps(_mm512_maskz_extractf64x4_pd(0xF, halves, 1))));
+            _mm256_storeu_ps(d, _mm512_maskz_cvtpd_ps(0xFF, low));
+            _mm256_storeu_ps(d + 8, _mm512_maskz_cvtpd_ps(0xFF, high));
+            const uint32_t none = _cvtmask16_u32(_mm512_cmp_ps_mask(count, zero, _CMP_EQ_OQ));
+            for (int32_t l = 0; l < 16; ++l)
+                if (none >> l & 1u) d[l] = missing;
+        }
+        std::copy_n(d, n, out + k);
+    }
+}
+#endif
+
 // The distances of `x` to the nodes `ys[0 .. count)` as floats, eight at
 // a time.
 void distancesserial(uint8_t measure, const treenodestats& x, const treenodestats* const* ys, int32_t count,
@@ -158,30 +244,79 @@ void distancesserial(uint8_t measure, const treenodestats& x, const treenodestat
     }
 }
 
-// The same, split over worker threads when the work is large: each pair is
-// still computed whole by one thread, so the values do not depend on the
-// split.
-void distancesfrom(uint8_t measure, const treenodestats& x, const treenodestats* const* ys, int32_t count,
-                   int32_t genes, const float* ones, float* out) {
+// `part(from, n)` over [0, count), split over worker threads when the work
+// is large: each pair is still computed whole by one thread, so the values
+// do not depend on the split.
+template <class Part>
+void splitdistances(int32_t count, int32_t genes, const Part& part) {
     const int64_t work = int64_t(count) * genes;
     const int32_t hw = static_cast<int32_t>(std::thread::hardware_concurrency());
     const int64_t byworkload = work / std::max<int64_t>(treethreadminwork, 1);
     const int32_t threads = int32_t(std::min<int64_t>({treethreadsmax, std::max(hw, 1), count / chunk, byworkload}));
-    if (threads < 2) return distancesserial(measure, x, ys, count, genes, ones, out);
+    if (threads < 2) return part(0, count);
     std::vector<std::thread> pool;
     const int32_t per = (count / chunk + threads - 1) / threads * chunk;
     try {
         for (int32_t t = 1; t < threads && t * per < count; ++t) {
             const int32_t from = t * per, n = std::min(per, count - from);
-            pool.emplace_back(distancesserial, measure, std::cref(x), ys + from, n, genes, ones, out + from);
+            pool.emplace_back([&part, from, n] { part(from, n); });
         }
     } catch (const std::system_error&) {
         // No more threads: the rest is done here.
     }
     const int32_t done = int32_t(pool.size() + 1) * per;
-    distancesserial(measure, x, ys, std::min(per, count), genes, ones, out);
-    if (done < count) distancesserial(measure, x, ys + done, count - done, genes, ones, out + done);
+    part(0, std::min(per, count));
+    if (done < count) part(done, count - done);
     for (auto& th : pool) th.join();
+}
+
+// The distances of `x` to the nodes `ys[0 .. count)`.
+void distancesfrom(uint8_t measure, const treenodestats& x, const treenodestats* const* ys, int32_t count,
+                   int32_t genes, const float* ones, float* out) {
+    splitdistances(count, genes, [&](int32_t from, int32_t n) {
+        distancesserial(measure, x, ys + from, n, genes, ones, out + from);
+    });
+}
+
+#if defined(ZM_TREE_WIDE)
+// The distances of `x` to the placed nodes at positions [from, from + count).
+void distancesplaced(uint8_t measure, const treemergestate& st, const treenodestats& x, int32_t from,
+                     int32_t count, int32_t genes, float* out) {
+    splitdistances(count, genes, [&](int32_t k, int32_t n) {
+        columnswide(measure, st, x, from + k, n, genes, out + k);
+    });
+}
+#endif
+
+// Node `slot` (its statistics filled) at the next position.
+void place(treemergestate& st, int32_t slot, int32_t genes, uint8_t measure) {
+    const treenodestats& s = st.stats[static_cast<size_t>(slot)];
+    const int32_t pos = st.placed++;
+    const size_t stride = static_cast<size_t>(st.stride);
+    const float* v = measure != 0 ? s.centred.data() : s.complete ? s.profile : s.filled.data();
+    for (int32_t g = 0; g < genes; ++g) st.cols[size_t(g) * stride + size_t(pos)] = v[g];
+    if (st.masked)
+        for (int32_t g = 0; g < genes; ++g)
+            st.colmask[size_t(g) * stride + size_t(pos)] = s.complete ? 1.0f : s.mask[size_t(g)];
+    st.colvar[size_t(pos)] = s.var;
+    st.posof[static_cast<size_t>(slot)] = pos;
+    st.slotat[size_t(pos)] = slot;
+}
+
+// Node `slot` off its position; the last placed node takes it.
+void unplace(treemergestate& st, int32_t slot, int32_t genes) {
+    const int32_t pos = st.posof[static_cast<size_t>(slot)], last = --st.placed;
+    st.posof[static_cast<size_t>(slot)] = -1;
+    if (pos == last) return;
+    const size_t stride = static_cast<size_t>(st.stride);
+    for (int32_t g = 0; g < genes; ++g) st.cols[size_t(g) * stride + size_t(pos)] = st.cols[size_t(g) * stride + size_t(last)];
+    if (st.masked)
+        for (int32_t g = 0; g < genes; ++g)
+            st.colmask[size_t(g) * stride + size_t(pos)] = st.colmask[size_t(g) * stride + size_t(last)];
+    st.colvar[size_t(pos)] = st.colvar[size_t(last)];
+    const int32_t moved = st.slotat[size_t(last)];
+    st.slotat[size_t(pos)] = moved;
+    st.posof[static_cast<size_t>(moved)] = pos;
 }
 
 // The queue's order: `a` below `b` when b comes first.
@@ -274,6 +409,27 @@ bool startmerge(ExpTreeWindow& tree) {
         for (int32_t slot : st->live)
             fillstats(st->stats[static_cast<size_t>(slot)], tree.nodes[static_cast<size_t>(slot)]->profile.data(),
                       genes, tree.distancemeasure);
+#if defined(ZM_TREE_WIDE)
+        // Only for short profiles: a load of sixteen nodes' values of one
+        // row is one cache line, and with long profiles the lines of one
+        // block of nodes no longer stay in the cache, where the node
+        // after node loop reads each profile in one run.
+        st->columns = profilewidekernelson() && genes <= kcolumnrows;
+#endif
+        if (st->columns) {
+            // Position i holds live node i; merges only take positions away.
+            st->stride = st->m;
+            st->masked = tree.distancemeasure == 0 &&
+                         std::any_of(st->live.begin(), st->live.end(),
+                                     [&](int32_t slot) { return !st->stats[static_cast<size_t>(slot)].complete; });
+            st->cols.assign(size_t(genes) * m, 0.0f);
+            if (st->masked) st->colmask.assign(size_t(genes) * m, 0.0f);
+            st->colvar.assign(m, 0.0f);
+            st->posof.assign(cap, -1);
+            st->slotat.assign(m, -1);
+            st->slotofid.assign(st->live.begin(), st->live.end());
+            for (int32_t slot : st->live) place(*st, slot, genes, tree.distancemeasure);
+        }
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -284,12 +440,19 @@ bool startmerge(ExpTreeWindow& tree) {
     for (size_t ii = 0; ii + 1 < st->live.size() && !tree.abortflag; ++ii) {
         tree.ProgressTick();
         const int32_t slot = st->live[ii];
-        ys.clear();
-        for (size_t jj = ii + 1; jj < st->live.size(); ++jj)
-            ys.push_back(&st->stats[static_cast<size_t>(st->live[jj])]);
-        const int32_t count = static_cast<int32_t>(ys.size());
-        distancesfrom(tree.distancemeasure, st->stats[static_cast<size_t>(slot)], ys.data(), count, genes,
-                      st->ones.data(), d.data());
+        const int32_t count = static_cast<int32_t>(st->live.size() - ii - 1);
+        if (st->columns) {
+#if defined(ZM_TREE_WIDE)
+            distancesplaced(tree.distancemeasure, *st, st->stats[static_cast<size_t>(slot)],
+                            static_cast<int32_t>(ii) + 1, count, genes, d.data());
+#endif
+        } else {
+            ys.clear();
+            for (size_t jj = ii + 1; jj < st->live.size(); ++jj)
+                ys.push_back(&st->stats[static_cast<size_t>(st->live[jj])]);
+            distancesfrom(tree.distancemeasure, st->stats[static_cast<size_t>(slot)], ys.data(), count, genes,
+                          st->ones.data(), d.data());
+        }
         tree.cacheout += count;
         int32_t best = -1;
         float bestd = 0.0f;
@@ -368,8 +531,16 @@ bool ExpTreeWindow::MergeClosestPair() {
     --rootsremaining;
     ++nodecount;
 
-    // The new node takes a's compact row; a and b leave the live list.
-    const int32_t id = st.idof[static_cast<size_t>(a)];
+    // The new node takes the compact row of one of a and b; both leave the
+    // live list.
+    // (The smaller id: the live ids gather at the low end, so most of the
+    // new node's distances go into its own row of the triangle, one run of
+    // stores, rather than down a column, one cache line each.)
+    const int32_t id = std::min(st.idof[static_cast<size_t>(a)], st.idof[static_cast<size_t>(b)]);
+    if (st.columns) {
+        st.slotofid[static_cast<size_t>(std::max(st.idof[static_cast<size_t>(a)], st.idof[static_cast<size_t>(b)]))] = -1;
+        st.slotofid[static_cast<size_t>(id)] = slot;
+    }
     st.idof[static_cast<size_t>(a)] = st.idof[static_cast<size_t>(b)] = -1;
     st.idof[static_cast<size_t>(slot)] = id;
     {
@@ -383,6 +554,10 @@ bool ExpTreeWindow::MergeClosestPair() {
         st.live.resize(w);
         st.liveid.resize(w);
     }
+    if (st.columns) {
+        unplace(st, a, genecount);
+        unplace(st, b, genecount);
+    }
     st.stats[static_cast<size_t>(a)] = {};
     st.stats[static_cast<size_t>(b)] = {};
     treenodestats& sn = st.stats[static_cast<size_t>(slot)];
@@ -391,14 +566,34 @@ bool ExpTreeWindow::MergeClosestPair() {
     } catch (const std::bad_alloc&) {
         return false;
     }
-    std::vector<const treenodestats*> ys;
-    ys.reserve(st.live.size());
-    for (int32_t s : st.live) ys.push_back(&st.stats[static_cast<size_t>(s)]);
+    const int32_t count = static_cast<int32_t>(st.live.size());
     std::vector<float> d(st.live.size());
-    const int32_t count = static_cast<int32_t>(ys.size());
-    distancesfrom(distancemeasure, sn, ys.data(), count, genecount, st.ones.data(), d.data());
+    // The nodes the distances are of, in the order computed: the placed
+    // nodes by position, else the live list.  (Each row's nearest node is
+    // decided by its own distances, so the order decides nothing.)
+    const std::vector<int32_t>& whose = st.columns ? st.slotat : st.live;
+    if (st.columns) {
+#if defined(ZM_TREE_WIDE)
+        distancesplaced(distancemeasure, st, sn, 0, count, genecount, d.data());
+#endif
+    } else {
+        std::vector<const treenodestats*> ys;
+        ys.reserve(st.live.size());
+        for (int32_t s : st.live) ys.push_back(&st.stats[static_cast<size_t>(s)]);
+        distancesfrom(distancemeasure, sn, ys.data(), count, genecount, st.ones.data(), d.data());
+    }
     cacheout += count;
-    for (int32_t c = 0; c < count; ++c) st.at(st.idof[static_cast<size_t>(st.live[static_cast<size_t>(c)])], id) = d[static_cast<size_t>(c)];
+    if (st.columns) {
+        // Into the triangle in the order of the ids, so the stores run
+        // along the new node's row and then down its column in order.
+        for (int32_t other = 0; other < st.m; ++other) {
+            const int32_t s = st.slotofid[static_cast<size_t>(other)];
+            if (s >= 0 && other != id) st.at(other, id) = d[static_cast<size_t>(st.posof[static_cast<size_t>(s)])];
+        }
+    } else {
+        for (int32_t c = 0; c < count; ++c)
+            st.at(st.idof[static_cast<size_t>(whose[static_cast<size_t>(c)])], id) = d[static_cast<size_t>(c)];
+    }
     st.live.push_back(slot);
     st.liveid.push_back(id);
     st.nearest[static_cast<size_t>(slot)] = -1;
@@ -406,7 +601,7 @@ bool ExpTreeWindow::MergeClosestPair() {
     // of the nodes left; the new node is its nearest when it is as near
     // (the later node wins a tie), as for every other row.
     for (int32_t c = 0; c < count; ++c) {
-        const int32_t s = st.live[static_cast<size_t>(c)];
+        const int32_t s = whose[static_cast<size_t>(c)];
         const int32_t near = st.nearest[static_cast<size_t>(s)];
         if (mergeable(d[static_cast<size_t>(c)]) &&
             (near < 0 || d[static_cast<size_t>(c)] <= st.nearestdist[static_cast<size_t>(s)])) {
@@ -415,6 +610,7 @@ bool ExpTreeWindow::MergeClosestPair() {
             requeue(st, s);
         }
     }
+    if (st.columns) place(st, slot, genecount, distancemeasure);
     if (st.queue.size() > 2 * st.live.size() + 64) rebuildqueue(st);
     return true;
 }

@@ -85,6 +85,21 @@ struct treemergestate {
     std::vector<queued> queue;
     std::vector<uint32_t> stamp;  // per slot
 
+    // Where the wide (AVX-512) kernels run: the live nodes' values laid out
+    // a row (gene) at a time, `stride` positions to a row, so that sixteen
+    // nodes' values of one row are one load.  The positions are packed: a
+    // merged node's position goes to the last placed node.  Euclidean: the
+    // values with 0 where missing and, when any value is missing, `colmask`
+    // (1 present, 0 missing); Pearson and correlation: the centred values,
+    // with the variance sums in `colvar`.
+    bool columns = false;
+    bool masked = false;
+    int32_t stride = 0, placed = 0;
+    std::vector<float> cols, colmask, colvar;
+    std::vector<int32_t> posof;   // per slot its position, -1 none
+    std::vector<int32_t> slotat;  // per position its slot
+    std::vector<int32_t> slotofid;  // per compact id its live slot, -1 when dead
+
     float& at(int32_t ida, int32_t idb) {
         if (ida > idb) std::swap(ida, idb);
         return tri[static_cast<size_t>(rowbase[static_cast<size_t>(ida)] + idb)];

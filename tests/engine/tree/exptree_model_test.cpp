@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "engine/stats/profile_distance.h"
 #include "engine/tree/exptree_merge.h"
 #include "tests/support/model_host.h"
 #include "tests/engine/tree/tree_testkit.h"
@@ -145,6 +146,46 @@ TEST(ExpTreeModel, MergesWithDistanceThreadsEqualTheFullScan) {
             EXPECT_EQ(merges(*t), oraclemerges(data, m)) << "seed " << seed << " measure " << int(m);
         }
     }
+    treethreadminwork = keptwork;
+    treethreadsmax = keptthreads;
+}
+
+// Where the processor has AVX-512 the distances go sixteen nodes at a time
+// from profiles laid out a row at a time, packed as nodes merge: the same
+// merges and heights as the full scan, with those kernels and without,
+// on one thread and split over threads; rows around one and two loads of
+// sixteen, with and without missing values, ties from small integers.
+TEST(ExpTreeModel, MergesOfSixteenNodesAtATimeEqualTheFullScan) {
+    recordinghost host;
+    const int64_t keptwork = treethreadminwork;
+    const int32_t keptthreads = treethreadsmax;
+    const bool wide = profilewidekernelson();
+    struct shape {
+        int leaves, rows;
+    };
+    const shape shapes[] = {{40, 1}, {53, 15}, {64, 16}, {47, 17}, {70, 33}, {90, 40}};
+    uint32_t seed = 200;
+    for (const shape& sh : shapes)
+        for (double missing : {0.0, 0.1})
+            for (bool integers : {false, true}) {
+                std::mt19937 rng(++seed);
+                const auto data = randomleaves(rng, sh.leaves, sh.rows, missing, integers);
+                for (uint8_t m = 0; m < 3; ++m) {
+                    const auto oracle = oraclemerges(data, m);
+                    for (bool on : {true, false})
+                        for (int32_t threads : {1, 3}) {
+                            profilewidekernels(on && wide);
+                            treethreadminwork = threads > 1 ? 0 : keptwork;
+                            treethreadsmax = threads;
+                            auto t = maketree(data, m);
+                            t->ComputeTree();
+                            EXPECT_EQ(merges(*t), oracle) << sh.leaves << " x " << sh.rows << " missing " << missing
+                                                          << " integers " << integers << " measure " << int(m)
+                                                          << " wide " << (on && wide) << " threads " << threads;
+                        }
+                }
+            }
+    profilewidekernels(wide);
     treethreadminwork = keptwork;
     treethreadsmax = keptthreads;
 }
