@@ -59,6 +59,25 @@ public:
         indi->evaluate();
         return dynamic_cast<Dfitness*>(indi->criterion)->value;
     }
+    // One attribute of range `range`, at scale 1 with the variance floor
+    // `minvarfactor`, its normalisers and smallest determinant set.
+    void oneattribute(float range, double minvarfactor) {
+        gmixmodel.attrrange[0] = range;
+        gmixmodel.scalefactor = 1.0;
+        gmixmodel.minvarfactor = minvarfactor;
+        gmixsetnormalisers(1);
+        gmixsetmindeterminant(1);
+    }
+    // Genes 0 and 1 in cluster 0, genes 2 and 3 in cluster 1, of weights
+    // `w0` and `w1`.
+    void twopairs(double w0, double w1) {
+        indi->groups[0].addobject(0);
+        indi->groups[0].addobject(1);
+        indi->groups[1].addobject(2);
+        indi->groups[1].addobject(3);
+        indi->zinfo(0)->weight = w0;
+        indi->zinfo(1)->weight = w1;
+    }
 
     zm_model_test::recordinghost host;
     sizedinstance inst;
@@ -86,17 +105,8 @@ TEST(MixtureCriterion, TinyMixtureLogLikelihood) {
     for (uint8_t noise : {0, 1}) {
         SCOPED_TRACE(noise ? "with noise" : "without noise");
         mixindiworld w(d, 3, noise);
-        gmixmodel.attrrange[0] = 12.0f;
-        gmixmodel.scalefactor = 1.0;
-        gmixmodel.minvarfactor = 1e-5;
-        gmixsetnormalisers(1);
-        gmixsetmindeterminant(1);
-        w.indi->groups[0].addobject(0);
-        w.indi->groups[0].addobject(1);
-        w.indi->groups[1].addobject(2);
-        w.indi->groups[1].addobject(3);
-        w.indi->zinfo(0)->weight = 0.4;
-        w.indi->zinfo(1)->weight = 0.4;
+        w.oneattribute(12.0f, 1e-5);
+        w.twopairs(0.4, 0.4);
         w.indi->noiseweight = 0.2;
         w.indi->noisedensity = 1.0 / 12;
         w.indi->genedetail = 1;
@@ -204,17 +214,8 @@ TEST(MixtureCriterion, BestOtherTakesOnlyADensityAboveZero) {
         sagemode = 0;
         dataset d({{5.2f}, {5.4f}, {k.c}, {k.c + 0.2f}}, false);
         mixindiworld w(d, 3, 0);
-        gmixmodel.attrrange[0] = 6.0f;
-        gmixmodel.scalefactor = 1.0;
-        gmixmodel.minvarfactor = 1e-8;
-        gmixsetnormalisers(1);
-        gmixsetmindeterminant(1);
-        w.indi->groups[0].addobject(0);
-        w.indi->groups[0].addobject(1);
-        w.indi->groups[1].addobject(2);
-        w.indi->groups[1].addobject(3);
-        w.indi->zinfo(0)->weight = 0.5;
-        w.indi->zinfo(1)->weight = 0.5;
+        w.oneattribute(6.0f, 1e-8);
+        w.twopairs(0.5, 0.5);
         w.value();
         const double m = double(k.c) + 0.1, v = 0.02;
         const double e = std::log(0.5) - 0.5 * (5.2 - m) * (5.2 - m) / v - 0.5 * std::log(2 * pi * v);
