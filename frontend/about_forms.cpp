@@ -405,11 +405,12 @@ TWelcomeForm::TWelcomeForm(QWidget* parent)
 void TWelcomeForm::showEvent(QShowEvent* e) {
     fs.WelcomeShown = true;
     fs.WelcomeAborted = false;
-    if (TForm1* m = TForm1::instance()) m->ShowWizardState(0);
-    // A file named on the command line (or dropped) waits for this window to
-    // close and is then opened, or its load already runs: a demo would be a
-    // second load on top of it.
-    const bool free = fs.PendingFile.empty() && !fs.RunThreadBusy.load();
+    TForm1* m = TForm1::instance();
+    if (m) m->ShowWizardState(0);
+    // A file named on the command line (or dropped) or a task option's load
+    // waits for this window to close and is then opened, or a load already
+    // runs: a demo would be a second load on top of it.
+    const bool free = fs.PendingFile.empty() && !fs.RunThreadBusy.load() && !(m && m->taskwaiting());
     DemoBut->setEnabled(free);
     CMDemoBut->setEnabled(free);
     centre(this, true, true);
@@ -448,13 +449,17 @@ void TWelcomeForm::done(int r) {
     const bool off = NoWellcomeCheckBox->isChecked();
     const std::string demo = demo_;
     fs.WelcomeOff = off;
-    fs.WelcomeDone = true;
     // The window may go once it is closed: only copies are used below.
     QDialog::done(r);
     TForm1* m = TForm1::instance();
-    if (!m) return;
+    if (!m) {
+        fs.WelcomeDone = true;
+        return;
+    }
     m->action("ShowWelcomeOpt")->setChecked(!off);
     m->activateWindow();
+    // After Abort the waiting task is dropped.
+    m->endwelcomephase();
     if (r == mrAbort) {
         QMetaObject::invokeMethod(m, [m] { m->requestclose(); }, Qt::QueuedConnection);
     } else if (r == mrYes && !demo.empty()) {
@@ -472,18 +477,21 @@ void showwelcome() {
     TForm1* m = TForm1::instance();
     if (!m) return;
     if (fs.WelcomeOff.load() || fs.QuitAfterRun.load()) {
-        fs.WelcomeDone = true;
+        m->endwelcomephase();
         return;
     }
     if (headlessanswers()) {
         fs.WelcomeShown = true;
         if (m->wizard.current == 2) m->ShowWizardState(0);
         reportheadlessanswer("Welcome - answered Start.");
-        fs.WelcomeDone = true;
+        m->endwelcomephase();
         return;
     }
     auto* w = new TWelcomeForm(m);
     w->setAttribute(Qt::WA_DeleteOnClose);
+    // Modal: while it waits, no other window of the program can start a load
+    // whose questions would come over it.
+    w->setWindowModality(Qt::ApplicationModal);
     w->show();
     w->raise();
     w->activateWindow();

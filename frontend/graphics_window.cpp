@@ -694,7 +694,7 @@ std::vector<QPointer<Tgraphwin>> modaldialogs;
 
 namespace {
 // The window waiting for the user's answer: a modal one, or the dialog the
-// user is in (the welcome waits without blocking the other windows).
+// user is in.
 QWidget* waitingprompt(const QWidget* w) {
     QWidget* prompt = QApplication::activeModalWidget();
     if (!prompt) prompt = qobject_cast<QDialog*>(QApplication::activeWindow());

@@ -92,6 +92,18 @@ public:
     // Opens `PendingFile` (a file named on the command line when
     // `fromcommandline`, else a real drop).
     void filesdropped(bool fromcommandline);
+    // A task option of the command line (-l, -P; `option` is its text): its
+    // task starts once the welcome phase is over, at once when that phase
+    // is over already.  The load and the run would otherwise ask and
+    // report over the start-up screen and the welcome.  One task at a
+    // time: an option while a task waits or runs is ignored, and the text
+    // log says so.
+    void startafterwelcome(uint8_t task, const std::string& file, const std::string& option);
+    bool taskwaiting() const { return waitingtask_ != 0; }
+    // The welcome phase ends (the welcome closed, or is not shown): the
+    // waiting task starts, unless the program is quitting or a task the
+    // user started meanwhile runs.
+    void endwelcomephase();
     // The closing of the window (Quit, Exit button, close box).
     void requestclose();
     void PopButtClick();
@@ -163,7 +175,6 @@ public:
     int32_t registeredtools = 0;
     int32_t registeredhelps = 0;
     std::string file2load;  // named by a tool (host callback)
-    bool welcomepending = false;
     // Chosen with "Specify web browser" or read from the preferences; empty:
     // none chosen (the desktop's opener).
     std::string webbrowser;
@@ -212,6 +223,8 @@ private:
     void dragtick();
     void repeattick();
     void fallbackstate();
+    // The text log's line for a task option that is not started.
+    void taskoptionignored(const std::string& option);
     // Hands a data task (reading `file`) to the run thread: the end message
     // goes, the windows take their sizes again, the engine's environment is
     // reset (a failure ends the program); `loading` shows the loading state.
@@ -256,6 +269,11 @@ private:
     QString panel0beforehold_;
     bool stopenabledbeforehold_ = false;
     bool savepressedwithctrl_ = false;  // the release of that press does not save again
+    // The command line's task waiting for the end of the welcome phase
+    // (0: none) and its file.
+    uint8_t waitingtask_ = 0;
+    std::string waitingfile_;
+    std::string waitingoption_;
 };
 
 }  // namespace zm

@@ -643,6 +643,32 @@ void TForm1::filesdropped(bool fromcommandline) {
     if (ga_canclose(1, word(file))) StartFileTask(1, file);
 }
 
+void TForm1::startafterwelcome(uint8_t task, const std::string& file, const std::string& option) {
+    if (fs.RunThreadBusy.load() || waitingtask_ != 0) return taskoptionignored(option);
+    waitingtask_ = task;
+    waitingfile_ = file;
+    waitingoption_ = option;
+    if (fs.WelcomeDone.load() || fs.WelcomeOff.load()) endwelcomephase();
+}
+
+void TForm1::endwelcomephase() {
+    fs.WelcomeDone = true;
+    const uint8_t task = waitingtask_;
+    waitingtask_ = 0;
+    if (task == 0 || fs.QuitNow.load() || fs.QuitAfterRun.load() || fs.WelcomeAborted.load() ||
+        fs.ShutdownUnderway.load())
+        return;
+    // What the user opened meanwhile is not loaded over.
+    if (fs.RunThreadBusy.load()) return taskoptionignored(waitingoption_);
+    fs.TaskFile = waitingfile_;
+    fs.TaskCode = task;
+    callgathread();
+}
+
+void TForm1::taskoptionignored(const std::string& option) {
+    txtlog_->TxtLogWrite(0xFF, ("Task option ignored, a task is already running: \"" + option + "\".\r").c_str());
+}
+
 void TForm1::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape && (fs.RunThreadBusy.load() || fs.PopulationViewing.load())) {
         if (fs.PopulationViewing.load()) {

@@ -54,16 +54,7 @@ void runstep(TForm1& m, const startstep& s, bool pass2) {
         }
         return;
     }
-    // A second task option while a task runs is refused: one task at a time.
-    const auto starttask = [&m, &s](uint8_t code, const std::string& file) {
-        if (fs.RunThreadBusy.load()) {
-            m.textlog()->TxtLogWrite(0xFF, ("Task option ignored, a task is already running: \"" + s.text + "\".\r").c_str());
-            return;
-        }
-        fs.TaskFile = file;
-        fs.TaskCode = code;
-        m.callgathread();
-    };
+    const auto starttask = [&m, &s](uint8_t code, const std::string& file) { m.startafterwelcome(code, file, s.text); };
     switch (s.what) {
         case k::readdataset:
             m.action("NewParamsOpt")->setVisible(true);
