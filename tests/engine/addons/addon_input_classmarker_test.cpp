@@ -6,21 +6,14 @@
 #include <string>
 
 #include "tests/engine/classmarkerview/cmview_testkit.h"
+#include "tests/support/written_text.h"
 
 namespace {
 
 using zm_cmview_test::viewworld;
 
 std::string sections(const std::string& keys, cmsections place, uint32_t genes = 3) {
-    std::FILE* f = std::tmpfile();
-    writeclassmarkersections(keys, f, place, genes);
-    std::string text;
-    std::rewind(f);
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    std::fclose(f);
-    return text;
+    return zm_test::writtentext([&](std::FILE* f) { writeclassmarkersections(keys, f, place, genes); });
 }
 
 const std::string allkeys = "CMSELECTEDTAB+CMSELECTATTRIBUTES+CMMASTERATTRIBUTES+CMSELTABMARKERS+CMSELTABPARAMETERS+CMSELTABVALUES";

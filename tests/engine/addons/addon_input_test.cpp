@@ -11,6 +11,7 @@
 #include "engine/classmarker/zm3instance.h"
 #include "engine/clusterview/cluster_display.h"
 #include "tests/support/chipindi_testkit.h"
+#include "tests/support/written_text.h"
 
 namespace {
 
@@ -18,16 +19,10 @@ using namespace zm_chip_test;
 
 // The input file's text for a key list.
 std::string input(const std::string& keys, int32_t* result = nullptr) {
-    std::FILE* f = std::tmpfile();
-    const int32_t r = writeaddoninput(keys, f);
-    if (result) *result = r;
-    std::string text;
-    std::rewind(f);
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    std::fclose(f);
-    return text;
+    return zm_test::writtentext([&](std::FILE* f) {
+        const int32_t r = writeaddoninput(keys, f);
+        if (result) *result = r;
+    });
 }
 
 // Three genes in two experiments: one with a quote in its name, one with a
