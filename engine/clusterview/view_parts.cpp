@@ -68,15 +68,34 @@ void GraphHeader::SetWidth(int32_t w) {
 
 void GraphHeader::LayoutLowerRow(individual*) {
     const int32_t u = (width - 300) / (mode2d == 1 ? 4 : 5);
-    row[0]->SetBounds(300, 114, u - 32, 16);
-    row[1]->SetBounds(u + 270, 114, 25, 16);
-    row[2]->SetBounds(u + 300, 114, u - 27, 16);
-    row[3]->SetBounds(2 * u + 275, 114, 20, 16);
-    row[4]->SetBounds(2 * u + 300, 114, u - 5, 16);
-    row[5]->SetBounds(3 * u + 300, 114, u - 5, 16);
-    row[6]->SetBounds(4 * u + 300, 114, u - 5, 16);
     row[1]->visible = 1;
     row[6]->visible = mode2d == 2 ? 1 : 0;
+    // The row from x 300 in steps of u: Points u - 32 wide, point mode 25,
+    // Hulls u - 27, T 20, Names, Variances and Lines u - 5, with the gaps
+    // after each.  On a narrow window u - 32 leaves "Points" too little (28
+    // pixels at 600): a button narrower than its caption takes the width
+    // the caption needs from the room the captions of the buttons after it
+    // (the last first) leave, so the row ends where it did while it can.
+    int32_t w[7] = {u - 32, 25, u - 27, 20, u - 5, u - 5, u - 5};
+    const int32_t gap[7] = {2, 5, 2, 5, 5, 5, 0};
+    const int32_t last = mode2d == 2 ? 6 : 5;
+    int32_t need[7] = {};
+    for (int32_t i : {0, 2, 4, 5, 6}) need[i] = i <= last ? row[i]->CaptionWidth() : 0;
+    for (int32_t i : {0, 2, 4, 5}) {
+        int32_t missing = need[i] - w[i];
+        for (int32_t j = last; j > i && missing > 0; --j) {
+            const int32_t spare = need[j] > 0 ? std::max(0, w[j] - need[j]) : 0;
+            const int32_t take = std::min(spare, missing);
+            w[j] -= take;
+            missing -= take;
+        }
+        if (need[i] > w[i]) w[i] = need[i] - std::max(0, missing);
+    }
+    int32_t x = 300;
+    for (int32_t i = 0; i < 7; ++i) {
+        row[i]->SetBounds(x, 114, w[i], 16);
+        x += w[i] + gap[i];
+    }
 }
 
 GraphFooter::GraphFooter(int32_t w) : width(w) {

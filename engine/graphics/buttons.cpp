@@ -54,6 +54,8 @@ void KvButton::SetBounds(int32_t x_, int32_t y_, int32_t width_, int32_t height_
     textoffset = 0;
 }
 
+int32_t KvButton::CaptionWidth() const { return haslabel && label[0] ? measure(label) + 8 : 0; }
+
 void KvButton::drawface(uint8_t facestyle) {
     grbuttonface(x + width, y + 4, width, label, facestyle, height, textcolour, textoffset);
 }

@@ -55,6 +55,11 @@ public:
     const char* HintAt(int32_t x, int32_t y) const;
     // A new rectangle (top stored as y + 1); the caption is measured anew.
     void SetBounds(int32_t x, int32_t y, int32_t width, int32_t height);
+    // The narrowest face that shows the whole caption (host text width on
+    // the current device): the face draws it from 4 pixels in, twice one
+    // pixel apart, and clips it 3 pixels before its right edge.  0 without
+    // a caption.
+    int32_t CaptionWidth() const;
 
     // ---- state ----------------------------------------------------------------
     int32_t x, y;  // left; top (the given y + 1)

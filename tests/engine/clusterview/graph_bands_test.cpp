@@ -3,6 +3,7 @@
 // by tick parity and its idle drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -56,6 +57,42 @@ TEST_F(Bands, LowerRowLayoutAtWidth800In3D) {
     EXPECT_EQ(h.row[4]->x, 2 * 125 + 300);
     EXPECT_FALSE(h.row[6]->visible);
     EXPECT_EQ(h.Height(), 132);
+}
+
+// The main window at its first width, 600: the Parts' u - 32 gives
+// "Points" 28 pixels, less than its caption needs.  Every caption of the
+// row shows whole, the buttons keep their order and gaps, and the row ends
+// where it does at that width (x 595 in 3D).
+TEST_F(Bands, LowerRowCaptionsShowWholeOnANarrowWindow) {
+    GraphHeader& h = *resultparts.header;
+    for (const int32_t mode : {2, 1}) {
+        h.mode2d = mode;
+        h.SetWidth(600);
+        const int32_t u = (600 - 300) / (mode == 1 ? 4 : 5);
+        const int32_t last = mode == 2 ? 6 : 5;
+        for (int32_t i = 0; i <= last; ++i) {
+            EXPECT_GE(h.row[i]->width, h.row[i]->CaptionWidth()) << h.row[i]->label << " mode " << mode;
+            if (i > 0) {
+                EXPECT_GT(h.row[i]->x, h.row[i - 1]->x + h.row[i - 1]->width) << i << " mode " << mode;
+            }
+        }
+        EXPECT_EQ(h.row[last]->x + h.row[last]->width, (mode == 2 ? 5 * u : 4 * u) + 295) << mode;
+    }
+    // Drawn: the caption's last letter, which ends 4 + its width pixels in
+    // (past where a 28-pixel face clips), is there.
+    h.mode2d = 2;
+    h.SetWidth(600);
+    paint->dc(0).clear(0xFFFFFF);
+    paint->select(0);
+    h.row[0]->Draw();
+    const int32_t x0 = h.row[0]->x, y0 = h.row[0]->y;
+    int32_t rightmost = -1;
+    for (int32_t x = x0; x < x0 + h.row[0]->width; ++x)
+        for (int32_t y = y0; y < y0 + 14; ++y)
+            if (const uint32_t c = paint->dc(0).pixel(x, y); (c & 0xFF) < 0x40 && ((c >> 8) & 0xFF) < 0x40)
+                rightmost = std::max(rightmost, x);
+    const int32_t textwidth = h.row[0]->CaptionWidth() - 8;
+    EXPECT_GE(rightmost, x0 + 4 + textwidth - 3) << "the caption \"Points\" is cut";
 }
 
 TEST_F(Bands, ContrastWheelStepsTenPercentAndStopsAtThreeTenths) {
