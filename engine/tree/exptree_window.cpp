@@ -151,8 +151,24 @@ void ExpTreeWindow::ApplySettings() {
     const int32_t contentwidth = g * namecolwidth + g * d * 20 + measurecount * leafwidth + d * desccolwidth + 20;
     treepane->SetContentSize(contentwidth, static_cast<int32_t>(treeheight));
     heatpane->SetContentSize(contentwidth, genecount * cellheight + 10);
-    namepane->SetContentSize(contentwidth,
-                             showexperiments * expbandheight + showclasses * classbandheight + 30);
+    const int32_t names = showexperiments * expbandheight + showclasses * classbandheight + 30;
+    namepane->SetContentSize(contentwidth, names);
+    // Names taller than the name pane shows (a first tree, a higher band)
+    // would be cut at the pane's edge: the pane grows to hold them, as far
+    // as the panes' constraints let it (the heat map, which scrolls, keeps
+    // its 50 pixels).  A pane the user made smaller stays so until the
+    // names grow again.
+    if (names > fittednames && height > 0) {
+        fittednames = names;
+        const int32_t room = height - std::min(treepaneheight, static_cast<int32_t>(treeheight)) - 164;
+        const int32_t want = std::min(names + 36, room);
+        if (want > namepaneheight) {
+            namepaneheight = want;
+            Resize(width, height, false, false);
+        }
+    } else if (names < fittednames) {
+        fittednames = names;
+    }
     if (nodecount == 0 || genecount == 0) {
         for (auto& s : sliders) s->enabled = 0;
         for (auto& b : boxes) b->enabled = 0;

@@ -126,6 +126,9 @@ public:
     int32_t windownumber;
     int32_t width = 0, height = 0;
     int32_t treepaneheight = 200, namepaneheight = 200;
+    // The height of the name pane's content (its bands of names) the pane
+    // was last made tall enough for; 0 before the window had a size.
+    int32_t fittednames = 0;
     int32_t cellheight = 8;
     uint8_t showgrid = 1;
     int32_t expbandheight = 200, classbandheight = 100, namecolwidth = 100, desccolwidth = 200;

@@ -615,6 +615,60 @@ TEST(ExpTreeIntake, ClusterDataAveragesOrFullData) {
     EXPECT_EQ(t->measurecount, 3);
 }
 
+namespace {
+
+// The vertical names drawn, each with the clipping rectangle it was drawn
+// under.
+struct verticalname {
+    int32_t x, y;
+    std::string text;
+    int32_t clipbottom;
+};
+std::vector<verticalname>* drawnnames = nullptr;
+void recordvertical(int32_t x, int32_t y, const char* text) {
+    int32_t l = 0, t = 0, r = 0, b = 0;
+    hostcb.getgrclipping(&l, &t, &r, &b);
+    drawnnames->push_back({x, y, text ? text : "", b});
+}
+
+}  // namespace
+
+// The tree window at its first size (800 x 600) with a tree of clusters:
+// their names ("Size 100") run down from the experiment band's top.  Each
+// one's box -- its text width down from where it starts -- lies inside the
+// clip it is drawn under (the band and the name pane's visible part): none
+// is cut.
+TEST(ExpTreeWindow, ClusterNamesShowWholeInTheNamePane) {
+    fivedata data;
+    zm_cluster_test::clusterworld world(data.data, 4);
+    dialoghost d(800, 600);
+    for (uint32_t o : {0u, 1u}) world.indi->groups[0].insertobject(o);
+    world.indi->groups[1].insertobject(3);
+    auto t = std::make_unique<ExpTreeWindow>(5);
+    ASSERT_TRUE(t->SetClusterData(world.indi, false, false));
+    // Names as long as a cluster of a hundred genes gives them.
+    for (int32_t i = 0; i < t->measurecount; ++i) t->nodes[size_t(i)]->name = std::string("Size 100");
+    for (const int32_t band : {50, 100, 200}) {
+        t->sliders[3]->value = float(band);
+        t->ApplySettings();
+        std::vector<verticalname> names;
+        drawnnames = &names;
+        setouttextxyvertfunc(&recordvertical);
+        t->Draw(false);
+        setouttextxyvertfunc(nullptr);
+        drawnnames = nullptr;
+        int32_t sizes = 0;
+        for (const verticalname& n : names) {
+            if (n.text != "Size 100") continue;
+            ++sizes;
+            const int32_t length = hostcb.getstringwidth(5, n.text.c_str());
+            EXPECT_LE(n.y + length, n.clipbottom) << "band " << band << ": the name is cut";
+            EXPECT_LE(n.clipbottom, t->namepane->y + t->namepane->height) << "band " << band;
+        }
+        EXPECT_EQ(sizes, t->measurecount) << "band " << band;
+    }
+}
+
 TEST(ExpTreeLayer, WindowFiveEventsAndIntakeReachTheTree) {
     dialoghost d;
     fivedata data;
