@@ -579,6 +579,15 @@ bool writesolutioncsv(chipindi* c, FILE* file) {
     for (uint32_t j = 0; j < m && j < curmatrix.expnames.size(); ++j)
         text += "," + csvcell("Norm(" + curmatrix.expnames[j] + ")");
     text += "\n";
+    // The table goes out in pieces: at 200,000 genes the whole text and its
+    // CR-LF copy would hold twice the file in memory at the run's end.
+    bool written = true;
+    auto flush = [&](size_t atleast) {
+        if (text.size() < atleast) return;
+        const std::string out = withcrlf(text);
+        written = written && std::fwrite(out.data(), 1, out.size(), file) == out.size();
+        text.clear();
+    };
     auto memberline = [&](int rank, uint32_t o) {
         const objdatatype* gd = gene(o);
         appendf(text, "%d,", rank);
@@ -596,6 +605,7 @@ bool writesolutioncsv(chipindi* c, FILE* file) {
                 text += ",";
         }
         text += "\n";
+        flush(size_t(1) << 20);
     };
     std::vector<keypair> order;
     for (uint32_t p = 0; p < c->groupcount; ++p) order.push_back({c->grouporder[p].grp->count, c->grouporder[p].number});
@@ -606,8 +616,8 @@ bool writesolutioncsv(chipindi* c, FILE* file) {
     }
     const group* ph = c->phantom();
     for (uint32_t k = 0; k < ph->count; ++k) memberline(-1, ph->run[k]);
-    const std::string out = withcrlf(text);
-    return std::fwrite(out.data(), 1, out.size(), file) == out.size() && std::fflush(file) == 0;
+    flush(0);
+    return written && std::fflush(file) == 0;
 }
 
 // ---- the individual's operations -----------------------------------------------------------

@@ -83,6 +83,69 @@ TEST(DeveloperMenu, SolutionExportListsGroupsBySizeThenTheUnassigned) {
     resetchipviewhooks();
 }
 
+// A table of several megabytes goes out in pieces: every gene once, in the
+// order of the small table above, every line ended by CR-LF whatever piece
+// it fell in; a piece the disk refuses fails the export.
+TEST(DeveloperMenu, ALargeSolutionExportIsWholeAndAFullDiskFailsIt) {
+    chipworld w(2);
+    const uint32_t genes = 12000;
+    std::vector<std::vector<float>> profiles;
+    std::vector<std::string> names;
+    std::vector<int32_t> classes;
+    for (uint32_t i = 0; i < genes; ++i) {
+        profiles.push_back({float(i % 3), float(i % 3) + 0.5f});
+        names.push_back(std::string(200, char('a' + i % 26)) + std::to_string(i));
+        classes.push_back(i % 7 == 0 ? -1 : int32_t(i % 3));
+    }
+    ASSERT_TRUE(w.loadprofiles(profiles, 3, true, names));
+    chipindi* c = w.member(0);
+    ASSERT_TRUE(chipworld::setgroups(c, classes));
+    const std::string text = exported(c);
+    EXPECT_GT(text.size(), size_t(2) << 20);  // more than two pieces
+    // Lines: the header, then each gene's; the rank column says the group's
+    // place by size (0, 1, 2), then -1 for the unassigned.
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos) << "a line without CR-LF at byte " << at;
+        lines.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    ASSERT_EQ(lines.size(), size_t(genes) + 1);
+    std::vector<int> seen(genes, 0);
+    int rankof[3] = {-2, -2, -2};
+    int lastrank = 0;
+    for (size_t l = 1; l < lines.size(); ++l) {
+        const std::string& line = lines[l];
+        EXPECT_EQ(line.find('\n'), std::string::npos) << l;
+        const int rank = std::atoi(line.c_str());
+        if (rank >= 0) {
+            EXPECT_GE(rank, lastrank) << l;
+            lastrank = rank;
+        } else {
+            lastrank = 3;
+        }
+        const size_t name = line.find(",\"") + 2;
+        const uint32_t gene = uint32_t(std::atoi(line.c_str() + name + 200));
+        ASSERT_LT(gene, genes) << l;
+        ++seen[gene];
+        // The genes of one class share one rank, the unassigned -1.
+        const int32_t cls = classes[gene];
+        if (cls < 0) {
+            EXPECT_EQ(rank, -1) << l;
+        } else {
+            if (rankof[cls] < -1) rankof[cls] = rank;
+            EXPECT_EQ(rank, rankof[cls]) << l;
+        }
+    }
+    for (uint32_t i = 0; i < genes; ++i) EXPECT_EQ(seen[i], 1) << i;
+
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    EXPECT_FALSE(writesolutioncsv(c, full));
+    std::fclose(full);
+}
+
 TEST(DeveloperMenu, AResultWithNoGeneInAClusterIsNoResult) {
     chipworld w(2);
     ASSERT_TRUE(w.loadprofiles({{1, 2}, {1.5f, 2}, {7, 8}, {7, 9}}, 2));
