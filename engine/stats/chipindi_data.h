@@ -24,11 +24,17 @@ class groupoide;
 class G2Obuff;
 
 // The nearest other group of one object and its distance (log-density under
-// Gaussian evaluation); group -1 when unknown.
+// Gaussian evaluation); group -1 when unknown.  Packed: every individual,
+// scratch ones included, holds one per gene, and the four bytes of padding
+// came to tens of megabytes at 200,000 genes.  Read and write the fields by
+// value: a reference or pointer to `distance` may be misaligned.
+#pragma pack(push, 4)
 struct outgidtype {
     double distance;
     int32_t group;
 };
+#pragma pack(pop)
+static_assert(sizeof(outgidtype) == 12);
 
 struct chipindidata {
     // The individual as a grouping (itself).

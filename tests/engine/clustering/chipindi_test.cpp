@@ -127,7 +127,7 @@ TEST(Chipindi, BestCopyIsNumberedByDecreasingSizeWithItsNearestRecords) {
     EXPECT_EQ(w.master->groupof[7], 1u);  // three
     EXPECT_EQ(w.master->groupof[0], 2u);  // two
     EXPECT_EQ(w.master->outgid[7].group, 0);
-    EXPECT_EQ(w.master->outgid[7].distance, c->outgid[7].distance);
+    EXPECT_EQ(double(w.master->outgid[7].distance), double(c->outgid[7].distance));
     EXPECT_EQ(valueof(w.master), valueof(c));
     EXPECT_EQ(w.master->changed, c->changed);
 }

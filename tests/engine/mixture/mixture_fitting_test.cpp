@@ -354,9 +354,10 @@ TEST_P(FastPassKernels, EqualThePlainFormulasBitForBit) {
             uint32_t wrong = 0;
             for (uint32_t i = 0; i < n; ++i) {
                 const outgidtype expected = want[i].best == G ? before[i] : outgidtype{want[i].secondvalue, want[i].second};
+                // The record is packed: its distance is read by value.
+                const double second = z.outgid[i].distance, expectedsecond = expected.distance;
                 const bool same = got[i].group == want[i].best && std::memcmp(&got[i].distance, &want[i].bestvalue, 8) == 0 &&
-                                  z.outgid[i].group == expected.group &&
-                                  std::memcmp(&z.outgid[i].distance, &expected.distance, 8) == 0;
+                                  z.outgid[i].group == expected.group && std::memcmp(&second, &expectedsecond, 8) == 0;
                 if (!same && ++wrong <= 5)
                     ADD_FAILURE() << "gene " << i << ": best " << got[i].group << " " << got[i].distance << " second "
                                   << z.outgid[i].group << " " << z.outgid[i].distance << ", plainly " << want[i].best

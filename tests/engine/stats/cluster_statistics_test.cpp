@@ -249,7 +249,7 @@ TEST(ClusterStatistics, NearestRecordsAreResetWhenStale) {
     // Object 0 enters group 1, the group its record names.
     w.indi->groups[1].addobject(0);
     EXPECT_EQ(w.outgid[0].group, -1);
-    EXPECT_EQ(w.outgid[0].distance, double(kv_missing));
+    EXPECT_EQ(double(w.outgid[0].distance), double(kv_missing));
     EXPECT_EQ(w.outgid[2].group, 1);
 
     // Group 1 dissolved: every record naming it is reset.
@@ -262,7 +262,7 @@ TEST(ClusterStatistics, NearestRecordsAreResetWhenStale) {
     w.indi->gaussianeval = 1;
     w.outgid[3] = {0.5, 2};
     w.indi->groups[2].addobject(3);
-    EXPECT_EQ(w.outgid[3].distance, 0.0);
+    EXPECT_EQ(double(w.outgid[3].distance), 0.0);
     w.indi->gaussianeval = 0;
 }
 
