@@ -4,7 +4,9 @@ writes: scikit-learn's KMeans (10 k-means++ starts) and GaussianMixture
 (diagonal covariances, 1 and 5 starts), one thread each, fit time only.
 
     build/bench/zm_write_bench_data /tmp/zm_data
-    /usr/bin/python3 bench/peers.py /tmp/zm_data [file.csv ...]
+    /usr/bin/python3 bench/peers.py [--kmeans-starts=10,100] /tmp/zm_data [file.csv ...]
+
+--kmeans-starts: the numbers of k-means++ starts to time (default 10).
 
 Debian: apt-get install -y python3-sklearn.  Run by hand, not in CI.
 
@@ -68,7 +70,7 @@ def classiccriterion(values, labels):
     return total
 
 
-def run(path):
+def run(path, kmeansstarts=(10,)):
     values = readdataset(path)
     k = clustersof(path)
     missing = int(np.isnan(values).sum())
@@ -80,11 +82,13 @@ def run(path):
     blobs = np.arange(values.shape[0]) % k
     print("%s: %d x %d, %d clusters, %s" % (os.path.basename(path), values.shape[0], values.shape[1], k, note))
 
-    start = time.perf_counter()
-    km = KMeans(n_clusters=k, n_init=10, init="k-means++", random_state=0).fit(data)
-    seconds = time.perf_counter() - start
-    print("  KMeans 10 starts          %8.3f s  criterion %.10g  (inertia %.6g)  ARI %.4f"
-          % (seconds, classiccriterion(values, km.labels_), km.inertia_, adjusted_rand_score(blobs, km.labels_)))
+    for starts in kmeansstarts:
+        start = time.perf_counter()
+        km = KMeans(n_clusters=k, n_init=starts, init="k-means++", random_state=0).fit(data)
+        seconds = time.perf_counter() - start
+        print("  KMeans %3d starts         %8.3f s  criterion %.10g  (inertia %.6g)  ARI %.4f"
+              % (starts, seconds, classiccriterion(values, km.labels_), km.inertia_,
+                 adjusted_rand_score(blobs, km.labels_)))
 
     for starts in (1, 5):
         start = time.perf_counter()
@@ -98,18 +102,25 @@ def run(path):
 
 
 def main(argv):
-    if len(argv) < 2:
+    kmeansstarts = (10,)
+    args = []
+    for a in argv[1:]:
+        if a.startswith("--kmeans-starts="):
+            kmeansstarts = tuple(int(v) for v in a.split("=", 1)[1].split(",") if v)
+        else:
+            args.append(a)
+    if not args or not kmeansstarts or min(kmeansstarts) < 1:
         print(__doc__)
         return 2
-    folder = argv[1]
-    files = argv[2:] or DEFAULT_FILES
+    folder = args[0]
+    files = args[1:] or DEFAULT_FILES
     for name in files:
         path = name if os.path.isabs(name) or os.path.exists(name) else os.path.join(folder, name)
         if threadpool_limits:
             with threadpool_limits(limits=1):
-                run(path)
+                run(path, kmeansstarts)
         else:
-            run(path)
+            run(path, kmeansstarts)
     return 0
 
 

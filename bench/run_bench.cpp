@@ -17,7 +17,8 @@
 // ("recomputed"), average busy cores (process CPU time / wall time),
 // whether the run was capped, and for the classic criterion the target -
 // the best criterion of 10 k-means++ starts (Lloyd to convergence, one
-// core, computed here) - with the time those starts took and the time at
+// core, computed here; ZM_BENCH_TARGET gives another, such as the peer's)
+// - with the time those starts took and the time at
 // which the run's best first reached it (-1: never).  The best is read after every generation, through the host's
 // per-generation callback.  The run's own clock beside the wall clock:
 // its "Time elapsed" (clock_s) and how far it and the time of the best fall
@@ -338,6 +339,14 @@ void aftergeneration(uint8_t, int32_t, int32_t) {
     }
 }
 
+// ZM_BENCH_TARGET: a criterion to reach in place of the reference's, e.g.
+// the peer's best of 10 k-means++ starts on the same file (peers.py).
+double targetoverride() {
+    const char* text = std::getenv("ZM_BENCH_TARGET");
+    const double v = text ? std::atof(text) : 0.0;
+    return v > 0.0 ? v : 0.0;
+}
+
 double capseconds(double fallback) {
     const char* text = std::getenv("ZM_BENCH_CAP_SECONDS");
     const double v = text ? std::atof(text) : 0.0;
@@ -357,6 +366,7 @@ void wholerun(benchmark::State& state, shape sh, bool gaussian, double cap) {
         reference ref;
         if (!gaussian) {
             ref = kmeansreference(sh, w.inst->nbrobj);
+            if (const double t = targetoverride()) ref.criterion = t;
             state.counters["target"] = ref.criterion;
             state.counters["kmeans10_s"] = ref.seconds;
         }
