@@ -250,7 +250,7 @@ bool zm3instance::prepareclassmarker(population* pop) {
         if (curmatrix.expnames[s].find('|') == std::string::npos) curmatrix.expnames[s] = "NoClass|" + curmatrix.expnames[s];
     // Markers tell a class from the others: with one class there is nothing
     // to tell apart, and a project of it would only look like a result.
-    const auto classof = [this](uint32_t s) {
+    const auto classof = [](uint32_t s) {
         const std::string& e = curmatrix.expnames[s];
         return e.substr(0, e.find('|'));
     };
