@@ -35,6 +35,7 @@
 #include "engine/mixture/zm2instance.h"
 #include "engine/stats/cluster_statistics.h"
 #include "engine/stats/cluster_thread_work.h"
+#include "engine/stats/data_preparation.h"
 #include "engine/stats/distance_cache.h"
 #include "engine/stats/profile_distance.h"
 
@@ -95,6 +96,9 @@ public:
         : sh_(sh), gaussian_(gaussian), distance_(distance) {
         kv::resethostcallbacks();
         resetchipservices();
+        // The program's data preparation: the profile tables the distances
+        // read and their laid-out tiles, as every run of the program has.
+        installdatapreparation();
         installclusterthreadwork();
         installprojectservices();
         abortflag = 0;

@@ -13,7 +13,6 @@
 #include "engine/core/spin_wait.h"
 
 using spinwait::cpurelax;
-using spinwait::spinuntil;
 
 namespace helpboard {
 namespace {
@@ -68,6 +67,7 @@ thread_local uint32_t depth = 0;
 // or a posted loop wakes it.
 constexpr int64_t kv_lookout = 500000;  // nanoseconds
 constexpr int64_t kv_offerevery = 50000;
+constexpr int64_t kv_posterlookout = 2000000;
 
 int64_t nanoseconds() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -77,7 +77,7 @@ int64_t nanoseconds() {
 // Looks out until arrived() answers true (true) or the look-out's time has
 // passed (false).
 template <typename F>
-bool lookout(F&& arrived) {
+bool lookout(F&& arrived, int64_t duration = kv_lookout) {
     const int64_t start = nanoseconds();
     int64_t offer = start + kv_offerevery;
     for (;;) {
@@ -86,7 +86,7 @@ bool lookout(F&& arrived) {
             cpurelax();
         }
         const int64_t now = nanoseconds();
-        if (now - start >= kv_lookout) return false;
+        if (now - start >= duration) return false;
         if (now >= offer) {
             std::this_thread::yield();
             offer = now + kv_offerevery;
@@ -201,10 +201,13 @@ void run(uint32_t n, uint32_t chunk, uint64_t work, chunkbody body, void* contex
         if (c >= chunks) break;
         runchunk(*t, c);
     }
-    // Chunks helpers still run: a few microseconds, or longer when the
-    // machine is busy and a helper waits for a processor; then the poster
-    // sleeps on the count until the last one is in.
-    spinuntil([&] { return t->finished.load(std::memory_order_acquire) == chunks; });
+    // Chunks helpers still run: some tens of microseconds, or longer when
+    // the machine is busy and a helper waits for a processor.  The poster
+    // looks out for them as an idle slave does for loops, for longer, as
+    // its job goes on the moment they are in (a poster asleep on the count
+    // is woken a wake-up's delay late, once per loop); then it sleeps on
+    // the count until the last one is in.
+    lookout([&] { return t->finished.load(std::memory_order_acquire) == chunks; }, kv_posterlookout);
     for (uint32_t f; (f = t->finished.load(std::memory_order_acquire)) != chunks;) t->finished.wait(f);
     t->open.store(false, std::memory_order_seq_cst);
     opentasks.fetch_sub(1, std::memory_order_seq_cst);
