@@ -41,16 +41,7 @@ private slots:
     void initTestCase() {
         QVERIFY(dir.isValid());
         project = dir.filePath("tissues.zmp");
-        QVERIFY(QFile::copy(QString(ZM_DEMO_DATA) + "/demo_classes.zmp", project));
-        QVERIFY(QFile::setPermissions(project, QFile::ReadOwner | QFile::WriteOwner));
-        inputstate::install();
-        setheadlessanswers(true);
-        m = new TForm1(parsecommandline({ZM_PROGRAM, "-p8"}));
-        QVERIFY(runstartup(*m));
-        waitwhileserving([] { return fs.WelcomeDone.load(); });
-        m->StartFileTask(1, project.toStdString());
-        waitfortask();
-        QVERIFY(fs.DataLoaded.load());
+        QVERIFY(journey::startondemoproject(m, project));
         QVERIFY(classmarkerview());
     }
     void cleanupTestCase() { journey::quitprogram(m); }

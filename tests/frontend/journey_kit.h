@@ -431,5 +431,14 @@ inline bool copydemoproject(const QString& path) {
     return QFile::copy(QString(ZM_DEMO_DATA) + "/demo_classes.zmp", path) &&
            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
+// Starts the program (eight members) past the welcome and opens that
+// copy, made at `path`, as File > Open does.  False when the copy, the
+// start or the load failed.
+inline bool startondemoproject(TForm1*& m, const QString& path) {
+    if (!copydemoproject(path) || !startpastwelcome(m, {ZM_PROGRAM, "-p8"})) return false;
+    m->StartFileTask(1, path.toStdString());
+    waitfortask();
+    return fs.DataLoaded.load();
+}
 
 }  // namespace zm::journey

@@ -67,11 +67,7 @@ private slots:
     void initTestCase() {
         QVERIFY(dir.isValid());
         project = dir.filePath("tissues.zmp");
-        QVERIFY(journey::copydemoproject(project));
-        QVERIFY(journey::startpastwelcome(m, {ZM_PROGRAM, "-p8"}));
-        m->StartFileTask(1, project.toStdString());
-        waitfortask();
-        QVERIFY(fs.DataLoaded.load());
+        QVERIFY(journey::startondemoproject(m, project));
         QVERIFY(classmarkerview());
     }
     void cleanupTestCase() {
