@@ -95,6 +95,21 @@ struct smallproject {
     std::string path;
 };
 
+// The notes the last reopened project gave its notes window.
+std::string readnotes;
+
+// The saved small project's data loaded into a fresh world `w`, with the
+// reader's hooks: no scheme section (the small project writes none) and a
+// notes window that keeps what it is given in `readnotes`.
+::testing::AssertionResult reopen(chipworld& w, const std::string& project) {
+    readnotes.clear();
+    if (!w.load(project, 2)) return ::testing::AssertionFailure() << project << " did not load";
+    chipviewhooks.readcolorschemes = [](std::FILE*, KvString&) { return true; };
+    chipviewhooks.noteswindowexists = [] { return true; };
+    chipviewhooks.setnotestext = [](const std::string& t) { readnotes = t; };
+    return ::testing::AssertionSuccess();
+}
+
 TEST(ProjectWriter, GoldenTextOfASmallProject) {
     smallproject s;
     ASSERT_FALSE(saveclusteringproject(s.w.master, s.path.c_str()));
@@ -169,17 +184,12 @@ TEST(ProjectReader, RawValuesAndNotesSurviveARoundTrip) {
         ASSERT_FALSE(saveclusteringproject(s.w.master, project.c_str()));
     }
     chipworld w(1);
-    static std::string notes;
-    ASSERT_TRUE(w.load(project, 2));
-    // The project holds no scheme section (the small project writes none).
-    chipviewhooks.readcolorschemes = [](std::FILE*, KvString&) { return true; };
-    chipviewhooks.noteswindowexists = [] { return true; };
-    chipviewhooks.setnotestext = [](const std::string& t) { notes = t; };
+    ASSERT_TRUE(reopen(w, project));
     ASSERT_EQ(w.inst->nbrobj, 3u);
     EXPECT_EQ(curmatrix.objdata[2]->origdata[0], 1.5e-7f);
     EXPECT_TRUE(ismissing(curmatrix.objdata[1]->origdata[1]));
     EXPECT_FALSE(readproject(w.inst, project.c_str(), w.pop));
-    EXPECT_EQ(notes, "first line\nlast line without newline");
+    EXPECT_EQ(readnotes, "first line\nlast line without newline");
     EXPECT_TRUE(samepartition(partition(w.master), {0, 0, -1}));
     EXPECT_STREQ(w.master->infoat(0)->name, "alpha");
     EXPECT_EQ(w.pop->generation, 12);
@@ -200,14 +210,9 @@ TEST(ProjectReader, NotesThatLookLikeQuotesOrTagsSurviveARoundTrip) {
     EXPECT_NE(readfile(project).find(">>quoted\r\n></ProjectNotes>\r\n><FileParam>\r\n>last\r\n</ProjectNotes>"),
               std::string::npos);
     chipworld w(1);
-    static std::string notes;
-    ASSERT_TRUE(w.load(project, 2));
-    // The project holds no scheme section (the small project writes none).
-    chipviewhooks.readcolorschemes = [](std::FILE*, KvString&) { return true; };
-    chipviewhooks.noteswindowexists = [] { return true; };
-    chipviewhooks.setnotestext = [](const std::string& t) { notes = t; };
+    ASSERT_TRUE(reopen(w, project));
     EXPECT_FALSE(readproject(w.inst, project.c_str(), w.pop));
-    EXPECT_EQ(notes, written);
+    EXPECT_EQ(readnotes, written);
     EXPECT_EQ(w.pop->generation, 12) << "the sections after the notes are read";
 }
 
