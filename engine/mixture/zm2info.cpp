@@ -190,7 +190,7 @@ void zm2info::memberschanged(bool entered) {
     // A bulk move recomputes the changed means once at its end.
     if (od && od->bulkmove) return;
     if (g->count >= 2) {
-        if (od && od->meanprofiles) mean.update(g->run, g->count, false, od->meanprofiles, g->runstamp);
+        if (od && od->meanprofiles) updategroupmean(mean, g, od->meanprofiles, false);
     } else if (g->count == 1) {
         copysinglemember(g->run[0]);
     }

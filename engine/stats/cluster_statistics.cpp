@@ -159,19 +159,17 @@ namespace {
 // or more is summed in pieces of experiments.
 constexpr uint64_t kv_sharedsum = uint64_t(1) << 15;
 
-// The mean of group g's members after a single move (`meantype::update`).
-// When every member is summed again - a member left, so the sums cannot
-// just grow - and the group is large, the sums are cut into pieces of
-// experiments that idle slaves share: each experiment's sum is its own,
-// over the members in their order, so the mean is bit for bit the one
-// summed in one piece.  The members' rows lie anywhere in the table, so
-// each piece waits on the rows as the whole sum would, and the pieces
-// together take little longer than one.
-void updatemean(meantype& mean, const group* g, const float* const* table) {
+}  // namespace
+
+// Each experiment's sum is its own, over the members in their order, so the
+// mean is bit for bit the one summed in one piece.  The members' rows lie
+// anywhere in the table, so each piece waits on the rows as the whole sum
+// would, and the pieces together take little longer than one.
+void updategroupmean(meantype& mean, const group* g, const float* const* table, bool skiparcsine) {
     const uint32_t m = mean.length, n = g->count;
     const uint64_t values = uint64_t(n) * m;
     if (m < 8 || values < kv_sharedsum || !helpboard::sharing() || !mean.sumsagain(n, table, g->runstamp)) {
-        mean.update(g->run, n, true, table, g->runstamp);
+        mean.update(g->run, n, skiparcsine, table, g->runstamp);
         return;
     }
     // Pieces of whole groups of four experiments, at most eight of them.
@@ -180,10 +178,8 @@ void updatemean(meantype& mean, const group* g, const float* const* table) {
     forgeneranges(pieces, 1, 4 * values, [&](uint32_t from, uint32_t to) {
         for (uint32_t q = from; q < to; ++q) mean.sumrange(run, n, table, q * width, std::min(m, (q + 1) * width));
     });
-    mean.finishsums(n, true, table, g->runstamp);
+    mean.finishsums(n, skiparcsine, table, g->runstamp);
 }
-
-}  // namespace
 
 void chipinfo::memberschanged(bool entered) {
     chipindidata* od = owner();
@@ -193,7 +189,7 @@ void chipinfo::memberschanged(bool entered) {
     if (g->count >= 2) {
         // A bulk move recomputes the changed means once at its end, from
         // the same members in the same order.
-        if (od && od->meanprofiles && !od->bulkmove) updatemean(mean, g, od->meanprofiles);
+        if (od && od->meanprofiles && !od->bulkmove) updategroupmean(mean, g, od->meanprofiles, true);
     } else if (g->count == 1) {
         if (od) od->resetnearest(g->run[0]);
         copysinglemember(g->run[0]);

@@ -43,6 +43,13 @@ struct chipindidata;
 class groupoide;
 struct group;
 
+// The mean of group g's members after a single move, what
+// `mean.update(g->run, g->count, skiparcsine, table, g->runstamp)` makes, bit
+// for bit.  When every member is summed again (a member left, so the sums
+// cannot just grow) and the group is large, the sums are cut into pieces of
+// experiments that idle slave threads share.
+void updategroupmean(meantype& mean, const group* g, const float* const* table, bool skiparcsine);
+
 class chipinfo : public groupinfo {
 public:
     // No vectors, no name, injectable, variance and spread 0, flags clear.
