@@ -14,6 +14,7 @@
 #include "engine/clusterview/main_window_layout.h"
 #include "engine/clusterview/profile_curves.h"
 #include "engine/clusterview/profile_plot.h"
+#include "engine/clusterview/view_selection.h"
 #include "engine/clustering/chipindi.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/data/gene_matrix.h"
@@ -366,7 +367,13 @@ clusterpicturescope::~clusterpicturescope() {
     chipview.listisup = listisup;
     chipview.drawallgenes = drawallgenes;
     chipview.selectedgene = selectedgene;
-    if (outer) picturing = false;
+    if (!outer) return;
+    picturing = false;
+    // The redraws asked while the pictures were drawn showed the window with
+    // the pictures' settings -- another cluster, every curve, no selected
+    // gene, so the raw-data window was told there was none.  The window is
+    // drawn again as it is, the raw-data window with the selected gene.
+    if (chipindi* shown = displayedsolution()) requestfullredraw(shown);
 }
 
 bool profilepanelclick(chipindi* indi, int32_t x, int32_t y, std::string* hint) {

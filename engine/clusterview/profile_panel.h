@@ -54,8 +54,10 @@ private:
 // phantom's for the unclassified genes) as a picture of its own genes:
 // every member's curve and its mean, no selected gene, no other cluster's
 // mean and no gene-table selection, whatever the window shows.  The
-// window's current cluster and panel settings are put back when it goes;
-// nothing else of the window (gene table, scroll offsets) is touched.
+// window's current cluster and panel settings are put back when it goes,
+// and the outermost one then asks the host to draw the displayed solution
+// again (the raw-data window with it); nothing else of the window (gene
+// table, scroll offsets) is touched.
 class clusterpicturescope {
 public:
     explicit clusterpicturescope(int32_t number);

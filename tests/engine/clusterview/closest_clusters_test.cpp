@@ -10,6 +10,10 @@
 #include "engine/clusterview/cluster_display.h"
 #include "engine/clusterview/cluster_scene.h"
 #include "engine/clusterview/main_window_layout.h"
+#include "engine/clusterview/profile_panel.h"
+#include "engine/clusterview/view_selection.h"
+#include "engine/data/gene_matrix.h"
+#include "engine/korvexa.h"
 #include "engine/stats/chipindi_hooks.h"
 #include "engine/clusterview/scene_pictures.h"
 #include "engine/core/host_callbacks.h"
@@ -172,6 +176,33 @@ TEST_F(Closest, PicturesLeaveTheLayoutAsItWas) {
         saveprofilesimage(world.master);
         same();
     }
+}
+
+// A page of the web site draws each cluster's picture with that cluster's
+// curves and no selected gene, and the window's redraws between the
+// pictures tell the raw-data window so.  Once the pictures are done the
+// window is drawn again as it was: the raw-data window shows the selected
+// gene again, not "Select a gene to display values".
+TEST_F(Closest, ClusterPicturesLeaveTheRawDataWindowOnTheSelectedGene) {
+    resultparts.rawwindow = std::make_unique<RawWindow>(0);
+    resultparts.rawwindow->table.SetRowCount(int32_t(curmatrix.nbrmeasures));
+    // The host draws a redraw request at once, as the programs' GUI thread
+    // does for a request from the thread that writes the site.
+    setgraphrequestfunc([](intptr_t object, intptr_t, int32_t) -> intptr_t {
+        return chipgraphdisplay(static_cast<chipindi*>(reinterpret_cast<individual*>(object)));
+    });
+    chipview.mode2d = 0;
+    chipgraphdisplay(world.master);
+    selectgene(world.master, 4);
+    ASSERT_EQ(resultparts.rawwindow->table.gene, 4);
+    for (uint32_t i = 0; i < world.master->groupcount; ++i) {
+        clusterpicturescope picture(int32_t(world.master->groupat(i)->number));
+        saveprofilesjpeg(world.master, "unwritten.jpg", 300, 200, 90);
+    }
+    EXPECT_EQ(chipview.selectedgene, 4);
+    EXPECT_EQ(resultparts.rawwindow->table.gene, 4);
+    setgraphrequestfunc(nullptr);
+    resultparts.rawwindow.reset();
 }
 
 }  // namespace
