@@ -306,16 +306,60 @@ void trialbounds::keeprows(const float* const* lines, uint32_t k, uint32_t n) {
     if (r == n) {
         for (uint32_t o = 0; o < n; ++o) rowof[o] = int32_t(o);
     } else {
-        std::vector<uint32_t>& order = roworder;
-        order.resize(n);
-        for (uint32_t o = 0; o < n; ++o) order[o] = o;
-        auto key = [&](uint32_t o) { return budget[o] < 0.0 ? -1.0 : budget[o]; };
-        std::nth_element(order.begin(), order.begin() + r, order.end(), [&](uint32_t a, uint32_t b) {
-            const double x = key(a), y = key(b);
-            return x < y || (x == y && a < b);
+        const double* const budgets = budget.data();
+        auto key = [budgets](uint32_t o) { return budgets[o] < 0.0 ? -1.0 : budgets[o]; };
+        // With every key a number, (key, gene) orders the genes totally: the
+        // r first are one set however they are found, and their rows go in
+        // gene order.  The pairs are selected where they lie side by side,
+        // then the genes ranked in shared chunks.
+        std::vector<std::pair<double, uint32_t>>& keys = rowkeys;
+        keys.resize(n);
+        std::pair<double, uint32_t>* const pairs = keys.data();
+        constexpr uint32_t chunk = 4096;
+        const double nans = sumgeneranges(n, chunk, 2 * uint64_t(n), [=](uint32_t from, uint32_t to) {
+            double count = 0.0;
+            for (uint32_t o = from; o < to; ++o) {
+                pairs[o] = {key(o), o};
+                count += std::isnan(pairs[o].first) ? 1.0 : 0.0;
+            }
+            return count;
         });
-        std::sort(order.begin(), order.begin() + r);
-        for (uint32_t q = 0; q < r; ++q) rowof[order[q]] = int32_t(q);
+        if (nans == 0.0) {
+            std::nth_element(keys.begin(), keys.begin() + r, keys.end());
+            const std::pair<double, uint32_t> first = keys[r];  // the first pair left out
+            const uint32_t chunks = (n + chunk - 1) / chunk;
+            rowstarts.assign(chunks, 0u);
+            uint32_t* const starts = rowstarts.data();
+            auto kept = [&](uint32_t o) { return std::make_pair(key(o), o) < first; };
+            forgeneranges(n, chunk, 2 * uint64_t(n), [&](uint32_t from, uint32_t to) {
+                uint32_t count = 0;
+                for (uint32_t o = from; o < to; ++o) count += kept(o) ? 1u : 0u;
+                starts[from / chunk] = count;
+            });
+            uint32_t at = 0;
+            for (uint32_t c = 0; c < chunks; ++c) {
+                const uint32_t count = starts[c];
+                starts[c] = at;
+                at += count;
+            }
+            int32_t* const rowofgene = rowof.data();
+            forgeneranges(n, chunk, 2 * uint64_t(n), [&](uint32_t from, uint32_t to) {
+                int32_t q = int32_t(starts[from / chunk]);
+                for (uint32_t o = from; o < to; ++o)
+                    if (kept(o)) rowofgene[o] = q++;
+            });
+        } else {
+            // A NaN key orders nothing: the selection as it always was.
+            std::vector<uint32_t>& order = roworder;
+            order.resize(n);
+            for (uint32_t o = 0; o < n; ++o) order[o] = o;
+            std::nth_element(order.begin(), order.begin() + r, order.end(), [&](uint32_t a, uint32_t b) {
+                const double x = key(a), y = key(b);
+                return x < y || (x == y && a < b);
+            });
+            std::sort(order.begin(), order.begin() + r);
+            for (uint32_t q = 0; q < r; ++q) rowof[order[q]] = int32_t(q);
+        }
     }
     // Row by row, each written once; shared with idle slaves.
     forgeneranges(n, 256, uint64_t(r) * k, [&](uint32_t from, uint32_t to) {

@@ -51,6 +51,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // The share of the genes beyond `trialbounds::allrows` that keep a row.
@@ -136,6 +137,8 @@ private:
     std::vector<int32_t> rowof;
     std::vector<float> rows;
     std::vector<uint32_t> roworder;      // scratch of `keeprows`
+    std::vector<std::pair<double, uint32_t>> rowkeys;  // and its (key, gene) pairs
+    std::vector<uint32_t> rowstarts;     // and its first row per chunk
     // Correlations: what a centre may have while the budgets hold - per
     // experiment the largest square, and the largest | ||c||^2 - 1 | - and
     // the reference values they were set from.
