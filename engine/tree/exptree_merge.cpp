@@ -2,8 +2,11 @@
 #include "engine/tree/exptree_merge.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -19,7 +22,7 @@
 #define ZM_TREE_WIDE 1
 #endif
 
-int64_t treethreadminwork = 2'000'000;
+int64_t treesharework = 65'536;
 int32_t treethreadsmax = 8;
 
 namespace {
@@ -244,49 +247,271 @@ void distancesserial(uint8_t measure, const treenodestats& x, const treenodestat
     }
 }
 
-// `part(from, n)` over [0, count), split over worker threads when the work
-// is large: each pair is still computed whole by one thread, so the values
-// do not depend on the split.
-template <class Part>
-void splitdistances(int32_t count, int32_t genes, const Part& part) {
-    const int64_t work = int64_t(count) * genes;
-    const int32_t hw = static_cast<int32_t>(std::thread::hardware_concurrency());
-    const int64_t byworkload = work / std::max<int64_t>(treethreadminwork, 1);
-    const int32_t threads = int32_t(std::min<int64_t>({treethreadsmax, std::max(hw, 1), count / chunk, byworkload}));
-    if (threads < 2) return part(0, count);
-    std::vector<std::thread> pool;
-    const int32_t per = (count / chunk + threads - 1) / threads * chunk;
-    try {
-        for (int32_t t = 1; t < threads && t * per < count; ++t) {
-            const int32_t from = t * per, n = std::min(per, count - from);
-            pool.emplace_back([&part, from, n] { part(from, n); });
-        }
-    } catch (const std::system_error&) {
-        // No more threads: the rest is done here.
-    }
-    const int32_t done = int32_t(pool.size() + 1) * per;
-    part(0, std::min(per, count));
-    if (done < count) part(done, count - done);
-    for (auto& th : pool) th.join();
-}
+// One share: the distances of `x` to the nodes `from .. from + n` (the
+// placed positions where the values are laid out a row at a time, else
+// entries of the job's node list) into `out`.
+struct treeshare {
+    const treenodestats* x;
+    int32_t from, n;
+    float* out;
+};
 
-// The distances of `x` to the nodes `ys[0 .. count)`.
-void distancesfrom(uint8_t measure, const treenodestats& x, const treenodestats* const* ys, int32_t count,
-                   int32_t genes, const float* ones, float* out) {
-    splitdistances(count, genes, [&](int32_t from, int32_t n) {
-        distancesserial(measure, x, ys + from, n, genes, ones, out + from);
-    });
-}
+// What became of a share.
+enum : uint8_t { sharefree, sharetaken, sharepublishing, sharepublished, sharecallers };
 
+}  // namespace
+
+// The distance threads of one computation and the job they share.
+//
+// The caller posts a job under the lock, the helpers take a reference to it
+// under the lock, and every thread then takes shares by one count tagged
+// with the job's number, so a helper that comes late finds either shares
+// of its own job left or none.  A helper computes a share into its own
+// buffer and puts it in place only if the caller has not taken the share
+// over in the meantime.  The caller works through the shares with the
+// helpers, then waits a little for shares a helper is still computing and
+// computes those itself: a helper that has lost its processor holds up
+// no merge.  Such a helper still reads the nodes' values, so what it may
+// read stays as it is until no helper is inside a share (`busy`): the
+// statistics of merged nodes stay until then (`retired`), and the values laid out a
+// row at a time change only once no helper is busy.
+struct treehelpers {
+    struct job {
+        uint32_t number = 0;
+        uint8_t measure = 0;
+        int32_t genes = 0;
+        const treemergestate* st = nullptr;
+        std::vector<treeshare> shares;
+        std::unique_ptr<std::atomic<uint8_t>[]> state;  // per share
+        std::shared_ptr<const std::vector<const treenodestats*>> ys;
+    };
+    std::mutex lock;
+    std::shared_ptr<job> posted;        // under `lock`
+    uint32_t numbered = 0;              // the caller's last job number
+    std::atomic<uint32_t> number{0};    // the posted job's number
+    std::atomic<uint64_t> next{0};      // job number << 32 | next share
+    std::atomic<int32_t> busy{0};       // helpers inside a share
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    double sharens = 0.0;               // the caller's own shares, a running mean
+    std::vector<int32_t> retired;       // merged nodes' slots (caller only)
+
+    explicit treehelpers(int32_t count);
+    ~treehelpers();
+    void helper();
+    bool claim(const job& j, uint32_t& index);
+    void waitidle();  // until no helper is inside a share
+};
+
+namespace {
+
+// A share's distances into `out`.
+void runshare(const treehelpers::job& j, const treeshare& s, float* out) {
+    if (j.st->columns) {
 #if defined(ZM_TREE_WIDE)
-// The distances of `x` to the placed nodes at positions [from, from + count).
-void distancesplaced(uint8_t measure, const treemergestate& st, const treenodestats& x, int32_t from,
-                     int32_t count, int32_t genes, float* out) {
-    splitdistances(count, genes, [&](int32_t k, int32_t n) {
-        columnswide(measure, st, x, from + k, n, genes, out + k);
-    });
-}
+        columnswide(j.measure, *j.st, *s.x, s.from, s.n, j.genes, out);
 #endif
+    } else {
+        distancesserial(j.measure, *s.x, j.ys->data() + s.from, s.n, j.genes, j.st->ones.data(), out);
+    }
+}
+
+// Nodes per share: a multiple of sixteen (the wide kernel's load) of at
+// least `treesharework` values.
+int32_t sharenodes(int32_t genes) {
+    const int64_t nodes = std::max<int64_t>(treesharework / std::max(genes, 1), 1);
+    return int32_t(std::min<int64_t>((nodes + 15) / 16 * 16, int64_t(1) << 24));
+}
+
+// The shares of the distances of `x` to nodes [from, from + count) into
+// `out`.
+void addshares(std::vector<treeshare>& shares, const treenodestats* x, int32_t from, int32_t count, float* out,
+               int32_t pernodes) {
+    for (int32_t k = 0; k < count; k += pernodes)
+        shares.push_back({x, from + k, std::min(pernodes, count - k), out + k});
+}
+
+inline void cpurelax() {
+#if defined(__x86_64__)
+    _mm_pause();
+#endif
+}
+
+// A wait's step: a pause, and now and then the processor to whoever waits
+// for it (on a loaded machine the helper waited for).
+inline void pausebriefly(uint32_t& spins) {
+    cpurelax();
+    if (++spins % 64 == 0) std::this_thread::yield();
+}
+
+}  // namespace
+
+treehelpers::treehelpers(int32_t count) {
+    try {
+        for (int32_t t = 0; t < count; ++t) threads.emplace_back([this] { helper(); });
+    } catch (const std::system_error&) {
+        // No more threads: the caller and those started share the work.
+    }
+}
+
+treehelpers::~treehelpers() {
+    {
+        std::lock_guard<std::mutex> g(lock);
+        stop.store(true);
+        number.fetch_add(1);
+    }
+    number.notify_all();
+    for (auto& th : threads) th.join();
+}
+
+bool treehelpers::claim(const job& j, uint32_t& index) {
+    const uint64_t tag = uint64_t(j.number) << 32;
+    uint64_t at = next.load(std::memory_order_acquire);
+    for (;;) {
+        if ((at & ~uint64_t(0xFFFFFFFF)) != tag || (at & 0xFFFFFFFF) >= j.shares.size()) return false;
+        if (next.compare_exchange_weak(at, at + 1, std::memory_order_acq_rel, std::memory_order_acquire)) {
+            index = uint32_t(at & 0xFFFFFFFF);
+            return true;
+        }
+    }
+}
+
+void treehelpers::waitidle() {
+    uint32_t spins = 0;
+    while (busy.load(std::memory_order_acquire) > 0) pausebriefly(spins);
+}
+
+void treehelpers::helper() {
+    uint32_t seen = 0;
+    std::vector<float> mine;
+    for (;;) {
+        // Merges follow each other closely: a short watch for the next job
+        // before sleeping on the number.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+        uint32_t spins = 0;
+        while (number.load(std::memory_order_acquire) == seen) {
+            if (++spins % 256 == 0 && std::chrono::steady_clock::now() > until) {
+                number.wait(seen, std::memory_order_acquire);
+                break;
+            }
+            cpurelax();
+        }
+        std::shared_ptr<job> j;
+        {
+            std::lock_guard<std::mutex> g(lock);
+            if (stop.load()) return;
+            j = posted;
+            seen = number.load(std::memory_order_relaxed);
+        }
+        if (!j) continue;
+        for (;;) {
+            busy.fetch_add(1, std::memory_order_seq_cst);
+            uint32_t index = 0;
+            if (!claim(*j, index)) {
+                busy.fetch_sub(1, std::memory_order_release);
+                break;
+            }
+            std::atomic<uint8_t>& state = j->state[index];
+            uint8_t expected = sharefree;
+            if (state.compare_exchange_strong(expected, sharetaken, std::memory_order_acq_rel)) {
+                const treeshare& s = j->shares[index];
+                if (mine.size() < size_t(s.n)) mine.resize(size_t(s.n));
+                runshare(*j, s, mine.data());
+                expected = sharetaken;
+                if (state.compare_exchange_strong(expected, sharepublishing, std::memory_order_acq_rel)) {
+                    std::copy_n(mine.data(), s.n, s.out);
+                    state.store(sharepublished, std::memory_order_release);
+                }
+            }
+            busy.fetch_sub(1, std::memory_order_release);
+        }
+    }
+}
+
+namespace {
+
+// The shares' distances (`ys` the job's node list where the values are not
+// laid out a row at a time), split with the helpers when there is work
+// enough for them.
+void rundistances(treemergestate& st, std::vector<treeshare>& shares, uint8_t measure,
+                  const std::shared_ptr<const std::vector<const treenodestats*>>& ys, int32_t genes) {
+    // Waking the helpers and waiting for the last of their shares is
+    // repaid only by sixteen shares or so of work (at 2,000 nodes of 100
+    // rows no merge's distances are).
+    int64_t work = 0;
+    for (const treeshare& s : shares) work += int64_t(s.n) * genes;
+    treehelpers* h = st.helpers.get();
+    if (!h || h->threads.empty() || shares.size() < 2 || work < 16 * treesharework) {
+        treehelpers::job j;
+        j.measure = measure;
+        j.genes = genes;
+        j.st = &st;
+        j.ys = ys;
+        for (const treeshare& s : shares) runshare(j, s, s.out);
+        return;
+    }
+    auto j = std::make_shared<treehelpers::job>();
+    j->number = ++h->numbered;
+    j->measure = measure;
+    j->genes = genes;
+    j->st = &st;
+    j->shares = shares;
+    j->state = std::make_unique<std::atomic<uint8_t>[]>(shares.size());
+    for (size_t k = 0; k < shares.size(); ++k) j->state[k].store(sharefree, std::memory_order_relaxed);
+    j->ys = ys;
+    {
+        std::lock_guard<std::mutex> g(h->lock);
+        h->posted = j;
+        h->next.store(uint64_t(j->number) << 32, std::memory_order_release);
+        h->number.store(j->number, std::memory_order_release);
+    }
+    h->number.notify_all();
+    const auto own = [&](uint32_t index) {
+        const auto from = std::chrono::steady_clock::now();
+        runshare(*j, j->shares[index], j->shares[index].out);
+        const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - from).count();
+        h->sharens = h->sharens > 0.0 ? 0.8 * h->sharens + 0.2 * ns : ns;
+    };
+    uint32_t index = 0;
+    while (h->claim(*j, index)) {
+        uint8_t expected = sharefree;
+        if (j->state[index].compare_exchange_strong(expected, sharecallers, std::memory_order_acq_rel)) own(index);
+    }
+    // A helper's share is left to it for about two shares' time, then the
+    // caller computes it.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::nanoseconds(int64_t(2.0 * h->sharens) + 20'000);
+    for (uint32_t k = 0; k < j->shares.size(); ++k) {
+        std::atomic<uint8_t>& state = j->state[k];
+        uint32_t spins = 0;
+        for (uint8_t now = state.load(std::memory_order_acquire);; now = state.load(std::memory_order_acquire)) {
+            if (now == sharepublished || now == sharecallers) break;
+            if (now == sharefree || (now == sharetaken && std::chrono::steady_clock::now() > deadline)) {
+                if (state.compare_exchange_strong(now, sharecallers, std::memory_order_acq_rel)) {
+                    own(k);
+                    break;
+                }
+                continue;
+            }
+            pausebriefly(spins);
+        }
+    }
+}
+
+// The statistics of a merged node leave the pair search; while a helper
+// may still read them (a share the caller took over), they stay in place.
+void retire(treemergestate& st, int32_t slot) {
+    treehelpers* h = st.helpers.get();
+    if (h && h->busy.load(std::memory_order_acquire) > 0) {
+        h->retired.push_back(slot);
+        return;
+    }
+    if (h) {
+        for (int32_t r : h->retired) st.stats[static_cast<size_t>(r)] = {};
+        h->retired.clear();
+    }
+    st.stats[static_cast<size_t>(slot)] = {};
+}
 
 // Node `slot` (its statistics filled) at the next position.
 void place(treemergestate& st, int32_t slot, int32_t genes, uint8_t measure) {
@@ -369,6 +594,9 @@ void searchrow(ExpTreeWindow& tree, treemergestate& st, int32_t slot) {
 
 }  // namespace
 
+treemergestate::treemergestate() = default;
+treemergestate::~treemergestate() = default;
+
 double profiledistance(uint8_t measure, const float* a, const float* b, int32_t genes) {
     treenodestats sa, sb;
     fillstats(sa, a, genes, measure);
@@ -433,39 +661,59 @@ bool startmerge(ExpTreeWindow& tree) {
     } catch (const std::bad_alloc&) {
         return false;
     }
-    std::vector<const treenodestats*> ys;
-    std::vector<float> d;
-    ys.reserve(st->live.size());
-    d.resize(st->live.size());
-    for (size_t ii = 0; ii + 1 < st->live.size() && !tree.abortflag; ++ii) {
-        tree.ProgressTick();
-        const int32_t slot = st->live[ii];
-        const int32_t count = static_cast<int32_t>(st->live.size() - ii - 1);
-        if (st->columns) {
-#if defined(ZM_TREE_WIDE)
-            distancesplaced(tree.distancemeasure, *st, st->stats[static_cast<size_t>(slot)],
-                            static_cast<int32_t>(ii) + 1, count, genes, d.data());
-#endif
-        } else {
-            ys.clear();
-            for (size_t jj = ii + 1; jj < st->live.size(); ++jj)
-                ys.push_back(&st->stats[static_cast<size_t>(st->live[jj])]);
-            distancesfrom(tree.distancemeasure, st->stats[static_cast<size_t>(slot)], ys.data(), count, genes,
-                          st->ones.data(), d.data());
+    // The helpers, when the distances between the live nodes come to more
+    // than one share.
+    const int32_t pernodes = sharenodes(genes);
+    const int32_t hw = static_cast<int32_t>(std::thread::hardware_concurrency());
+    const int32_t threads = std::min(treethreadsmax, std::max(hw, 1));
+    if (threads > 1 && st->m - 1 > pernodes) {
+        try {
+            st->helpers = std::make_unique<treehelpers>(threads - 1);
+        } catch (const std::bad_alloc&) {
+            // The caller computes them alone.
         }
-        tree.cacheout += count;
-        int32_t best = -1;
-        float bestd = 0.0f;
-        for (int32_t c = 0; c < count; ++c) {
-            const int32_t other = st->live[ii + 1 + static_cast<size_t>(c)];
-            st->at(static_cast<int32_t>(ii), static_cast<int32_t>(ii) + 1 + c) = d[static_cast<size_t>(c)];
-            if (mergeable(d[static_cast<size_t>(c)]) && (best < 0 || d[static_cast<size_t>(c)] <= bestd)) {
-                best = other;
-                bestd = d[static_cast<size_t>(c)];
-            }
+    }
+    // Row ii's distances to the later live nodes are one run of the
+    // triangle, computed in batches of rows of about a hundred shares (so
+    // that an abort is heard between batches).
+    std::shared_ptr<std::vector<const treenodestats*>> ys;
+    try {
+        ys = std::make_shared<std::vector<const treenodestats*>>(st->live.size());
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (size_t i = 0; i < st->live.size(); ++i) (*ys)[i] = &st->stats[static_cast<size_t>(st->live[i])];
+    std::vector<treeshare> shares;
+    size_t ii = 0;
+    while (ii + 1 < st->live.size() && !tree.abortflag) {
+        shares.clear();
+        const size_t first = ii;
+        for (; ii + 1 < st->live.size() && (ii == first || shares.size() < 100); ++ii) {
+            const int32_t count = static_cast<int32_t>(st->live.size() - ii - 1);
+            addshares(shares, (*ys)[ii], static_cast<int32_t>(ii) + 1, count,
+                      &st->at(static_cast<int32_t>(ii), static_cast<int32_t>(ii) + 1), pernodes);
         }
-        st->nearest[static_cast<size_t>(slot)] = best;
-        st->nearestdist[static_cast<size_t>(slot)] = bestd;
+        try {
+            rundistances(*st, shares, tree.distancemeasure, ys, genes);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        for (size_t r = first; r < ii; ++r) {
+            tree.ProgressTick();
+            const int32_t slot = st->live[r];
+            const int32_t count = static_cast<int32_t>(st->live.size() - r - 1);
+            tree.cacheout += count;
+            const float* d = &st->at(static_cast<int32_t>(r), static_cast<int32_t>(r) + 1);
+            int32_t best = -1;
+            float bestd = 0.0f;
+            for (int32_t c = 0; c < count; ++c)
+                if (mergeable(d[c]) && (best < 0 || d[c] <= bestd)) {
+                    best = st->live[r + 1 + static_cast<size_t>(c)];
+                    bestd = d[c];
+                }
+            st->nearest[static_cast<size_t>(slot)] = best;
+            st->nearestdist[static_cast<size_t>(slot)] = bestd;
+        }
     }
     try {
         st->queue.reserve(2 * st->live.size() + 64);
@@ -555,11 +803,14 @@ bool ExpTreeWindow::MergeClosestPair() {
         st.liveid.resize(w);
     }
     if (st.columns) {
+        // (A helper whose share was taken over may still read the laid-out
+        // values.)
+        if (st.helpers) st.helpers->waitidle();
         unplace(st, a, genecount);
         unplace(st, b, genecount);
     }
-    st.stats[static_cast<size_t>(a)] = {};
-    st.stats[static_cast<size_t>(b)] = {};
+    retire(st, a);
+    retire(st, b);
     treenodestats& sn = st.stats[static_cast<size_t>(slot)];
     try {
         fillstats(sn, n.profile.data(), genecount, distancemeasure);
@@ -572,15 +823,22 @@ bool ExpTreeWindow::MergeClosestPair() {
     // nodes by position, else the live list.  (Each row's nearest node is
     // decided by its own distances, so the order decides nothing.)
     const std::vector<int32_t>& whose = st.columns ? st.slotat : st.live;
-    if (st.columns) {
-#if defined(ZM_TREE_WIDE)
-        distancesplaced(distancemeasure, st, sn, 0, count, genecount, d.data());
-#endif
-    } else {
-        std::vector<const treenodestats*> ys;
-        ys.reserve(st.live.size());
-        for (int32_t s : st.live) ys.push_back(&st.stats[static_cast<size_t>(s)]);
-        distancesfrom(distancemeasure, sn, ys.data(), count, genecount, st.ones.data(), d.data());
+    std::shared_ptr<std::vector<const treenodestats*>> ys;
+    std::vector<treeshare> shares;
+    try {
+        if (!st.columns) {
+            ys = std::make_shared<std::vector<const treenodestats*>>();
+            ys->reserve(st.live.size());
+            for (int32_t s : st.live) ys->push_back(&st.stats[static_cast<size_t>(s)]);
+        }
+        addshares(shares, &sn, 0, count, d.data(), sharenodes(genecount));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    try {
+        rundistances(st, shares, distancemeasure, ys, genecount);
+    } catch (const std::bad_alloc&) {
+        return false;
     }
     cacheout += count;
     if (st.columns) {

@@ -28,16 +28,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 class ExpTreeWindow;
 
-// The distances of one node to many are split over threads by the work:
-// one thread for each `treethreadminwork` values to compare, up to
-// `treethreadsmax` (each pair is computed by one thread, so the split
-// changes no value).  A thread is started for each call, so each must have
-// enough to do to repay its start and its wait for a processor.
-extern int64_t treethreadminwork;
+// The distances of one node to many go in shares of at least
+// `treesharework` values to compare (whole pairs, so the split changes no
+// value).  Helper threads, up to `treethreadsmax` threads with the caller,
+// start once per computation and wait between merges; the caller takes
+// shares too and computes itself those a helper has not finished in time,
+// so a helper that is late (no processor free) holds up no merge.  A set of
+// distances of fewer than sixteen shares' work runs on the caller alone,
+// and a computation whose first distances are one share starts no helper.
+extern int64_t treesharework;
 extern int32_t treethreadsmax;
 
 double profiledistance(uint8_t measure, const float* a, const float* b, int32_t genes);
@@ -61,7 +65,12 @@ struct treenodestats {
 };
 
 // The pair search's state; alive during one computation.
+struct treehelpers;
+
 struct treemergestate {
+    treemergestate();
+    ~treemergestate();  // stops the helpers
+
     int32_t m = 0;           // live nodes at the start (compact rows)
     std::vector<float> tri;  // float distances, rows and columns compact ids
     std::vector<int32_t> idof;   // per slot its compact id, -1 when dead
@@ -99,6 +108,10 @@ struct treemergestate {
     std::vector<int32_t> posof;   // per slot its position, -1 none
     std::vector<int32_t> slotat;  // per position its slot
     std::vector<int32_t> slotofid;  // per compact id its live slot, -1 when dead
+
+    // The distance threads of this computation (none when every share runs
+    // on the caller).
+    std::unique_ptr<treehelpers> helpers;
 
     float& at(int32_t ida, int32_t idb) {
         if (ida > idb) std::swap(ida, idb);

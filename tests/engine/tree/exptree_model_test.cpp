@@ -129,13 +129,26 @@ TEST(ExpTreeModel, AbortLeavesNoLayoutAndMeasureThreeFails) {
     EXPECT_EQ(t->nodecount, 3);
 }
 
+namespace {
+
+// The distance threads' settings, put back when a test is done with them.
+struct keptsharing {
+    int64_t work = treesharework;
+    int32_t threads = treethreadsmax;
+    ~keptsharing() {
+        treesharework = work;
+        treethreadsmax = threads;
+    }
+};
+
+}  // namespace
+
 // Distances split over threads give the same merges (checked by invariant
 // against the serial oracle; every pair is computed whole by one thread).
 TEST(ExpTreeModel, MergesWithDistanceThreadsEqualTheFullScan) {
     recordinghost host;
-    const int64_t keptwork = treethreadminwork;
-    const int32_t keptthreads = treethreadsmax;
-    treethreadminwork = 0;
+    const keptsharing kept;
+    treesharework = 0;
     treethreadsmax = 4;
     for (uint32_t seed = 100; seed < 112; ++seed) {
         std::mt19937 rng(seed);
@@ -146,8 +159,42 @@ TEST(ExpTreeModel, MergesWithDistanceThreadsEqualTheFullScan) {
             EXPECT_EQ(merges(*t), oraclemerges(data, m)) << "seed " << seed << " measure " << int(m);
         }
     }
-    treethreadminwork = keptwork;
-    treethreadsmax = keptthreads;
+}
+
+// The helpers start once per computation and every merge's distances go
+// to them in shares that the caller takes too: trees with many merges of
+// several shares (long and short profiles, shares of one and of several
+// loads of sixteen), more helpers than shares and fewer: the same merges
+// and heights as on one thread.
+TEST(ExpTreeModel, MergesWithHelpersThatStayForTheWholeTreeEqualOneThread) {
+    recordinghost host;
+    const keptsharing kept;
+    struct shape {
+        int leaves, rows;
+        int64_t work;
+    };
+    const shape shapes[] = {{300, 3, 0}, {200, 12, 400}, {130, 300, 0}, {90, 700, 30'000}};
+    uint32_t seed = 300;
+    for (const shape& sh : shapes)
+        for (double missing : {0.0, 0.05}) {
+            std::mt19937 rng(++seed);
+            const auto data = randomleaves(rng, sh.leaves, sh.rows, missing, false);
+            for (uint8_t m = 0; m < 3; ++m) {
+                treesharework = kept.work;
+                treethreadsmax = 1;
+                auto one = maketree(data, m);
+                one->ComputeTree();
+                const auto expected = merges(*one);
+                for (int32_t threads : {2, 9}) {
+                    treesharework = sh.work;
+                    treethreadsmax = threads;
+                    auto t = maketree(data, m);
+                    t->ComputeTree();
+                    EXPECT_EQ(merges(*t), expected) << sh.leaves << " x " << sh.rows << " missing " << missing
+                                                    << " measure " << int(m) << " threads " << threads;
+                }
+            }
+        }
 }
 
 // Where the processor has AVX-512 the distances go sixteen nodes at a time
@@ -157,8 +204,7 @@ TEST(ExpTreeModel, MergesWithDistanceThreadsEqualTheFullScan) {
 // sixteen, with and without missing values, ties from small integers.
 TEST(ExpTreeModel, MergesOfSixteenNodesAtATimeEqualTheFullScan) {
     recordinghost host;
-    const int64_t keptwork = treethreadminwork;
-    const int32_t keptthreads = treethreadsmax;
+    const keptsharing kept;
     const bool wide = profilewidekernelson();
     struct shape {
         int leaves, rows;
@@ -175,7 +221,7 @@ TEST(ExpTreeModel, MergesOfSixteenNodesAtATimeEqualTheFullScan) {
                     for (bool on : {true, false})
                         for (int32_t threads : {1, 3}) {
                             profilewidekernels(on && wide);
-                            treethreadminwork = threads > 1 ? 0 : keptwork;
+                            treesharework = threads > 1 ? 0 : kept.work;
                             treethreadsmax = threads;
                             auto t = maketree(data, m);
                             t->ComputeTree();
@@ -186,6 +232,4 @@ TEST(ExpTreeModel, MergesOfSixteenNodesAtATimeEqualTheFullScan) {
                 }
             }
     profilewidekernels(wide);
-    treethreadminwork = keptwork;
-    treethreadsmax = keptthreads;
 }
