@@ -125,6 +125,9 @@ public:
             error = "the dataset file was not written";
             return;
         }
+        // Set again by this load's preparation only: a world whose load
+        // prepares nothing is refused, not measured on raw tables.
+        chipprepared.readyforrun = 0;
         if (readinstance(path.c_str()) == 0) {
             error = "dataset not loaded";
             return;
@@ -196,8 +199,13 @@ private:
         inst->paramsreadforload = 1;
     }
 
-    // Empty when the load left the benchmark's settings in force.
+    // Empty when the load prepared the data and left the benchmark's settings
+    // in force.
     std::string checksettings() const {
+        // Without the preparation there are no profile tables, laid-out
+        // tiles or progress charts: the distances would lay out their tiles
+        // at every call and the status repaint would draw nothing.
+        if (!chipprepared.readyforrun) return "the dataset was loaded but not prepared";
         if (runsettings.disttype != distance_ || runsettings.forceeuclid != (distance_ == 2 ? 1 : 0))
             return "the distance in force is not the benchmark's";
         if (runsettings.nbrclusters != sh_.clusters) return "the number of clusters in force is not the benchmark's";

@@ -8,7 +8,8 @@
 //     (`chipgraphdisplay`: header, panes, footer and the closest-clusters
 //     window at 1000 x 500 beside window 0), on 2,000 genes x 20 experiments
 //     in 8 clusters (the shape of the whole-run figures) and on the large dataset,
-//     and the status repaint between two improvements (progress charts only).
+//     and the status repaint between two improvements (the progress charts
+//     of a hundred generations only).
 // The dataset is loaded and clustered by one k-means refinement first.
 #include <benchmark/benchmark.h>
 
@@ -76,7 +77,7 @@ struct resultworld {
 void heatpanes(benchmark::State& state) {
     resultworld r;
     if (!r.c) {
-        state.SkipWithError("dataset not loaded");
+        state.SkipWithError(r.w.error.c_str());
         return;
     }
     const bool fast = state.range(0) != 0;
@@ -89,7 +90,7 @@ BENCHMARK(heatpanes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void clusterpanels(benchmark::State& state) {
     resultworld r;
     if (!r.c) {
-        state.SkipWithError("dataset not loaded");
+        state.SkipWithError(r.w.error.c_str());
         return;
     }
     for (auto _ : state) drawclusterpanels(r.c, 0, resultheaderheight(), kv_panelsfull);
@@ -99,7 +100,7 @@ BENCHMARK(clusterpanels)->Unit(benchmark::kMillisecond);
 void profilepanel(benchmark::State& state) {
     resultworld r;
     if (!r.c) {
-        state.SkipWithError("dataset not loaded");
+        state.SkipWithError(r.w.error.c_str());
         return;
     }
     for (auto _ : state) drawprofilepanel(r.c, resultheaderheight(), 0);
@@ -109,7 +110,7 @@ BENCHMARK(profilepanel)->Unit(benchmark::kMillisecond);
 void view2d(benchmark::State& state) {
     resultworld r;
     if (!r.c) {
-        state.SkipWithError("dataset not loaded");
+        state.SkipWithError(r.w.error.c_str());
         return;
     }
     const bool fast = state.range(0) != 0;
@@ -146,7 +147,7 @@ struct repaintworld {
 void fullrepaint(benchmark::State& state) {
     repaintworld r(state.range(0) ? klarge : krun);
     if (!r.c) {
-        state.SkipWithError("dataset not loaded");
+        state.SkipWithError(r.w.error.c_str());
         return;
     }
     for (auto _ : state) {
@@ -157,10 +158,17 @@ void fullrepaint(benchmark::State& state) {
 }
 BENCHMARK(fullrepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The status repaint of a run's generation without a new best: its three
+// progress charts (window 3) with a hundred generations in them, the shape
+// of the whole-run figures, as the run's status line asks for it.
 void statusrepaint(benchmark::State& state) {
     repaintworld r(state.range(0) ? klarge : krun);
     if (!r.c) {
-        state.SkipWithError("dataset not loaded");
+        state.SkipWithError(r.w.error.c_str());
+        return;
+    }
+    if (!zm_bench::fillprogresscharts(r.c, 100)) {
+        state.SkipWithError("the run has no progress charts");
         return;
     }
     for (auto _ : state) {

@@ -1,15 +1,19 @@
 // A host of several windows for the result-window benchmarks and the pixel
 // digest: one device context per window index, selected as the program's
 // host selects them (the window's context pushed to the engine), with the
-// clipping requests applied to the current window's context.
+// clipping requests applied to the current window's context; and the
+// progress charts filled as a run's status lines fill them.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
 
+#include "engine/clustering/chipindi.h"
 #include "engine/core/host_callbacks.h"
+#include "engine/data/chipinstance.h"
 #include "engine/graphics/grenv.h"
+#include "engine/graphics/task_curves.h"
 #include "engine/korvexa.h"
 #include "platform/gdi/device_context.h"
 
@@ -67,5 +71,22 @@ private:
     std::array<std::unique_ptr<plat::gdi::device_context>, count> dcs_;
     int32_t current_ = 0;
 };
+
+// The progress charts of a run `generations` long, as its status lines
+// fill them: the cost, the population's best, mean and worst and the ages.
+// False when the instance of c has no charts (its data were not prepared).
+inline bool fillprogresscharts(chipindi* c, int32_t generations) {
+    auto* inst = c ? dynamic_cast<chipinstance*>(c->inst) : nullptr;
+    if (!inst || !inst->taskcurves[0] || !inst->taskcurves[1] || !inst->taskcurves[2]) return false;
+    for (int32_t k = 0; k < generations; ++k) {
+        const float cost = 100.0f - 0.7f * float(k) + float(k % 7);
+        const float spread[3] = {cost, cost + 3.0f + float(k % 5), cost + 9.0f};
+        const float ages[2] = {float(k % 13), float(k / 3)};
+        inst->taskcurves[0]->AddValues(&cost);
+        inst->taskcurves[1]->AddValues(spread);
+        inst->taskcurves[2]->AddValues(ages);
+    }
+    return true;
+}
 
 }  // namespace zm_bench

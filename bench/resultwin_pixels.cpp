@@ -19,7 +19,6 @@
 #include "engine/clusterview/cluster_display.h"
 #include "engine/clusterview/cluster_panels.h"
 #include "engine/clusterview/main_window_layout.h"
-#include "engine/graphics/task_curves.h"
 #include "engine/clusterview/view_parts.h"
 
 namespace {
@@ -69,18 +68,8 @@ int run(const zm_bench::shape& sh, const char* label) {
     chipview.mode2d = 0;
     clusterwinsize(c, 0, 1200, 900, false);
     clusterwinsize(c, kv_winclosest, 1000, 500, false);
-    // A run's progress charts: the cost, the population's best, mean and
-    // worst and the ages over 60 generations.
-    if (auto* inst = dynamic_cast<chipinstance*>(c->inst)) {
-        for (int32_t k = 0; k < 60; ++k) {
-            const float cost = 100.0f - 0.7f * float(k) + float(k % 7);
-            const float spread[3] = {cost, cost + 3.0f + float(k % 5), cost + 9.0f};
-            const float ages[2] = {float(k % 13), float(k / 3)};
-            if (inst->taskcurves[0]) inst->taskcurves[0]->AddValues(&cost);
-            if (inst->taskcurves[1]) inst->taskcurves[1]->AddValues(spread);
-            if (inst->taskcurves[2]) inst->taskcurves[2]->AddValues(ages);
-        }
-    }
+    // A run's progress charts over 60 generations.
+    zm_bench::fillprogresscharts(c, 60);
     const group* largest = c->groupat(0);
     for (uint32_t p = 1; p < c->groupcount; ++p)
         if (c->groupat(p)->count > largest->count) largest = c->groupat(p);
