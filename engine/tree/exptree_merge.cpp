@@ -688,12 +688,12 @@ bool startmerge(ExpTreeWindow& tree) {
     while (ii + 1 < st->live.size() && !tree.abortflag) {
         shares.clear();
         const size_t first = ii;
-        for (; ii + 1 < st->live.size() && (ii == first || shares.size() < 100); ++ii) {
-            const int32_t count = static_cast<int32_t>(st->live.size() - ii - 1);
-            addshares(shares, (*ys)[ii], static_cast<int32_t>(ii) + 1, count,
-                      &st->at(static_cast<int32_t>(ii), static_cast<int32_t>(ii) + 1), pernodes);
-        }
         try {
+            for (; ii + 1 < st->live.size() && (ii == first || shares.size() < 100); ++ii) {
+                const int32_t count = static_cast<int32_t>(st->live.size() - ii - 1);
+                addshares(shares, (*ys)[ii], static_cast<int32_t>(ii) + 1, count,
+                          &st->at(static_cast<int32_t>(ii), static_cast<int32_t>(ii) + 1), pernodes);
+            }
             rundistances(*st, shares, tree.distancemeasure, ys, genes);
         } catch (const std::bad_alloc&) {
             return false;
