@@ -209,7 +209,10 @@ int32_t population::isunique(individual* p, uint32_t n) {
     const bool locking = threadcount > 0;
     for (uint32_t k = 0; k < count; ++k) {
         individual* m = indi[k];
-        if (!m || m == p) continue;
+        // A slave's worker is not compared with the member it works for:
+        // that member still holds its state from before the job, which the
+        // run thread alone (working on the member itself) never sees.
+        if (!m || m == p || p->servedid == static_cast<int32_t>(m->id)) continue;
         if (p->threadindex == 0 && m->workingcopy) m = m->workingcopy;
         if (m == p) continue;
         bool same = locking ? m->lock->lockedissame(p, &individual::issame) : m->issame(p);

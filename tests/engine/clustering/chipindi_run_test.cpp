@@ -1,6 +1,8 @@
 // Whole clustering runs through the engine's exports: a dataset file read,
 // the population initialised and run to a stop condition, the solution and
 // the project saved, and the project read back.
+#include <random>
+
 #include "tests/support/chipindi_testkit.h"
 #include "engine/clustering/project_writer.h"
 
@@ -16,6 +18,7 @@ struct runresult {
     double value = 0.0;
     uint8_t code = 0;
     int32_t generation = 0;
+    std::string saved;  // the solution file as written
 };
 
 runresult runonce(uint32_t slaves, uint32_t generations, uint32_t maxage) {
@@ -49,6 +52,7 @@ runresult runonce(uint32_t slaves, uint32_t generations, uint32_t maxage) {
     EXPECT_EQ(text.rfind("GROUP by Zelmarinth", 0), 0u);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 37);
     EXPECT_EQ(text.find("\r\n-1,"), std::string::npos);  // every gene clustered
+    r.saved = text;
     return r;
 }
 
@@ -68,6 +72,48 @@ TEST(ChipindiRun, EightSlavesKeepEveryMemberConsistent) {
     EXPECT_TRUE(samepartition(r.best, trueclasses()));
     EXPECT_EQ(r.code, 3);  // the generational step of 30
     EXPECT_EQ(r.generation, 30);
+}
+
+// One slave that runs every job in turn (the run thread takes none) works
+// through the generations as the run thread alone does: a member's worker is
+// never compared with the member it stands for (the member's state before
+// the job), so a mutation that gives the parent's grouping back counts as it
+// does without slaves.  Well-separated clusters, so that mutations often
+// give it back.  The same run to the last bit, the saved file's order of
+// clusters and genes included.
+runresult runprofiles(uint32_t slaves) {
+    std::mt19937 rng(55);
+    std::normal_distribution<float> noise(0.0f, 1.0f);
+    const uint32_t genes = 400, measures = 8, k = 6;
+    std::vector<std::vector<float>> centres(k, std::vector<float>(measures));
+    for (auto& c : centres)
+        for (float& v : c) v = 4.0f * noise(rng);
+    std::vector<std::vector<float>> data(genes, std::vector<float>(measures));
+    for (uint32_t i = 0; i < genes; ++i)
+        for (uint32_t j = 0; j < measures; ++j) data[i][j] = centres[i % k][j] + noise(rng);
+    chipworld w(16, slaves);
+    EXPECT_TRUE(w.loadprofiles(data, k, true));
+    setrandseed(12345);
+    runresult r;
+    r.code = w.run(40, 1000);
+    r.best = partition(w.master);
+    r.value = valueof(w.master);
+    r.generation = w.pop->generation;
+    const std::string csv = w.dir.file("solution.csv");
+    w.host.yesno = {false};
+    EXPECT_EQ(savesolution(csv.c_str()), 1);
+    r.saved = readfile(csv);
+    return r;
+}
+
+TEST(ChipindiRun, OneSlaveRunsTheGenerationsAsTheRunThreadAlone) {
+    const runresult alone = runprofiles(0);
+    const runresult slave = runprofiles(1);
+    EXPECT_EQ(alone.generation, 40);
+    EXPECT_EQ(slave.best, alone.best);
+    EXPECT_EQ(slave.value, alone.value);
+    EXPECT_EQ(slave.generation, alone.generation);
+    EXPECT_EQ(slave.saved, alone.saved);
 }
 
 std::string notesheld;
