@@ -19,17 +19,14 @@
 #include "frontend/input_state.h"
 #include "frontend/main_window.h"
 #include "frontend/startup.h"
+#include "tests/frontend/classmarker_journey.h"
 #include "tests/frontend/journey_kit.h"
 
 using namespace zm;
+using zm::journey::classmarkerview;
 using zm::journey::waitfortask;
 
 namespace {
-
-KvMainControl* classmarkerview() {
-    auto* in = dynamic_cast<zm3instance*>(curinstance);
-    return in ? static_cast<KvMainControl*>(in->view) : nullptr;
-}
 
 constexpr QRgb kbackground = qRgb(0xF0, 0xF0, 0xF0);
 
@@ -38,13 +35,8 @@ constexpr QRgb kbackground = qRgb(0xF0, 0xF0, 0xF0);
 class journey_classmarker_3d_view_engine_test : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-        QVERIFY(dir.isValid());
-        project = dir.filePath("tissues.zmp");
-        QVERIFY(journey::startondemoproject(m, project));
-        QVERIFY(classmarkerview());
-    }
-    void cleanupTestCase() { journey::quitprogram(m); }
+    void initTestCase() { QVERIFY(demo.open()); }
+    void cleanupTestCase() { demo.quit(); }
     void TheLiverMarkersViewShowsEverySampleInsideTheBand();
 
 private:
@@ -69,9 +61,7 @@ private:
         }
         QVERIFY(drawn > 20);
     }
-    QTemporaryDir dir;
-    QString project;
-    TForm1* m = nullptr;
+    journey::demoprojectjourney demo;
 };
 
 void journey_classmarker_3d_view_engine_test::TheLiverMarkersViewShowsEverySampleInsideTheBand() {

@@ -23,18 +23,15 @@
 #include "frontend/main_window.h"
 #include "frontend/message_forms.h"
 #include "frontend/startup.h"
+#include "tests/frontend/classmarker_journey.h"
 #include "tests/frontend/journey_kit.h"
 
 using namespace zm;
 using zm::journey::pressat;
+using zm::journey::classmarkerview;
 using zm::journey::waitfortask;
 
 namespace {
-
-KvMainControl* classmarkerview() {
-    auto* in = dynamic_cast<zm3instance*>(curinstance);
-    return in ? static_cast<KvMainControl*>(in->view) : nullptr;
-}
 
 const char* const rule =
     "Train-and-Test needs two classes in test state:\nsplit each class (Split Class), then put\none part of each in "
@@ -64,15 +61,8 @@ QString questionduring(const std::function<void()>& act) {
 class journey_train_and_test_engine_test : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-        QVERIFY(dir.isValid());
-        project = dir.filePath("tissues.zmp");
-        QVERIFY(journey::startondemoproject(m, project));
-        QVERIFY(classmarkerview());
-    }
-    void cleanupTestCase() {
-        journey::quitprogram(m);
-    }
+    void initTestCase() { QVERIFY(demo.open()); }
+    void cleanupTestCase() { demo.quit(); }
     void TwoSplitClassesWithATestPartEachRunTrainAndTest();
 
 private:
@@ -82,9 +72,7 @@ private:
         pressat(graphwindow(0), QPoint(x, 120));
         QCOMPARE(p.classes.selclass, g);
     }
-    QTemporaryDir dir;
-    QString project;
-    TForm1* m = nullptr;
+    journey::demoprojectjourney demo;
 };
 
 void journey_train_and_test_engine_test::TwoSplitClassesWithATestPartEachRunTrainAndTest() {
@@ -138,9 +126,9 @@ void journey_train_and_test_engine_test::TwoSplitClassesWithATestPartEachRunTrai
     QVERIFY(tested > 0);
 
     // Saved, and opened again: the Train/Test tab comes back.
-    m->action("SaveDirectOpt")->trigger();
+    demo.m->action("SaveDirectOpt")->trigger();
     waitfortask();
-    m->StartFileTask(1, project.toStdString());
+    demo.m->StartFileTask(1, demo.project.toStdString());
     waitfortask();
     KvMainControl* again = classmarkerview();
     QVERIFY(again);
