@@ -38,6 +38,9 @@ constexpr shape kwide{20000, 511, 30}, ktall{200000, 20, 30}, knarrow{12, 511, 3
 // The tall whole-run shape: 200,000 genes x 20 experiments in 20 clusters,
 // 2 % of the values missing.
 constexpr shape ktallrun{200000, 20, 20, 0.02};
+// Between the two: 20,000 genes x 20 experiments in 12 clusters, 2 %
+// missing, where the slave threads' figures are compared too.
+constexpr shape kmidrun{20000, 20, 12, 0.02};
 // The experiment tree's shapes, genes as leaves (the tree of a clustering's
 // full data): 2,000 genes x 100 experiments and 10,000 x 20, 8 blobs,
 // complete, since the peer's median linkage takes no missing values.

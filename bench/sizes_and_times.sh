@@ -19,8 +19,9 @@
 #                   (several minutes); the peers on both files
 #   tall            200,000 x 20 (2 % missing), 20 clusters, classic, 32 slave
 #                   threads, to the stop rule (several minutes), and the peers
-#   generations     generations of 16 members on 20,000 x 100 and 200,000 x 20
-#                   with 0 / 8 / 32 slave threads
+#   generations     generations of 16 members on 20,000 x 100, 200,000 x 20,
+#                   20,000 x 20 and 2,000 x 20 with 0 / 8 / 16 / 32 slave
+#                   threads, the same generations for each
 #   memory          peak memory of initialisation and two generations
 #   read            reading the dataset files of 20,000 x 511 and 200,000 x 20
 #   prepare         loading and preparing them
@@ -41,7 +42,7 @@ if [ "${1:-}" = "-b" ]; then
   build="$2"
   shift 2
 fi
-[ $# -gt 0 ] || { sed -n '2,36p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+[ $# -gt 0 ] || { sed -n '2,37p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
 bench="$PWD/$build/bench"
 [ -x "$bench/zm_write_bench_data" ] || { echo "build the benchmarks first (cmake --build $build)" >&2; exit 1; }
 

@@ -6,8 +6,11 @@
 //     threads, with the average number of busy cores: the process's CPU time
 //     over the wall time;
 //   - generations of a population of 16 members (as the program makes by
-//     default) with 0, 8, 16 or 32 slave threads, on 20,000 x 100 and on
-//     200,000 x 20 (20 clusters, 2 % missing): the time of one, the busy
+//     default) with 0, 8, 16 or 32 slave threads, on 20,000 x 100, on
+//     200,000 x 20 (20 clusters, 2 % missing), on 20,000 x 20 (12 clusters,
+//     2 % missing) and on 2,000 x 20 (8 clusters), the same generations
+//     whatever the slaves (so that the criteria of a shape agree, and the
+//     times cover the same work): the time of one, the busy
 //     cores, the busy threads sampled from /proc (thread_sampler.h) and the
 //     threads waiting for a processor.  An idle slave looks out for the next
 //     loop for half a millisecond before it sleeps, so the busy cores include
@@ -197,26 +200,21 @@ void generationsof16members(benchmark::State& state, const zm_bench::shape& sh) 
     state.counters["s_per_generation"] = timed ? busy.seconds() / timed : 0.0;
     state.SetLabel(label);
 }
+// The same generations for every number of slaves.
+void slavecounts(benchmark::internal::Benchmark* b, int64_t generations) {
+    for (int64_t slaves : {0, 8, 16, 32}) b->Args({slaves, generations});
+    b->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+}
 void generationsof16members(benchmark::State& state) { generationsof16members(state, zm_bench::kmissing); }
-BENCHMARK(generationsof16members)
-    ->Args({0, 5})
-    ->Args({8, 10})
-    ->Args({16, 10})
-    ->Args({32, 10})
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
+BENCHMARK(generationsof16members)->Apply([](benchmark::internal::Benchmark* b) { slavecounts(b, 10); });
 void generationsof16members200000x20(benchmark::State& state) {
     generationsof16members(state, zm_bench::ktallrun);
 }
-BENCHMARK(generationsof16members200000x20)
-    ->Args({0, 3})
-    ->Args({8, 6})
-    ->Args({16, 6})
-    ->Args({32, 6})
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
+BENCHMARK(generationsof16members200000x20)->Apply([](benchmark::internal::Benchmark* b) { slavecounts(b, 6); });
+void generationsof16members20000x20(benchmark::State& state) { generationsof16members(state, zm_bench::kmidrun); }
+BENCHMARK(generationsof16members20000x20)->Apply([](benchmark::internal::Benchmark* b) { slavecounts(b, 20); });
+void generationsof16members2000x20(benchmark::State& state) { generationsof16members(state, zm_bench::krun); }
+BENCHMARK(generationsof16members2000x20)->Apply([](benchmark::internal::Benchmark* b) { slavecounts(b, 40); });
 
 void peakmemory(benchmark::State& state, const zm_bench::shape& sh) {
     const uint32_t slaves = uint32_t(state.range(0));

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     static const shape shapes[] = {
         zm_bench::krun,  zm_bench::kmissing, zm_bench::klarge,
         zm_bench::kwide, zm_bench::ktall,    zm_bench::knarrow, zm_bench::ktallrun,
-        zm_bench::ktreewide, zm_bench::ktreetall,
+        zm_bench::ktreewide, zm_bench::ktreetall, zm_bench::kmidrun,
     };
     const std::set<std::string> wanted(argv + 2, argv + argc);
     std::set<std::string> written;
