@@ -172,8 +172,9 @@ bool chipindi::trialassign(assignrecord* records, std::vector<uint32_t>* moving)
     }
     // Gene by gene, each writing its own record: shared with idle slaves
     // when enough genes need the exact comparison.  An undecided gene costs
-    // a distance to every centre.
-    const uint64_t work = uint64_t(t.bounds.undecided()) * k * curmatrix.nbrmeasures;
+    // a distance to every centre; every gene its record and decision, which
+    // read and write several tables of all genes.
+    const uint64_t work = 8 * uint64_t(N) + 2 * uint64_t(t.bounds.undecided()) * k * curmatrix.nbrmeasures;
     [[maybe_unused]] const bool wide = profilewidekernelson();
     forgeneranges(N, blockgenes, work, [&](uint32_t from, uint32_t to) {
         auto exact = [&](uint32_t o) {

@@ -232,7 +232,7 @@ void chipindi::nearestgroupof(assignrecord* records, uint32_t) {
     // slave threads (which read this thread's scanner).
     const nearestlinescan* answers = &scanner;
     const groupcontents* order = grouporder.get();
-    forgeneranges(N, 4096, 4 * uint64_t(N), [=](uint32_t from, uint32_t to) {
+    forgeneranges(N, 4096, 12 * uint64_t(N), [=](uint32_t from, uint32_t to) {
         for (uint32_t o = from; o < to; ++o) {
             const int32_t at = answers->position(o);
             const float best = answers->best(o);

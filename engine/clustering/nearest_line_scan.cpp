@@ -44,7 +44,7 @@ template <bool withsecond>
 void nearestlinescan::fullscan(const float* const* lines, uint32_t k, uint32_t n) {
     // Each gene's answers are its own: chunks of genes are shared with idle
     // slave threads.
-    forgeneranges(n, 256, 2 * uint64_t(n) * k,
+    forgeneranges(n, 256, 8 * uint64_t(n) * k,
                   [&](uint32_t from, uint32_t to) { fullscanrange<withsecond>(lines, k, from, to); });
 }
 
@@ -286,7 +286,10 @@ void nearestlinescan::scan(const float* const* lines, const float* const* centre
         const uint32_t blocks = (n + kv_scanblock - 1) / kv_scanblock;
         if (pendingof.size() < blocks) pendingof.resize(blocks);
         workof.assign(blocks, 0);
-        forgeneranges(n, kv_scanblock, 2 * uint64_t(n) * nchanged, [&](uint32_t from, uint32_t to) {
+        // A gene's merge branches on every changed line and its pending
+        // genes are read again across all lines: several times a
+        // multiply-add per entry.
+        forgeneranges(n, kv_scanblock, 16 * uint64_t(n) * nchanged, [&](uint32_t from, uint32_t to) {
             for (uint32_t b0 = from; b0 < to; b0 += kv_scanblock) {
                 const uint32_t b = b0 / kv_scanblock;
                 std::vector<uint32_t>& pending = pendingof[b];

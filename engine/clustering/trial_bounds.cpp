@@ -444,7 +444,7 @@ bool trialbounds::assign(const uint32_t* numbers, const float* const* centres, u
     const int32_t* first = firstgroup.data();
     const double* budgets = budget.data();
     [[maybe_unused]] const bool wide = profilewidekernelson();
-    const double undecided = sumgeneranges(n, 1024, 2 * uint64_t(n), [&](uint32_t from, uint32_t to) {
+    const double undecided = sumgeneranges(n, 1024, 6 * uint64_t(n), [&](uint32_t from, uint32_t to) {
         uint32_t o = 0, count = 0;
 #ifdef ZM_WIDEBOUNDS
         if (wide) o = decidewide(first + from, budgets + from, limit, to - from, nearest + from, count);

@@ -506,7 +506,7 @@ void groupoide::endmoves() {
     // table is cut into chunks that first count their objects per group and
     // then lay them out from where the chunks before them end - the same
     // layout as the pass in table order.
-    constexpr uint32_t chunk = 16384;
+    constexpr uint32_t chunk = 8192;
     const uint32_t chunks = (N + chunk - 1) / chunk;
     const size_t width = size_t(G) + 1;
     if (helpboard::sharing() && chunks >= 4 && width * chunks <= (size_t(1) << 22)) {
@@ -515,7 +515,7 @@ void groupoide::endmoves() {
         // The run merges chunks into larger ones as the work fills them; the
         // same boundaries in both passes (the same n, chunk and work), each
         // kept in the row of its first chunk.
-        const uint64_t work = 2 * uint64_t(N);
+        const uint64_t work = helpboard::kv_scatteredgene * uint64_t(N);
         forgeneranges(N, chunk, work, [=](uint32_t from, uint32_t to) {
             uint32_t* row = counts + size_t(from / chunk) * width;
             for (uint32_t i = from; i < to; ++i) {
@@ -564,7 +564,8 @@ void groupoide::endmoves() {
     const uint32_t* const starts = begins.data();
     const uint32_t runs = uint32_t(begins.size()) - 1;
     uint32_t* const place = positions.get();
-    forgeneranges(N, 4096, uint64_t(N), [=](uint32_t from, uint32_t to) {
+    // Each write lands where the object's number says: a scatter.
+    forgeneranges(N, 4096, 2 * helpboard::kv_scatteredgene * uint64_t(N), [=](uint32_t from, uint32_t to) {
         // The run holding `from`: the last one that begins at or before it.
         uint32_t r = uint32_t(std::upper_bound(starts, starts + runs, from) - starts) - 1;
         for (uint32_t i = from; i < to; ++i) {

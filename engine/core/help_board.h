@@ -36,6 +36,12 @@ namespace helpboard {
 // on the calling thread alone.
 constexpr uint64_t kv_chunkwork = uint64_t(1) << 16;
 constexpr uint64_t kv_minwork = 2 * kv_chunkwork;
+// What one gene costs in a loop that reads or writes tables of all genes at
+// places another table names (a gather or a scatter out of the cache): far
+// more than a multiply-add.  Counted too low, such a loop comes in a few
+// long chunks, and the poster waits for the last of them long after it and
+// the other helpers are done.
+constexpr uint64_t kv_scatteredgene = 16;
 
 using chunkbody = void (*)(void* context, uint32_t from, uint32_t to);
 

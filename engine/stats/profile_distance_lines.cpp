@@ -666,7 +666,8 @@ void profiledistancesof(float* out, const float* centre, const uint32_t* objects
         // Sixteen listed genes at a time, from their rows; each gene's
         // distance is its own, so blocks of them are shared with idle slave
         // threads.
-        forgeneranges(count, 4 * kv_tile, uint64_t(count) * m, [&](uint32_t from, uint32_t to) {
+        // The listed genes' rows lie anywhere in the table: gathered.
+        forgeneranges(count, 4 * kv_tile, 8 * uint64_t(count) * m, [&](uint32_t from, uint32_t to) {
             const float* rows[kv_tile];
             lanes sum;
             lanemask shared;
