@@ -66,7 +66,9 @@ outcome evaluatewith(uint32_t slaves, const std::vector<std::vector<float>>& dat
 // clusters, so that the k-means' late passes merge the few changed lines
 // into each gene's nearest ones; two large clusters, whose members'
 // distances to their centre are shared; many short genes, whose records
-// and trial decisions are shared gene by gene.
+// and trial decisions are shared gene by gene; four whole chunks of the
+// layout after a batch of moves and a last one of three genes, with
+// missing values.
 struct helpedshape {
     uint32_t genes, measures, k;
     float missing = 0.02f;
@@ -74,7 +76,7 @@ struct helpedshape {
 
 TEST(HelpedEvaluation, SlavesHelpingChangeNoPartitionAndNoBitOfTheCriterion) {
     for (const helpedshape s : {helpedshape{4000, 64, 12}, helpedshape{8000, 64, 40}, helpedshape{4000, 80, 2},
-                                 helpedshape{70000, 4, 16, 0.0f}}) {
+                                 helpedshape{70000, 4, 16, 0.0f}, helpedshape{32771, 6, 20}}) {
         const auto data = blobs(s.genes, s.measures, s.k, s.missing);
         for (bool euclid : {true, false}) {
             const outcome alone = evaluatewith(0, data, s.k, euclid);
