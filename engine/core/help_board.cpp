@@ -74,19 +74,29 @@ int64_t nanoseconds() {
         .count();
 }
 
+// A look between two readings of the clock takes a few microseconds; a
+// thread that finds much more time gone lost its processor meanwhile, to
+// another thread that was waiting for one.
+constexpr int64_t kv_displaced = 200000;
+
 // Looks out until arrived() answers true (true) or the look-out's time has
-// passed (false).
+// passed (false).  A thread that lost its processor during the look-out
+// stops looking at once (false): the machine has more threads ready than
+// processors, and a thread spinning there takes the processor from work
+// that is ready - a job of this run, or another program's.  It then sleeps
+// until woken, and comes back to look out on a machine with room again.
 template <typename F>
 bool lookout(F&& arrived, int64_t duration = kv_lookout) {
     const int64_t start = nanoseconds();
-    int64_t offer = start + kv_offerevery;
+    int64_t offer = start + kv_offerevery, last = start;
     for (;;) {
         for (int i = 0; i < 64; ++i) {
             if (arrived()) return true;
             cpurelax();
         }
         const int64_t now = nanoseconds();
-        if (now - start >= duration) return false;
+        if (now - start >= duration || now - last >= kv_displaced) return false;
+        last = now;
         if (now >= offer) {
             std::this_thread::yield();
             offer = now + kv_offerevery;
