@@ -207,6 +207,11 @@ bool population::fitnessvsmember(individual* p, individual* m) {
 int32_t population::isunique(individual* p, uint32_t n) {
     const uint32_t count = (n == 0 || n > nbrindis) ? nbrindis : n;
     const bool locking = threadcount > 0;
+    // A job compares in its turn: the jobs before it have copied their
+    // results in, those after it not yet (and the trace's recency list
+    // moves in job order).  An abort that cuts the wait short leaves the
+    // job's result unused.
+    if (locking) waitturn();
     for (uint32_t k = 0; k < count; ++k) {
         individual* m = indi[k];
         // A slave's worker is not compared with the member it works for:

@@ -171,6 +171,16 @@ bool helpone() {
     return false;
 }
 
+bool helpuntil(bool (*done)(void*), void* context) {
+    for (;;) {
+        if (done(context)) return true;
+        if (helpone()) continue;
+        const uint32_t seen = posted.load(std::memory_order_seq_cst);
+        if (!lookout([&] { return done(context) || posted.load(std::memory_order_relaxed) != seen; }))
+            return done(context);
+    }
+}
+
 bool sharing() { return depth == 0 && helpers.load(std::memory_order_relaxed) > 0; }
 
 void run(uint32_t n, uint32_t chunk, uint64_t work, chunkbody body, void* context) {

@@ -61,6 +61,13 @@ bool sharing();
 // The engine's idle slaves call it; so may any thread that waits anyway.
 bool helpone();
 
+// For a thread that waits for another inside its job: runs chunks of posted
+// tasks, looking out for new ones between them as an idle slave does, until
+// done(context) answers true (true) or the look-out's time has passed with
+// nothing to run (false; the caller then sleeps on what it waits for).  It
+// only ever runs whole chunks, so it never holds up a poster.
+bool helpuntil(bool (*done)(void*), void* context);
+
 }  // namespace helpboard
 
 // body(from, to) over the genes [0, n) in chunks of `chunk`, shared with

@@ -90,10 +90,9 @@ void population::accountfinished(int32_t s) {
     jobtype* job = curjob[size_t(s)];
     curjob[size_t(s)] = nullptr;
     if (job) {
-        if (job->kind == kv_jobinit) {
-            initprogress(progressdone + 1, nbrindis);
-            initbestupdate(indi[job->a]);
-        }
+        // The best copy follows the initialisations in job order, as without
+        // slaves, whichever slave finished first.
+        if (job->kind == kv_jobinit) accountinits();
         if (job->status.load() != kv_jobaborted) job->status = kv_jobidle;
     }
     ++avail[size_t(s)];
@@ -117,6 +116,7 @@ int32_t population::runjobs(uint8_t phase) {
                           (jobs[N - 1].kind == kv_jobinit && jobs[N - 1].status.load() == kv_jobpending);
     pendingjobs = countpending();
     if (pendingjobs == 0) return -1;
+    beginturns();
     if (initmode) initprogress(N - pendingjobs, N);
     // Jobs go to the slaves that hold work data; the others share the
     // loops the jobs post.
@@ -182,10 +182,7 @@ int32_t population::runjobs(uint8_t phase) {
                 if (dothejob(job)) {
                     if (abortpending()) job->status = kv_jobaborted;
                     --pendingjobs;
-                    if (job->kind == kv_jobinit) {
-                        initprogress(progressdone + 1, N);
-                        initbestupdate(indi[job->a]);
-                    }
+                    if (job->kind == kv_jobinit) accountinits();
                     if (job->status.load() != kv_jobaborted) job->status = kv_jobidle;
                     justran = 1;
                 } else {

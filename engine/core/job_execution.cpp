@@ -9,6 +9,10 @@
 // lock.  Initialisation and evaluation jobs work on the member in place:
 // their batches hold no other kind of job, so nothing reads the member
 // meanwhile.
+//
+// A crossover or mutation takes its turn (job_order.cpp) before it first
+// compares a result with the members, or at the latest before it copies its
+// result in: from then on it sees the members as a run without slaves does.
 #include "engine/core/engine_flags.h"
 #include "engine/core/individual.h"
 #include "engine/core/messages.h"
@@ -76,6 +80,7 @@ bool population::dothejob(jobtype* job) {
     }
     uint32_t* seedstate = &threadrandstate[ma->threadindex < 0 ? 0 : ma->threadindex];
 
+    enterjob(job);
     tracesuppress = 1;
     ma->busy = 1;
     bool ran = true;
@@ -120,7 +125,7 @@ bool population::dothejob(jobtype* job) {
             *seedstate = job->seed;
             mb->busy = 1;
             pc->crossover(pd, wa, wb);
-            if (abortpending()) {
+            if (!waitturn() || abortpending()) {
                 wa->releasethreaddata();
                 wb->releasethreaddata();
                 break;
@@ -163,6 +168,10 @@ bool population::dothejob(jobtype* job) {
                 }
             }
             if (aborted) break;
+            if (!waitturn()) {
+                wa->releasethreaddata();
+                break;
+            }
             if (!unique) {
                 wa->initialize(-1);
                 wa->setorigin(kv_origininit);
@@ -199,5 +208,7 @@ bool population::dothejob(jobtype* job) {
     if (mb) mb->dropthreaddata();
     if (wa != ma) wa->dropthreaddata();
     if (wb && wb != mb) wb->dropthreaddata();
+    passturn(job);
+    enterjob(nullptr);
     return ran;
 }

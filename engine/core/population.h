@@ -30,8 +30,10 @@
 // members it names, their own scratch individuals and their own thread
 // data; `isunique` is called from jobs on several threads at once.  While a
 // batch runs, a member that other jobs may compare with changes only by one
-// locked copy of its evaluated worker; the parents of crossovers are only
-// read.  A slave waiting for its next job runs chunks of the large per-gene
+// locked copy of its evaluated worker, and the jobs compare with the
+// members and copy their results in in the batch's order (job_order.cpp),
+// so that any number of slaves gives the run without slaves; the parents of
+// crossovers are only read.  A slave waiting for its next job runs chunks of the large per-gene
 // loops that running jobs post (help_board.h): such a chunk reads what its
 // job set up and writes only its own genes' results, on the slave's own
 // thread-local scratch.  Every thread's work data is free when a batch starts, so no job
@@ -48,6 +50,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -120,6 +123,10 @@ struct jobtype {
     uint16_t kind = 0;
     uint32_t unit = 0;  // slave unit that runs it
     std::atomic<uint8_t> status{kv_jobidle};
+    // Its place among the jobs of the running batch (population::waitturn).
+    uint32_t rank = 0;
+    std::atomic<uint8_t> passed{0};   // its turn is over (it ran to its end)
+    std::atomic<uint8_t> waiting{0};  // it waits for the jobs before it
 };
 
 // A slave worker thread: runs the jobs put into its slot, one at a time.
@@ -240,6 +247,15 @@ public:
     jobtype* firstpending();
     // Runs one job on the calling thread; true when it ran.
     bool dothejob(jobtype* job);
+    // Turns within a batch (job_order.cpp).  A job that compares its result
+    // with other members, or copies its result into its members, first waits
+    // until every job before it in the batch has run to its end, so that it
+    // sees the members as a run without slaves would: the jobs before it
+    // done, those after it not yet begun.  The work before that runs
+    // concurrently.  `waitturn` is for the calling thread's job (true
+    // without one, or once the turn is held); false when an abort cut the
+    // wait short, and the job must then leave its members as they are.
+    bool waitturn();
     void suspendthreads();
     void resumethreads();
     void setthreadpriority(int32_t level);
@@ -367,6 +383,16 @@ public:
     // place where a slave's abort or interrupt can slip in unseen.  Null in
     // the engine; tests set it to force that interleaving.
     void (*handoutprobe)(population*) = nullptr;
+    // Called by a job the first time it asks for its turn, before it waits.
+    // Null in the engine; tests set it to hold a job back.
+    void (*turnprobe)(population*, jobtype*) = nullptr;
+    // The batch's jobs in the order they take their turns (pending when the
+    // batch began, in table order), and the count of those at the front
+    // whose turn is over.
+    std::vector<jobtype*> turnorder;
+    std::atomic<uint32_t> turn{0};
+    std::mutex turnlock;                // advancing `turn`
+    uint32_t initcursor = 0;            // initialisation jobs accounted, in turn order
     // Threads.
     uint32_t threadcount = 0;           // T: slave threads running
     // Slaves 1..jobunits take the members' jobs and hold work data and
@@ -412,6 +438,15 @@ private:
     int32_t finishinit(bool fromprepare, bool keep);
     void populationsave(bool first);
     void accountfinished(int32_t slot);
+    // The batch's turn order from the jobs pending now.
+    void beginturns();
+    // The job's turn is over: the jobs after it may take theirs.
+    void passturn(jobtype* job);
+    // The calling thread runs `job` from now (null: none).
+    void enterjob(jobtype* job);
+    // Best-copy updates of the initialisation jobs run to their end, in
+    // turn order.
+    void accountinits();
     void initbestupdate(individual* m);
     individual* jobworker(individual* m, uint32_t offset);
     void snapshot(individual* m, individual* copy);

@@ -352,8 +352,9 @@ class chipworld {
 public:
     // members: population size; slaves: slave threads (0: the run thread
     // alone); mixture: the Gaussian-mixture layer's classes (the criterion
-    // still follows the clustering type and distance type loaded).
-    explicit chipworld(uint32_t members = 8, uint32_t slaves = 0, bool mixture = false) {
+    // still follows the clustering type and distance type loaded);
+    // runthreadworks: the run thread takes jobs too beside the slaves.
+    explicit chipworld(uint32_t members = 8, uint32_t slaves = 0, bool mixture = false, bool runthreadworks = false) {
         savedrun = runsettings;
         savedview = chipview;
         resetchipservices();
@@ -372,7 +373,7 @@ public:
         abortflag = 0;
         fastabortflag = 0;
         nextloadgroupmode = 0;
-        setthreadconfig(int32_t(slaves * 10));
+        setthreadconfig(int32_t(slaves * 10 + (runthreadworks ? 1 : 0)));
         popsizesetting = 0;
         if (mixtureworld.model) keepmodel = *mixtureworld.model;
         fitnessprototype = new zm3fitness();

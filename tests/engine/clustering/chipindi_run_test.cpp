@@ -2,6 +2,7 @@
 // the population initialised and run to a stop condition, the solution and
 // the project saved, and the project read back.
 #include <random>
+#include <thread>
 
 #include "tests/support/chipindi_testkit.h"
 #include "engine/clustering/project_writer.h"
@@ -81,7 +82,16 @@ TEST(ChipindiRun, EightSlavesKeepEveryMemberConsistent) {
 // does without slaves.  Well-separated clusters, so that mutations often
 // give it back.  The same run to the last bit, the saved file's order of
 // clusters and genes included.
-runresult runprofiles(uint32_t slaves) {
+struct runshape {
+    uint32_t slaves = 0;
+    bool runthreadworks = false;
+    uint32_t members = 16;
+    uint32_t generations = 40;
+    // Set on the population before the run (null: none).
+    void (*turnprobe)(population*, jobtype*) = nullptr;
+};
+
+runresult runprofiles(const runshape& shape) {
     std::mt19937 rng(55);
     std::normal_distribution<float> noise(0.0f, 1.0f);
     const uint32_t genes = 400, measures = 8, k = 6;
@@ -91,11 +101,12 @@ runresult runprofiles(uint32_t slaves) {
     std::vector<std::vector<float>> data(genes, std::vector<float>(measures));
     for (uint32_t i = 0; i < genes; ++i)
         for (uint32_t j = 0; j < measures; ++j) data[i][j] = centres[i % k][j] + noise(rng);
-    chipworld w(16, slaves);
+    chipworld w(shape.members, shape.slaves, false, shape.runthreadworks);
     EXPECT_TRUE(w.loadprofiles(data, k, true));
+    w.pop->turnprobe = shape.turnprobe;
     setrandseed(12345);
     runresult r;
-    r.code = w.run(40, 1000);
+    r.code = w.run(shape.generations, 1000);
     r.best = partition(w.master);
     r.value = valueof(w.master);
     r.generation = w.pop->generation;
@@ -106,6 +117,8 @@ runresult runprofiles(uint32_t slaves) {
     return r;
 }
 
+runresult runprofiles(uint32_t slaves) { return runprofiles(runshape{slaves}); }
+
 TEST(ChipindiRun, OneSlaveRunsTheGenerationsAsTheRunThreadAlone) {
     const runresult alone = runprofiles(0);
     const runresult slave = runprofiles(1);
@@ -114,6 +127,45 @@ TEST(ChipindiRun, OneSlaveRunsTheGenerationsAsTheRunThreadAlone) {
     EXPECT_EQ(slave.value, alone.value);
     EXPECT_EQ(slave.generation, alone.generation);
     EXPECT_EQ(slave.saved, alone.saved);
+}
+
+void expectsamerun(const runresult& got, const runresult& alone) {
+    EXPECT_EQ(got.best, alone.best);
+    EXPECT_EQ(got.value, alone.value);  // to the bit
+    EXPECT_EQ(got.generation, alone.generation);
+    EXPECT_EQ(got.saved, alone.saved);
+}
+
+// Any number of slaves, with or without the run thread taking jobs, runs
+// the generations as the run thread alone (one slave: the test above): each
+// job compares its results with the members and copies them in, in the
+// batch's order, whichever slave comes first.
+TEST(ChipindiRun, EverySlaveCountRunsTheGenerationsAsTheRunThreadAlone) {
+    const runresult alone = runprofiles(0);
+    EXPECT_EQ(alone.generation, 40);
+    for (const runshape shape : {runshape{2}, runshape{8}, runshape{2, true}, runshape{8, true}}) {
+        SCOPED_TRACE(testing::Message() << shape.slaves << " slaves, run thread works " << shape.runthreadworks);
+        expectsamerun(runprofiles(shape), alone);
+    }
+}
+
+// Holds a job back at its first look at the members until every later job
+// of its batch has run to its end or waits for its turn: the later jobs
+// would otherwise copy their results in first, the order furthest from a
+// run without slaves.  (With as many slaves as members every job of a batch
+// is handed out at once, so each later one comes to one of the two.)
+void laterjobsfirst(population* p, jobtype* job) {
+    for (uint32_t r = job->rank + 1; r < p->turnorder.size(); ++r) {
+        const jobtype* later = p->turnorder[r];
+        while (later->status.load() == kv_jobpending) std::this_thread::yield();
+        while (!later->passed.load() && !later->waiting.load()) std::this_thread::yield();
+    }
+}
+
+TEST(ChipindiRun, JobsThatFinishInTheReverseOrderGiveTheRunThreadAlonesRun) {
+    const runresult alone = runprofiles(runshape{0, false, 8, 60});
+    const runresult reversed = runprofiles(runshape{8, false, 8, 60, laterjobsfirst});
+    expectsamerun(reversed, alone);
 }
 
 std::string notesheld;

@@ -172,17 +172,36 @@ TEST_P(AbortMidBatch, AnAbortMidBatchResumes) {
 INSTANTIATE_TEST_SUITE_P(Raiser, AbortMidBatch, ::testing::Values(5u, 15u),
                          [](const auto& info) { return "member" + std::to_string(info.param); });
 
+// A batch that mutates every member, each marked as reset first.
+void addmutations(world& w) {
+    w.pop->clearjobs();
+    for (uint32_t k = 0; k < w.pop->nbrindis; ++k) {
+        w.m(k)->setorigin(kv_originreset);
+        w.pop->addjob(kv_jobmutate, k, k, 0, 0, 1000 + k);
+    }
+}
+
+// The abort taken back, the batch cut short runs what is left: every
+// member is mutated (or, never unique, started afresh).
+void resumemutations(world& w) {
+    abortflag = 0;
+    stoprequested = 0;
+    knobs.interruptmutid = -1;
+    EXPECT_EQ(w.pop->runjobs(5), 1);
+    expectallidle(w.pop);
+    for (uint32_t k = 0; k < w.pop->nbrindis; ++k) {
+        uint8_t o = w.m(k)->origin.load();
+        EXPECT_TRUE(o == kv_originmutated || o == kv_origininit) << k << " " << int(o);
+    }
+}
+
 // A mutation cut short by an abort leaves its member as it was; its job is
 // kept and runs on resuming, so no member misses its mutation.
 TEST_F(SlaveThreads, AMutationCutShortByAnAbortRunsOnResuming) {
     const uint32_t N = 16;
     world w(N, 20);
     population* p = w.pop;
-    p->clearjobs();
-    for (uint32_t k = 0; k < N; ++k) {
-        w.m(k)->setorigin(kv_originreset);
-        p->addjob(kv_jobmutate, k, k, 0, 0, 1000 + k);
-    }
+    addmutations(w);
     knobs.interruptmutid = static_cast<int>(w.m(N - 1)->id);
     const std::string before = w.m(N - 1)->bits();
     EXPECT_EQ(p->runjobs(5), 0);
@@ -190,16 +209,34 @@ TEST_F(SlaveThreads, AMutationCutShortByAnAbortRunsOnResuming) {
     EXPECT_EQ(p->jobs[N - 1].status.load(), kv_jobaborted);
     EXPECT_EQ(w.m(N - 1)->bits(), before);
     EXPECT_EQ(w.m(N - 1)->origin.load(), kv_originreset);
+    resumemutations(w);
+}
 
-    abortflag = 0;
-    stoprequested = 0;
-    knobs.interruptmutid = -1;
-    EXPECT_EQ(p->runjobs(5), 1);
-    expectallidle(p);
-    for (uint32_t k = 0; k < N; ++k) {
-        uint8_t o = w.m(k)->origin.load();
-        EXPECT_TRUE(o == kv_originmutated || o == kv_origininit) << k << " " << int(o);
-    }
+// A job that waits for its turn behind a job an abort cuts short does not
+// wait for ever: the earlier job ends its turn however it ends.  Member 0's
+// mutation holds its abort until member 1's job waits behind it; the batch
+// then ends as interrupted, member 0 as it was, and resuming runs what is
+// left.  (The batch runs on a thread of its own so that this thread can see
+// the wait.)
+TEST_F(SlaveThreads, AJobWaitingForItsTurnBehindAnAbortedJobGoesOn) {
+    const uint32_t N = 16;
+    world w(N, 20);
+    population* p = w.pop;
+    addmutations(w);
+    knobs.interruptmutid = static_cast<int>(w.m(0)->id);
+    knobs.holdabort = true;
+    const std::string before = w.m(0)->bits();
+    int32_t answer = -1;
+    std::thread batch([&] { answer = p->runjobs(5); });
+    while (!p->jobs[1].waiting.load()) std::this_thread::yield();
+    knobs.releaseabort = true;
+    batch.join();
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(p->interruptedphase, 5);
+    EXPECT_EQ(p->jobs[0].status.load(), kv_jobaborted);
+    EXPECT_EQ(w.m(0)->bits(), before);
+    EXPECT_EQ(p->outstandingjobs, 0u);
+    resumemutations(w);
 }
 
 // A member whose initialisation failed never becomes the best copy, though
