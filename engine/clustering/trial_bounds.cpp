@@ -316,7 +316,10 @@ void trialbounds::keeprows(const float* const* lines, uint32_t k, uint32_t n) {
         keys.resize(n);
         std::pair<double, uint32_t>* const pairs = keys.data();
         constexpr uint32_t chunk = 4096;
-        const double nans = sumgeneranges(n, chunk, 2 * uint64_t(n), [=](uint32_t from, uint32_t to) {
+        // Each pass reads a gene's budget and compares its pair: cheap, but
+        // several times a multiply-add.
+        const uint64_t work = helpboard::kv_scatteredgene * uint64_t(n);
+        const double nans = sumgeneranges(n, chunk, work, [=](uint32_t from, uint32_t to) {
             double count = 0.0;
             for (uint32_t o = from; o < to; ++o) {
                 pairs[o] = {key(o), o};
@@ -331,7 +334,7 @@ void trialbounds::keeprows(const float* const* lines, uint32_t k, uint32_t n) {
             rowstarts.assign(chunks, 0u);
             uint32_t* const starts = rowstarts.data();
             auto kept = [&](uint32_t o) { return std::make_pair(key(o), o) < first; };
-            forgeneranges(n, chunk, 2 * uint64_t(n), [&](uint32_t from, uint32_t to) {
+            forgeneranges(n, chunk, work, [&](uint32_t from, uint32_t to) {
                 uint32_t count = 0;
                 for (uint32_t o = from; o < to; ++o) count += kept(o) ? 1u : 0u;
                 starts[from / chunk] = count;
@@ -343,7 +346,7 @@ void trialbounds::keeprows(const float* const* lines, uint32_t k, uint32_t n) {
                 at += count;
             }
             int32_t* const rowofgene = rowof.data();
-            forgeneranges(n, chunk, 2 * uint64_t(n), [&](uint32_t from, uint32_t to) {
+            forgeneranges(n, chunk, work, [&](uint32_t from, uint32_t to) {
                 int32_t q = int32_t(starts[from / chunk]);
                 for (uint32_t o = from; o < to; ++o)
                     if (kept(o)) rowofgene[o] = q++;
@@ -361,8 +364,10 @@ void trialbounds::keeprows(const float* const* lines, uint32_t k, uint32_t n) {
             for (uint32_t q = 0; q < r; ++q) rowof[order[q]] = int32_t(q);
         }
     }
-    // Row by row, each written once; shared with idle slaves.
-    forgeneranges(n, 256, uint64_t(r) * k, [&](uint32_t from, uint32_t to) {
+    // Row by row, each written once; shared with idle slaves.  Every gene is
+    // looked at, and a kept one reads its entry from each of the k lines.
+    const uint64_t rowwork = helpboard::kv_scatteredgene * uint64_t(n) + 4 * uint64_t(r) * k;
+    forgeneranges(n, 256, rowwork, [&](uint32_t from, uint32_t to) {
         for (uint32_t o = from; o < to; ++o) {
             if (rowof[o] < 0) continue;
             float* row = rows.data() + size_t(rowof[o]) * k;

@@ -165,7 +165,9 @@ bool zm2indi::localsearch() {
         if (gauss || !infosverified()) {
             records(0, N);
         } else {
-            forgeneranges(N, 1024, 8 * uint64_t(N), records);
+            // A gene's own entry reads its group's line or centre, its
+            // record and its slot of the shuffled keys: a gather.
+            forgeneranges(N, 1024, 4 * helpboard::kv_scatteredgene * uint64_t(N), records);
         }
     };
     // The candidates of a pass (see `runleaders`), shuffled; their count.
