@@ -7,7 +7,9 @@
 // the entry's own number, 4-7 the stamp hash, 8-9 the next entry of the
 // bucket's chain, the stamp from byte 10 on; and a circular doubly linked
 // recency list of the B entries behind a head node (index B), most recently
-// used first.
+// used first.  Entries are taken from the end down (`tracefree` still
+// untaken), and an entry's own number and chain link are written when it
+// is taken, so the records of a trace that never fills hold no memory.
 //
 // Threads: `traceadd` runs on the run thread while no job runs, so the
 // chains only change then; lookups from jobs read the chains and move an
@@ -51,7 +53,7 @@ void population::freetrace() {
     traceinuse = 0;
     tracebucketcount = 0;
     tracebucket = {};
-    traceentries = {};
+    traceentries.release();
     tracenext = {};
     traceprev = {};
     tracefree = 0;
@@ -63,7 +65,7 @@ void population::alloctrace(uint32_t n) {
     traceinuse = 0;
     if (!inst->usetrace() || n > maxbuckets) return;
     tracebucket = {};
-    traceentries = {};
+    traceentries.release();
     if (inst->stampsize == 0) {
         txtprintf(0xFF, "StampSize undefined.\n");
         return;
@@ -78,13 +80,13 @@ void population::alloctrace(uint32_t n) {
         bool allocated = true;
         try {
             tracebucket.assign(buckets, none);
-            traceentries.assign(size_t(buckets) * e, 0);
+            allocated = traceentries.allocate(size_t(buckets) * e);
         } catch (const std::bad_alloc&) {
             allocated = false;
         }
         if (!allocated) {
             tracebucket = {};
-            traceentries = {};
+            traceentries.release();
             txtprintf(0x7F, "Trace allocation failed.\n");
             if (n) return;
             if (tracememory < 2) {
@@ -101,7 +103,7 @@ void population::alloctrace(uint32_t n) {
         } catch (const std::bad_alloc&) {
             txtprintf(0xFF, "Can't allocate AgeOrder (%u).\n", 0u);
             tracebucket = {};
-            traceentries = {};
+            traceentries.release();
             tracenext = {};
             traceprev = {};
             if (n || tracememory < 2) return;
@@ -116,12 +118,6 @@ void population::alloctrace(uint32_t n) {
         }
         tracenext[head] = 0;
         traceprev[head] = static_cast<uint16_t>(buckets - 1);
-        for (uint32_t i = 0; i < buckets; ++i) {
-            uint8_t* rec = traceentry(static_cast<uint16_t>(i));
-            uint32_t number = i;
-            std::memcpy(rec, &number, 4);
-            setnext(rec, none);
-        }
         tracebucketcount = buckets;
         tracefree = buckets;
         traceinuse = 1;
@@ -161,6 +157,8 @@ void population::traceadd(individual* p) {
     uint16_t e;
     if (tracefree) {
         e = static_cast<uint16_t>(--tracefree);
+        const uint32_t number = e;
+        std::memcpy(traceentry(e), &number, 4);
     } else {
         // The least recently used entry leaves the chain of its old bucket.
         e = traceprev[tracebucketcount];

@@ -410,6 +410,7 @@ individual* individual::getscratch(uint32_t n) {
     if (k >= pop->indi.size()) return nullptr;
     individual* s = pop->indi[k];
     if (!s) return nullptr;
+    pop->makescratch(s);
     if (s->threadindex != threadindex || s->stale) {
         s->threadindex = threadindex;
         s->copythreaddata(this);

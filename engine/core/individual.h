@@ -216,8 +216,9 @@ public:
     // ORs the bits into the changed flags; stamp stale, change generation =
     // the population's generation, offspring credit 0.
     void markchanged(uint8_t bits);
-    // Scratch individual n of its thread, re-bound to it when it belongs to
-    // another thread or is stale; null where the block has no such entry.
+    // Scratch individual n of its thread, made for the instance when it is
+    // first used and re-bound to the thread when it belongs to another
+    // thread or is stale; null where the block has no such entry.
     individual* getscratch(uint32_t n);
     // Takes its thread's work data over; false when it already held it.
     bool claimthreaddata();
@@ -251,6 +252,10 @@ public:
     pyxaindilock* lock = nullptr;
     int32_t threadindex = -1;             // 0 run thread, 1..64 slave, -1 unbound
     uint8_t stale = 0;                    // thread binding must be refreshed
+    // A scratch individual not yet made for the instance: a load leaves the
+    // scratch individuals so and each is made at its first use, on the one
+    // thread its block belongs to (most of them are never used).
+    uint8_t unmade = 0;
     std::atomic<float> offspringcredit{0.0f};
     std::atomic<int32_t> origin{0};
     std::atomic<int32_t> prevorigin{0};

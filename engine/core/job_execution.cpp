@@ -27,6 +27,7 @@ constexpr int mutationattempts = 10;
 individual* population::jobworker(individual* m, uint32_t offset) {
     size_t k = size_t(nbrindis) + size_t(scratchper) * uint32_t(m->threadindex) + offset;
     individual* w = indi[k];
+    makescratch(w);
     if (w->threadindex != m->threadindex || w->stale) {
         w->threadindex = m->threadindex;
         w->copythreaddata(m);

@@ -278,13 +278,34 @@ bool population::reprepareall(const char* auxname) {
             abandonprepare();
             return false;
         }
-        if (indi[k] && !indi[k]->prepareinstance(inst)) outofcore("indi[" + std::to_string(k) + "]");
+        if (!indi[k]) continue;
+        // Scratch individuals are made when first used; what one held for
+        // earlier data goes now.
+        if (k >= nbrindis) {
+            indi[k]->releaseinstance();
+            indi[k]->unmade = 1;
+            continue;
+        }
+        if (!indi[k]->prepareinstance(inst)) outofcore("indi[" + std::to_string(k) + "]");
     }
     for (size_t k = 0; k < auxindi.size(); ++k)
         if (!auxindi[k]->prepareinstance(inst)) outofcore(std::string(auxname) + "[" + std::to_string(k) + "]");
     if (mastercopy1 && !mastercopy1->prepareinstance(inst)) outofcore("mastercopy1");
     if (mastercopy2 && !mastercopy2->prepareinstance(inst)) outofcore("mastercopy2");
     return true;
+}
+
+void population::makescratch(individual* s) {
+    if (!s->unmade) return;
+    if (s->prepareinstance(inst)) {
+        s->unmade = 0;
+        return;
+    }
+    // The estimate let the population be built, so this is rare; the other
+    // individuals are in use on other threads and stay as they are.
+    s->releaseinstance();
+    showmsg(-1, EM "Out of core" EM " in indi[%u]. ", s->id - firstid);
+    fatalexit(kv_exitnomemory);
 }
 
 uint32_t population::extraindividuals() const {
@@ -726,8 +747,10 @@ bool population::restartfrom(void* data, int32_t mode) {
     if (!master->prepareinstance(inst)) return false;
     if (mastercopy1 && !mastercopy1->prepareinstance(inst)) return false;
     if (mastercopy2 && !mastercopy2->prepareinstance(inst)) return false;
-    for (individual* p : indi)
+    for (individual* p : indi) {
         if (p && !p->prepareinstance(inst)) return false;
+        if (p) p->unmade = 0;
+    }
     for (uint32_t k = 0; k < nbrindis; ++k) {
         indi[k]->reset();
         indi[k]->initialised = 0;

@@ -58,6 +58,7 @@
 #include "engine/core/fitness.h"
 #include "engine/core/locks.h"
 #include "engine/core/timerclock.h"
+#include "engine/core/zero_pages.h"
 #include "platform/thread/thread.h"
 
 class individual;
@@ -280,6 +281,11 @@ public:
     // Finds an individual of the population by ID (members, scratch, best
     // copy, master copies, auxiliaries); null when none.
     individual* findbyid(int32_t id) const;
+    // Makes scratch individual s for the instance when a load left it
+    // unmade (`individual::unmade`); on the thread its block belongs to.
+    // Memory that runs out then ends the process (exit status 255) with a
+    // message naming it.
+    void makescratch(individual* s);
     // The host's graph request for the master individual.
     void graphrequest();
     // Empties the job table.
@@ -414,7 +420,7 @@ public:
     uint32_t tracebucketcount = 0;      // B
     uint32_t traceentrysize = 0;        // E
     std::vector<uint16_t> tracebucket;
-    std::vector<uint8_t> traceentries;
+    zerobytes traceentries;             // B records, each written when it is first taken
     std::vector<uint16_t> tracenext;    // recency list: B nodes + head (index B)
     std::vector<uint16_t> traceprev;
     uint32_t tracefree = 0;

@@ -26,20 +26,44 @@ void bypage(const void* p, size_t bytes, F&& f) {
 
 }  // namespace
 
-double* allocatezeroes(size_t n) {
-    const size_t bytes = kheader + sizeof(double) * (n ? n : 1);
+namespace {
+
+// `size` bytes after a header that keeps the mapping's length.
+char* mapzeroes(size_t size) {
+    const size_t bytes = kheader + (size ? size : 1);
     void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) return nullptr;
     std::memcpy(p, &bytes, sizeof bytes);
-    return reinterpret_cast<double*>(static_cast<char*>(p) + kheader);
+    return static_cast<char*>(p) + kheader;
 }
 
-void freezeroes(double* table) {
+void unmapzeroes(char* table) {
     if (!table) return;
-    char* base = reinterpret_cast<char*>(table) - kheader;
+    char* base = table - kheader;
     size_t bytes;
     std::memcpy(&bytes, base, sizeof bytes);
     munmap(base, bytes);
+}
+
+}  // namespace
+
+double* allocatezeroes(size_t n) {
+    if (n > (SIZE_MAX - kheader) / sizeof(double)) return nullptr;
+    return reinterpret_cast<double*>(mapzeroes(sizeof(double) * n));
+}
+
+void freezeroes(double* table) { unmapzeroes(reinterpret_cast<char*>(table)); }
+
+bool zerobytes::allocate(size_t n) {
+    release();
+    if (n > SIZE_MAX - kheader) return false;
+    table = reinterpret_cast<uint8_t*>(mapzeroes(n));
+    return table != nullptr;
+}
+
+void zerobytes::release() {
+    unmapzeroes(reinterpret_cast<char*>(table));
+    table = nullptr;
 }
 
 void clearzeroes(double* table, size_t n) {

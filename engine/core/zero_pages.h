@@ -15,11 +15,31 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // n doubles, every one 0.0, on pages of their own; null when memory is short.
 double* allocatezeroes(size_t n);
 // Frees a table of `allocatezeroes` (null: nothing).
 void freezeroes(double* table);
+
+// A byte table of the same kind, for records that are written one at a
+// time as they are taken (a page holds memory once one of its records is
+// written).  Owns its pages; empty (null data) until `allocate`.
+class zerobytes {
+public:
+    zerobytes() = default;
+    ~zerobytes() { release(); }
+    zerobytes(const zerobytes&) = delete;
+    zerobytes& operator=(const zerobytes&) = delete;
+    // n zero bytes in place of what was held; false (and empty) when memory
+    // is short.
+    bool allocate(size_t n);
+    void release();
+    uint8_t* data() const { return table; }
+
+private:
+    uint8_t* table = nullptr;
+};
 // Sets the n entries to 0.0, writing only the pages where an entry is not
 // 0.0 bit for bit.
 void clearzeroes(double* table, size_t n);

@@ -90,23 +90,32 @@ float countdensity(chipindidata* indi, chipinfo* info, uint32_t i) {
     return out;
 }
 
+// A clustering project keeps the noise settings of a mixture model, so
+// that reading it back skips the noise estimation.
+bool mixtureparamsof(chipindi* indi, int32_t* usenoise, double* noisep, double* singletonp) {
+    auto* z = dynamic_cast<zm2indi*>(indi);
+    if (!z || !z->mixturemodel) return false;
+    *usenoise = gmixnoisemode;
+    *noisep = gmixmodel.noisedensity;
+    *singletonp = gmixmodel.singletondensity;
+    return true;
+}
+
+// Stores `value` unless the hook holds it already: a scratch individual
+// made at its first use installs the hooks while slaves read them.
+template <typename T>
+void sethook(T& hook, T value) {
+    if (hook != value) hook = value;
+}
+
 }  // namespace
 
 void zm2indi::installdensityhooks() {
-    g2omodel.logdensity = gaussianlogdensity;
-    g2omodel.logdensityline = gaussianlogdensityline;
-    g2omodel.linekey = gaussianlinekey;
-    g2omodel.countloglikelihood = countdensity;
-    // A clustering project keeps the noise settings of a mixture model, so
-    // that reading it back skips the noise estimation.
-    chipviewhooks.mixtureparams = [](chipindi* indi, int32_t* usenoise, double* noisep, double* singletonp) {
-        auto* z = dynamic_cast<zm2indi*>(indi);
-        if (!z || !z->mixturemodel) return false;
-        *usenoise = gmixnoisemode;
-        *noisep = gmixmodel.noisedensity;
-        *singletonp = gmixmodel.singletondensity;
-        return true;
-    };
+    sethook(g2omodel.logdensity, &gaussianlogdensity);
+    sethook(g2omodel.logdensityline, &gaussianlogdensityline);
+    sethook(g2omodel.linekey, &gaussianlinekey);
+    sethook(g2omodel.countloglikelihood, &countdensity);
+    sethook(chipviewhooks.mixtureparams, &mixtureparamsof);
 }
 
 FITTYPE* zm2indi::evaluate() {

@@ -129,10 +129,13 @@ void G2Obuff::allocate(bool* result, uint32_t n, instance* instptr, bool variant
         }
     }
 
-    std::memset(index, 0, sizeof(float*) * n);
+    // The group lines' index and the drop counts come zeroed and are
+    // written only for the group numbers in use, so the pages of the numbers
+    // no group takes (nearly all of them: the numbers go up to N) are never
+    // given memory.
     for (uint32_t g = 0; g < n; ++g) linepos[g] = -1;
-    std::memset(used, 0, L);
     linedgroups = 0;
+    droppedgroups = 0;
     madebound = L;
     *result = true;
 }
@@ -166,7 +169,10 @@ void G2Obuff::release() {
 }
 
 void G2Obuff::dropline(uint32_t g) {
-    if (g < nbrobj && drops) ++drops[g];
+    if (g < nbrobj && drops) {
+        ++drops[g];
+        droppedgroups = std::max(droppedgroups, g + 1);
+    }
     if (g >= nbrobj || !index || !index[g]) return;
     index[g] = nullptr;
     const int32_t k = linepos[g];
@@ -479,7 +485,8 @@ void G2Obuff::begintrial() {
     freeasideall();
     trialopen = 1;
     trialepoch = epoch;
-    if (drops) std::memcpy(trialdrops, drops, sizeof(uint32_t) * nbrobj);
+    // Counts above `droppedgroups` are 0 in both vectors.
+    if (drops) std::memcpy(trialdrops, drops, sizeof(uint32_t) * droppedgroups);
 }
 
 void G2Obuff::endtrial(chipindidata* indi) {
@@ -491,7 +498,7 @@ void G2Obuff::endtrial(chipindidata* indi) {
     // The lines of the groups changed during the trial go aside too (still
     // in the trial): the one a group holds now may be what its restored
     // statistics give.
-    for (uint32_t g = 0; g < nbrobj; ++g)
+    for (uint32_t g = 0; g < droppedgroups; ++g)
         if (drops[g] != trialdrops[g]) dropline(g);
     trialopen = 0;
     for (uint32_t k = 0; asideof && k < nbrlines; ++k) {

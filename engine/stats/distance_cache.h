@@ -243,6 +243,9 @@ private:
     uint32_t epoch = 0, trialepoch = 0;
     // Groups numbered below this may hold a line; none above does.
     uint32_t linedgroups = 0;
+    // Groups numbered below this may have been dropped since `allocate`;
+    // the drop counts of the others are 0.
+    uint32_t droppedgroups = 0;
 
 public:
     // Lines made so far (buffer entries that are not null).

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "ga_testkit.h"
 
@@ -102,6 +103,55 @@ TEST_F(DuplicateTrace, LeastRecentlyUsedStampsAreReplaced) {
     // Adding a stamp that is there already only refreshes it.
     w.pop->traceadd(&c);
     EXPECT_EQ(w.pop->tracefree, 0u);
+}
+
+// Every entry of the table is taken in turn, the last ones only after the
+// first were looked up again: each must still name itself when it is
+// touched, so the recency order (and with it which stamp is replaced next)
+// holds for entries first written late as for the first.
+TEST_F(DuplicateTrace, EntriesTakenLateKeepTheRecencyOrder) {
+    struct lrucase {
+        uint32_t entries;
+        // The stamps (1..) added in turn; each one already there is looked
+        // up instead (it moves to the front).
+        std::vector<uint32_t> steps;
+        std::vector<uint32_t> kept, gone;
+    };
+    const lrucase cases[] = {
+        {1, {1, 2}, {2}, {1}},
+        {3, {1, 2, 3, 1, 4}, {1, 3, 4}, {2}},
+        {3, {1, 2, 3, 2, 1, 4, 5}, {1, 4, 5}, {2, 3}},
+        {5, {1, 2, 1, 3, 1, 4, 5, 6, 7}, {1, 4, 5, 6, 7}, {2, 3}},
+        {5, {1, 2, 3, 4, 5, 5, 4, 3, 2, 6, 7}, {2, 3, 4, 6, 7}, {1, 5}},
+    };
+    for (const auto& c : cases) {
+        world w(4, 1, false);
+        setmembers(w);
+        w.pop->alloctrace(c.entries);
+        ASSERT_EQ(w.pop->traceinuse, 1);
+        testindi x, probe;
+        x.pop = w.pop;
+        probe.pop = w.pop;
+        std::vector<bool> added(16, false);
+        for (uint32_t v : c.steps) {
+            if (added[v]) {
+                setvalue(&probe, v);
+                ASSERT_EQ(w.pop->isunique(&probe, 0), 0) << c.entries << " stamp " << v;
+                continue;
+            }
+            setvalue(&x, v);
+            w.pop->traceadd(&x);
+            added[v] = true;
+        }
+        for (uint32_t v : c.kept) {
+            setvalue(&probe, v);
+            EXPECT_EQ(w.pop->isunique(&probe, 0), 0) << c.entries << " entries, kept " << v;
+        }
+        for (uint32_t v : c.gone) {
+            setvalue(&probe, v);
+            EXPECT_EQ(w.pop->isunique(&probe, 0), 1) << c.entries << " entries, gone " << v;
+        }
+    }
 }
 
 TEST_F(DuplicateTrace, ADuplicateOfAMemberIsAcceptedOnlyWhenBetterAndItsClassSaysSo) {

@@ -113,6 +113,24 @@ TEST_F(FatalExit, MemoryThatRunsOutWhileTheMembersAreSizedEndsWithMinusOne) {
         ::testing::ExitedWithCode(255), "\\[msg\\] Out of core in indi\\[2\\]\\.  after freeing 3\n\\[closehelp\\]");
 }
 
+// Scratch individuals are made at their first use, in a job on a slave:
+// memory that runs out there ends the run with the message that names the
+// individual, as during the load (members 0..3, the run thread's two
+// workers, then the slave's).
+TEST_F(FatalExit, AScratchIndividualThatFindsNoMemoryAtItsFirstUseEndsWithMinusOne) {
+    EXPECT_EXIT(
+        {
+            tostderr();
+            world w(4, 10);
+            knobs.failprepare = knobs.prepared.load();
+            population* p = w.pop;
+            p->clearjobs();
+            p->addjob(kv_jobmutate, 2, 2, 0, 0, 12345);
+            p->runjobs(5);
+        },
+        ::testing::ExitedWithCode(255), "\\[msg\\] Out of core in indi\\[6\\]\\. \n\\[closehelp\\]");
+}
+
 TEST_F(FatalExit, SlavesThatCannotStartEndWithMinusTwo) {
     EXPECT_EXIT(
         {
