@@ -205,24 +205,36 @@ bool population::fitnessvsmember(individual* p, individual* m) {
 int32_t population::isunique(individual* p, uint32_t n) {
     const uint32_t count = (n == 0 || n > nbrindis) ? nbrindis : n;
     const bool locking = threadcount > 0;
-    // A job compares in its turn: the jobs before it have copied their
-    // results in, those after it not yet (and the trace's recency list
-    // moves in job order).  An abort that cuts the wait short leaves the
-    // job's result unused.
-    if (locking) waitturn();
+    // A job compares as in its turn: the jobs before it have copied their
+    // results in, those after it not yet.  Before its turn it passes over
+    // the members of earlier jobs not yet in and notes what it was, for
+    // its turn to check (job_order.cpp); else it waits for its turn.  An
+    // abort that cuts the wait short leaves the job's result unused.
+    const bool ahead = locking && looksahead(p);
+    if (locking && !ahead) waitturn();
+    thread_local std::vector<uint32_t> over;
+    over.clear();
+    auto answer = [&](int32_t a) {
+        if (ahead) notelook(p, over);
+        return a;
+    };
     for (uint32_t k = 0; k < count; ++k) {
         individual* m = indi[k];
         // A slave's worker is not compared with the member it works for:
         // that member still holds its state from before the job, which the
         // run thread alone (working on the member itself) never sees.
         if (!m || m == p || p->servedid == static_cast<int32_t>(m->id)) continue;
+        if (ahead && notyetin(k)) {
+            over.push_back(k);
+            continue;
+        }
         if (p->threadindex == 0 && m->workingcopy) m = m->workingcopy;
         if (m == p) continue;
         bool same = locking ? m->lock->lockedissame(p, &individual::issame) : m->issame(p);
         if (!same) continue;
         trace("Pop2nd %u for ID %u\n", count - 1 - k, p->id);
-        if (fitnessvsmember(p, m)) return p->acceptrevisit(m) ? 1 : 0;
-        return 0;
+        if (fitnessvsmember(p, m)) return answer(p->acceptrevisit(m) ? 1 : 0);
+        return answer(0);
     }
     if (traceinuse) {
         p->refreshstamp();
@@ -230,10 +242,10 @@ int32_t population::isunique(individual* p, uint32_t n) {
         for (uint16_t e = tracebucket[h % tracebucketcount]; e != none; e = getnext(traceentry(e))) {
             uint8_t* rec = traceentry(e);
             if (gethash(rec) != h || !p->matchesstamp(rec + stampoffset)) continue;
-            if (locking)
-                tracelock->lockedtracetouch(rec, &population::tracetouch);
-            else
+            if (!locking)
                 tracetouch(rec);
+            else if (!defertouch(rec))
+                tracelock->lockedtracetouch(rec, &population::tracetouch);
             trace("Trc2nd %u for ID %u\n", static_cast<uint32_t>(e), p->id);
             bool better;
             if (locking && batchrunning) {
@@ -243,9 +255,9 @@ int32_t population::isunique(individual* p, uint32_t n) {
             } else {
                 better = p->getfitness()->isbetter(master->getfitness());
             }
-            return better ? (p->acceptrevisit(nullptr) ? 1 : 0) : 0;
+            return answer(better ? (p->acceptrevisit(nullptr) ? 1 : 0) : 0);
         }
     }
     trace("ID is unique\n");
-    return 1;
+    return answer(1);
 }

@@ -366,6 +366,7 @@ FITTYPE* individual::getfitness() {
         FILE* tf = nullptr;
         if (pop) {
             pop->evaluations.fetch_add(1, std::memory_order_relaxed);
+            population::noteevaluation();
             if (pop->tracefile && !tracesuppress) tf = pop->tracefile;
         }
         if (tf) {

@@ -68,17 +68,20 @@ bool population::dothejob(jobtype* job) {
     individual* mb = nullptr;
     individual* wa = (job->kind == kv_jobinit || !slaves) ? ma : jobworker(ma, 0);
     individual* wb = nullptr;
+    // A worker starts empty, standing for its member.
+    auto freshworker = [&](individual* w, individual* m) {
+        if (w == m) return;
+        w->servedid = static_cast<int32_t>(m->id);
+        w->reset();
+        w->setorigin(kv_originreset);
+    };
     if (wa != ma) wa->initialised = ma->initialised;
     // Snapshots (and so working copies) exist on the run thread only, the
     // one thread that reads working copies.
     const bool snapa = mastercopy1 && (!slaves || ma->threadindex == 0);
     bool snapb = false;
     if (snapa) snapshot(ma, mastercopy1);
-    if (wa != ma) {
-        wa->servedid = static_cast<int32_t>(ma->id);
-        wa->reset();
-        wa->setorigin(kv_originreset);
-    }
+    freshworker(wa, ma);
     uint32_t* seedstate = &threadrandstate[ma->threadindex < 0 ? 0 : ma->threadindex];
 
     enterjob(job);
@@ -112,21 +115,30 @@ bool population::dothejob(jobtype* job) {
             if (wb != mb) wb->initialised = ma->initialised;
             snapb = mastercopy2 && (!slaves || mb->threadindex == 0);
             if (snapb) snapshot(mb, mastercopy2);
-            if (wb != mb) {
-                wb->servedid = static_cast<int32_t>(mb->id);
-                wb->reset();
-                wb->setorigin(kv_originreset);
-            }
             // With slaves the parents are shared by concurrent crossovers
             // and only read; they keep their binding.
             if (!slaves) {
                 pc->servedid = static_cast<int32_t>(pc->id);
                 pd->servedid = static_cast<int32_t>(pd->id);
             }
-            *seedstate = job->seed;
-            mb->busy = 1;
-            pc->crossover(pd, wa, wb);
-            if (!waitturn() || abortpending()) {
+            bool aborted = false;
+            for (;;) {
+                freshworker(wb, mb);
+                *seedstate = job->seed;
+                mb->busy = 1;
+                pc->crossover(pd, wa, wb);
+                if (!waitturn() || abortpending()) {
+                    aborted = true;
+                    break;
+                }
+                if (looksheld()) break;
+                // A member it passed over holds what one of its looks
+                // found: the crossover runs again, in its turn.
+                lookagain();
+                wa->initialised = wb->initialised = ma->initialised;
+                freshworker(wa, ma);
+            }
+            if (aborted) {
                 wa->releasethreaddata();
                 wb->releasethreaddata();
                 break;
@@ -148,28 +160,38 @@ bool population::dothejob(jobtype* job) {
         case kv_jobmutate:
         case kv_jobrestart: {
             const bool mutation = job->kind == kv_jobmutate;
-            *seedstate = job->seed;
-            if (wa != ma) ma->lock->lockedcopyto(wa, &individual::copyfrom);
             bool unique = false;
             bool aborted = false;
-            for (int attempt = 0; attempt < mutationattempts; ++attempt) {
-                if (mutation)
-                    wa->mutate();
-                else
-                    wa->reinit();
-                if (abortpending()) {
-                    wa->releasethreaddata();
+            for (;;) {
+                *seedstate = job->seed;
+                if (wa != ma) ma->lock->lockedcopyto(wa, &individual::copyfrom);
+                unique = false;
+                for (int attempt = 0; attempt < mutationattempts; ++attempt) {
+                    if (mutation)
+                        wa->mutate();
+                    else
+                        wa->reinit();
+                    if (abortpending()) {
+                        aborted = true;
+                        break;
+                    }
+                    wa->setorigin(mutation ? kv_originmutated : kv_originrestarted);
+                    if (isunique(wa, 0)) {
+                        unique = true;
+                        break;
+                    }
+                }
+                if (aborted || !waitturn()) {
                     aborted = true;
                     break;
                 }
-                wa->setorigin(mutation ? kv_originmutated : kv_originrestarted);
-                if (isunique(wa, 0)) {
-                    unique = true;
-                    break;
-                }
+                if (looksheld()) break;
+                // A member it passed over holds what one of its looks
+                // found: the mutation runs again, in its turn.
+                lookagain();
+                freshworker(wa, ma);
             }
-            if (aborted) break;
-            if (!waitturn()) {
+            if (aborted) {
                 wa->releasethreaddata();
                 break;
             }

@@ -15,6 +15,16 @@
 // first look (most of a mutation, the first steps of a crossover) stays
 // concurrent.
 //
+// So that crossovers, whose first look comes early, still run side by side,
+// a job looks before its turn where the members allow it: a member that an
+// earlier job of the batch has not yet copied its result into is passed
+// over, and the job notes its own solution at that look.  When its turn
+// comes it checks each note against what that member holds now: if none is
+// the same solution, the members it passed over would not have stopped its
+// look, and it saw what a run without slaves sees; else it runs again from
+// its start, in its turn (its evaluations taken back).  Its moves in the
+// trace's recency list wait for its turn too.
+//
 // A job that waits runs chunks of the loops other jobs post (help_board.h),
 // then sleeps on the turn count until a job before it ends.  Every job ends
 // its turn whatever happened to it, so a wait never outlives the jobs before
@@ -24,9 +34,12 @@
 // Threads: the run thread fills the turn order while no job runs; `turn`
 // advances under `turnlock` and is read by every job.
 #include <mutex>
+#include <vector>
 
 #include "engine/core/engine_flags.h"
 #include "engine/core/help_board.h"
+#include "engine/core/individual.h"
+#include "engine/core/instance.h"
 #include "engine/core/population.h"
 
 namespace {
@@ -34,6 +47,27 @@ namespace {
 // The job the calling thread runs, and whether it holds its turn.
 thread_local jobtype* currentjob = nullptr;
 thread_local bool turnheld = false;
+
+// What the calling thread's job passed over before its turn: per member
+// passed over, the offset of the job's solution at that look in `notes`;
+// the trace entries it touched; the evaluations it made.
+struct passedover {
+    uint32_t member;
+    size_t note;
+};
+thread_local std::vector<passedover> passed;
+thread_local std::vector<uint8_t> notes;
+thread_local std::vector<uint8_t*> touches;
+thread_local uint32_t evaluationsmade = 0;
+thread_local bool unchecked = false;
+
+void forgetlooks() {
+    unchecked = false;
+    passed.clear();
+    notes.clear();
+    touches.clear();
+    evaluationsmade = 0;
+}
 
 struct turnwait {
     population* pop;
@@ -49,9 +83,12 @@ bool turncame(void* context) {
 
 void population::beginturns() {
     turnorder.clear();
+    targetrank.assign(nbrindis, kv_notarget);
     for (jobtype& j : jobs) {
         if (j.status.load() != kv_jobpending) continue;
         j.rank = static_cast<uint32_t>(turnorder.size());
+        if (j.a < nbrindis) targetrank[j.a] = j.rank;
+        if (j.kind == kv_jobcross && j.b < nbrindis) targetrank[j.b] = j.rank;
         j.passed.store(0, std::memory_order_relaxed);
         j.waiting.store(0, std::memory_order_relaxed);
         turnorder.push_back(&j);
@@ -63,6 +100,59 @@ void population::beginturns() {
 void population::enterjob(jobtype* job) {
     currentjob = job;
     turnheld = false;
+    forgetlooks();
+}
+
+bool population::looksahead(individual*) {
+    jobtype* job = currentjob;
+    if (!job || turnheld || threadcount == 0 || !batchrunning.load() || !inst || inst->stampsize == 0) return false;
+    return job->kind == kv_jobcross || job->kind == kv_jobmutate || job->kind == kv_jobrestart;
+}
+
+bool population::notyetin(uint32_t k) const {
+    const jobtype* job = currentjob;
+    if (!job || k >= targetrank.size()) return false;
+    const uint32_t r = targetrank[k];
+    return r < job->rank && !turnorder[r]->passed.load(std::memory_order_acquire);
+}
+
+void population::notelook(individual* p, const std::vector<uint32_t>& over) {
+    if (over.empty()) return;
+    const size_t at = notes.size();
+    notes.resize(at + inst->stampsize, 0);
+    uint32_t hash = 0;
+    // A solution without a stamp cannot be checked later: the look is
+    // taken as one that would have stopped.
+    if (!p->getstamp(notes.data() + at, &hash)) unchecked = true;
+    for (uint32_t k : over) passed.push_back({k, at});
+}
+
+bool population::looksheld() {
+    if (unchecked) return false;
+    for (const passedover& o : passed) {
+        individual* m = indi[o.member];
+        const uint8_t* note = notes.data() + o.note;
+        if (m->lock->locked([&] { return m->matchesstamp(note); })) return false;
+    }
+    return true;
+}
+
+void population::taketouches() {
+    for (uint8_t* rec : touches) tracelock->lockedtracetouch(rec, &population::tracetouch);
+    touches.clear();
+}
+
+bool population::defertouch(uint8_t* rec) {
+    if (!currentjob || threadcount == 0 || !batchrunning.load()) return false;
+    touches.push_back(rec);
+    return true;
+}
+
+void population::noteevaluation() { ++evaluationsmade; }
+
+void population::lookagain() {
+    evaluations.fetch_sub(evaluationsmade, std::memory_order_relaxed);
+    forgetlooks();
 }
 
 bool population::waitturn() {
@@ -87,6 +177,10 @@ bool population::waitturn() {
 }
 
 void population::passturn(jobtype* job) {
+    // The trace's recency list moves in job order; a job cut short before
+    // its turn moves nothing.
+    if (turnheld) taketouches();
+    touches.clear();
     if (job->rank >= turnorder.size() || turnorder[job->rank] != job) return;
     {
         std::lock_guard<std::mutex> hold(turnlock);

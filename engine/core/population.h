@@ -257,6 +257,25 @@ public:
     // without one, or once the turn is held); false when an abort cut the
     // wait short, and the job must then leave its members as they are.
     bool waitturn();
+    // Whether the calling thread's job may look at the members before its
+    // turn (individuals with solution stamps, in a batch with slaves);
+    // whether member k is one an earlier job has not yet copied its result
+    // into; notes p's solution for the members `over` a look passed over.
+    bool looksahead(individual* p);
+    bool notyetin(uint32_t k) const;
+    void notelook(individual* p, const std::vector<uint32_t>& over);
+    // In its turn: whether no member the job passed over now holds the
+    // solution it had at that look (else the job runs again, after
+    // `lookagain` took back its evaluations and notes).
+    bool looksheld();
+    void lookagain();
+    // The job's moves in the trace's recency list wait for its turn: false
+    // when the calling thread runs no job of such a batch (then it moves
+    // the entry itself).
+    bool defertouch(uint8_t* entry);
+    void taketouches();
+    // Counts an evaluation of the calling thread's job.
+    static void noteevaluation();
     void suspendthreads();
     void resumethreads();
     void setthreadpriority(int32_t level);
@@ -399,6 +418,9 @@ public:
     std::atomic<uint32_t> turn{0};
     std::mutex turnlock;                // advancing `turn`
     uint32_t initcursor = 0;            // initialisation jobs accounted, in turn order
+    // Per member: the turn of the batch's job that writes it, or kv_notarget.
+    static constexpr uint32_t kv_notarget = 0xFFFFFFFFu;
+    std::vector<uint32_t> targetrank;
     // Threads.
     uint32_t threadcount = 0;           // T: slave threads running
     // Slaves 1..jobunits take the members' jobs and hold work data and
