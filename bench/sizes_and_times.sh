@@ -22,7 +22,9 @@
 #   generations     generations of 16 members on 20,000 x 100, 200,000 x 20,
 #                   20,000 x 20 and 2,000 x 20 with 0 / 8 / 16 / 32 slave
 #                   threads, the same generations for each
-#   memory          peak memory of initialisation and two generations
+#   memory          peak memory of initialisation and two generations, and of
+#                   the whole program's run of 200,000 x 20 to the stop rule
+#                   with 16, 32 and 64 slave threads (several minutes each)
 #   read            reading the dataset files of 20,000 x 511 and 200,000 x 20
 #   prepare         loading and preparing them
 #   tree            the experiment tree against the median linkage (needs
@@ -42,7 +44,7 @@ if [ "${1:-}" = "-b" ]; then
   build="$2"
   shift 2
 fi
-[ $# -gt 0 ] || { sed -n '2,37p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+[ $# -gt 0 ] || { sed -n '2,39p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
 bench="$PWD/$build/bench"
 [ -x "$bench/zm_write_bench_data" ] || { echo "build the benchmarks first (cmake --build $build)" >&2; exit 1; }
 
@@ -87,7 +89,9 @@ claim() {
     run zm_bench_cluster 'linescanmerge'
     peers 200000x20_k20_na20.csv ;;
   generations) run zm_bench_threads 'generationsof16members' ;;
-  memory) run zm_bench_threads 'peakmemory' ;;
+  memory)
+    run zm_bench_threads 'peakmemory'
+    bench/whole_run_memory.sh "$build" ;;
   read) run zm_bench_dataset 'readdataset' ;;
   prepare) run zm_bench_prep 'loadandprepare' ;;
   tree)

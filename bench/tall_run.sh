@@ -8,8 +8,8 @@
 #      10 starts (reached_s), the whole time (wall_s), its own clock against
 #      the wall clock (clock_lag_pct, best_lag_pct);
 #   3. the program as a user runs it headless (load, run, save, quit) with
-#      16, 32 and 64 slave threads: the wall time and the peak memory of the
-#      whole process (/usr/bin/time).
+#      16, 32 and 64 slave threads (whole_run_memory.sh): the wall time and
+#      the peak memory of the whole process (/usr/bin/time).
 # The load is printed before each step: other work on the machine shows in
 # every figure.  Run by hand after a build (about half an hour):
 #   bench/tall_run.sh [build folder] [slave counts of step 3, default "16 32 64"]
@@ -23,7 +23,6 @@ runbench="$PWD/$build/bench/zm_bench_run"
 for tool in "$program" "$writer" "$runbench"; do
   [ -x "$tool" ] || { echo "build zelmarinth, zm_write_bench_data and zm_bench_run first" >&2; exit 1; }
 done
-[ -x /usr/bin/time ] || { echo "/usr/bin/time is needed for the peak memory (Debian: time)" >&2; exit 1; }
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -38,16 +37,5 @@ target=$(awk '/KMeans +10 starts/ { for (i = 1; i <= NF; ++i) if ($i == "criteri
 echo "== engine, 32 slave threads, target $target (load: $(cut -d' ' -f1-3 /proc/loadavg))"
 ZM_BENCH_TARGET="$target" "$runbench" --benchmark_filter='wholerun/tall_classic/32/' --benchmark_counters_tabular=true
 
-for slaves in $counts; do
-  echo "== program, $slaves slave threads (load: $(cut -d' ' -f1-3 /proc/loadavg))"
-  cp "$work/params_classic_k20.txt" "$work/params.txt"
-  start=$(date +%s.%N)
-  status=0
-  QT_QPA_PLATFORM=offscreen /usr/bin/time -v -o "$work/time.txt" "$program" -r -b "-t$((slaves * 10))" \
-    "-q$work/out.csv" "-l$data" @ "-f$work/params.txt" >"$work/log.txt" 2>&1 || status=$?
-  end=$(date +%s.%N)
-  peak=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$work/time.txt")
-  printf '%d slave threads: %8.1f s, peak %.0f MB (exit %d)\n' "$slaves" "$(awk "BEGIN { print $end - $start }")" \
-    "$(awk "BEGIN { print $peak / 1024 }")" "$status"
-done
+ZM_BENCH_DATA="$work" bench/whole_run_memory.sh "$build" "$counts"
 echo "== done (load: $(cut -d' ' -f1-3 /proc/loadavg))"
