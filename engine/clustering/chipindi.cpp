@@ -297,11 +297,9 @@ int32_t chipindi::applyparam(void* data, int32_t mode) {
 
 bool chipindi::acceptrevisit(individual* other) {
     if (other && pop && pop->master && fitness && !fitness->isbetter(pop->master->fitness)) {
-        // While slave jobs run, the member may be a parent that other jobs
-        // read without its lock: it is left as it is then (the answer is
-        // what the population acts on).
-        const bool shared = pop->threadcount > 0 && pop->batchrunning.load();
-        if (other->fitness && !shared) other->fitness->assign(fitness);
+        // The member takes the better evaluation of its solution; within a
+        // batch when the batch ends, since other jobs may read it meanwhile.
+        pop->takeevaluation(other, fitness);
         return false;
     }
     if (other && chipviewhooks.displayed() == other) {

@@ -232,6 +232,7 @@ int32_t population::runjobs(uint8_t phase) {
         }
         accountfinished(s);
     }
+    applytakes();
     batchrunning = 0;
     // A slave may raise an abort (and the interrupt that comes with it)
     // after the loop's last look at the flags - between its interrupt test

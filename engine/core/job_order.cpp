@@ -33,6 +33,7 @@
 //
 // Threads: the run thread fills the turn order while no job runs; `turn`
 // advances under `turnlock` and is read by every job.
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -59,10 +60,12 @@ thread_local std::vector<passedover> passed;
 thread_local std::vector<uint8_t> notes;
 thread_local std::vector<uint8_t*> touches;
 thread_local uint32_t evaluationsmade = 0;
+thread_local uint32_t takesmade = 0;
 thread_local bool unchecked = false;
 
 void forgetlooks() {
     unchecked = false;
+    takesmade = 0;
     passed.clear();
     notes.clear();
     touches.clear();
@@ -152,7 +155,56 @@ void population::noteevaluation() { ++evaluationsmade; }
 
 void population::lookagain() {
     evaluations.fetch_sub(evaluationsmade, std::memory_order_relaxed);
+    if (currentjob) droptakes(currentjob->rank);
     forgetlooks();
+}
+
+void population::takeevaluation(individual* m, const FITTYPE* value) {
+    jobtype* job = currentjob;
+    if (!m->fitness || !value) return;
+    uint32_t k = 0;
+    while (k < nbrindis && indi[k] != m) ++k;
+    // A snapshot from before a job (the run thread's own) is no member:
+    // nobody else reads it.
+    if (k == nbrindis || !job || !batchrunning.load() || job->rank >= turnorder.size() ||
+        turnorder[job->rank] != job) {
+        m->fitness->assign(value);
+        return;
+    }
+    FITTYPE* copy = const_cast<FITTYPE*>(value)->newobject();
+    copy->assign(value);
+    std::lock_guard<std::mutex> hold(takelock);
+    takes.push_back({job->rank, takesmade++, k, copy});
+}
+
+void population::droptakes(uint32_t rank) {
+    std::lock_guard<std::mutex> hold(takelock);
+    size_t kept = 0;
+    for (pendingtake& t : takes) {
+        if (t.rank == rank)
+            t.value->destroy();
+        else
+            takes[kept++] = t;
+    }
+    takes.resize(kept);
+}
+
+void population::applytakes() {
+    std::lock_guard<std::mutex> hold(takelock);
+    std::sort(takes.begin(), takes.end(), [](const pendingtake& a, const pendingtake& b) {
+        return a.rank != b.rank ? a.rank < b.rank : a.seq < b.seq;
+    });
+    for (pendingtake& t : takes) {
+        individual* m = t.member < nbrindis ? indi[t.member] : nullptr;
+        // A member that its own job or a later one wrote holds another
+        // solution now; the others take the better evaluation, as each
+        // would have in its turn.
+        const bool rewritten = t.member < targetrank.size() && targetrank[t.member] != kv_notarget &&
+                               targetrank[t.member] >= t.rank;
+        if (m && m->fitness && !rewritten && !m->changed && t.value->isbetter(m->fitness)) m->fitness->assign(t.value);
+        t.value->destroy();
+    }
+    takes.clear();
 }
 
 bool population::waitturn() {

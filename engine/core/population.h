@@ -276,6 +276,16 @@ public:
     void taketouches();
     // Counts an evaluation of the calling thread's job.
     static void noteevaluation();
+    // Member m takes the evaluation `value` of a solution equal to it
+    // (individual::acceptrevisit).  Within a batch it is taken when the batch
+    // ends, in job order, and only by a member that no job from this one on
+    // writes: other jobs may read the member meanwhile, and with slaves they
+    // would see it before or after by which came first.  Outside a batch it
+    // is taken at once.
+    void takeevaluation(individual* m, const FITTYPE* value);
+    // The evaluations the batch's jobs left for members, taken (run thread,
+    // no job running).
+    void applytakes();
     void suspendthreads();
     void resumethreads();
     void setthreadpriority(int32_t level);
@@ -421,6 +431,16 @@ public:
     // Per member: the turn of the batch's job that writes it, or kv_notarget.
     static constexpr uint32_t kv_notarget = 0xFFFFFFFFu;
     std::vector<uint32_t> targetrank;
+    // Evaluations left for members by the running batch (takeevaluation).
+    struct pendingtake {
+        uint32_t rank;    // the job's turn
+        uint32_t seq;     // its order among that job's takes
+        uint32_t member;
+        FITTYPE* value;   // a copy, freed when taken
+    };
+    std::vector<pendingtake> takes;
+    std::mutex takelock;
+    void droptakes(uint32_t rank);
     // Threads.
     uint32_t threadcount = 0;           // T: slave threads running
     // Slaves 1..jobunits take the members' jobs and hold work data and

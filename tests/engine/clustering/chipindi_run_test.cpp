@@ -89,6 +89,7 @@ struct runshape {
     uint32_t generations = 40;
     // Set on the population before the run (null: none).
     void (*turnprobe)(population*, jobtype*) = nullptr;
+    bool euclid = true;  // else the Pearson coefficient
 };
 
 runresult runprofiles(const runshape& shape) {
@@ -102,7 +103,7 @@ runresult runprofiles(const runshape& shape) {
     for (uint32_t i = 0; i < genes; ++i)
         for (uint32_t j = 0; j < measures; ++j) data[i][j] = centres[i % k][j] + noise(rng);
     chipworld w(shape.members, shape.slaves, false, shape.runthreadworks);
-    EXPECT_TRUE(w.loadprofiles(data, k, true));
+    EXPECT_TRUE(w.loadprofiles(data, k, shape.euclid));
     w.pop->turnprobe = shape.turnprobe;
     setrandseed(12345);
     runresult r;
@@ -159,6 +160,21 @@ void laterjobsfirst(population* p, jobtype* job) {
         const jobtype* later = p->turnorder[r];
         while (later->status.load() == kv_jobpending) std::this_thread::yield();
         while (!later->passed.load() && !later->waiting.load()) std::this_thread::yield();
+    }
+}
+
+// Under the Pearson coefficient a child equal to a member is often better
+// evaluated than the member, which then takes the child's evaluation: taken
+// when the batch ends, in job order, so that the slaves (which read the
+// member meanwhile) give the run thread alone's run.
+TEST(ChipindiRun, MembersTakeBetterEvaluationsOfTheirSolutionAsWithoutSlaves) {
+    runshape shape;
+    shape.euclid = false;
+    const runresult alone = runprofiles(shape);
+    for (const uint32_t slaves : {1u, 2u}) {
+        SCOPED_TRACE(testing::Message() << slaves << " slaves");
+        shape.slaves = slaves;
+        expectsamerun(runprofiles(shape), alone);
     }
 }
 
