@@ -297,6 +297,9 @@ void groupoide::clear() {
     ph->run = ph->entry->run = nbrobj ? objorder.get() : nullptr;
     groupcount = 0;
     clearing = 0;
+    // The solution is new: its stamp must be made again before anyone
+    // compares with it (a k-means from here marks nothing itself).
+    stampstale = 1;
 }
 
 void groupoide::swapentries(uint32_t i, uint32_t j) {

@@ -171,9 +171,10 @@ TEST(ChipindiRun, MembersTakeBetterEvaluationsOfTheirSolutionAsWithoutSlaves) {
     runshape shape;
     shape.euclid = false;
     const runresult alone = runprofiles(shape);
-    for (const uint32_t slaves : {1u, 2u}) {
-        SCOPED_TRACE(testing::Message() << slaves << " slaves");
+    for (const auto& [slaves, runthreadworks] : {std::pair{1u, false}, {2u, false}, {8u, false}, {8u, true}}) {
+        SCOPED_TRACE(testing::Message() << slaves << " slaves, run thread works " << runthreadworks);
         shape.slaves = slaves;
+        shape.runthreadworks = runthreadworks;
         expectsamerun(runprofiles(shape), alone);
     }
 }

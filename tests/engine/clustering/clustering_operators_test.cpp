@@ -248,6 +248,36 @@ TEST(ClusteringOperators, KLargerThanTheGeneCountIsClamped) {
     EXPECT_EQ(valueof(c), 0.0);
 }
 
+// A mutation that finds no new solution starts its member again from a
+// k-means of random seeds; the duplicate checks and the trace then read the
+// member's stamp, which must be that of the new grouping, not of the one
+// its stamp was last made for.
+TEST(ClusteringOperators, AFreshStartMakesTheStampOfTheNewGrouping) {
+    chipworld w(2);
+    std::vector<std::vector<float>> profiles;
+    for (uint32_t i = 0; i < 60; ++i) profiles.push_back({float(i % 7) + 0.1f * float(i), float((i * 13) % 11)});
+    ASSERT_TRUE(w.loadprofiles(profiles, 5));
+    chipindi* c = w.member(0);
+    std::set<uint32_t> seen;
+    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        SCOPED_TRACE(seed);
+        c->refreshstamp();
+        ASSERT_EQ(c->stampstale, 0);
+        *c->randomstate = seed;
+        ASSERT_TRUE(c->initialize(-1));
+        expectconsistent(c);
+        c->refreshstamp();
+        const uint32_t kept = c->stamphash;
+        c->stampstale = 1;
+        c->refreshstamp();
+        EXPECT_EQ(kept, c->stamphash);
+        seen.insert(kept);
+    }
+    // Random seeds give several groupings, so the stamps above were tested
+    // against changes.
+    EXPECT_GT(seen.size(), 1u);
+}
+
 TEST(ClusteringOperators, RecordOrders) {
     keypair sizes[4] = {{3, 1}, {5, 0}, {3, 7}, {1, 2}};
     quicksort(sizes, 4, sizeof(keypair), comparesizedown);
