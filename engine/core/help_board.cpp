@@ -48,6 +48,10 @@ std::atomic<uint32_t> posted{0};
 // number - 1).
 std::atomic<uint32_t> helpers{0};
 std::atomic<plat::thread::event*> sleepers[64];
+// Idle slaves looking out for posted loops now: they take a new loop's
+// chunks within a microsecond, so a poster wakes sleepers only for the
+// chunks they leave.
+std::atomic<uint32_t> lookers{0};
 // Posters waking that slave now: a slave that leaves waits until none is,
 // so that no poster sets the event of a slave already gone.
 std::atomic<uint32_t> waking[64];
@@ -56,9 +60,9 @@ std::atomic<uint32_t> waking[64];
 thread_local uint32_t depth = 0;
 
 // An idle slave's look-out for the next posted loop or job before it
-// sleeps: a job posts its loops a fraction of a millisecond apart, and a
-// slave woken from sleep comes late for a loop of that length - the more so
-// on a loaded machine, where a woken thread first waits for a processor and
+// sleeps, counted from the last chunk it ran: a job posts its loops a
+// fraction of a millisecond apart, and a slave woken from sleep comes late
+// for a loop of that length - the more so on a loaded machine, where a woken thread first waits for a processor and
 // a process whose slaves sleep gets few of them.  The look-out spins with
 // the processor's pause, and every few tens of microseconds offers the
 // processor to a thread waiting for it (a thread at work, ours or another
@@ -114,8 +118,12 @@ void runchunk(rangetask& t, uint32_t c) {
     t.finished.fetch_add(1, std::memory_order_acq_rel);
 }
 
-// Wakes up to `wanted` sleeping slaves.
-void wakesleepers(uint32_t wanted) {
+// Wakes up to `wanted` sleeping slaves, fewer by those looking out, for
+// chunks still to take: `left` of them.
+void wakesleepers(uint32_t wanted, uint32_t left) {
+    const uint32_t looking = lookers.load(std::memory_order_seq_cst);
+    if (looking >= left) return;
+    wanted = std::min(wanted, left - looking);
     for (uint32_t i = 0; i < 64 && wanted > 0; ++i) {
         if (!sleepers[i].load(std::memory_order_relaxed)) continue;
         waking[i].fetch_add(1, std::memory_order_seq_cst);
@@ -141,7 +149,7 @@ bool helpwith(rangetask& t) {
             // Wake-ups go down a tree: each helper brings two more while
             // chunks are left for them, so the poster pays for two only and
             // the helpers at work double with each wake-up's delay.
-            if (c + 2 < chunks) wakesleepers(c + 3 < chunks ? 2 : 1);
+            if (c + 2 < chunks) wakesleepers(2, chunks - c - 2);
             runchunk(t, c);
             ran = true;
             // The last chunk wakes the poster if it sleeps on the count.
@@ -214,7 +222,7 @@ void run(uint32_t n, uint32_t chunk, uint64_t work, chunkbody body, void* contex
     t->open.store(true, std::memory_order_seq_cst);
     opentasks.fetch_add(1, std::memory_order_seq_cst);
     posted.fetch_add(1, std::memory_order_seq_cst);
-    wakesleepers(chunks > 2 ? 2 : chunks - 1);
+    wakesleepers(chunks > 2 ? 2 : chunks - 1, chunks - 1);
     // The poster's share: whatever no helper took first.
     for (;;) {
         const uint32_t c = t->next.fetch_add(1, std::memory_order_acq_rel);
@@ -248,6 +256,12 @@ void retire(uint32_t number) {
 // then sleep (a poster's wake-up also ends it).
 void idle(pyxathread& self) {
     auto jobin = [&] { return self.slot.load(std::memory_order_acquire) != nullptr; };
+    // The look-out counts from the last chunk this slave ran, not from the
+    // last loop it saw posted: where loops come often but in few chunks
+    // each (small data), the slaves that find every chunk taken go to sleep
+    // and leave their processors to the jobs, and those that take chunks
+    // look on.
+    int64_t lastran = nanoseconds();
     for (;;) {
         if (jobin() || self.thread.terminaterequested()) return;
         // A suspended slave takes no chunk: it stops at its gate.
@@ -255,11 +269,19 @@ void idle(pyxathread& self) {
         const uint32_t seen = posted.load(std::memory_order_seq_cst);
         bool helped = false;
         while (!jobin() && !self.thread.suspended() && helpone()) helped = true;
-        if (helped) continue;
-        if (lookout([&] {
-                return jobin() || self.thread.suspended() || posted.load(std::memory_order_relaxed) != seen;
-            }))
+        if (helped) {
+            lastran = nanoseconds();
             continue;
+        }
+        const int64_t left = kv_lookout - (nanoseconds() - lastran);
+        if (left > 0) {
+            lookers.fetch_add(1, std::memory_order_seq_cst);
+            const bool arrived = lookout(
+                [&] { return jobin() || self.thread.suspended() || posted.load(std::memory_order_relaxed) != seen; },
+                left);
+            lookers.fetch_sub(1, std::memory_order_seq_cst);
+            if (arrived) continue;
+        }
         std::atomic<plat::thread::event*>& mine = sleepers[self.number - 1];
         mine.store(&self.go, std::memory_order_seq_cst);
         // A task posted since the last look is seen here; a later one

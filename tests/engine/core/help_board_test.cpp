@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <iterator>
 #include <cmath>
 #include <cstdint>
@@ -214,6 +215,38 @@ TEST_F(HelpBoard, SeveralPostersAtOnceAndNestedLoopsAllFinish) {
     for (int p = 0; p < posters; ++p) threads.emplace_back(poster);
     for (auto& t : threads) t.join();
     EXPECT_EQ(wrong.load(), 0);
+}
+
+// A loop's chunks reach a slave whether the slaves still look out for work
+// (a loop came just before) or have all gone to sleep (none came for a
+// while): the poster's first chunk holds until a chunk has run on another
+// thread, so a post that woke nobody, or a count of looking slaves that
+// stayed up after they slept, keeps it waiting until the bound.
+TEST_F(HelpBoard, APostedLoopReachesASlaveWhetherTheSlavesLookOutOrSleep) {
+    struct posting {
+        int32_t config;
+        bool pause;  // no loop for a while before, so the slaves sleep
+    };
+    for (const posting& p : {posting{11, false}, posting{11, true}, posting{161, false}, posting{161, true}}) {
+        world w(16, p.config);
+        for (int round = 0; round < 4; ++round) {
+            if (p.pause) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            const std::thread::id self = std::this_thread::get_id();
+            std::atomic<bool> elsewhere{false};
+            bool held = false;
+            forgeneranges(64, 1, lots, [&](uint32_t, uint32_t) {
+                if (std::this_thread::get_id() != self) {
+                    elsewhere.store(true);
+                    return;
+                }
+                if (held) return;
+                held = true;
+                const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                while (!elsewhere.load() && std::chrono::steady_clock::now() < bound) std::this_thread::yield();
+            });
+            ASSERT_TRUE(elsewhere.load()) << "config " << p.config << ", pause " << p.pause << ", round " << round;
+        }
+    }
 }
 
 TEST_F(HelpBoard, AnAbortOrSuspendedSlavesLeaveNoLoopHalfDone) {
