@@ -297,6 +297,11 @@ void trialbounds::take(metric kind, const float* const* lines, const uint32_t* n
     held = true;
 }
 
+// From this many genes up, the gene that ranks first among those left out
+// is found in shared passes (rankgeneranges) rather than by nth_element on
+// the job's thread: some milliseconds at 200,000 genes.
+constexpr uint32_t kv_sharedrank = 32768;
+
 void trialbounds::keeprows(const float* const* lines, uint32_t k, uint32_t n) {
     // The genes least far from a tie are the ones a move leaves undecided:
     // those without a budget first, then by budget.
@@ -328,8 +333,15 @@ void trialbounds::keeprows(const float* const* lines, uint32_t k, uint32_t n) {
             return count;
         });
         if (nans == 0.0) {
-            std::nth_element(keys.begin(), keys.begin() + r, keys.end());
-            const std::pair<double, uint32_t> first = keys[r];  // the first pair left out
+            // The first pair left out (the shared search leaves the table in
+            // gene order, nth_element does not: `kept` reads the keys anew).
+            std::pair<double, uint32_t> first;
+            if (helpboard::sharing() && n >= kv_sharedrank) {
+                first = pairs[rankgeneranges(pairs, n, r, roworder, rowstarts, std::less<>())];
+            } else {
+                std::nth_element(keys.begin(), keys.begin() + r, keys.end());
+                first = keys[r];
+            }
             const uint32_t chunks = (n + chunk - 1) / chunk;
             rowstarts.assign(chunks, 0u);
             uint32_t* const starts = rowstarts.data();

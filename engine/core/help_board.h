@@ -149,3 +149,86 @@ void sortgeneranges(T* a, uint32_t n, std::vector<T>& buffer, Less less) {
     }
     if (from != a) copygeneranges(a, static_cast<const T*>(from), n);
 }
+
+// The place in a[0, n) of the entry of rank r (0-based) under `less`, which
+// must order the entries totally: the entry std::nth_element would put at
+// r, found with idle slaves' help and without moving a.  A sample of one
+// entry in 64 brackets the rank; one shared pass counts the entries below
+// the bracket and in it, a second gathers those in it (in order of place)
+// into `scratch`, and only they are ranked on the calling thread.  When the
+// bracket misses the rank (entries ordered against the sample's grain) all
+// are ranked there.  The entry of rank r is one whatever the path, so the
+// answer does not depend on the slaves.  `counts` is scratch per chunk;
+// r < n.
+template <typename T, typename Less>
+uint32_t rankgeneranges(const T* a, uint32_t n, uint32_t r, std::vector<uint32_t>& scratch,
+                        std::vector<uint32_t>& counts, Less less) {
+    auto before = [a, less](uint32_t x, uint32_t y) { return less(a[x], a[y]); };
+    constexpr uint32_t every = 64, chunk = 4096;
+    const uint32_t m = (n + every - 1) / every;
+    const uint32_t at = r / every;
+    // Some four standard deviations of the sample's rank either side.
+    uint32_t margin = 8;
+    while (margin * margin < 16 * (at + 1)) ++margin;
+    // One entry at a scrambled place in each run of 64, so that a table
+    // ordered in a period (genes listed cluster by cluster in turn) does not
+    // show the sample one part of it only.
+    scratch.resize(m);
+    for (uint32_t q = 0; q < m; ++q) {
+        const uint32_t place = q * every + ((q * 2654435761u) >> 26);
+        scratch[q] = place < n ? place : n - 1;
+    }
+    // The bracket's ends, or none past the sample's ends.
+    const bool below = at >= margin, above = at + margin < m;
+    const uint32_t top = above ? at + margin : m;
+    uint32_t lo = 0, hi = 0;
+    if (above) {
+        std::nth_element(scratch.begin(), scratch.begin() + top, scratch.end(), before);
+        hi = scratch[top];
+    }
+    if (below) {
+        std::nth_element(scratch.begin(), scratch.begin() + (at - margin), scratch.begin() + top, before);
+        lo = scratch[at - margin];
+    }
+    const T* const low = a + lo;
+    const T* const high = a + hi;
+    auto inside = [=](uint32_t o) { return (!below || !less(a[o], *low)) && (!above || !less(*high, a[o])); };
+    const uint32_t chunks = (n + chunk - 1) / chunk;
+    counts.assign(chunks, 0u);
+    uint32_t* const starts = counts.data();
+    const uint64_t work = helpboard::kv_scatteredgene * uint64_t(n);
+    const double under = sumgeneranges(n, chunk, work, [=](uint32_t from, uint32_t to) {
+        uint32_t in = 0, fewer = 0;
+        for (uint32_t o = from; o < to; ++o) {
+            if (below && less(a[o], *low))
+                ++fewer;
+            else if (!above || !less(*high, a[o]))
+                ++in;
+        }
+        starts[from / chunk] = in;
+        return double(fewer);
+    });
+    uint32_t total = 0;
+    for (uint32_t c = 0; c < chunks; ++c) {
+        const uint32_t count = starts[c];
+        starts[c] = total;
+        total += count;
+    }
+    const uint64_t first = uint64_t(under);
+    if (first > r || first + total <= r) {
+        scratch.resize(n);
+        for (uint32_t o = 0; o < n; ++o) scratch[o] = o;
+        std::nth_element(scratch.begin(), scratch.begin() + r, scratch.end(), before);
+        return scratch[r];
+    }
+    scratch.resize(total);
+    uint32_t* const into = scratch.data();
+    forgeneranges(n, chunk, work, [=](uint32_t from, uint32_t to) {
+        uint32_t q = starts[from / chunk];
+        for (uint32_t o = from; o < to; ++o)
+            if (inside(o)) into[q++] = o;
+    });
+    const uint32_t rank = uint32_t(r - first);
+    std::nth_element(scratch.begin(), scratch.begin() + rank, scratch.end(), before);
+    return scratch[rank];
+}

@@ -191,6 +191,48 @@ TEST_F(HelpBoard, SharedSortAndCopyGiveWhatOneThreadGives) {
     }
 }
 
+// The entry of a rank found in shared passes is the one nth_element puts
+// there: keys all different, many equal keys ordered by their place, ranks
+// at either end and past the sample's ends, a sample that sees only the
+// largest keys (the bracket misses, all are ranked), odd sizes, and sizes
+// below what is shared.
+TEST_F(HelpBoard, SharedRankFindsTheEntryNthElementPutsThere) {
+    using entry = std::pair<double, uint32_t>;
+    struct rankcase {
+        uint32_t n, r;
+        int keys;  // 0 spread, 1 mostly one value, 2 the sampled ones the largest
+    };
+    // The sample's entry of each run of 64.
+    auto sampled = [](uint32_t i) { return i % 64 == ((i / 64) * 2654435761u) >> 26; };
+    const rankcase cases[] = {{5, 2, 0},          {8193, 0, 0},       {8193, 8192, 0},     {100003, 12500, 0},
+                              {100003, 99990, 0}, {50001, 20000, 1},  {50001, 45000, 1},   {65536, 8192, 2},
+                              {70001, 300, 2},    {40000, 5000, 0}};
+    for (int32_t config : {0, 81}) {
+        world w(16, config);
+        for (const rankcase& c : cases) {
+            std::vector<entry> a(c.n);
+            uint32_t s = 2024u + c.n;
+            for (uint32_t i = 0; i < c.n; ++i) {
+                s = s * 1664525u + 1013904223u;
+                const double spread = double(s >> 8) / 16.0;
+                const double key = c.keys == 0   ? spread
+                                   : c.keys == 1 ? (i % 5 == 0 ? spread : -1.0)
+                                                 : (sampled(i) ? 1e30 + spread : spread);
+                a[i] = {key, i};
+            }
+            std::vector<entry> sorted = a;
+            std::nth_element(sorted.begin(), sorted.begin() + c.r, sorted.end());
+            std::vector<uint32_t> scratch, counts;
+            const std::vector<entry> before = a;
+            const uint32_t at = rankgeneranges(a.data(), c.n, c.r, scratch, counts, std::less<>());
+            ASSERT_LT(at, c.n);
+            EXPECT_EQ(a[at], sorted[c.r]) << "n " << c.n << ", rank " << c.r << ", keys " << c.keys << ", config "
+                                          << config;
+            EXPECT_EQ(a, before);
+        }
+    }
+}
+
 TEST_F(HelpBoard, SeveralPostersAtOnceAndNestedLoopsAllFinish) {
     world w(16, 81);
     constexpr int posters = 4, rounds = 30;
