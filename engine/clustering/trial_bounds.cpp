@@ -300,7 +300,7 @@ void trialbounds::take(metric kind, const float* const* lines, const uint32_t* n
 // From this many genes up, the gene that ranks first among those left out
 // is found in shared passes (rankgeneranges) rather than by nth_element on
 // the job's thread: some milliseconds at 200,000 genes.
-constexpr uint32_t kv_sharedrank = 32768;
+constexpr uint32_t kv_sharedrank = 16384;
 
 void trialbounds::keeprows(const float* const* lines, uint32_t k, uint32_t n) {
     // The genes least far from a tie are the ones a move leaves undecided:
