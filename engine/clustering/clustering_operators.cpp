@@ -612,8 +612,10 @@ void chipindi::mildmutate2() {
     }
     // The order is total (objects differ) while every ratio is a number:
     // then any sort gives the one sorted sequence, and the inlined one,
-    // shared with idle slaves, is the fastest.
-    thread_local std::vector<searchrecord> sortbuffer;
+    // shared with idle slaves, is the fastest.  Its merge buffer (N records)
+    // is the call's own: a mutation sorts once, and a buffer kept per
+    // thread would stay with every thread that ever mutated.
+    std::vector<searchrecord> sortbuffer;
     if (std::none_of(recs, recs + N, [](const searchrecord& r) { return std::isnan(r.ratio); }))
         sortgeneranges(recs, N, sortbuffer, [](const searchrecord& x, const searchrecord& y) {
             if (uint32_t(x.nearest) != uint32_t(y.nearest)) return uint32_t(x.nearest) < uint32_t(y.nearest);

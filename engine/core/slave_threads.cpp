@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/block_release.h"
 #include "engine/core/engine_flags.h"
 #include "engine/core/fatal_exit.h"
 #include "engine/core/fpu_state.h"
@@ -106,6 +107,9 @@ bool population::startthreads() {
     if (doneboard || threadcount == 0) return true;  // none wanted, or started already
     const uint32_t wanted = threadcount;
     txtprintf(0, "Starting %u slave thread(s).\n", wanted);
+    // The job threads' tables of megabytes go back to the system when freed
+    // (block_release.h), rather than staying with every thread that made one.
+    releaselargeblocks();
     try {
         doneboard = std::make_unique<pt::doneboard>(wanted);
         threads.reserve(wanted);

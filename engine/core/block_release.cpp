@@ -1,0 +1,16 @@
+#include "engine/core/block_release.h"
+
+#include <cstdlib>  // the C library's own macros
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+bool releaselargeblocks() {
+#if defined(__GLIBC__) && defined(M_MMAP_THRESHOLD)
+    // Setting the threshold also ends its growth with every freed block.
+    return mallopt(M_MMAP_THRESHOLD, int(kv_releasedblock)) == 1;
+#else
+    return false;
+#endif
+}
