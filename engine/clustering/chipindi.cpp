@@ -359,11 +359,12 @@ void chipindi::bindthreaddata(threaddatatype* data) {
     // The records are laid into the byte buffers of the thread data, whose
     // widths (24 and 28 bytes an object) hold them.
     static_assert(sizeof(assignrecord) <= 24, "assignment records fit the score buffer");
-    static_assert(sizeof(searchrecord) <= 28, "search records fit the distance-entry buffer");
+    static_assert(sizeof(searchrecord) <= kv_searchentrybytes, "search records fit the distance-entry buffer");
     static_assert(sizeof(keypair) == 8, "pairs fit the size/identity buffer");
     work.capacity = rec->objcount;
     work.assign = reinterpret_cast<assignrecord*>(rec->objscore);
     work.search = reinterpret_cast<searchrecord*>(rec->odstbuff1);
+    work.searchbytes = rec->odstbuff1;
     work.pairs = reinterpret_cast<keypair*>(rec->sizid);
     work.objects = reinterpret_cast<uint32_t*>(rec->objbuff1);
     work.objects2 = reinterpret_cast<uint32_t*>(rec->objbuff2);

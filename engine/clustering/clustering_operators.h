@@ -79,6 +79,9 @@ struct keypair {
     uint32_t value;
 };
 
+// Bytes an entry of the search buffer (the thread data's `odstbuff1`).
+constexpr size_t kv_searchentrybytes = 28;
+
 // The thread work of the clustering operators, bound from the thread data.
 // Every pointer is null when the thread data has no buffers of the size the
 // individual needs (the operators then do nothing).
@@ -86,6 +89,9 @@ struct chipworkarrays {
     uint32_t capacity = 0;              // entries of every table
     assignrecord* assign = nullptr;
     searchrecord* search = nullptr;
+    // The same buffer as bytes, kv_searchentrybytes an entry, for the
+    // records of other layers' searches (the mixture's local search).
+    uint8_t* searchbytes = nullptr;
     keypair* pairs = nullptr;
     uint32_t* objects = nullptr;        // object list (capacity + 1)
     uint32_t* objects2 = nullptr;       // second object list

@@ -9,7 +9,10 @@
 // every job thread ends up holding the largest tables it ever made at once,
 // whether or not it runs a job.  With the threshold fixed, a block of at
 // least `kv_releasedblock` bytes comes from the system and goes back to it
-// when freed: a thread holds only what it uses.
+// when freed: a thread holds only what it uses.  Fixing it also fixes the
+// free room a pool keeps at its end before giving it back; that is set to
+// `kv_keptpoolend`, as the default grows it, so that the smaller tables a
+// job makes and frees again and again keep their pages.
 //
 // Threads: any; process-wide, idempotent (the slave threads' start calls it).
 #pragma once
@@ -17,7 +20,8 @@
 #include <cstddef>
 
 constexpr size_t kv_releasedblock = size_t(1) << 20;
+constexpr size_t kv_keptpoolend = size_t(32) << 20;
 
-// Fixes the allocator's threshold at `kv_releasedblock`; false when the
-// allocator has no such setting (nothing is changed then).
+// Fixes the allocator's thresholds; false when the allocator has no such
+// settings.
 bool releaselargeblocks();

@@ -139,11 +139,31 @@ bool zm2indi::localsearch() {
 
     // One record per gene in a shuffled order of keys; the ratio is small
     // when the nearest other cluster holds the gene nearly as well as its own.
-    std::vector<mixmoverecord> recs(N);
+    // Records and keys (28 bytes a gene) lie in the thread work's search
+    // buffer, which no other step of the search uses: a local search follows
+    // every crossover and mutation, and tables of its own were made and
+    // given back each time (5.6 MB at 200,000 genes).  Every entry is
+    // written before it is read, whatever an earlier job left there.
+    static_assert(sizeof(mixmoverecord) + sizeof(uint32_t) <= kv_searchentrybytes,
+                  "a move record and its key fit an entry of the search buffer");
+    std::vector<mixmoverecord> ownrecs;
+    std::vector<uint32_t> ownkeys;
+    mixmoverecord* recsdata = nullptr;
+    uint32_t* keysdata = nullptr;
+    if (work.searchbytes && work.capacity >= N) {
+        recsdata = reinterpret_cast<mixmoverecord*>(work.searchbytes);
+        keysdata = reinterpret_cast<uint32_t*>(work.searchbytes + sizeof(mixmoverecord) * size_t(work.capacity));
+    } else {
+        ownrecs.resize(N);
+        ownkeys.resize(N);
+        recsdata = ownrecs.data();
+        keysdata = ownkeys.data();
+    }
+    const std::span<mixmoverecord> recs(recsdata, N);
     auto build = [&]() {
-        std::vector<uint32_t> keys(N);
+        uint32_t* keys = keysdata;
         for (uint32_t i = 0; i < N; ++i) keys[i] = i;
-        shuffleall(keys.data(), N, draw);
+        shuffleall(keys, N, draw);
         auto records = [&](uint32_t from, uint32_t to) {
             for (uint32_t i = from; i < to; ++i) {
                 const double o = ownvalue(*this, i);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 class zm2indi;
@@ -39,7 +40,7 @@ void sortmoves(mixmoverecord* records, uint32_t n, bool byown);
 // anchor's ratio, any other record becomes the anchor.  When a ratio was
 // replaced the records are sorted again, so that near-equal ratios are
 // ordered by their keys.
-void sortwithtolerance(std::vector<mixmoverecord>& records, bool byown, double tolerance);
+void sortwithtolerance(std::span<mixmoverecord> records, bool byown, double tolerance);
 
 // The candidates of a local-search pass: after `sortwithtolerance`, the
 // first record of each run of one cluster whose target is not its own
@@ -48,7 +49,7 @@ void sortwithtolerance(std::vector<mixmoverecord>& records, bool byown, double t
 // (-1).  Each has its word (the gene number) as key and rank 0 as word.
 // The records are left in an unspecified order; what the sort would
 // give, without sorting unless ratios are not numbers.
-void runleaders(std::vector<mixmoverecord>& records, bool byown, double tolerance,
+void runleaders(std::span<mixmoverecord> records, bool byown, double tolerance,
                 std::vector<mixmoverecord>& leaders);
 
 // Exchanges every position p of v with p + draw(n - p), for p = 0..n-1.

@@ -119,7 +119,7 @@ void sortmoves(mixmoverecord* records, uint32_t n, bool byown) {
     std::copy(placed.data(), placed.data() + n, records);
 }
 
-void sortwithtolerance(std::vector<mixmoverecord>& records, bool byown, double tolerance) {
+void sortwithtolerance(std::span<mixmoverecord> records, bool byown, double tolerance) {
     const uint32_t n = uint32_t(records.size());
     sortmoves(records.data(), n, byown);
     bool replaced = false, ordered = true;
@@ -148,7 +148,7 @@ void sortwithtolerance(std::vector<mixmoverecord>& records, bool byown, double t
     if (replaced && !ordered) sortmoves(records.data(), n, byown);
 }
 
-void runleaders(std::vector<mixmoverecord>& records, bool byown, double tolerance,
+void runleaders(std::span<mixmoverecord> records, bool byown, double tolerance,
                 std::vector<mixmoverecord>& leaders) {
     leaders.clear();
     auto eligible = [](const mixmoverecord& r) { return r.own != r.target; };
@@ -169,7 +169,7 @@ void runleaders(std::vector<mixmoverecord>& records, bool byown, double toleranc
     }
     // The sorted records walked: a run starts at an eligible record of
     // another cluster than the run before.
-    auto walk = [&](const std::vector<mixmoverecord>& sorted) {
+    auto walk = [&](std::span<const mixmoverecord> sorted) {
         bool inrun = false;
         uint32_t runcluster = 0;
         for (const mixmoverecord& r : sorted) {

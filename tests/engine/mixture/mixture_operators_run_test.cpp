@@ -208,6 +208,66 @@ TEST(MixtureOperatorRuns, LocalSearchKeepsOnlyImprovements) {
     }
 }
 
+// The local search lays its move records and keys in the thread work's
+// search buffer, where the jobs before it left bits of their own: whatever
+// the buffer holds - zeros, bytes no record has, the records of another
+// member's search - the search keeps the same moves, to the same grouping,
+// criterion (to the bit) and random state, under both criteria, and the
+// records and keys of its last pass, in the buffer after it, are the same.
+TEST(MixtureOperatorRuns, TheLocalSearchRunsAlikeWhateverItsThreadBufferHeld) {
+    for (const bool gaussian : {false, true}) {
+        SCOPED_TRACE(gaussian ? "Gaussian" : "classic");
+        mixworld w;
+        const std::string path = w.dir.write("blobs.csv", datasettext(fourblobs(23)));
+        ASSERT_TRUE(gaussian ? w.loadmixture(path, 4) : w.chipworld::load(path, 4)) << w.host.consoletext();
+        ASSERT_EQ(gaussianmode.load(), gaussian ? 1 : 0);
+        zm2indi* a = w.member(0);
+        zm2indi* other = w.member(1);
+        struct outcome {
+            std::vector<uint32_t> grouping;
+            double value;
+            uint32_t state;
+            bool kept;
+            std::vector<uint8_t> records, keys;
+        };
+        std::vector<outcome> outcomes;
+        // What the buffer holds before the search: bytes, or (-1) what
+        // another member's search from another start left there.
+        for (const int fill : {0x00, 0xFF, 0x80, -1}) {
+            SCOPED_TRACE("buffer " + std::to_string(fill));
+            if (fill < 0) {
+                threadrandstate[0] = 9;
+                ASSERT_TRUE(other->initialize(0));
+                other->localsearch();
+            }
+            // A start the search improves under both criteria.
+            threadrandstate[0] = 15;
+            ASSERT_TRUE(a->initialize(0));
+            a->claimthreaddata();
+            ASSERT_NE(a->work.searchbytes, nullptr);
+            ASSERT_GE(a->work.capacity, a->nbrobj);
+            if (fill >= 0) std::memset(a->work.searchbytes, fill, size_t(a->work.capacity) * kv_searchentrybytes);
+            const bool kept = a->localsearch();
+            a->getfitness();
+            const uint8_t* records = a->work.searchbytes;
+            const uint8_t* keys = records + sizeof(mixmoverecord) * size_t(a->work.capacity);
+            outcomes.push_back({std::vector<uint32_t>(a->groupof.get(), a->groupof.get() + a->nbrobj), valueof(a),
+                                threadrandstate[0], kept,
+                                std::vector<uint8_t>(records, records + sizeof(mixmoverecord) * a->nbrobj),
+                                std::vector<uint8_t>(keys, keys + sizeof(uint32_t) * a->nbrobj)});
+        }
+        EXPECT_TRUE(outcomes[0].kept);
+        for (size_t k = 1; k < outcomes.size(); ++k) {
+            EXPECT_EQ(outcomes[k].grouping, outcomes[0].grouping) << "case " << k;
+            EXPECT_EQ(outcomes[k].value, outcomes[0].value) << "case " << k;
+            EXPECT_EQ(outcomes[k].state, outcomes[0].state) << "case " << k;
+            EXPECT_EQ(outcomes[k].kept, outcomes[0].kept) << "case " << k;
+            EXPECT_EQ(outcomes[k].records, outcomes[0].records) << "case " << k;
+            EXPECT_EQ(outcomes[k].keys, outcomes[0].keys) << "case " << k;
+        }
+    }
+}
+
 // The distance cache keeps the lines of clusters a rejected move put back
 // and gives back set-aside ones whose statistics return: every line it
 // holds after the local search and the other operators must be what the
