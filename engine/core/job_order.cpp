@@ -18,12 +18,16 @@
 // So that crossovers, whose first look comes early, still run side by side,
 // a job looks before its turn where the members allow it: a member that an
 // earlier job of the batch has not yet copied its result into is passed
-// over, and the job notes its own solution at that look.  When its turn
-// comes it checks each note against what that member holds now: if none is
-// the same solution, the members it passed over would not have stopped its
-// look, and it saw what a run without slaves sees; else it runs again from
-// its start, in its turn (its evaluations taken back).  Its moves in the
-// trace's recency list wait for its turn too.
+// over, and the job notes the stamp hash of its own solution at that look
+// (the hash of its groups, whatever their numbers: the same solution has
+// the same hash).  When its turn comes it checks each note against the hash
+// of what that member holds now: if none is equal, the members it passed
+// over would not have stopped its look, and it saw what a run without
+// slaves sees; else (the same solution, or another one of equal hash) it
+// runs again from its start, in its turn (its evaluations taken back).
+// Only hashes are noted: a whole stamp is 4 bytes a gene, and a crossover
+// may look dozens of times.  Its moves in the trace's recency list wait for
+// its turn too.
 //
 // A job that waits runs chunks of the loops other jobs post (help_board.h),
 // then sleeps on the turn count until a job before it ends.  Every job ends
@@ -50,24 +54,20 @@ thread_local jobtype* currentjob = nullptr;
 thread_local bool turnheld = false;
 
 // What the calling thread's job passed over before its turn: per member
-// passed over, the offset of the job's solution at that look in `notes`;
-// the trace entries it touched; the evaluations it made.
+// passed over, the stamp hash of the job's solution at that look; the trace
+// entries it touched; the evaluations it made.
 struct passedover {
     uint32_t member;
-    size_t note;
+    uint32_t hash;
 };
 thread_local std::vector<passedover> passed;
-thread_local std::vector<uint8_t> notes;
 thread_local std::vector<uint8_t*> touches;
 thread_local uint32_t evaluationsmade = 0;
 thread_local uint32_t takesmade = 0;
-thread_local bool unchecked = false;
 
 void forgetlooks() {
-    unchecked = false;
     takesmade = 0;
     passed.clear();
-    notes.clear();
     touches.clear();
     evaluationsmade = 0;
 }
@@ -121,21 +121,24 @@ bool population::notyetin(uint32_t k) const {
 
 void population::notelook(individual* p, const std::vector<uint32_t>& over) {
     if (over.empty()) return;
-    const size_t at = notes.size();
-    notes.resize(at + inst->stampsize, 0);
-    uint32_t hash = 0;
-    // A solution without a stamp cannot be checked later: the look is
-    // taken as one that would have stopped.
-    if (!p->getstamp(notes.data() + at, &hash)) unchecked = true;
-    for (uint32_t k : over) passed.push_back({k, at});
+    // Made from the solution itself, not taken from the job's own stamp,
+    // which an operator marks stale only when it ends.  (Only individuals
+    // with stamps look ahead.)
+    const uint32_t hash = p->computestamp();
+    for (uint32_t k : over) passed.push_back({k, hash});
 }
 
 bool population::looksheld() {
-    if (unchecked) return false;
-    for (const passedover& o : passed) {
-        individual* m = indi[o.member];
-        const uint8_t* note = notes.data() + o.note;
-        if (m->lock->locked([&] { return m->matchesstamp(note); })) return false;
+    // Each member's hash is made once, however many looks passed it over.
+    std::sort(passed.begin(), passed.end(), [](const passedover& a, const passedover& b) {
+        return a.member != b.member ? a.member < b.member : a.hash < b.hash;
+    });
+    for (size_t i = 0; i < passed.size();) {
+        const uint32_t k = passed[i].member;
+        individual* m = indi[k];
+        const uint32_t now = m->lock->locked([&] { return m->computestamp(); });
+        for (; i < passed.size() && passed[i].member == k; ++i)
+            if (passed[i].hash == now) return false;
     }
     return true;
 }

@@ -260,12 +260,13 @@ public:
     // Whether the calling thread's job may look at the members before its
     // turn (individuals with solution stamps, in a batch with slaves);
     // whether member k is one an earlier job has not yet copied its result
-    // into; notes p's solution for the members `over` a look passed over.
+    // into; notes the stamp hash of p's solution for the members `over` a
+    // look passed over.
     bool looksahead(individual* p);
     bool notyetin(uint32_t k) const;
     void notelook(individual* p, const std::vector<uint32_t>& over);
-    // In its turn: whether no member the job passed over now holds the
-    // solution it had at that look (else the job runs again, after
+    // In its turn: whether no member the job passed over now holds a
+    // solution of the hash it had at that look (else the job runs again, after
     // `lookagain` took back its evaluations and notes).
     bool looksheld();
     void lookagain();
