@@ -62,8 +62,9 @@ thread_local uint32_t depth = 0;
 // An idle slave's look-out for the next posted loop or job before it
 // sleeps, counted from the last chunk it ran: a job posts its loops a
 // fraction of a millisecond apart, and a slave woken from sleep comes late
-// for a loop of that length - the more so on a loaded machine, where a woken thread first waits for a processor and
-// a process whose slaves sleep gets few of them.  The look-out spins with
+// for a loop of that length - the more so on a loaded machine, where a
+// woken thread first waits for a processor and a process whose slaves
+// sleep gets few of them.  The look-out spins with
 // the processor's pause, and every few tens of microseconds offers the
 // processor to a thread waiting for it (a thread at work, ours or another
 // program's, goes first; the look-out keeps its place).  After the
